@@ -1,0 +1,3 @@
+#include "app/engine_main.h"
+
+int main(int argc, char** argv) { return EngineMain(argc, argv); }

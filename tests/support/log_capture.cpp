@@ -1,0 +1,35 @@
+#include "support/log_capture.h"
+
+#include "core/log.h"
+#include "platform/debug_output.h"
+
+LogCapture::LogCapture() : first_line_(Log::Instance().Lines().size()) {
+  platform::SetDebugSink([this](std::string_view text) { output_.emplace_back(text); });
+}
+
+LogCapture::~LogCapture() { platform::SetDebugSink({}); }
+
+std::vector<std::string> LogCapture::Lines() const {
+  std::vector<std::string> lines;
+  const auto& all = Log::Instance().Lines();
+  for (size_t i = first_line_; i < all.size(); ++i) lines.emplace_back(all[i].View());
+  return lines;
+}
+
+std::vector<std::string> LogCapture::Messages() const {
+  std::vector<std::string> messages;
+  for (const std::string& line : Lines()) messages.push_back(line.size() >= 18 ? line.substr(18) : line);
+  return messages;
+}
+
+bool LogCapture::Contains(const std::string& text) const {
+  for (const std::string& line : Lines()) {
+    if (line.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+void LogCapture::Clear() {
+  output_.clear();
+  first_line_ = Log::Instance().Lines().size();
+}

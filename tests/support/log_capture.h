@@ -1,0 +1,23 @@
+#pragma once
+// Captures what the log sends to the debugger output while it lives, so tests can assert
+// the lines a failure is expected to log without printing them.
+#include <string>
+#include <vector>
+
+class LogCapture {
+ public:
+  LogCapture();
+  ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  const std::vector<std::string>& Output() const { return output_; }  // raw pieces sent to the sink
+  std::vector<std::string> Lines() const;  // log lines added since construction
+  std::vector<std::string> Messages() const;  // the same lines without time stamp and severity field
+  bool Contains(const std::string& text) const;  // some new line contains the text
+  void Clear();
+
+ private:
+  std::vector<std::string> output_;
+  size_t first_line_;
+};

@@ -1,0 +1,63 @@
+#pragma once
+// Files and folders as the engine sees them. Engine paths use '\' separators and may begin
+// with a drive letter ("D:\game\media\x.tjml"); this layer maps them to Linux paths at the
+// boundary (the drive is dropped, '\' becomes '/'). When an exact name is not there, each
+// component is matched without regard to ASCII case, as on the media's original system.
+// Nothing here logs; failures are plain return values.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// One open file; closed on destruction. Reads and writes are plain byte counts.
+class File {
+ public:
+  File() = default;
+  ~File() { Close(); }
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+
+  bool OpenRead(const char* path);   // an existing regular file; Size() is known after it
+  bool OpenWrite(const char* path);  // creates the file, or empties an existing one
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+
+  int64_t Size() const { return size_; }              // size at open; -1 when not open
+  int32_t Read(void* buffer, int32_t n);              // until n bytes or end of file; 0 on error
+  bool Skip(int64_t n);                               // moves the read position n bytes on
+  int32_t Write(const void* bytes, int32_t n);        // bytes written; less means failure
+
+ private:
+  int fd_ = -1;
+  int64_t size_ = -1;
+};
+
+enum class PathKind { Missing, File, Folder, Other };  // Other: exists but is unreadable or special
+
+PathKind QueryPath(const char* path);  // what is at an engine path (see PathErrorMeansMissing)
+bool PathErrorMeansMissing(int error);  // an errno of stat that means "no such path"
+
+// The Linux form of an engine path, without any case resolution.
+std::string NativePath(const char* path);
+// The Linux path of an existing entry, components matched without case when the exact name
+// is not there; empty when nothing matches. With allow_new_leaf the last component may be
+// missing (its folder must exist): the given name is kept for it.
+std::string ResolvePath(const char* path, bool allow_new_leaf = false);
+
+struct FolderEntry {
+  std::string name;        // bare entry name
+  bool is_folder = false;  // a real folder; a symbolic link to one is not followed
+};
+
+// Lists the folder of an engine pattern path ("D:\media\*.tjml", "x\*.*"): the last
+// component is the pattern ('*' and '?' wildcards, no regard to case; "*.*" matches every
+// name). Entries "." and ".." are left out; the rest are sorted without regard to case, then
+// byte by byte, so every machine lists the same order. False when the folder cannot be read.
+bool ListFolder(const char* pattern_path, std::vector<FolderEntry>& entries);
+
+bool MatchesPattern(const char* name, const char* pattern);  // the listing's name match
+
+}  // namespace platform

@@ -126,9 +126,11 @@ struct Mat4 {
   static Mat4 Compose(const Vec3& scale, const Mat3& r, const Vec3& t);  // row i scaled by scale[i]
 
   bool SetPerspective(float w, float h, float n, float f);
-  // Field of view angle in radians, aspect = width / height.
+  // Field of view angle in radians, aspect = width / height; false for an empty view
+  // (angle or aspect not positive, near not positive or not before far).
   bool SetPerspectiveFov(float angle, float n, float f, float aspect);
   bool GetPerspectiveFov(float& angle, float& n, float& f, float& aspect) const;
+  // Centred volume of width w and height w / aspect; false when flat or the height infinite.
   bool SetOrtho(float w, float n, float f, float aspect);
   bool SetOrthoOffCenter(float x, float y, float w, float h, float n, float f);
   bool SetViewport(float x, float y, float w, float h);      // clip space to pixels

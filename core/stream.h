@@ -60,6 +60,7 @@ class FileInStream : public InStream {
  private:
   std::string path_;
   platform::File file_;
+  int64_t offset_ = 0;  // where the file pointer is, so a skip never passes the end
 };
 
 // Reads a memory block: its own 8192-byte block (Size 0 until SetSize) or a caller's block.
@@ -121,7 +122,6 @@ class OutStream {
   void MarkFailed() { failed_ = true; }  // a write that could not be done
 
  private:
-  bool Reserve(int32_t n);  // flushes when n more bytes would not fit the buffer
   uint8_t buffer_[kBufferSize];
   int32_t total_ = 0;
   int32_t fill_ = 0;
@@ -135,13 +135,14 @@ class FileOutStream : public OutStream {
   ~FileOutStream() override { Close(); }
 
   void Close() override;  // flushes, then closes the file; idempotent
-  int32_t WriteRaw(const void* bytes, int32_t n) override;
-  bool IsOk() const override { return file_.IsOpen() && OutStream::IsOk(); }
+  int32_t WriteRaw(const void* bytes, int32_t n) override;  // 0 once closed
+  bool IsOk() const override { return created_ && OutStream::IsOk(); }  // still true after Close
   const char* Name() const override { return path_.c_str(); }
 
  private:
   std::string path_;
   platform::File file_;
+  bool created_ = false;
 };
 
 // Collects the bytes in a growing memory block; read Block() and Used() after Flush.

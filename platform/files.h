@@ -50,14 +50,19 @@ std::string ResolvePath(const char* path, bool allow_new_leaf = false);
 struct FolderEntry {
   std::string name;        // bare entry name
   bool is_folder = false;  // a real folder; a symbolic link to one is not followed
+  bool is_link = false;    // a symbolic link, whatever it points at
 };
 
 // Lists the folder of an engine pattern path ("D:\media\*.tjml", "x\*.*"): the last
 // component is the pattern ('*' and '?' wildcards, no regard to case; "*.*" matches every
 // name). Entries "." and ".." are left out; the rest are sorted without regard to case, then
-// byte by byte, so every machine lists the same order. False when the folder cannot be read.
+// byte by byte, so every machine lists the same order. The entries are replaced; false when
+// the folder cannot be read.
 bool ListFolder(const char* pattern_path, std::vector<FolderEntry>& entries);
 
 bool MatchesPattern(const char* name, const char* pattern);  // the listing's name match
+
+bool UnmapView(void* view, int64_t size);  // releases a memory-mapped view; false on failure
+void CloseHandle(int handle);              // closes a file handle; -1 is ignored
 
 }  // namespace platform

@@ -184,6 +184,6 @@ struct Frustum {
 
   // Planes from the columns of a view-projection matrix, normalised, then the corners.
   static Frustum FromMatrix(const Mat4& view_projection);
-  void ComputeCorners();                // corners from the planes
+  void ComputeCorners();  // corners from the planes; one whose planes do not meet is kept
   bool GetApex(Vec3& point) const;      // the eye point: right, left and top planes meet
 };

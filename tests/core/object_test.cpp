@@ -389,6 +389,8 @@ TEST_F(ObjectTest, UnnamedObjectsGetUniqueNames) {
   EXPECT_STREQ(labels[1]->GetName(), "label01");
   EXPECT_STREQ(labels[2]->GetName(), "label02");
   EXPECT_STREQ(group->GetName(), "object00");
+  labels[0]->SetName(labels[0]->GetName());  // renaming to its own text keeps name and entry
+  EXPECT_EQ(Registry().FindObject("label00", nullptr, nullptr), labels[0]);
   group->RemoveChild(labels[1]);  // frees label01
   JObject* next = Registry().CreateObject("JLabel");
   group->AddChild(next);

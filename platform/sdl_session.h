@@ -1,0 +1,12 @@
+#pragma once
+// SDL as the platform layer uses it: the event and video subsystems are started on first use
+// and kept for the rest of the run, until ShutdownSdl. Main thread only.
+#include <string>
+
+namespace platform {
+
+bool EnsureSdlEvents();                     // the event queue; false when SDL cannot start it
+bool EnsureSdlVideo(std::string* error);    // the video subsystem; false (with SDL's reason) when no display opens
+void ShutdownSdl();                         // stops what the two above started; windows still open go with it
+
+}  // namespace platform

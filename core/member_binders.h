@@ -101,6 +101,7 @@ class ValueMember : public Member {
     if (!object || !Persists()) return 0;
     Type value{};
     const int32_t count = Traits::Read(in, value);
+    if (count <= 0) return 0;  // short or lying input: the object keeps its value
     Store(object, value, -1);
     return count;
   }

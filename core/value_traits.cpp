@@ -1,17 +1,21 @@
 #include "core/value_traits.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/stream.h"
 
-namespace {
+int32_t BytesRead(bool ok, const InStream& in, int32_t start) { return ok ? in.Position() - start : 0; }
 
-// Bytes the reader took from the stream.
-int32_t ConsumedSince(const InStream& in, int32_t start) { return in.Position() - start; }
-
-}  // namespace
+bool ReadListCount(InStream& in, int32_t min_item_size, int32_t& count) {
+  count = 0;
+  if (!ReadI32(in, count) || count < 0) return false;
+  const int32_t left = in.Remaining();
+  return left < 0 || static_cast<int64_t>(count) * min_item_size <= left;
+}
 
 bool ValueTraits<int32_t>::ToText(const int32_t& value, InlineString& out) {
   IntToText(value, out);
@@ -37,9 +41,7 @@ int32_t ValueTraits<int32_t>::Write(OutStream& out, const int32_t& value) {
 }
 
 int32_t ValueTraits<int32_t>::Read(InStream& in, int32_t& value) {
-  const int32_t start = in.Position();
-  ReadI32(in, value);
-  return ConsumedSince(in, start);
+  return ReadI32(in, value) ? 4 : 0;
 }
 
 bool ValueTraits<bool>::ToText(const bool& value, InlineString& out) {
@@ -64,11 +66,10 @@ int32_t ValueTraits<bool>::Write(OutStream& out, const bool& value) {
 }
 
 int32_t ValueTraits<bool>::Read(InStream& in, bool& value) {
-  const int32_t start = in.Position();
   uint8_t byte = 0;
-  ReadByte(in, byte);
+  if (!ReadByte(in, byte)) return 0;
   value = byte != 0;
-  return ConsumedSince(in, start);
+  return 1;
 }
 
 bool ValueTraits<InlineString>::ToText(const InlineString& value, InlineString& out) {
@@ -87,8 +88,7 @@ int32_t ValueTraits<InlineString>::Write(OutStream& out, const InlineString& val
 
 int32_t ValueTraits<InlineString>::Read(InStream& in, InlineString& value) {
   const int32_t start = in.Position();
-  ReadInlineString(in, value);
-  return ConsumedSince(in, start);
+  return BytesRead(ReadInlineString(in, value), in, start);
 }
 
 int32_t StringAccessorTraits::Write(OutStream& out, const InlineString& value) {
@@ -96,7 +96,11 @@ int32_t StringAccessorTraits::Write(OutStream& out, const InlineString& value) {
 }
 
 int32_t StringAccessorTraits::Read(InStream& in, InlineString& value) {
+  // The whole stored text is read (its length is checked against the stream first), so a
+  // short stream fails instead of handing the setter a cut-off text.
   const int32_t start = in.Position();
-  value = in.ReadShortString();
-  return ConsumedSince(in, start);
+  std::string text;
+  if (!ReadStdString(in, text)) return 0;
+  value.Assign(text.data(), std::min(static_cast<int32_t>(text.size()), kMaxSetterText));
+  return in.Position() - start;
 }

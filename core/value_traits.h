@@ -12,11 +12,15 @@
 //   static bool FromText(const char* text, Type& out);          // false: not a value; the
 //                                                               // caller keeps its own one
 //   static int32_t Write(OutStream& out, const Type& value);    // bytes appended
-//   static int32_t Read(InStream& in, Type& value);             // bytes consumed
+//   static int32_t Read(InStream& in, Type& value);             // bytes consumed; 0 when the
+//                                                               // stream ran short or a count
+//                                                               // lied (value then meaningless)
 //   static bool ValueNames(StringList& out);                    // optional: enumerations
 //
-// FromText never sees a null text (members pass "" instead). Each traits class gets its own
-// Member::TypeId number, so two traits over the same C++ type are distinct value types.
+// FromText never sees a null text (members pass "" instead). Read fills a scratch value: the
+// member stores it only when Read answered more than 0, so a short or lying stream leaves the
+// object's value as it was. Each traits class gets its own Member::TypeId number, so two
+// traits over the same C++ type are distinct value types.
 #include <cstdint>
 
 #include "core/inline_string.h"
@@ -26,6 +30,13 @@ class OutStream;
 
 template <class T>
 struct ValueTraits;  // specialised once per value type
+
+// What a traits Read answers: the bytes consumed since start when ok, else 0.
+int32_t BytesRead(bool ok, const InStream& in, int32_t start);
+// Reads the i32 count of a list whose items take at least min_item_size bytes each; false
+// for a short stream, a negative count, or one whose items cannot fit in what the stream has
+// left (where its size is known).
+bool ReadListCount(InStream& in, int32_t min_item_size, int32_t& count);
 
 // "int": signed 32-bit; text is a decimal number filling the whole text (leading blanks and a
 // sign allowed; the empty text is 0; a number outside 32 bits is refused); binary is i32.
@@ -65,6 +76,7 @@ struct ValueTraits<InlineString> {
 // value type of its own, with a number of its own; the text forms are the field's, but binary
 // reads keep at most 2047 characters and skip the rest of the stored ones.
 struct StringAccessorTraits : ValueTraits<InlineString> {
+  static constexpr int32_t kMaxSetterText = 2047;
   static int32_t Write(OutStream& out, const InlineString& value);
   static int32_t Read(InStream& in, InlineString& value);
 };

@@ -267,6 +267,41 @@ TEST_F(MemberTest, BinaryFormsRoundTrip) {
   EXPECT_TRUE(copy.lit);
 }
 
+TEST_F(MemberTest, ShortOrLyingBinaryInputLeavesTheValue) {
+  Thing source;
+  source.count = 77;
+  source.flag = true;
+  source.label = "a label";
+  source.title = "a title";
+  for (const char* name : {"Count", "Flag", "Label", "Title"}) {
+    MemOutStream out;
+    const int32_t size = M(name).WriteBinary(&source, out);
+    out.Flush();
+    ASSERT_GT(size, 0) << name;
+    for (int32_t cut = 0; cut < size; ++cut) {
+      MemInStream in(out.Block(), cut);
+      EXPECT_EQ(M(name).ReadBinary(&thing, in), 0) << name << " cut at " << cut;
+    }
+  }
+  EXPECT_EQ(thing.count, 0);
+  EXPECT_FALSE(thing.flag);
+  EXPECT_EQ(thing.label.View(), "");
+  EXPECT_EQ(thing.title.View(), "");
+
+  thing.label = "kept";
+  thing.title = "kept";
+  const uint8_t negative[] = {0xfe, 0xff, 0xff, 0xff, 'x'};
+  const uint8_t too_long[] = {9, 0, 0, 0, 'a', 'b'};
+  for (const char* name : {"Label", "Title"}) {
+    for (const auto& [bytes, size] : {std::pair{negative, 5}, std::pair{too_long, 6}}) {
+      MemInStream in(bytes, size);
+      EXPECT_EQ(M(name).ReadBinary(&thing, in), 0) << name;
+    }
+  }
+  EXPECT_EQ(thing.label.View(), "kept");
+  EXPECT_EQ(thing.title.View(), "kept");
+}
+
 TEST_F(MemberTest, IndexedAccessorsUseMinusOneInBinaryForms) {
   thing.slot = "s";
   MemOutStream out;

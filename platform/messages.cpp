@@ -236,24 +236,30 @@ Pump& ThePump() {
   return pump;
 }
 
-// Moves everything SDL holds now into the message queue; a posted quit follows it.
+// Moves everything SDL holds now into the message queue.
+void Drain(Pump& pump) {
+  if (!EnsureSdlEvents()) return;
+  SDL_PumpEvents();
+  SDL_Event event;
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+    pump.translator.Feed(event, pump.queue);
+  }
+  pump.translator.Flush(pump.queue);
+}
+
+// A posted quit comes once the messages queued before it are taken, before anything newer,
+// so a stream of new input cannot hold it back.
 void Refill(Pump& pump) {
   if (!pump.queue.empty()) return;
-  if (EnsureSdlEvents()) {
-    SDL_PumpEvents();
-    SDL_Event event;
-    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
-      pump.translator.Feed(event, pump.queue);
-    }
-    pump.translator.Flush(pump.queue);
-  }
-  if (pump.queue.empty() && pump.quit_posted) {
+  if (pump.quit_posted) {
     Message quit;
     quit.kind = MessageKind::Quit;
     quit.exit_code = pump.quit_code;
     pump.queue.push_back(quit);
     pump.quit_posted = false;
+    return;
   }
+  Drain(pump);
 }
 
 void SetKey(std::bitset<256>& keys, int32_t virtual_key, bool down) {
@@ -321,6 +327,7 @@ bool TakeMessage(Message& out) {
 
 void PostQuit(int32_t exit_code) {
   Pump& pump = ThePump();
+  if (!pump.quit_posted) Drain(pump);  // what SDL holds now was queued before the quit
   pump.quit_posted = true;
   pump.quit_code = exit_code;
 }

@@ -12,8 +12,9 @@
 // - Mouse positions are client pixels of the window the message names; a button press whose
 //   SDL click count is even is a double click; wheel turns come in steps of 120, positive
 //   away from the user.
-// - A posted quit is delivered once everything already queued has been; then the pump is
-//   empty again. Taking a Close message closes that window (see Window::IsOpen).
+// - A posted quit is delivered once everything queued before it has been, ahead of anything
+//   newer; posting again before then only changes its code.
+// - Taking a Close message closes that window (see Window::IsOpen).
 // - IsKeyDown answers as of the last message taken: keys, Shift/Ctrl/Alt in their generic and
 //   left/right codes, and the mouse buttons (kVkLButton, kVkMButton, kVkRButton).
 // Main thread only.

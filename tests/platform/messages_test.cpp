@@ -294,6 +294,15 @@ TEST_F(MessagePump, PostedQuitFollowsWhatIsQueued) {
   EXPECT_EQ(message.exit_code, 7);
   EXPECT_FALSE(TakeMessage(message));
 
+  Push(Motion(1, 1, 0));
+  PostQuit(5);
+  Push(Motion(2, 2, 0));  // newer input waits behind the quit
+  EXPECT_EQ(Take().x, 1);
+  message = Take();
+  EXPECT_EQ(message.kind, MessageKind::Quit);
+  EXPECT_EQ(message.exit_code, 5);
+  EXPECT_EQ(Take().x, 2);
+
   PostQuit(1);
   PostQuit(3);  // one quit, with the latest code
   ASSERT_TRUE(PeekMessage(message));

@@ -10,6 +10,7 @@
 #include "core/member.h"
 #include "core/member_binders.h"
 #include "core/member_value.h"
+#include "core/value_types_text.h"
 
 JSignalServer* g_signal_server = nullptr;
 
@@ -116,6 +117,7 @@ JSignalServer::~JSignalServer() {
 
 void JSignalServer::Describe(ClassInfo& info) {
   info.SetBaseClassName("object");
+  BindStringListAccessor(info, "SignalList", &JSignalServer::SignalList, nullptr);
   BindIntAccessor(info, "NumSignals", &JSignalServer::NumSignals, nullptr);
   BindBool(info, "LogSignals", &JSignalServer::log_signals_);
   BindMethod(info, "DumpConnections", &JSignalServer::DumpConnections);
@@ -412,6 +414,12 @@ void JSignalServer::GetSignalList(StringList& out) const {
       out.push_back(std::move(line));
     }
   }
+}
+
+StringList JSignalServer::SignalList() const {
+  StringList list;
+  GetSignalList(list);
+  return list;
 }
 
 void JSignalServer::DumpConnections() const {

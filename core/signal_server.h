@@ -94,6 +94,7 @@ class JSignalServer : public JObject, public SignalInterface {
 
   void ConnectionsOf(const JObject* object, std::vector<const Connection*>& out) const;  // index order
   void GetSignalList(StringList& out) const;  // one line per index entry
+  StringList SignalList() const;              // the same, as the reflected "SignalList"
   int32_t NumSignals() const { return pool_.InUse(); }  // connection records in use
   void DumpConnections() const;               // logs the signal list
 

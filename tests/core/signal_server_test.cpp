@@ -10,6 +10,7 @@
 
 #include "core/member.h"
 #include "core/member_binders.h"
+#include "core/value_types.h"
 #include "support/log_capture.h"
 #include "support/registry_fixture.h"
 
@@ -38,6 +39,8 @@ class Lamp : public JObject {
     BindInt(info, "Power", &Lamp::power);
     BindStringAccessor(info, "Label", &Lamp::GetLabel, &Lamp::SetLabel);
     BindBool(info, "Lit", &Lamp::lit);
+    BindFloat(info, "Glow", &Lamp::glow);
+    BindFloat(info, "Shine", &Lamp::shine);
     BindArgMethod(info, "Take", &Lamp::Take);
     BindMethod(info, "Fire", &Lamp::Fire);
     BindIntAccessor(info, "Dial", nullptr, &Lamp::SetDial);  // write-only
@@ -70,6 +73,8 @@ class Lamp : public JObject {
   int32_t level_sets = 0;
   int32_t power = 0;
   bool lit = false;
+  float glow = 0;
+  float shine = 0;
   std::string label;
   std::vector<int32_t> taken;
   int32_t fired = 0;
@@ -129,6 +134,11 @@ TEST_F(SignalServerTest, PublishesItselfAndUnpublishesOnlyItself) {
   EXPECT_EQ(g_signal_server, server);
   EXPECT_STREQ(server->GetName(), "signal");
   EXPECT_STREQ(server->GetClassName(), "signalserver");
+  Texts members;
+  for (const auto& member : JSignalServer::class_info_->Members()) {
+    members.push_back(std::string(member->Name().c_str()) + " " + member->TypeName().c_str());
+  }
+  EXPECT_EQ(members, (Texts{"SignalList stringlist", "NumSignals int", "LogSignals bool", "DumpConnections method"}));
   auto* second = new JSignalServer;
   EXPECT_EQ(g_signal_server, second);
   g_signal_server = server;  // a newer server took over; the older one's end leaves it alone
@@ -215,6 +225,10 @@ TEST_F(SignalServerTest, TransferForms) {
       {"Power", "Label", [](Lamp& s) { s.power = -3; }, [](const Lamp& t) { return t.label; }, "-3"},
       {"Label", "Level", [](Lamp& s) { s.label = "42"; }, level, "42"},
       {"Lit", "Level", [](Lamp& s) { s.lit = true; }, level, "77"},
+      {"Glow", "Level", [](Lamp& s) { s.glow = 2.5f; }, level, "77"},
+      {"Glow", "Shine", [](Lamp& s) { s.glow = 2.5f; }, [](const Lamp& t) { return std::to_string(t.shine); },
+       "2.500000"},
+      {"Glow", "Label", [](Lamp& s) { s.glow = 2.5f; }, [](const Lamp& t) { return t.label; }, "2.5"},
       // A method source sends its Tag as text; a method target receives the source's Tag.
       {"Fire", "Level", nullptr, level, "7"},
       {"Fire", "Label", nullptr, [](const Lamp& t) { return t.label; }, "7"},
@@ -524,6 +538,8 @@ TEST_F(SignalServerTest, SignalListAndDump) {
   InlineString text;
   EXPECT_TRUE(server->GetMemberText("NumSignals", text));
   EXPECT_EQ(text, "3");
+  EXPECT_TRUE(server->GetMemberText("SignalList", text));
+  EXPECT_NE(std::string(text.c_str()).find("\"root.a:Label -> :?\""), std::string::npos);
   EXPECT_FALSE(server->SetMemberText("NumSignals", "9"));  // read-only
 }
 

@@ -1,8 +1,10 @@
 #include "core/value_types.h"
 
+#include <bit>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "core/stream.h"
@@ -11,34 +13,30 @@ namespace {
 
 bool IsVectorGap(char c) { return c == '{' || c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ','; }
 bool IsNumberEnd(char c) { return c == ',' || c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Reads a plain decimal number at text (no leading blanks) with strtod; end receives the
-// first character after it. Refuses what strtod alone would take but the engine does not:
-// "inf", "nan" and hexadecimal numbers.
-bool ParseDecimal(const char* text, double& value, const char*& end) {
-  const char* p = text;
-  if (*p == '+' || *p == '-') ++p;
-  if (!std::isdigit(static_cast<unsigned char>(*p)) && *p != '.') return false;
-  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) return false;
-  char* stop = nullptr;
-  value = std::strtod(text, &stop);
-  if (stop == text) return false;
-  end = stop;
-  return true;
+// Whether text, read back, gives exactly the bits of value.
+bool ReadsBackAs(const char* text, float value) {
+  float back = 0.0f;
+  const char* end = nullptr;
+  return ParseFloatPrefix(text, back, end) && *end == 0 && std::bit_cast<uint32_t>(back) == std::bit_cast<uint32_t>(value);
 }
 
-// What a Read answers: the bytes consumed when the whole value was there, else 0, so that the
-// member keeps its value after a short stream.
-int32_t ReadResult(bool ok, const InStream& in, int32_t start) { return ok ? in.Position() - start : 0; }
-
-// "{ a, b, ... }" of FloatToText values.
-void FloatsToText(const float* values, int count, InlineString& out) {
-  InlineString text("{ ");
-  InlineString number;
-  for (int i = 0; i < count; ++i) {
-    FloatToText(values[i], number);
-    text.Append(number);
-    text.Append(i + 1 < count ? ", " : " }");
+// "%f" of the value (trimmed of trailing zeros and '.' when trim) when it reads back exactly;
+// otherwise the shortest text that does. std::to_chars keeps both free of the locale.
+void FormatFloat(float value, bool trim, InlineString& out) {
+  char text[64];
+  std::to_chars_result result = std::to_chars(text, text + sizeof text - 1, value, std::chars_format::fixed, 6);
+  *result.ptr = 0;
+  if (trim && std::strchr(text, '.')) {
+    char* last = result.ptr;
+    while (last > text && last[-1] == '0') --last;
+    if (last > text && last[-1] == '.') --last;
+    *last = 0;
+  }
+  if (!ReadsBackAs(text, value)) {
+    result = std::to_chars(text, text + sizeof text - 1, value);
+    *result.ptr = 0;
   }
   out = text;
 }
@@ -54,16 +52,44 @@ bool TextToFloats(const char* text, float* values, int count) {
 
 }  // namespace
 
-void FloatToText(float value, InlineString& out) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
-  if (std::strchr(text, '.')) {
-    size_t length = std::strlen(text);
-    while (length > 0 && text[length - 1] == '0') --length;
-    if (length > 0 && text[length - 1] == '.') --length;
-    text[length] = 0;
+void FloatToText(float value, InlineString& out) { FormatFloat(value, true, out); }
+
+void FloatToFixedText(float value, InlineString& out) { FormatFloat(value, false, out); }
+
+void FloatsToText(const float* values, int32_t count, InlineString& out) {
+  InlineString text("{ ");
+  InlineString number;
+  for (int32_t i = 0; i < count; ++i) {
+    FloatToText(values[i], number);
+    text.Append(number);
+    text.Append(i + 1 < count ? ", " : " }");
   }
   out = text;
+}
+
+bool ParseFloatPrefix(const char* text, float& out, const char*& end) {
+  const char* p = text;
+  if (*p == '+' || *p == '-') ++p;
+  // A digit, or a '.' and a digit, must come first: that refuses "inf" and "nan".
+  if (!IsDigit(*p) && !(*p == '.' && IsDigit(p[1]))) return false;
+  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) return false;
+  const char* digits = *text == '+' ? text + 1 : text;  // from_chars takes no '+'
+  const char* last = digits + std::strlen(digits);
+  float value = 0.0f;
+  std::from_chars_result result = std::from_chars(digits, last, value);
+  if (result.ec == std::errc::result_out_of_range) {
+    // Beyond the float range: too large is refused, too small is the nearest float (0).
+    double wide = 0.0;
+    result = std::from_chars(digits, last, wide);
+    if (result.ec != std::errc()) return false;
+    value = static_cast<float>(wide);
+  } else if (result.ec != std::errc()) {
+    return false;
+  }
+  if (!std::isfinite(value)) return false;
+  out = value;
+  end = result.ptr;
+  return true;
 }
 
 bool TextToFloat(const char* text, float& out) {
@@ -74,11 +100,11 @@ bool TextToFloat(const char* text, float& out) {
     out = 0.0f;
     return true;
   }
-  double value = 0.0;
+  float value = 0.0f;
   const char* end = nullptr;
-  if (!ParseDecimal(p, value, end)) return false;
+  if (!ParseFloatPrefix(p, value, end)) return false;
   if (*end != 0 && *end != 'f' && *end != 'F') return false;
-  out = static_cast<float>(value);
+  out = value;
   return true;
 }
 
@@ -86,11 +112,11 @@ bool ScanNextFloat(const char*& cursor, float& out) {
   const char* p = cursor;
   while (*p && IsVectorGap(*p)) ++p;
   if (!*p) return false;
-  double value = 0.0;
+  float value = 0.0f;
   const char* end = nullptr;
-  if (!ParseDecimal(p, value, end)) return false;
+  if (!ParseFloatPrefix(p, value, end)) return false;
   while (*end && !IsNumberEnd(*end)) ++end;
-  out = static_cast<float>(value);
+  out = value;
   cursor = end;
   return true;
 }
@@ -101,10 +127,7 @@ bool ValueTraits<float>::ToText(const float& value, InlineString& out) {
 }
 bool ValueTraits<float>::FromText(const char* text, float& out) { return TextToFloat(text, out); }
 int32_t ValueTraits<float>::Write(OutStream& out, const float& value) { return out.WriteFloat(value) ? 4 : 0; }
-int32_t ValueTraits<float>::Read(InStream& in, float& value) {
-  const int32_t start = in.Position();
-  return ReadResult(ReadFloat(in, value), in, start);
-}
+int32_t ValueTraits<float>::Read(InStream& in, float& value) { return ReadFloat(in, value) ? 4 : 0; }
 
 bool DwordTraits::ToText(const uint32_t& value, InlineString& out) {
   char text[16];
@@ -113,17 +136,21 @@ bool DwordTraits::ToText(const uint32_t& value, InlineString& out) {
   return true;
 }
 bool DwordTraits::FromText(const char* text, uint32_t& out) {
-  char* end = nullptr;
-  const unsigned long long value = std::strtoull(text, &end, 16);
-  if (end == text) return false;
-  out = static_cast<uint32_t>(value);
+  // As "%X" reads: blanks, a sign, an optional 0x, then hex digits up to the first other
+  // character; a minus negates modulo 2^32.
+  const char* p = text;
+  while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+  const bool negative = *p == '-';
+  if (*p == '+' || *p == '-') ++p;
+  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && std::isxdigit(static_cast<unsigned char>(p[2]))) p += 2;
+  uint64_t value = 0;
+  const std::from_chars_result result = std::from_chars(p, p + std::strlen(p), value, 16);
+  if (result.ec != std::errc() || value > UINT32_MAX) return false;
+  out = negative ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
   return true;
 }
 int32_t DwordTraits::Write(OutStream& out, const uint32_t& value) { return out.WriteU32(value) ? 4 : 0; }
-int32_t DwordTraits::Read(InStream& in, uint32_t& value) {
-  const int32_t start = in.Position();
-  return ReadResult(ReadU32(in, value), in, start);
-}
+int32_t DwordTraits::Read(InStream& in, uint32_t& value) { return ReadU32(in, value) ? 4 : 0; }
 
 bool ValueTraits<Vec2>::ToText(const Vec2& value, InlineString& out) {
   const float v[2] = {value.x, value.y};
@@ -137,10 +164,7 @@ bool ValueTraits<Vec2>::FromText(const char* text, Vec2& out) {
   return true;
 }
 int32_t ValueTraits<Vec2>::Write(OutStream& out, const Vec2& value) { return WriteVec2(out, value) ? 8 : 0; }
-int32_t ValueTraits<Vec2>::Read(InStream& in, Vec2& value) {
-  const int32_t start = in.Position();
-  return ReadResult(ReadVec2(in, value), in, start);
-}
+int32_t ValueTraits<Vec2>::Read(InStream& in, Vec2& value) { return ReadVec2(in, value) ? 8 : 0; }
 
 bool ValueTraits<Rect>::ToText(const Rect& value, InlineString& out) {
   const float v[4] = {value.Left, value.Top, value.Width, value.Height};
@@ -159,10 +183,9 @@ int32_t ValueTraits<Rect>::Write(OutStream& out, const Rect& value) {
   return ok ? 16 : 0;
 }
 int32_t ValueTraits<Rect>::Read(InStream& in, Rect& value) {
-  const int32_t start = in.Position();
   bool ok = true;
   for (float* field : {&value.Left, &value.Top, &value.Width, &value.Height}) {
     ok = ok && ReadFloat(in, *field);
   }
-  return ReadResult(ok, in, start);
+  return ok ? 16 : 0;
 }

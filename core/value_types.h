@@ -15,8 +15,24 @@
 class InStream;
 class OutStream;
 
+// Float texts. Every text form that holds floats writes them through FloatToText or
+// FloatToFixedText and reads them through ParseFloatPrefix, so no locale changes them and
+// every finite float reads back bit for bit.
+
 // "%f", then trailing zeros and a trailing '.' removed: 1.5 -> "1.5", 2.0 -> "2", 100 -> "100".
+// A value that this text would not give back exactly (1e-7 -> "0") is written as the
+// shortest text that does ("1e-07").
 void FloatToText(float value, InlineString& out);
+// "%f" with its six decimals ("1.000000"), for the matrix forms; the shortest exact text
+// when those six decimals would lose the value.
+void FloatToFixedText(float value, InlineString& out);
+// "{ a, b, ... }" of FloatToText values.
+void FloatsToText(const float* values, int32_t count, InlineString& out);
+// One finite decimal number at text (no leading blanks): an optional sign, digits with an
+// optional '.', an optional exponent. "inf", "nan", hexadecimal numbers, numbers beyond the
+// float range and numbers too small even for a double are refused; one too small for a float
+// reads as 0. end receives the first character after the number.
+bool ParseFloatPrefix(const char* text, float& out, const char*& end);
 // A decimal number filling the text, optionally followed by 'f' or 'F'; leading blanks
 // allowed; the empty text is 0. False (out unchanged) for anything else.
 bool TextToFloat(const char* text, float& out);
@@ -37,7 +53,8 @@ struct ValueTraits<float> {
 };
 
 // "dword": unsigned 32-bit (colours, flag words). Text "0x" and lower-case hex digits ("0" for
-// 0); read as hex with an optional 0x, text after the digits ignored, no digits refused.
+// 0); read as hex after optional blanks, a sign and a 0x, text after the digits ignored; no
+// digits, or more than 32 bits of them, refused.
 struct DwordTraits {
   using Type = uint32_t;
   static constexpr const char* kName = "dword";

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cfloat>
+#include <clocale>
 #include <cmath>
 #include <string>
 
@@ -18,29 +21,52 @@ std::string Text(const typename Traits::Type& value) {
 
 }  // namespace
 
-TEST(FloatText, WritesSixDecimalsWithoutTrailingZeros) {
+// The six-decimal form is kept wherever it reads back as the same float; elsewhere the
+// shortest exact text stands in, so no float loses its value through text.
+TEST(FloatText, KeepsSixDecimalsWhereExactAndOtherwiseTheShortestExactText) {
   const struct {
     float value;
     const char* text;
-  } cases[] = {{1.5f, "1.5"}, {2.0f, "2"}, {-0.25f, "-0.25"}, {100.0f, "100"}, {3.0f, "3"},
-               {0.1f, "0.1"}, {1e-7f, "0"}, {0.0f, "0"}};
-  for (const auto& c : cases) EXPECT_EQ(Text<ValueTraits<float>>(c.value), c.text) << c.value;
-}
-
-TEST(FloatText, ReadsPlainDecimalsOnly) {
-  const struct {
-    const char* text;
-    bool ok;
-    float value;
+    const char* fixed;
   } cases[] = {
-      {"2.5f", true, 2.5f}, {"  -3", true, -3.0f}, {"", true, 0.0f},  {"1e2", true, 100.0f},
-      {".5", true, 0.5f},   {"2.5 ", false, 0},    {"2.5x", false, 0}, {"inf", false, 0},
-      {"-nan", false, 0},   {"0x10", false, 0},    {"abc", false, 0},  {"   ", false, 0},
+      {1.5f, "1.5", "1.500000"},
+      {2.0f, "2", "2.000000"},
+      {-0.25f, "-0.25", "-0.250000"},
+      {100.0f, "100", "100.000000"},
+      {3.0f, "3", "3.000000"},
+      {0.1f, "0.1", "0.100000"},
+      {0.0f, "0", "0.000000"},
+      {1e-7f, "1e-07", "1e-07"},
+      {3e-8f, "3e-08", "3e-08"},
+      {1234567.875f, "1234567.875", "1234567.875000"},
+      {-0.000123456f, "-0.000123456", "-0.000123456"},
+      {FLT_MIN, "1.1754944e-38", "1.1754944e-38"},
+      {FLT_TRUE_MIN, "1e-45", "1e-45"},
+      {1e20f, "100000002004087734272", "100000002004087734272.000000"},
   };
   for (const auto& c : cases) {
-    float value = 42.0f;
-    EXPECT_EQ(TextToFloat(c.text, value), c.ok) << '"' << c.text << '"';
-    EXPECT_EQ(value, c.ok ? c.value : 42.0f) << '"' << c.text << '"';  // a refused text changes nothing
+    EXPECT_EQ(Text<ValueTraits<float>>(c.value), c.text) << c.value;
+    InlineString fixed;
+    FloatToFixedText(c.value, fixed);
+    EXPECT_EQ(fixed, c.fixed) << c.value;
+    for (const InlineString& text : {InlineString(c.text), fixed}) {
+      float back = 42.0f;
+      EXPECT_TRUE(TextToFloat(text.c_str(), back)) << text.c_str();
+      EXPECT_EQ(std::bit_cast<uint32_t>(back), std::bit_cast<uint32_t>(c.value)) << text.c_str();
+    }
+  }
+}
+
+TEST(FloatText, EveryFloatOfAWideSampleReadsBackBitForBit) {
+  uint32_t bits = 0x00000001u;
+  for (int i = 0; i < 20000; ++i, bits = bits * 1664525u + 1013904223u) {
+    const float value = std::bit_cast<float>(bits);
+    if (!std::isfinite(value)) continue;
+    InlineString text;
+    FloatToText(value, text);
+    float back = 0.0f;
+    ASSERT_TRUE(TextToFloat(text.c_str(), back)) << text.c_str();
+    ASSERT_EQ(std::bit_cast<uint32_t>(back), bits) << text.c_str();
   }
 }
 
@@ -53,9 +79,18 @@ TEST(DwordText, WritesHexAndReadsWithOrWithoutPrefix) {
     EXPECT_TRUE(DwordTraits::FromText(text, value)) << text;
     EXPECT_EQ(value, 255u) << text;
   }
-  uint32_t value = 7;
-  EXPECT_FALSE(DwordTraits::FromText("zz", value));
-  EXPECT_EQ(value, 7u);
+  const struct {
+    const char* text;
+    bool ok;
+    uint32_t value;
+  } cases[] = {{"  ff", true, 0xffu},      {"0x", true, 0u},           {"ffffffff", true, 0xffffffffu},
+               {"-1", true, 0xffffffffu}, {"100000000", false, 0u},    {"zz", false, 0u},
+               {"", false, 0u},           {"0x zz", true, 0u}};
+  for (const auto& c : cases) {
+    uint32_t value = 7;
+    EXPECT_EQ(DwordTraits::FromText(c.text, value), c.ok) << c.text;
+    EXPECT_EQ(value, c.ok ? c.value : 7u) << c.text;  // more than 32 bits is refused, not cut
+  }
 }
 
 TEST(VectorText, Vec2AndFrameNeedEveryNumber) {

@@ -38,7 +38,12 @@ template <class Enum>
 struct EnumTraits {
   using Type = int32_t;
   static constexpr const char* kName = Enum::kName;
-  static bool ToText(const int32_t& value, InlineString& out) { return EnumToText(out, value, Enum::kTable); }
+  // A value no entry names is written as its decimal number, which FromText takes back, so
+  // it survives a save and a load.
+  static bool ToText(const int32_t& value, InlineString& out) {
+    if (!EnumToText(out, value, Enum::kTable)) IntToText(value, out);
+    return true;
+  }
   static bool FromText(const char* text, int32_t& out) { return EnumFromText(out, text, Enum::kTable); }
   static int32_t Write(OutStream& out, const int32_t& value) { return ValueTraits<int32_t>::Write(out, value); }
   static int32_t Read(InStream& in, int32_t& value) { return ValueTraits<int32_t>::Read(in, value); }

@@ -56,3 +56,17 @@ TEST(EnumTable, EachEnumerationHasAValueTypeOfItsOwn) {
   EXPECT_TRUE(EnumTraits<OtherEnum>::ValueNames(names));
   EXPECT_EQ(names.size(), 1u);
 }
+
+// A value without a name is written as its number, so it survives a save and a load.
+TEST(EnumTable, MemberTextOfAnUnnamedValueIsItsDecimalNumber) {
+  for (const int32_t value : {7, -3, INT32_MIN, 1}) {
+    InlineString text;
+    ASSERT_TRUE(EnumTraits<SolverModeEnum>::ToText(value, text)) << value;
+    int32_t back = 99;
+    EXPECT_TRUE(EnumTraits<SolverModeEnum>::FromText(text.c_str(), back)) << text.c_str();
+    EXPECT_EQ(back, value) << text.c_str();
+  }
+  InlineString text;
+  EXPECT_TRUE(EnumTraits<SolverModeEnum>::ToText(1, text));
+  EXPECT_EQ(text, "QuickStep");
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The input records that the window procedure builds from window messages and hands to the
+// widgets, and the one drag record the window server keeps for the whole program. A widget
+// that consumes an event sets its handled flag, which stops the routing.
+#include <cstdint>
+
+#include "core/geometry2d.h"
+
+class JWidget;
+
+enum MouseButton : int32_t { kMouseNone = 0, kMouseLeft = 1, kMouseMiddle = 2, kMouseRight = 4 };
+enum MouseEventType : int32_t {
+  kMouseDown = 1,
+  kMouseUp = 2,
+  kMouseClick = 3,  // never produced by the window procedure
+  kMouseDoubleClick = 4,
+  kMouseMove = 5,
+};
+enum KeyEventType : int32_t { kKeyDown = 1, kKeyUp = 2 };
+
+struct MouseEvent {
+  bool handled = false;
+  int32_t button = kMouseNone;  // 1 left, 2 middle, 4 right, 0 none
+  int32_t type = kMouseMove;    // MouseEventType
+  int32_t x = 0;                // client pixels
+  int32_t y = 0;
+};
+
+struct WheelEvent {
+  bool handled = false;
+  int32_t delta = 0;  // as the system reports it: positive away from the user
+};
+
+struct KeyEvent {
+  bool handled = false;
+  int32_t type = kKeyDown;  // KeyEventType
+  int32_t character = 0;    // the character typed with a key-down; 0 when none and for key-up
+  int32_t virtual_key = 0;  // Windows virtual-key code
+};
+
+enum DragPhase : int32_t { kDragNone = 0, kDragging = 1, kDragStart = 2, kDragDrop = 3 };
+
+struct DragState {
+  bool handled = false;         // a widget took the drag in the current event
+  Vec2 start;                   // pointer at the last button-down
+  Vec2 grab_offset;             // pointer minus the dragged widget's absolute top-left
+  Vec2 current;                 // pointer of the current event
+  Vec2 previous;                // pointer of the previous event
+  int32_t button = kMouseNone;  // button of the last button-down; 0 after a reset
+  int32_t state = kDragNone;    // DragPhase
+  JWidget* owner = nullptr;     // a widget that claimed the drag as its handler
+  JWidget* source = nullptr;    // the widget being dragged
+  int32_t part = -1;            // which part of the owner is dragged, the owner's choice
+};

@@ -1,0 +1,395 @@
+#include "window/window_server.h"
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "core/draw_interface.h"
+#include "core/log.h"
+#include "core/member_binders.h"
+#include "core/persist_interface.h"
+#include "core/render_interface.h"
+#include "core/sound_interface.h"
+#include "core/value_types.h"
+#include "platform/window.h"
+#include "platform/window_geometry.h"
+
+namespace {
+
+JWindowServer* g_window_server = nullptr;
+
+platform::FloatRect ToFloatRect(const Rect& r) { return {r.Left, r.Top, r.Width, r.Height}; }
+Rect FromFloatRect(const platform::FloatRect& r) { return {r.left, r.top, r.width, r.height}; }
+
+// The one button a move reports: of those held, right wins over middle over left.
+int32_t MoveButton(int32_t held) {
+  if (held & kMouseRight) return kMouseRight;
+  if (held & kMouseMiddle) return kMouseMiddle;
+  if (held & kMouseLeft) return kMouseLeft;
+  return kMouseNone;
+}
+
+int32_t MouseTypeOf(platform::MessageKind kind) {
+  switch (kind) {
+    case platform::MessageKind::ButtonDown: return kMouseDown;
+    case platform::MessageKind::ButtonUp: return kMouseUp;
+    case platform::MessageKind::DoubleClick: return kMouseDoubleClick;
+    default: return kMouseMove;
+  }
+}
+
+// The object and every ancestor are Visible.
+bool AllVisible(const JObject* object) {
+  for (; object; object = object->GetParent()) {
+    if (!object->IsVisible()) return false;
+  }
+  return true;
+}
+
+// Holds a count on an object for the length of a scope, so that a hook that removes it from
+// the tree does not destroy it under the walk; the release at the end may.
+class KeepAlive {
+ public:
+  explicit KeepAlive(JObject* object) : object_(object) {
+    if (object_) object_->AddRef();
+  }
+  ~KeepAlive() {
+    if (object_) object_->Release();
+  }
+  KeepAlive(const KeepAlive&) = delete;
+  KeepAlive& operator=(const KeepAlive&) = delete;
+
+ private:
+  JObject* object_;
+};
+
+}  // namespace
+
+class JWindowServer::Service final : public WindowInterface {
+ public:
+  explicit Service(JWindowServer& server) : server_(server) {}
+
+  Vec2 GetMousePos() override { return server_.GetMousePos(); }
+  void SetMousePos(const Vec2& pos) override { server_.SetMousePos(pos); }
+  WindowHandle GetWindowHandle() override { return server_.GetWindowHandle(); }
+  void SetWindowHandle(WindowHandle handle) override { server_.SetWindowHandle(handle); }
+  Rect GetExtents() override { return server_.GetAbsoluteExtents(); }
+  int32_t GetScreenMode() override { return server_.GetScreenMode(); }
+  bool DestroyWindow() override { return server_.DestroyMainWindow(); }
+  bool CreateMainWindow(int32_t screen_mode) override { return server_.CreateMainWindow(screen_mode); }
+  void Exit() override { server_.Exit(); }
+  JWidget* GetCapture() override { return server_.GetCaptureWidget(); }
+  JWidget* GetFocus() override { return server_.GetFocusWidget(); }
+  void SetCapture(JWidget* widget) override { server_.SetCaptureWidget(widget); }
+  void SetFocus(JWidget* widget) override { server_.SetFocusWidget(widget); }
+
+ private:
+  JWindowServer& server_;
+};
+
+JWindowServer::JWindowServer() : service_(std::make_unique<Service>(*this)) {
+  SetExtents({0, 0, 800, 600});
+  SetName("wnd");
+  g_window_interface = service_.get();
+  g_window_server = this;
+}
+
+JWindowServer::~JWindowServer() {
+  pacer_.Stop();
+  window_.reset();
+  if (g_window_interface == service_.get()) g_window_interface = nullptr;
+  if (g_window_server == this) g_window_server = nullptr;
+}
+
+JWindowServer* JWindowServer::Instance() { return g_window_server; }
+
+void JWindowServer::Describe(ClassInfo& info) {
+  info.SetBaseClassName("widget");
+  BindEnum<ScreenModeEnum>(info, "ScreenMode", &JWindowServer::screen_mode_);
+  BindEnum<BitDepthEnum>(info, "BitDepth", &JWindowServer::bit_depth_);
+  BindFloatAccessor(info, "FPSCap", &JWindowServer::GetFPSCap, &JWindowServer::SetFPSCap);
+  BindBool(info, "HasStencil", &JWindowServer::has_stencil_);
+  BindString(info, "DefTrayIcon", &JWindowServer::def_tray_icon_);
+  BindInt(info, "DisplayWidth", &JWindowServer::display_width_);
+  BindInt(info, "DisplayHeight", &JWindowServer::display_height_);
+  BindInt(info, "DisplayFrequency", &JWindowServer::display_frequency_);
+  BindBool(info, "AlwaysUpdate", &JWindowServer::always_update_);
+  BindFloat(info, "DragStartDist", &JWindowServer::drag_start_dist_);
+  BindBool(info, "RunOnce", &JWindowServer::run_once_);
+  BindEnum<WindowBorderEnum>(info, "WindowBorder", &JWindowServer::window_border_);
+  BindBoolAccessor(info, "TrayMode", &JWindowServer::GetTrayMode, &JWindowServer::SetTrayMode);
+  BindMethod(info, "ToggleMinimized", &JWindowServer::ToggleMinimized);
+  BindMethod(info, "Exit", &JWindowServer::Exit);
+  BindMethod(info, "ReloadWidgets", &JWindowServer::ReloadWidgets);
+  BindFloatAccessor(info, "MouseX", &JWindowServer::GetMouseX, &JWindowServer::SetMouseX);
+  BindFloatAccessor(info, "MouseY", &JWindowServer::GetMouseY, &JWindowServer::SetMouseY);
+}
+
+void JWindowServer::Init() {
+  if (g_persist_interface) g_persist_interface->Load("rootwindow", this);
+  SetName("wnd");
+  if (run_once_) {
+    switch (instance_lock_.Acquire(GetText())) {
+      case platform::InstanceLockState::Busy:
+        LogInfo("Another instance of <%s> is running; no window is opened", GetText());
+        return;
+      case platform::InstanceLockState::Failed:
+        LogWarning("Could not check for another instance (lock file %s)", instance_lock_.Path().c_str());
+        break;
+      case platform::InstanceLockState::Acquired: break;
+    }
+  }
+  if (adopt_handle_ != 0) {
+    AdoptWindow();
+  } else {
+    CreateMainWindow(screen_mode_);
+  }
+  platform::SetArrowCursor();
+}
+
+bool JWindowServer::AdoptWindow() {
+  std::string error;
+  window_ = platform::Window::Adopt(adopt_handle_, &error);
+  if (!window_) {
+    LogError("Could not adopt window %u: %s", adopt_handle_, error.c_str());
+    window_failed_ = true;
+    return false;
+  }
+  window_failed_ = false;
+  const platform::PixelRect outer = window_->OuterRect();
+  SetAbsoluteExtents({0, 0, static_cast<float>(outer.width), static_cast<float>(outer.height)});
+  return true;
+}
+
+bool JWindowServer::CreateMainWindow(int32_t screen_mode) {
+  if (HasWindow()) return false;
+  screen_mode_ = screen_mode;
+  window_.reset();  // what is left of a closed window
+  platform::MainWindowRequest request;
+  request.mode = static_cast<platform::ScreenMode>(screen_mode);
+  request.border = static_cast<platform::WindowBorder>(window_border_);
+  request.x_align = static_cast<platform::XAlign>(GetXAlign());
+  request.y_align = static_cast<platform::YAlign>(GetYAlign());
+  request.extents = ToFloatRect(GetAbsoluteExtents());
+  request.display_width = display_width_;
+  request.display_height = display_height_;
+  platform::WindowPlacement placement;
+  std::string error;
+  window_ = platform::OpenMainWindow(request, GetText(), &placement, &error);
+  if (!window_) {
+    LogError("Could not create the main window: %s", error.c_str());
+    window_failed_ = true;
+    return false;
+  }
+  window_failed_ = false;
+  SetAbsoluteExtents(FromFloatRect(placement.extents));
+  Realign();
+  return true;
+}
+
+bool JWindowServer::DestroyMainWindow() {
+  if (!HasWindow()) return false;
+  window_.reset();
+  return true;
+}
+
+bool JWindowServer::HasWindow() const { return window_ && window_->IsOpen(); }
+
+WindowHandle JWindowServer::GetWindowHandle() const { return HasWindow() ? window_->Id() : 0; }
+
+void JWindowServer::Exit() { platform::PostQuit(0); }
+
+JWidget* JWindowServer::GetCaptureWidget() const { return AsWidget(capture_.Get()); }
+JWidget* JWindowServer::GetFocusWidget() const { return AsWidget(focus_.Get()); }
+
+void JWindowServer::SetCaptureWidget(JWidget* widget) {
+  if (widget != GetCaptureWidget()) capture_.Set(widget);
+}
+
+void JWindowServer::SetFocusWidget(JWidget* widget) {
+  if (JWidget* old = GetFocusWidget()) {
+    old->OnFocusChanged(false);
+    old->SetFocusFlag(false);
+  }
+  if (widget != GetFocusWidget()) focus_.Set(widget);
+  if (JWidget* focus = GetFocusWidget()) {
+    focus->OnFocusChanged(true);
+    focus->SetFocusFlag(true);
+  }
+}
+
+void JWindowServer::SetMousePos(const Vec2& pos) {
+  mouse_x_ = pos.x;
+  mouse_y_ = pos.y;
+  WarpPointer();
+}
+
+void JWindowServer::SetMouseX(float x) {
+  mouse_x_ = x;
+  WarpPointer();
+}
+
+void JWindowServer::SetMouseY(float y) {
+  mouse_y_ = y;
+  WarpPointer();
+}
+
+void JWindowServer::WarpPointer() {
+  if (HasWindow()) window_->WarpPointer(platform::TruncateToPixels(mouse_x_), platform::TruncateToPixels(mouse_y_));
+}
+
+void JWindowServer::ReloadWidgets() {
+  for (int32_t i = 0; i < NumChildren(); ++i) {
+    JObject* child = GetChild(i);
+    KeepAlive hold(child);
+    if (g_persist_interface) g_persist_interface->Load(child->GetName(), child);
+    child->InitTree();
+  }
+}
+
+JObject* JWindowServer::TreeRoot() {
+  JObject* root = this;
+  while (root->GetParent()) root = root->GetParent();
+  return root;
+}
+
+void JWindowServer::Idle(int32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+void JWindowServer::WaitForPacer() {
+  if (pacer_.Running()) {
+    pacer_.WaitForFrame();
+  } else {
+    Idle(PacerPeriodMs());
+  }
+}
+
+int32_t JWindowServer::Run() {
+  if (!pacer_.Start(GetFPSCap())) LogError("Could not start the frame pacer; frames are paced by sleeping");
+  platform::Message message;
+  bool quit = platform::PeekMessage(message) && message.kind == platform::MessageKind::Quit;
+  if (quit) platform::TakeMessage(message);
+  while (!quit && HasWindow()) {
+    if (platform::TakeMessage(message)) {
+      if (message.kind == platform::MessageKind::Quit) {
+        quit = true;
+      } else {
+        WindowProc(message);  // messages go first: no frame, no wait
+      }
+      continue;
+    }
+    if (active_ || always_update_) {
+      if (!RunFrame()) Idle(kIdleMs);
+    } else {
+      Idle(kIdleMs);
+    }
+    WaitForPacer();
+  }
+  pacer_.Stop();
+  if (quit) return message.exit_code;
+  return window_failed_ ? kExitWindowFailed : 0;
+}
+
+bool JWindowServer::RunFrame() {
+  if (g_render_interface && !g_render_interface->CheckDevice()) return false;
+  if (g_render_interface) {
+    g_render_interface->Clear(kClearColor);
+    g_render_interface->ClearDepth(true, true);
+  }
+  TreeRoot()->RenderTree();
+  if (g_sound_interface) g_sound_interface->Update();
+  if (g_draw_interface) g_draw_interface->Flush();
+  if (g_render_interface) g_render_interface->Present();
+  return true;
+}
+
+void JWindowServer::WindowProc(const platform::Message& message) {
+  using platform::MessageKind;
+  switch (message.kind) {
+    case MessageKind::Paint:
+      if (g_render_interface && g_draw_interface) {
+        g_render_interface->Clear(kClearColor);
+        g_render_interface->ClearDepth(true, true);
+        TreeRoot()->RenderTree();
+        g_draw_interface->Flush();
+        g_render_interface->Present();
+      }
+      break;
+    case MessageKind::Close: platform::PostQuit(0); break;
+    case MessageKind::Activate: active_ = message.active; break;
+    case MessageKind::KeyDown:
+    case MessageKind::KeyUp: {
+      const bool down = message.kind == MessageKind::KeyDown;
+      KeyEvent event{false, down ? kKeyDown : kKeyUp, down ? message.character : 0, message.virtual_key};
+      OnKey(&event);
+      break;
+    }
+    case MessageKind::MouseMove:
+    case MessageKind::ButtonDown:
+    case MessageKind::ButtonUp:
+    case MessageKind::DoubleClick: {
+      const bool move = message.kind == MessageKind::MouseMove;
+      MouseEvent event{false, move ? MoveButton(message.button) : message.button, MouseTypeOf(message.kind),
+                       message.x, message.y};
+      OnMouse(&event);
+      break;
+    }
+    case MessageKind::Wheel: {
+      WheelEvent event{false, message.wheel_delta};
+      OnWheel(&event);
+      break;
+    }
+    case MessageKind::Character:  // the pump hands characters over with their key press
+    case MessageKind::Quit: break;
+  }
+}
+
+void JWindowServer::RouteMouse(MouseEvent* event) {
+  if (!event) return;
+  mouse_x_ = static_cast<float>(event->x);
+  mouse_y_ = static_cast<float>(event->y);
+}
+
+void JWindowServer::RouteWheel(WheelEvent*) {}
+
+void JWindowServer::RouteKey(KeyEvent*) {}
+
+void JWindowServer::UpdateGui() {
+  if (g_render_interface) g_render_interface->SetViewport(GetAbsoluteExtents());
+  if (JWidget* focus = GetFocusWidget(); focus && !AllVisible(focus)) focus->SetFocus(false);
+  if (JWidget* capture = GetCaptureWidget(); capture && !AllVisible(capture)) capture->SetCapture(false);
+  EmitAll();
+  DrawWidgetTree(this, false);
+  if (JWidget* focus = GetFocusWidget()) {
+    KeepAlive hold(focus);
+    DrawWidgetTree(focus, true);
+  }
+}
+
+void JWindowServer::DrawWidgetTree(JObject* object, bool focus_pass) {
+  if (!object || !object->IsVisible()) return;
+  JWidget* widget = AsWidget(object);
+  if (!focus_pass && widget && widget->HasFocus()) return;  // drawn last, in the focus pass
+  bool clipped = false;
+  Rect saved_viewport;
+  if (object != this) {
+    if (object->IsSignalSink()) object->PullAll();
+    if (widget) {
+      if (widget->ClipsToExtents() && g_render_interface) {
+        saved_viewport = g_render_interface->GetViewport();
+        clipped = true;
+        g_render_interface->SetViewport(widget->GetAbsoluteExtents());
+      }
+      widget->Realign();
+    }
+    object->PreRender();
+  }
+  if (GetDrawBounds() && !object->GetDrawBounds()) object->RenderBounds();
+  const int32_t count = object->NumChildren();
+  for (int32_t i = 0; i < count; ++i) {
+    JObject* child = object->GetChild(i);
+    KeepAlive hold(child);
+    DrawWidgetTree(child, focus_pass);
+  }
+  if (object != this) object->PostRender();
+  if (clipped && g_render_interface) g_render_interface->SetViewport(saved_viewport);
+}

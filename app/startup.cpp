@@ -1,0 +1,134 @@
+#include "app/startup.h"
+
+#include <cstdlib>
+
+#include "app/media_paths.h"
+#include "core/core_object.h"
+#include "core/core_registration.h"
+#include "core/file_interface.h"
+#include "core/log.h"
+#include "core/option_list.h"
+#include "core/persist_interface.h"
+#include "core/window_interface.h"
+#include "scene/scene_module.h"
+#include "window/window_module.h"
+#include "window/window_server.h"
+
+const char* const kStartupServers[11] = {"animserver",  "stringserver",   "windowserver", "renderserver",
+                                         "drawserver",  "modelserver",    "particleserver", "luaserver",
+                                         "soundserver", "physicsserver", "videoserver"};
+
+namespace {
+
+int WindowHandleOption(const OptionList& options) {
+  const char* text = options.Find("window");
+  return text ? std::atoi(text) : 0;
+}
+
+JObject* LoadObjectFile(const char* name) {
+  return g_persist_interface ? g_persist_interface->Load(name, nullptr) : nullptr;
+}
+
+void DescribeServers(JCore* core) {
+  JGroup* servers = FindServerGroup(core);
+  if (!servers) return;
+  InlineString names;
+  for (int32_t i = 0; i < servers->NumChildren(); ++i) {
+    if (i) names.Append(", ");
+    names.Append(servers->GetChild(i)->GetName());
+  }
+  LogInfo("Servers: %s", names.c_str());
+}
+
+void DescribeSearchPaths() {
+  if (!g_file_interface) return;
+  for (int32_t i = 0; i < g_file_interface->NumSearchPaths(); ++i) {
+    LogInfo("Media search path: %s", g_file_interface->GetSearchPath(i));
+  }
+}
+
+// The window server among the servers (a prototype outside the tree does not count).
+JWindowServer* FindWindowServer(JCore* core) {
+  JGroup* servers = FindServerGroup(core);
+  for (int32_t i = 0; servers && i < servers->NumChildren(); ++i) {
+    if (auto* window_server = ObjectCast<JWindowServer>(servers->GetChild(i))) return window_server;
+  }
+  return nullptr;
+}
+
+// Shuts the tree down: the core's destruction takes every server and the root with it.
+int Finish(JCore* core, int exit_code) {
+  core->AddRef();
+  core->Release();
+  LogInfo("Exit code %d", exit_code);
+  return exit_code;
+}
+
+}  // namespace
+
+void RegisterModules() {
+  // The fixed order of the module registrations; the modules not listed are not built yet:
+  // models and drawing, editor widgets, logic, nature, particles, rendering and the adventure
+  // game come before the scene; Lua, sound and procedural texture between scene and window;
+  // video, physics, maze, the model viewer and the test driver after it.
+  RegisterSceneModule();
+  RegisterWindowClasses();
+}
+
+int RunEngine(const char* command_line) {
+  RegisterCoreClasses();
+  auto* core = new JCore;
+  core->SetName("core");
+  if (JCore::Instance() != core) {
+    delete core;
+    return 1;
+  }
+  OptionList options(command_line);
+  const int window_handle = WindowHandleOption(options);
+  RegisterModules();
+  core->Init();
+
+  if (options.Find("convert")) {
+    LogError("Model conversion is not available: the model converter is not part of this build");
+    return Finish(core, 1);
+  }
+
+  AddParentMediaPath();
+  JObject* root = nullptr;
+  if (const char* script = options.Find("script")) {
+    AddScriptMediaPath(script);
+    root = LoadObjectFile(script);  // loaded before the servers exist; attached after
+    if (root) root->AddRef();
+  } else {
+    AddProgramMediaPath();
+  }
+  if (const char* media = options.Find("media"); media && g_file_interface) g_file_interface->AddSearchPath(media);
+
+  DescribeSearchPaths();
+  for (const char* server : kStartupServers) core->CreateServer(server);
+  DescribeServers(core);
+  if (g_window_interface) g_window_interface->SetWindowHandle(window_handle);
+  core->InitTree();
+
+  if (!root) {
+    root = LoadObjectFile("qorbex");
+    if (!root) return Finish(core, 1);
+    root->AddRef();
+  }
+  InlineString root_path;
+  root->GetFullPath(root_path);  // no parent yet: the root's own name
+  core->SetRootObject(root_path.c_str());
+  core->SetRootHandle(root);
+  LogInfo("Running <%s>", root_path.c_str());
+
+  JWindowServer* window_server = FindWindowServer(core);
+  if (!window_server) {
+    LogError("There is no window server to run <%s>", root_path.c_str());
+    root->Release();
+    return Finish(core, 1);
+  }
+  window_server->AddChild(root, 0);
+  root->Release();  // the window server holds it now
+  root->InitTree();
+  return Finish(core, window_server->Run());
+}

@@ -1,0 +1,16 @@
+#include "core/core_registration.h"
+
+#include "core/core_object.h"
+#include "core/file_server.h"
+#include "core/signal_server.h"
+#include "core/string_server.h"
+
+void RegisterCoreClasses() {
+  RegisterClassOf<JObject>("JObject");
+  RegisterClassOf<JRef>("JRef");
+  RegisterClassOf<JGroup>("JGroup");
+  RegisterClassOf<JFileServer>("JFileServer");
+  RegisterClassOf<JSignalServer>("JSignalServer");
+  RegisterClassOf<JStringServer>("JStringServer");
+  RegisterClassOf<JCore>("JCore");
+}

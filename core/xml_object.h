@@ -1,0 +1,42 @@
+#pragma once
+// Object trees as XML ("txml" files), through TinyXML: one element per object, named by its
+// class word, with an attribute per member that differs from the class prototype and a
+// "signal" element per connection the object declared; and the class metadata document (a
+// "meta" root with a "class" element per registered class and an "attribute" element per own
+// member). The persist server calls these for the kind Xml.
+//
+// Promises: the text is outside input. A document nested deeper than kMaxXmlDepth elements is
+// refused before it is parsed, as is a parse error (one error line, null). Loading into a
+// target is refused, before the target is touched, unless the target's class is the class the
+// element names or derives from it. Nothing is thrown.
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+class JObject;
+class OutStream;
+class TiXmlElement;
+
+// Elements nested deeper than this (the root element is level 1) are not read or written.
+constexpr int32_t kMaxXmlDepth = 256;
+
+// Parses the text and builds the object of its first element, into the target when given;
+// source names the document in the parse-error line. Null on failure.
+JObject* LoadXmlText(std::string_view text, JObject* target, const char* source);
+
+// Builds the object of one element and its children, into the target when given.
+JObject* BuildFromXml(const TiXmlElement* element, JObject* target);
+
+// The element tree of the object and its subtree; null when a class in it is not registered
+// or it is nested too deep.
+std::unique_ptr<TiXmlElement> MakeXmlElement(JObject* object);
+
+// Appends a "signal" element for each connection the object declared.
+void AddSignalElements(JObject* object, TiXmlElement& element);
+
+// Prints the object's tree (four blanks a level, "\n" line ends, no declaration) onto the
+// stream; false when no element could be made or the stream failed.
+bool WriteXml(JObject* object, OutStream& out);
+
+// Prints the class metadata document onto the stream; false when the stream failed.
+bool WriteClassMetaXml(OutStream& out);

@@ -1,0 +1,240 @@
+// The persist server's JML half: objects built from a JmlNode tree, and the JmlNode tree made
+// of objects for the writer.
+#include <string>
+#include <vector>
+
+#include "core/jml_parser.h"
+#include "core/jml_writer.h"
+#include "core/log.h"
+#include "core/member.h"
+#include "core/member_value.h"
+#include "core/persist_server.h"
+#include "core/signal_server.h"
+#include "core/value_traits.h"
+#include "core/value_types_text.h"
+
+namespace {
+
+// Counts a block as open for as long as the value lives.
+class DepthScope {
+ public:
+  explicit DepthScope(int32_t& depth) : depth_(depth) { ++depth_; }
+  ~DepthScope() { --depth_; }
+  DepthScope(const DepthScope&) = delete;
+  DepthScope& operator=(const DepthScope&) = delete;
+
+ private:
+  int32_t& depth_;
+};
+
+InlineString Lower(const InlineString& text) {
+  InlineString lower(text);
+  lower.ToLower();
+  return lower;
+}
+
+// Values written between double quotes: the string types.
+bool IsStringMember(const Member& member) {
+  const int32_t type = member.TypeId();
+  return type == MemberTypeId<ValueTraits<InlineString>>() || type == MemberTypeId<StringAccessorTraits>() ||
+         type == MemberTypeId<ValueTraits<std::string>>();
+}
+
+// The member's text on the object; an enumeration value that has no name is its number.
+bool MemberText(const Member& member, JObject* object, InlineString& out) {
+  if (member.ToString(object, out, -1)) return true;
+  if (!member.TypeName().View().starts_with("enum_")) return false;
+  MemberValue box;
+  if (!member.GetValue(object, box, -1)) return false;
+  const int32_t* number = box.Get<int32_t>();
+  if (!number) return false;
+  IntToText(*number, out);
+  return true;
+}
+
+// JML has no escape for '"' inside a quoted text: such a text is written with apostrophes in
+// its place, so that the file still reads. what names the text in the warning.
+InlineString WithoutQuotes(const InlineString& text, const char* what, const JObject* object) {
+  if (text.View().find('"') == std::string_view::npos) return text;
+  InlineString path;
+  object->GetFullPath(path);
+  LogWarning("The %s of <%s> holds a double quote, written as an apostrophe", what, path.c_str());
+  std::string copy(text.View());
+  for (char& c : copy) {
+    if (c == '"') c = '\'';
+  }
+  return InlineString(std::string_view(copy));
+}
+
+// The text between double quotes, any inside it replaced (see WithoutQuotes).
+InlineString Quoted(const InlineString& text, const char* what, const JObject* object) {
+  std::string quoted = "\"";
+  quoted += WithoutQuotes(text, what, object).View();
+  quoted += '"';
+  return InlineString(std::string_view(quoted));
+}
+
+const char* ConnectionPrefix(ConnectionKind kind) {
+  switch (static_cast<int32_t>(kind)) {
+    case 1:
+      return "<<";
+    case 2:
+      return ">>";
+    default:
+      return "<>";
+  }
+}
+
+}  // namespace
+
+// --- Building objects ---
+
+JObject* JPersistServer::LoadJmlText(std::string_view text, JObject* target, bool* whole) {
+  JmlNode root;
+  const bool parsed = ParseJml(root, text, source_name_.c_str());
+  if (whole) *whole = parsed;
+  if (root.class_name.Empty()) return nullptr;  // not one block began: nothing to build
+  return BuildFromJml(root, target);
+}
+
+JObject* JPersistServer::BuildFromJml(const JmlNode& node, JObject* target) {
+  if (build_depth_ >= kMaxBuildDepth) {
+    LogError("Could not build <%s \"%s\">: blocks are nested deeper than %d levels", node.class_name.c_str(),
+             node.name.c_str(), kMaxBuildDepth);
+    return nullptr;
+  }
+  const DepthScope depth(build_depth_);
+  return BuildBlock(node, target);
+}
+
+JObject* JPersistServer::BuildBlock(const JmlNode& node, JObject* target) {
+  if (!node.full) {
+    JObject* object = Load(node.name.c_str(), target);
+    if (object) object->SetName(node.name.c_str());
+    return object;
+  }
+  JObject* object = target ? target : ClassRegistry::Instance().CreateObject(node.class_name.c_str());
+  if (!object) {
+    LogError("Could not create object of class <%s>", node.class_name.c_str());
+    return nullptr;
+  }
+  object->RemoveAllChildren();
+  object->SetName(node.name.c_str());
+  // Children come before members, so a member setter that looks at children sees them.
+  for (const JmlNode& child : node.children) {
+    if (JObject* built = BuildFromJml(child, nullptr)) object->AddChild(built);
+  }
+  ApplyAttributes(object, node);
+  return object;
+}
+
+void JPersistServer::ApplyAttributes(JObject* object, const JmlNode& node) {
+  const ClassInfo* info = object->GetClassInfo();
+  if (!info) return;
+  for (const JmlAttribute& attribute : node.attributes) {
+    const Member* member = info->FindMember(attribute.name.c_str());
+    if (!member) continue;  // a member the class does not have is ignored
+    const JmlConnection connection = attribute.Connection();
+    if (connection == JmlConnection::None) {
+      member->FromString(object, attribute.value.c_str(), -1);
+      continue;
+    }
+    if (!g_signal_server) {
+      LogWarning("Could not connect %s of <%s>: there is no signal server", member->Name().c_str(),
+                 object->GetName());
+      continue;
+    }
+    const InlineString path(attribute.ConnectionPath());
+    if (connection == JmlConnection::In || connection == JmlConnection::Both) {
+      g_signal_server->ConnectIn(object, member, path.c_str());
+    }
+    if (connection == JmlConnection::Out || connection == JmlConnection::Both) {
+      g_signal_server->ConnectOut(object, member, path.c_str());
+    }
+  }
+}
+
+// --- Making the tree to write ---
+
+bool JPersistServer::MakeJmlNode(JObject* object, bool top, JmlNode& out) {
+  out.Clear();
+  return object && MakeNode(object, top, 1, out) == MakeResult::Made;
+}
+
+JPersistServer::MakeResult JPersistServer::MakeNode(JObject* object, bool top, int32_t depth, JmlNode& out) {
+  const ClassInfo* info = object->GetClassInfo();
+  if (!info) return MakeResult::Unregistered;
+  if (depth > static_cast<int32_t>(kJmlMaxDepth)) {
+    // A file deeper than the reader takes would not load again: nothing is written.
+    InlineString path;
+    object->GetFullPath(path);
+    LogError("Could not save: objects are nested deeper than %d levels at <%s>", static_cast<int>(kJmlMaxDepth),
+             path.c_str());
+    return MakeResult::TooDeep;
+  }
+  out.class_name = info->ClassName();
+  out.name = WithoutQuotes(object->Name(), "name", object);
+  if (!top && FindScriptRecord(object)) {
+    out.full = false;  // the root of another file: written as a reference to it
+    return MakeResult::Made;
+  }
+  AddMemberAttributes(object, out);
+  AddConnectionAttributes(object, out);
+  out.children.reserve(static_cast<size_t>(object->NumChildren()));
+  for (int32_t i = 0; i < object->NumChildren(); ++i) {
+    JObject* child = object->GetChild(i);
+    if (!child) continue;
+    JmlNode node;
+    const MakeResult result = MakeNode(child, false, depth + 1, node);
+    if (result == MakeResult::TooDeep) return result;
+    if (result == MakeResult::Made) out.children.push_back(std::move(node));
+  }
+  return MakeResult::Made;
+}
+
+void JPersistServer::AddMemberAttributes(JObject* object, JmlNode& node) {
+  const ClassInfo* info = object->GetClassInfo();
+  JObject* prototype = info->Prototype();
+  const int32_t count = info->NumMembersDeep();
+  for (int32_t i = 0; i < count; ++i) {
+    const Member* member = info->MemberAt(i);
+    if (!member || member->IsDerived() || member->IsMethod() || member->Name().EqualsNoCase("name")) continue;
+    InlineString value;
+    if (!MemberText(*member, object, value)) continue;
+    InlineString base;
+    if (prototype && MemberText(*member, prototype, base) && base == value) continue;
+    JmlAttribute attribute;
+    attribute.name = Lower(member->Name());
+    // Strings always go in quotes; other texts only when they would not scan back as one value.
+    const bool quote = IsStringMember(*member) || !JmlValueReadsBack(value.View());
+    attribute.value = quote ? Quoted(value, member->Name().c_str(), object) : value;
+    node.attributes.push_back(std::move(attribute));
+  }
+}
+
+void JPersistServer::AddConnectionAttributes(JObject* object, JmlNode& node) {
+  if (!object || !g_signal_server) return;
+  std::vector<const Connection*> connections;
+  g_signal_server->ConnectionsOf(object, connections);
+  for (const Connection* connection : connections) {
+    if (connection->kind == ConnectionKind::Direct) continue;  // made at run time: never saved
+    const Member* member = nullptr;
+    const InlineString* other_end = nullptr;
+    if (connection->declared_at_source && connection->source_object == object) {
+      member = connection->source_member;
+      other_end = &connection->target_path;
+    } else if (!connection->declared_at_source && connection->target_object == object) {
+      member = connection->target_member;
+      other_end = &connection->source_path;
+    }
+    if (!member) continue;
+    JmlAttribute attribute;
+    attribute.name = Lower(member->Name());
+    std::string value = ConnectionPrefix(connection->kind);
+    value += other_end->View();
+    // A path that would not scan as one word (a name with blanks) goes in quotes.
+    attribute.value = InlineString(std::string_view(value));
+    if (!JmlValueReadsBack(value)) attribute.value = Quoted(attribute.value, "connection path", object);
+    node.attributes.push_back(std::move(attribute));
+  }
+}

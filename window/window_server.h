@@ -111,6 +111,7 @@ class JWindowServer : public JWidget {
   float GetFPSCap() const { return pacer_.FpsCap(); }
   void SetFPSCap(float fps) { pacer_.SetFpsCap(fps); }  // taken at the pacer's next period
   int32_t PacerPeriodMs() const { return platform::PacerPeriodMs(GetFPSCap()); }
+  bool PacerRunning() const { return pacer_.Running(); }  // only while Run runs
   float GetMouseX() const { return mouse_x_; }
   void SetMouseX(float x);
   float GetMouseY() const { return mouse_y_; }

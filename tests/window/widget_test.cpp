@@ -4,6 +4,7 @@
 
 #include "core/object.h"
 #include "support/fake_draw.h"
+#include "support/fake_window.h"
 #include "support/registry_fixture.h"
 #include "window/window_module.h"
 #include "window/window_server.h"
@@ -208,6 +209,30 @@ TEST_F(WidgetTest, FocusGoesThroughTheWindowServer) {
   server->RemoveChild(plain);  // destroyed: the capture reads as none
   EXPECT_EQ(g_window_interface->GetCapture(), nullptr);
   server->Release();
+}
+
+TEST_F(WidgetTest, FocusIsSetDownTheParentChainFromTheOutermostWidget) {
+  FakeWindow window;
+  JWidget* outer = MakeWidget({});
+  JWidget* middle = MakeWidget({}, outer);
+  JWidget* inner = MakeWidget({}, middle);
+  inner->SetMemberText("Focusable", "true");
+  inner->SetFocus(true);  // first seen: inner is 1
+  EXPECT_EQ(window.Calls(), (CallList{"SetFocus 0", "SetFocus 0", "SetFocus 1"}));
+  EXPECT_EQ(window.focus, inner);
+
+  middle->SetMemberText("Focusable", "true");
+  window.calls.clear();
+  inner->SetFocus(true);  // middle is 2: focused on the way down, then inner
+  EXPECT_EQ(window.Calls(), (CallList{"SetFocus 0", "SetFocus 2", "SetFocus 1"}));
+  EXPECT_EQ(window.focus, inner);
+
+  window.calls.clear();
+  inner->SetCapture(true);
+  middle->SetCapture(false);
+  inner->SetCapture(false);
+  EXPECT_EQ(window.Calls(), (CallList{"SetCapture 1", "SetCapture 0"}));
+  outer->Release();
 }
 
 TEST_F(WidgetTest, TheMiddleButtonDragsADraggableWidget) {

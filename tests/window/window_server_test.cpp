@@ -179,21 +179,28 @@ TEST_F(WindowServerTest, TheMainWindowIsPlacedByScreenModeAndAlignment) {
     int32_t mode;
     const char* x_align;
     const char* y_align;
+    const char* border;
     platform::PixelRect client;  // on the desktop
     Rect extents;                // what the server keeps
   } cases[] = {
-      {"window mode: 640 x 480 client centred on the work area", kScreenWindow, "None", "None",
+      {"window mode: 640 x 480 client centred on the work area", kScreenWindow, "None", "None", "Sized",
        {centred_x, centred_y, 640, 480}, {0, 0, 640, 480}},
-      {"desktop, no alignment: the server's own 800 x 600 at the origin", kScreenDesktop, "None", "None",
+      {"window mode without a border", kScreenWindow, "Parent", "Parent", "None", {centred_x, centred_y, 640, 480},
+       {0, 0, 640, 480}},
+      {"desktop, no alignment: the server's own 800 x 600 at the origin", kScreenDesktop, "None", "None", "Sized",
        {0, 0, 800, 600}, {0, 0, 800, 600}},
-      {"desktop, aligned to the parent: the whole work area", kScreenDesktop, "Parent", "Parent",
+      {"desktop, aligned to the parent: the whole work area", kScreenDesktop, "Parent", "Parent", "Sized",
        {work_area.left, work_area.top, work_area.width, work_area.height},
        {0, 0, static_cast<float>(work_area.width), static_cast<float>(work_area.height)}},
-      {"desktop, centred", kScreenDesktop, "Center", "Center",
+      {"desktop, centred", kScreenDesktop, "Center", "Center", "Sized",
        {work_area.left + (work_area.width - 800) / 2, work_area.top + (work_area.height - 600) / 2, 800, 600},
        {0, 0, 800, 600}},
-      {"full screen takes the display size", kScreenFullscreen, "Parent", "Parent", {0, 0, 640, 480},
+      {"full screen takes the display size", kScreenFullscreen, "Parent", "Parent", "Sized", {0, 0, 640, 480},
        {0, 0, 640, 480}},
+      {"exclusive without alignment keeps the server's size", kScreenExclusive, "None", "None", "Sized",
+       {0, 0, 800, 600}, {0, 0, 800, 600}},
+      {"a screen mode outside the table keeps the server's extents", 9, "None", "None", "Sized", {0, 0, 800, 600},
+       {0, 0, 800, 600}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -202,9 +209,13 @@ TEST_F(WindowServerTest, TheMainWindowIsPlacedByScreenModeAndAlignment) {
     server->SetMemberText("DisplayHeight", "480");
     server->SetMemberText("XAlign", c.x_align);
     server->SetMemberText("YAlign", c.y_align);
+    ASSERT_TRUE(server->SetMemberText("WindowBorder", c.border));
     server->SetExtents({0, 0, 800, 600});
     ASSERT_TRUE(server->CreateMainWindow(c.mode));
     ASSERT_TRUE(server->HasWindow());
+    const uint32_t flags = SDL_GetWindowFlags(server->MainWindow()->Native());
+    const bool framed = c.mode == kScreenWindow && std::string(c.border) != "None";
+    EXPECT_EQ((flags & SDL_WINDOW_BORDERLESS) == 0, framed);
     EXPECT_EQ(server->GetScreenMode(), c.mode);
     EXPECT_EQ(server->MainWindow()->ClientRect(), c.client);
     EXPECT_EQ(server->GetExtents(), c.extents);
@@ -440,6 +451,7 @@ TEST_F(WindowServerTest, ThePacerPeriodFollowsFPSCap) {
   EXPECT_EQ(server->Run(), 0);
   const auto elapsed = std::chrono::steady_clock::now() - start;
   EXPECT_GE(elapsed, std::chrono::milliseconds(80));
+  EXPECT_FALSE(server->PacerRunning()) << "the pacer is stopped and joined before Run returns";
   server->Release();
 }
 

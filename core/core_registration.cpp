@@ -2,6 +2,7 @@
 
 #include "core/core_object.h"
 #include "core/file_server.h"
+#include "core/persist_server.h"
 #include "core/signal_server.h"
 #include "core/string_server.h"
 
@@ -10,6 +11,7 @@ void RegisterCoreClasses() {
   RegisterClassOf<JRef>("JRef");
   RegisterClassOf<JGroup>("JGroup");
   RegisterClassOf<JFileServer>("JFileServer");
+  RegisterClassOf<JPersistServer>("JPersistServer");
   RegisterClassOf<JSignalServer>("JSignalServer");
   RegisterClassOf<JStringServer>("JStringServer");
   RegisterClassOf<JCore>("JCore");

@@ -4,11 +4,51 @@
 
 #include <string>
 
+#include <algorithm>
+#include <fstream>
+
+#include "core/core_object.h"
+#include "core/member_binders.h"
+#include "core/window_interface.h"
 #include "support/log_capture.h"
 #include "support/registry_fixture.h"
 #include "support/temp_folder.h"
 
 namespace {
+
+// What the test root saw when it was made, initialised and walked.
+struct Seen {
+  int servers_when_made = -1;
+  std::string parent_when_initialised;
+  std::string root_object;
+  int frames_drawn = 0;
+};
+Seen g_seen;
+
+// A root object for the tests: notes what it sees, and ends the frame loop after some frames.
+class Quitter : public JObject {
+  ENGINE_CLASS(Quitter)
+  Quitter() {
+    JGroup* servers = JCore::Instance() ? FindServerGroup(JCore::Instance()) : nullptr;
+    g_seen = Seen{};
+    g_seen.servers_when_made = servers ? servers->NumChildren() : -1;
+  }
+  void Describe(ClassInfo& info) override {
+    info.SetBaseClassName("object");
+    BindInt(info, "Frames", &Quitter::frames_left_);
+  }
+  void Init() override {
+    g_seen.parent_when_initialised = GetParent() ? GetParent()->GetName() : "";
+    g_seen.root_object = JCore::Instance()->GetRootObject();
+  }
+  void PreRender() override {
+    ++g_seen.frames_drawn;
+    if (--frames_left_ <= 0 && g_window_interface) g_window_interface->Exit();
+  }
+
+ private:
+  int32_t frames_left_ = 1;
+};
 
 class StartupTest : public RegistryTest {
  protected:
@@ -31,7 +71,7 @@ class StartupTest : public RegistryTest {
 TEST_F(StartupTest, ServersAreCreatedInOrderAndMissingOnesLogged) {
   TempFolder media;
   EXPECT_EQ(Run("--media=" + media.Path().string()), 1);  // no boot file there
-  EXPECT_TRUE(Logged("Servers: signal, file, anim, string, wnd")) << ::testing::PrintToString(messages_);
+  EXPECT_TRUE(Logged("Servers: signal, persist, file, anim, string, wnd")) << ::testing::PrintToString(messages_);
   for (const char* missing : {"renderserver", "drawserver", "soundserver", "videoserver"}) {
     EXPECT_TRUE(Logged(std::string("Could not create server: ") + missing + ".")) << missing;
   }
@@ -50,7 +90,25 @@ TEST_F(StartupTest, MediaOptionAddsASearchPathOnlyWithAValue) {
 
 TEST_F(StartupTest, ConvertIsRefusedWhileTheConverterIsMissing) {
   EXPECT_EQ(Run("--convert --model=ship.tbm"), 1);
-  EXPECT_FALSE(Logged("Servers: signal, file, anim, string, wnd"));  // ends before the servers
+  EXPECT_FALSE(Logged("Servers: signal, persist, file, anim, string, wnd"));  // ends before the servers
+}
+
+TEST_F(StartupTest, ScriptLoadsBeforeTheServersAndRunsAttachedToTheWindowServer) {
+  TempFolder folder;
+  const auto script = folder.Path() / "media" / "boot" / "start.tjml";
+  std::filesystem::create_directories(script.parent_path());
+  std::ofstream(script) << "quitter \"start\" { Frames = 3; ref \"echo\" { Object = \"later\"; } }\n";
+  RegisterClassOf<Quitter>("Quitter");
+
+  EXPECT_EQ(Run("--script=" + script.string()), 0);
+  EXPECT_EQ(g_seen.servers_when_made, 3);  // signal, persist and file only
+  EXPECT_EQ(g_seen.parent_when_initialised, "wnd");
+  EXPECT_EQ(g_seen.root_object, "start");  // the plain name: taken before it was attached
+  EXPECT_EQ(g_seen.frames_drawn, 3);
+  // The folder up to and including "media" became a search path.
+  std::string media = (folder.Path() / "media").string() + "\\";
+  std::replace(media.begin(), media.end(), '/', '\\');
+  EXPECT_TRUE(Logged("Media search path: " + media)) << ::testing::PrintToString(messages_);
 }
 
 }  // namespace

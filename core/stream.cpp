@@ -273,8 +273,10 @@ int32_t MemOutStream::WriteRaw(const void* bytes, int32_t n) {
   if (!bytes || n <= 0) return 0;
   const int64_t need = static_cast<int64_t>(used_) + n;
   if (need > capacity_) {
-    const int64_t grown = need + 1024;
-    if (grown > std::numeric_limits<int32_t>::max()) return 0;
+    // Grow geometrically so that many small flushes stay linear in the bytes written.
+    constexpr int64_t kLimit = std::numeric_limits<int32_t>::max();
+    if (need > kLimit) return 0;
+    const int64_t grown = std::min(kLimit, std::max(need + 1024, static_cast<int64_t>(capacity_) * 2));
     auto* block = new (std::nothrow) uint8_t[static_cast<size_t>(grown)];
     if (!block) return 0;
     if (used_ > 0) std::memcpy(block, block_, static_cast<size_t>(used_));

@@ -235,11 +235,15 @@ GpuResult GpuDevice::Clear(uint32_t flags, uint32_t argb, float depth, uint32_t 
     glClearStencil(static_cast<GLint>(stencil));
     glStencilMask(0xffffffffu);
   }
-  // A clear covers the viewport only, whatever the write masks say.
+  // A clear covers the viewport only, whatever the write masks say; a whole target clears
+  // without the scissor, which drivers do fastest.
   const GpuViewport& v = d.viewport;
-  const GLint y = d.TargetIsTexture() ? static_cast<GLint>(v.y) : static_cast<GLint>(d.target_height - v.y - v.height);
-  glScissor(static_cast<GLint>(v.x), y, static_cast<GLsizei>(v.width), static_cast<GLsizei>(v.height));
-  glEnable(GL_SCISSOR_TEST);
+  const bool whole = v.x == 0 && v.y == 0 && v.width == d.target_width && v.height == d.target_height;
+  if (!whole) {
+    const GLint y = d.TargetIsTexture() ? static_cast<GLint>(v.y) : static_cast<GLint>(d.target_height - v.y - v.height);
+    glScissor(static_cast<GLint>(v.x), y, static_cast<GLsizei>(v.width), static_cast<GLsizei>(v.height));
+    glEnable(GL_SCISSOR_TEST);
+  }
   glClear(mask);
   glDisable(GL_SCISSOR_TEST);
   d.ApplyRenderState(RenderState::ColorWriteEnable);
@@ -440,8 +444,7 @@ std::unique_ptr<GpuDepthSurface> GpuDevice::CreateDepthSurface(uint32_t width, u
   GLenum storage = GL_DEPTH_COMPONENT16;
   if (surface->HasStencil()) storage = GL_DEPTH24_STENCIL8;
   if (format == GpuDepthFormat::D32) storage = GL_DEPTH_COMPONENT32;
-  while (glGetError() != GL_NO_ERROR) {
-  }
+  ClearGlErrors();
   fbo.GenRenderbuffers(1, &surface->gl_renderbuffer_);
   fbo.BindRenderbuffer(GL_RENDERBUFFER, surface->gl_renderbuffer_);
   fbo.RenderbufferStorage(GL_RENDERBUFFER, storage, static_cast<GLsizei>(width), static_cast<GLsizei>(height));

@@ -106,6 +106,12 @@ struct GpuDevice::Impl {
             uint32_t index_count);
 };
 
+// Drops errors left by earlier calls, so the next glGetError speaks of what follows.
+inline void ClearGlErrors() {
+  for (int i = 0; i < 32 && glGetError() != GL_NO_ERROR; ++i) {
+  }
+}
+
 // A rectangle that is not empty and lies inside width x height.
 inline bool RectInside(const GpuRect& r, uint32_t width, uint32_t height) {
   return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom &&

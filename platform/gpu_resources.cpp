@@ -92,8 +92,7 @@ GpuResult GpuTexture::CreateGlObject(bool compressed_supported) {
   const bool compressed = IsCompressedFormat(format_);
   decode_on_upload_ = compressed && !compressed_supported;
   if (!compressed && !GlLayoutOf(format_, &layout)) return GpuResult::WrongFormat;
-  while (glGetError() != GL_NO_ERROR) {
-  }
+  ClearGlErrors();
   const GLenum target = GlTarget();
   glGenTextures(1, &gl_name_);
   glBindTexture(target, gl_name_);

@@ -21,6 +21,63 @@ ImageFileFormat Sniff(const uint8_t* p, size_t size) {
   return ImageFileFormat::Tga;  // the one format without a magic
 }
 
+uint32_t Le16(const uint8_t* p) { return static_cast<uint32_t>(p[0] | (p[1] << 8)); }
+uint32_t Le32(const uint8_t* p) { return Le16(p) | (Le16(p + 2) << 16); }
+
+// stb_image reads past the end of a file as zeros, so a short file claiming a large image
+// would decode into that much memory. Files whose texels are stored plainly (or, in TGA,
+// run-length coded, 128 texels a packet at the most) must hold the bytes their headers
+// promise, and PNG chunks must lie inside the file.
+bool HoldsClaimedTexels(ImageFileFormat kind, const uint8_t* p, size_t size) {
+  if (kind == ImageFileFormat::Tga) {
+    if (size < 18) return false;
+    const uint64_t texels = static_cast<uint64_t>(Le16(p + 12)) * Le16(p + 14);
+    const uint64_t texel_bytes = (p[16] + 7u) / 8u;
+    const uint64_t data = 18u + p[0] + (p[1] ? Le16(p + 5) * ((p[7] + 7u) / 8u) : 0u);
+    if (data > size) return false;
+    const uint32_t type = p[2];
+    if (type >= 1 && type <= 3) return texels * texel_bytes <= size - data;
+    if (type >= 9 && type <= 11) return (texels + 127) / 128 * (1 + texel_bytes) <= size - data;
+    return true;
+  }
+  if (kind == ImageFileFormat::Png) {  // every chunk inside the file
+    size_t at = 8;
+    while (at + 12 <= size) {
+      const uint64_t length = (static_cast<uint64_t>(p[at]) << 24) | (p[at + 1] << 16) | (p[at + 2] << 8) | p[at + 3];
+      if (length > size - at - 12) return false;
+      at += 12 + static_cast<size_t>(length);
+    }
+    return true;
+  }
+  if (kind == ImageFileFormat::Bmp) {
+    if (size < 30) return false;
+    const uint32_t header = Le32(p + 14);
+    uint64_t width = 0, height = 0, bits = 0;  // stb_image reads no run-length coded BMP
+    if (header == 12) {
+      width = Le16(p + 18), height = Le16(p + 20), bits = Le16(p + 24);
+    } else if (header >= 40) {
+      const int32_t w = static_cast<int32_t>(Le32(p + 18)), h = static_cast<int32_t>(Le32(p + 22));
+      width = w < 0 ? 0u - static_cast<uint64_t>(w) : static_cast<uint64_t>(w);
+      height = h < 0 ? 0u - static_cast<uint64_t>(h) : static_cast<uint64_t>(h);
+      bits = Le16(p + 28);
+    }
+    const uint64_t row = (width * bits + 31) / 32 * 4;
+    return Le32(p + 10) <= size && row * height <= size - Le32(p + 10);
+  }
+  return true;
+}
+
+// Compressed texels have a least size: a JPEG block's DC code takes a bit or more for 64
+// texels, and deflate expands a byte into 1032 at the most, each texel taking a bit or more.
+bool DimensionsFit(ImageFileFormat kind, int w, int h, size_t size) {
+  const uint64_t texels = static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
+  if (kind == ImageFileFormat::Jpeg) return texels <= static_cast<uint64_t>(size) * 8 * 64;
+  if (kind == ImageFileFormat::Png) return texels <= static_cast<uint64_t>(size) * 8 * 1032;
+  return true;
+}
+
+bool SideFits(int side) { return side > 0 && static_cast<uint32_t>(side) <= kMaxTextureSide; }
+
 GpuFormat FormatForComponents(int components) {
   return components == 2 || components == 4 ? GpuFormat::A8R8G8B8 : GpuFormat::X8R8G8B8;
 }
@@ -61,7 +118,10 @@ bool ReadImageInfo(const void* data, size_t size, ImageInfo* info) {
     return true;
   }
   int w = 0, h = 0, components = 0;
-  if (!stbi_info_from_memory(p, static_cast<int>(size), &w, &h, &components)) return false;
+  if (!HoldsClaimedTexels(kind, p, size) || !stbi_info_from_memory(p, static_cast<int>(size), &w, &h, &components) ||
+      !SideFits(w) || !SideFits(h) || !DimensionsFit(kind, w, h, size)) {
+    return false;
+  }
   *info = ImageInfo{static_cast<uint32_t>(w), static_cast<uint32_t>(h), 1, FormatForComponents(components),
                     GpuTextureKind::Texture2D, kind};
   return true;
@@ -72,9 +132,15 @@ bool DecodeImage(const void* data, size_t size, ImageData* out) {
   if (!p || !out || size == 0 || size > INT_MAX) return false;
   const ImageFileFormat kind = Sniff(p, size);
   if (kind == ImageFileFormat::Dds) return ReadDds(data, size, out);
+  ImageInfo claimed;
+  if (!ReadImageInfo(data, size, &claimed)) return false;  // refuses what cannot hold its texels
   int w = 0, h = 0, components = 0;
   stbi_uc* rgba = stbi_load_from_memory(p, static_cast<int>(size), &w, &h, &components, 4);
   if (!rgba) return false;
+  if (!SideFits(w) || !SideFits(h)) {  // stb_image lets some empty images through
+    stbi_image_free(rgba);
+    return false;
+  }
   const GpuFormat format = FormatForComponents(components);
   out->info = ImageInfo{static_cast<uint32_t>(w), static_cast<uint32_t>(h), 1, format, GpuTextureKind::Texture2D, kind};
   out->surfaces.assign(1, std::vector<uint8_t>(static_cast<size_t>(w) * h * 4));

@@ -22,6 +22,20 @@ std::unique_ptr<GpuTexture> SolidTexture(GpuDevice& device, uint32_t w, uint32_t
   return texture;
 }
 
+const uint32_t kColumns[4] = {0xffff0000u, 0xff00ff00u, 0xff0000ffu, 0xffffff00u};
+
+// A 4 x rows texture whose columns are kColumns, drawn by stage 0 as it is.
+std::unique_ptr<GpuTexture> BindColumnTexture(GpuDevice& device, uint32_t rows) {
+  auto texture = device.CreateTexture(4, rows, 1, GpuFormat::A8R8G8B8, GpuPool::Managed, false);
+  LockedRect locked;
+  if (!texture || texture->Lock(0, nullptr, &locked) != GpuResult::Ok) return nullptr;
+  for (uint32_t y = 0; y < rows; ++y) std::memcpy(locked.bits + y * locked.pitch, kColumns, sizeof(kColumns));
+  texture->Unlock(0);
+  device.SetTexture(0, texture.get());
+  device.SetStageState(0, StageState::ColorOp, TextureOp::SelectArg1);
+  return texture;
+}
+
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 }  // namespace
@@ -87,19 +101,29 @@ TEST_F(GpuDeviceTest, ScreenQuadCoversPixelsWithTheLeftAndTopEdges) {
 
 TEST_F(GpuDeviceTest, TexelCentresMeetPixelCentresAtTheHalfPixelOffset) {
   // Four columns of distinct colours drawn from (-0.5, -0.5): pixel i shows texel i.
-  auto texture = device_->CreateTexture(4, 4, 1, GpuFormat::A8R8G8B8, GpuPool::Managed, false);
+  auto texture = BindColumnTexture(*device_, 4);
   ASSERT_NE(texture, nullptr);
-  const uint32_t columns[4] = {0xffff0000u, 0xff00ff00u, 0xff0000ffu, 0xffffff00u};
-  LockedRect locked;
-  ASSERT_EQ(texture->Lock(0, nullptr, &locked), GpuResult::Ok);
-  for (int y = 0; y < 4; ++y) std::memcpy(locked.bits + y * locked.pitch, columns, sizeof(columns));
-  ASSERT_EQ(texture->Unlock(0), GpuResult::Ok);
-  device_->SetTexture(0, texture.get());
-  device_->SetStageState(0, StageState::ColorOp, TextureOp::SelectArg1);
   device_->SetStageState(0, StageState::MinFilter, TextureFilter::Linear);
   device_->SetStageState(0, StageState::MagFilter, TextureFilter::Linear);
   DrawScreenQuad(-0.5f, -0.5f, 3.5f, 3.5f, 0xffffffffu);
-  for (int x = 0; x < 4; ++x) EXPECT_TRUE(ColourNear(ReadPixel(x, 1), columns[x], 3)) << x;
+  for (int x = 0; x < 4; ++x) EXPECT_TRUE(ColourNear(ReadPixel(x, 1), kColumns[x], 3)) << x;
+}
+
+TEST_F(GpuDeviceTest, TextureTransformScrollsCoordinatesFromTheThirdRow) {
+  // As texture scrolls set it: the offset of two-float coordinates sits in the third row.
+  auto texture = BindColumnTexture(*device_, 1);
+  ASSERT_NE(texture, nullptr);
+  float scroll[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0.25f, 0, 1, 0, 0, 0, 0, 1};
+  ASSERT_EQ(device_->SetTextureTransform(0, scroll), GpuResult::Ok);
+  struct Case {
+    uint32_t flags;
+    uint32_t first_pixel;
+  };
+  for (const Case& c : {Case{TextureTransform::Disable, kColumns[0]}, Case{TextureTransform::Count2, kColumns[1]}}) {
+    device_->SetStageState(0, StageState::TransformFlags, c.flags);
+    DrawScreenQuad(-0.5f, -0.5f, 3.5f, 0.5f, 0xffffffffu);
+    EXPECT_TRUE(ColourNear(ReadPixel(0, 0), c.first_pixel)) << c.flags;
+  }
 }
 
 TEST_F(GpuDeviceTest, DrawsATexturedAlphaBlendedQuad) {

@@ -41,6 +41,9 @@ class GpuFixture : public ::testing::Test {
 
 
 inline void GpuFixture::SetUp() {
+  // The software rasteriser draws these small targets on the calling thread: no worker
+  // threads are left running when the leak checker stops the program at exit.
+  setenv("LP_NUM_THREADS", "0", 0);
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
   // The GL driver stays loaded for the whole test program: unloaded with each window, it
   // would leave its allocations unreachable and without symbols for the leak checker.

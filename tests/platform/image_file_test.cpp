@@ -137,10 +137,42 @@ TEST(ImageFile, ReadsPngAndJpegHeldInMemory) {
   std::memcpy(&texel, &image.surfaces[0][0], 4);
   EXPECT_TRUE(ColourNear(texel, 0xff1080f0u, 8));
 
+  // A BMP header claiming no width at all.
+  const uint8_t empty_bmp[] = {'B', 'M', 0x46, 0, 0, 0, 0, 0x80, 0, 0, 0x36, 0, 0, 0, 0x28, 0, 0, 0, 0, 0, 0, 0,
+                               0x51, 0, 0, 0, 1, 0, 0x18, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                               0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x10, 0, 0, 0xff, 0, 0, 0, 0xff};
+  EXPECT_FALSE(DecodeImage(empty_bmp, sizeof(empty_bmp), &image));
+  EXPECT_FALSE(ReadImageInfo(empty_bmp, sizeof(empty_bmp), &info));
+  // A 26-byte TGA claiming 8984 x 16384 plain texels is refused before anything is decoded.
+  const uint8_t huge_tga[26] = {0, 0, 2, 0, 0, 0, 2, 0x24, 0, 0, 0, 0, 0x18, 0x23, 0, 0x40, 0x18, 0xf5, 0x4a, 1, 0, 0xd0, 0x60};
+  EXPECT_FALSE(DecodeImage(huge_tga, sizeof(huge_tga), &image));
+  EXPECT_FALSE(ReadImageInfo(huge_tga, sizeof(huge_tga), &info));
   const uint8_t noise[40] = {1, 2, 3, 4, 5};
   EXPECT_FALSE(DecodeImage(noise, sizeof(noise), &image));
   EXPECT_FALSE(ReadImageInfo(noise, sizeof(noise), &info));
   EXPECT_FALSE(DecodeImage(png.data(), png.size() / 2, &image));
+
+  // Headers claiming more texels than the compressed data can hold.
+  std::vector<uint8_t> wide_png = png;  // IHDR 4 x 4 -> 16384 x 16384
+  wide_png[18] = 0x40, wide_png[19] = 0, wide_png[22] = 0x40, wide_png[23] = 0;
+  EXPECT_FALSE(ReadImageInfo(wide_png.data(), wide_png.size(), &info));
+  std::vector<uint8_t> long_chunk = png;  // the IHDR chunk says it runs past the end
+  long_chunk[8] = 0x7f;
+  EXPECT_FALSE(DecodeImage(long_chunk.data(), long_chunk.size(), &image));
+}
+
+TEST(ImageFile, PlainBmpAndTgaFilesCutShortFail) {
+  const uint8_t pixels[8 * 8 * 4] = {};
+  std::vector<uint8_t> bmp, tga;
+  ASSERT_TRUE(stbi_write_bmp_to_func(AppendTo, &bmp, 8, 8, 3, pixels));
+  stbi_write_tga_with_rle = 0;
+  ASSERT_TRUE(stbi_write_tga_to_func(AppendTo, &tga, 8, 8, 4, pixels));
+  stbi_write_tga_with_rle = 1;
+  for (const std::vector<uint8_t>* file : {&bmp, &tga}) {
+    ImageData image;
+    EXPECT_TRUE(DecodeImage(file->data(), file->size(), &image));
+    EXPECT_FALSE(DecodeImage(file->data(), file->size() - 4, &image));
+  }
 }
 
 using ImageTextureTest = GpuFixture;

@@ -116,6 +116,7 @@ class RecordReader {
 
   JObject* Read(JObject* target, int32_t depth);
   const std::string& Failure() const { return failure_; }
+  const std::vector<PendingConnection>& Connections() const { return connections_; }
 
  private:
   bool Fail(std::string reason) {
@@ -128,7 +129,24 @@ class RecordReader {
 
   InStream& in_;
   std::string failure_;
+  std::vector<PendingConnection> connections_;  // made once the whole tree has been read
 };
+
+// Reads one connection list; entries for members the class lacks are dropped.
+bool ReadConnectionList(JObject* object, InStream& in, std::vector<PendingConnection>& out) {
+  int32_t count = 0;
+  if (!ReadI32(in, count) || !CountFits(in, count, kMinConnectionSize)) return false;
+  const char* class_name = object ? object->GetClassName() : "";
+  for (int32_t i = 0; i < count; ++i) {
+    InlineString member_name;
+    int32_t kind = 0;
+    InlineString path;
+    if (!ReadInlineString(in, member_name) || !ReadI32(in, kind) || !ReadInlineString(in, path)) return false;
+    const Member* member = object ? ClassRegistry::Instance().FindMember(class_name, member_name.c_str()) : nullptr;
+    if (member && kind >= 1 && kind <= 3) out.push_back({object, member, kind, std::move(path)});
+  }
+  return true;
+}
 
 JObject* RecordReader::Read(JObject* target, int32_t depth) {
   if (depth > kMaxRecordDepth) {
@@ -169,7 +187,7 @@ JObject* RecordReader::Read(JObject* target, int32_t depth) {
   if (ok && !object->ReadBinaryData(in_)) {
     ok = Fail("the custom data of <" + std::string(object->Name().View()) + "> could not be read");
   }
-  ok = ok && (ReadConnectionsBinary(object, in_) || Fail("the connection list is cut short or corrupt"));
+  ok = ok && (ReadConnectionList(object, in_, connections_) || Fail("the connection list is cut short or corrupt"));
   if (!ok && !target) DestroyIfUnowned(object);
   return ok ? object : nullptr;
 }
@@ -276,7 +294,11 @@ bool WriteObjectRecord(OutStream& out, JObject* object, bool with_children, bool
 JObject* ReadObjectRecord(InStream& in, JObject* target) {
   RecordReader reader(in);
   JObject* object = reader.Read(target, 1);
-  if (!object) LogError("Could not read binary object record from %s: %s", in.Name(), reader.Failure().c_str());
+  if (!object) {
+    LogError("Could not read binary object record from %s: %s", in.Name(), reader.Failure().c_str());
+    return nullptr;
+  }
+  MakeConnections(reader.Connections());
   return object;
 }
 
@@ -307,21 +329,23 @@ bool WriteConnectionsBinary(JObject* object, OutStream& out) {
 }
 
 bool ReadConnectionsBinary(JObject* object, InStream& in) {
-  int32_t count = 0;
-  if (!ReadI32(in, count) || !CountFits(in, count, kMinConnectionSize)) return false;
-  const char* class_name = object ? object->GetClassName() : "";
-  for (int32_t i = 0; i < count; ++i) {
-    InlineString member_name;
-    int32_t kind = 0;
-    InlineString path;
-    if (!ReadInlineString(in, member_name) || !ReadI32(in, kind) || !ReadInlineString(in, path)) return false;
-    if (!object || !g_signal_server) continue;
-    const Member* member = ClassRegistry::Instance().FindMember(class_name, member_name.c_str());
-    if (!member) continue;
-    if (kind == 1 || kind == 3) g_signal_server->ConnectIn(object, member, path.c_str());
-    if (kind == 2 || kind == 3) g_signal_server->ConnectOut(object, member, path.c_str());
-  }
+  std::vector<PendingConnection> pending;
+  if (!ReadConnectionList(object, in, pending)) return false;
+  MakeConnections(pending);
   return true;
+}
+
+void MakeConnections(const std::vector<PendingConnection>& pending) {
+  if (!g_signal_server) return;
+  for (const PendingConnection& connection : pending) {
+    if (!connection.object || !connection.member) continue;
+    if (connection.kind == 1 || connection.kind == 3) {
+      g_signal_server->ConnectIn(connection.object, connection.member, connection.path.c_str());
+    }
+    if (connection.kind == 2 || connection.kind == 3) {
+      g_signal_server->ConnectOut(connection.object, connection.member, connection.path.c_str());
+    }
+  }
 }
 
 bool WriteDataTail(OutStream& out, JObject* root) {

@@ -16,7 +16,8 @@
 #include <cstdint>
 #include <vector>
 
-class InlineString;
+#include "core/inline_string.h"
+
 class InStream;
 class JObject;
 class Member;
@@ -41,6 +42,16 @@ bool WriteConnectionsBinary(JObject* object, OutStream& out);
 // Reads a connection list and connects what it names (without a signal server the entries
 // are read and dropped); false when the list is cut short or its count is absurd.
 bool ReadConnectionsBinary(JObject* object, InStream& in);
+
+// A connection read from a file, made once the whole tree it belongs to is in place, so that
+// its paths find the new tree's objects rather than others of the same names.
+struct PendingConnection {
+  JObject* object;
+  const Member* member;
+  int32_t kind;  // 1 "<<" (the object receives), 2 ">>" (it sends), 3 both; others make nothing
+  InlineString path;
+};
+void MakeConnections(const std::vector<PendingConnection>& pending);  // in order
 
 // A connection as the object that declared it saves it: its own member, the kind (0 direct,
 // 1 "<<", 2 ">>") and the other end's path text.

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/binary_object.h"
 #include "core/file_interface.h"
 #include "core/file_path.h"
 #include "core/jml_writer.h"
@@ -15,6 +16,7 @@
 #include "core/stream.h"
 #include "core/string_interface.h"
 #include "core/super_fast_hash.h"
+#include "core/xml_object.h"
 #include "platform/files.h"
 
 JPersistServer* g_persist_server = nullptr;
@@ -235,7 +237,7 @@ JObject* JPersistServer::ReadStream(InStream& in, ObjectFileKind kind, JObject* 
     if (!root) return nullptr;
     std::vector<uint8_t> rest = ReadAll(in);
     if (rest.size() >= 4 && std::memcmp(rest.data(), "RAWD", 4) == 0) {
-      ReadDataTail(rest.data() + 4, static_cast<int32_t>(rest.size() - 4), root);
+      ReadDataTail(rest.data(), static_cast<int32_t>(rest.size()), root);
     }
     return root;
   }
@@ -254,27 +256,15 @@ JObject* JPersistServer::ReadStream(InStream& in, ObjectFileKind kind, JObject* 
 }
 
 JObject* JPersistServer::ReadText(std::string_view text, ObjectFileKind kind, JObject* target, bool* complete) {
-  if (kind == ObjectFileKind::Xml) {
-    LogError("Could not read XML object file %s: XML object files are not supported yet", source_name_.c_str());
-    return nullptr;
-  }
+  if (kind == ObjectFileKind::Xml) return LoadXmlText(text, target, source_name_.c_str());
   return LoadJmlText(text, target, complete);
 }
 
 void JPersistServer::ReadDataTail(const uint8_t* bytes, int32_t size, JObject* root) {
-  // The data tail's records are matched to the objects of the tree once the binary formats
-  // exist; until then the bytes after the text are left unread.
-  (void)bytes;
-  (void)size;
-  (void)root;
+  ::ReadDataTail(bytes, size, root);
 }
 
-JObject* JPersistServer::ReadObject(InStream& in, JObject* target) {
-  (void)in;
-  (void)target;
-  LogError("Could not read a binary object record: binary object files are not supported yet");
-  return nullptr;
-}
+JObject* JPersistServer::ReadObject(InStream& in, JObject* target) { return ReadObjectRecord(in, target); }
 
 // --- Saving ---
 
@@ -291,47 +281,22 @@ bool JPersistServer::Save(JObject* object, OutStream& out, ObjectFileKind kind) 
       written = WriteObject(out, object, true, true);
       break;
     case ObjectFileKind::Xml:
-      LogError("Could not save <%s> as XML: XML object files are not supported yet", object->GetName());
-      return false;
+      written = WriteXml(object, out);
+      break;
     default:
       return false;
   }
   return written && WriteDataTail(out, object) && out.IsOk();
 }
 
-bool JPersistServer::WriteDataTail(OutStream& out, JObject* object) {
-  // Objects that keep data of their own write it after the text once the binary formats
-  // exist; until then saving such a tree says so rather than drop the data unnoticed.
-  (void)out;
-  std::vector<JObject*> pending = {object};
-  while (!pending.empty()) {
-    JObject* next = pending.back();
-    pending.pop_back();
-    CountStream count;
-    next->WriteBinaryData(count);
-    count.Flush();
-    if (count.Total() > 0) {
-      LogWarning("The binary data of <%s> is not saved: binary data tails are not supported yet", next->GetName());
-    }
-    for (int32_t i = next->NumChildren() - 1; i >= 0; --i) {
-      if (JObject* child = next->GetChild(i)) pending.push_back(child);
-    }
-  }
-  return true;
-}
+bool JPersistServer::WriteDataTail(OutStream& out, JObject* object) { return ::WriteDataTail(out, object); }
 
 bool JPersistServer::WriteObject(OutStream& out, JObject* object, bool with_children, bool with_connections) {
-  (void)out;
-  (void)with_children;
-  (void)with_connections;
-  LogError("Could not write <%s> as a binary object record: binary object files are not supported yet",
-           object ? object->GetName() : "");
-  return false;
+  return WriteObjectRecord(out, object, with_children, with_connections);
 }
 
 void JPersistServer::WriteClassMeta(OutStream& out) {
-  (void)out;
-  LogError("Could not write the class metadata document: XML is not supported yet");
+  if (!WriteClassMetaXml(out)) LogError("Could not write the class metadata document to %s", out.Name());
 }
 
 bool JPersistServer::SaveFile(JObject* object, const char* path, ObjectFileKind kind) {

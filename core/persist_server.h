@@ -12,8 +12,8 @@
 // blocks lead back to a file that is still being loaded is refused, as is nesting deeper
 // than kMaxBuildDepth blocks across files. Nothing is thrown. Main thread only.
 //
-// The JML format lives here (core/persist_jml.cpp) and in core/jml_writer.h; the XML and
-// binary formats and the binary data tail answer failure with a log line until they exist.
+// The JML format lives here (core/persist_jml.cpp) and in core/jml_writer.h; the XML format
+// in core/xml_object.h; binary object records and the binary data tail in core/binary_object.h.
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr size_t kParserSlack = 16;
+
 size_t SkipPast(std::string_view text, size_t from, std::string_view end) {
   const size_t found = text.find(end, from);
   return found == std::string_view::npos ? text.size() : found + end.size();
@@ -81,24 +83,31 @@ InlineString Lower(const InlineString& text) {
   return lower;
 }
 
-void MakeSignal(JObject* object, const ClassInfo& info, const TiXmlElement& element) {
+void AddSignal(JObject* object, const ClassInfo& info, const TiXmlElement& element,
+               std::vector<PendingConnection>& pending) {
   const Member* member = info.FindMember(element.Attribute("attr"));
   if (!member) return;
   const char* path = element.Attribute("path");
   const char* dir = element.Attribute("dir");
-  const bool in = !dir || TextEqualsNoCase(dir, "in");
-  const bool out = dir && TextEqualsNoCase(dir, "out");
-  const bool both = dir && TextEqualsNoCase(dir, "inout");
-  if (!in && !out && !both) return;
+  int32_t kind = 0;
+  if (!dir || TextEqualsNoCase(dir, "in")) {
+    kind = 1;
+  } else if (TextEqualsNoCase(dir, "out")) {
+    kind = 2;
+  } else if (TextEqualsNoCase(dir, "inout")) {
+    kind = 3;
+  } else {
+    return;
+  }
   if (!g_signal_server) {
     LogWarning("Could not connect %s of <%s>: there is no signal server", member->Name().c_str(), object->GetName());
     return;
   }
-  if (in || both) g_signal_server->ConnectIn(object, member, path ? path : "");
-  if (out || both) g_signal_server->ConnectOut(object, member, path ? path : "");
+  pending.push_back({object, member, kind, InlineString(path ? path : "")});
 }
 
-JObject* Build(const TiXmlElement* element, JObject* target, int32_t depth) {
+JObject* Build(const TiXmlElement* element, JObject* target, int32_t depth,
+               std::vector<PendingConnection>& pending) {
   if (!element) return nullptr;
   const char* class_word = element->Value();
   if (depth > kMaxXmlDepth) {
@@ -124,8 +133,8 @@ JObject* Build(const TiXmlElement* element, JObject* target, int32_t depth) {
   object->SetName(name && *name ? name : class_word);
   for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
     if (TextEqualsNoCase(child->Value(), "signal")) {
-      MakeSignal(object, *info, *child);
-    } else if (JObject* built = Build(child, nullptr, depth + 1)) {
+      AddSignal(object, *info, *child, pending);
+    } else if (JObject* built = Build(child, nullptr, depth + 1, pending)) {
       object->AddChild(built);
     }
   }
@@ -182,17 +191,25 @@ JObject* LoadXmlText(std::string_view text, JObject* target, const char* source)
     LogError("Error parsing XML in %s: %s\n", source ? source : "", "elements are nested too deeply");
     return nullptr;
   }
-  const std::string copy(text.substr(0, text.find('\0')));
+  // The parser steps over a multi-byte UTF-8 character whole, also when the text ends inside
+  // one, and looks a few bytes ahead for entities: the copy ends in enough zeros for both.
+  std::string copy(text.substr(0, text.find('\0')));
+  copy.append(kParserSlack, '\0');
   TiXmlDocument document;
   document.Parse(copy.c_str());
   if (document.Error()) {
     LogError("Error parsing XML in %s: %s\n", source ? source : "", document.ErrorDesc());
     return nullptr;
   }
-  return Build(document.FirstChildElement(), target, 1);
+  return BuildFromXml(document.FirstChildElement(), target);
 }
 
-JObject* BuildFromXml(const TiXmlElement* element, JObject* target) { return Build(element, target, 1); }
+JObject* BuildFromXml(const TiXmlElement* element, JObject* target) {
+  std::vector<PendingConnection> pending;
+  JObject* object = Build(element, target, 1, pending);
+  if (object) MakeConnections(pending);
+  return object;
+}
 
 std::unique_ptr<TiXmlElement> MakeXmlElement(JObject* object) { return object ? Make(object, 1) : nullptr; }
 

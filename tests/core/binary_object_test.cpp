@@ -210,7 +210,8 @@ TEST_F(FormatTest, BrokenRecordsEndTheWholeRead) {
   };
   const Bytes end = Bytes().U8(1).U8(255).I32(0);
   const std::vector<Case> cases = {
-      {"an unknown class in a child", Bytes().Str("item").I32(1).Str("gadget").I32(0).Append(end.Get()).Append(end.Get()),
+      {"an unknown class in a child",
+       Bytes().Str("item").I32(1).Str("gadget").I32(0).Append(end.Get()).Append(end.Get()),
        "unknown class <gadget>"},
       {"a member index beyond the class's members", Bytes().Str("item").I32(0).U8(1).U8(18).I32(1).U8(255).I32(0),
        "member index 18 is beyond the 18 members of <item>"},

@@ -1,8 +1,8 @@
 #pragma once
 // Test classes and the fixture of the XML and binary object-file tests: a class with members
 // of the common forms, a subclass, a class with custom data, and two classes whose member
-// chains are exactly 254 and 255 long; a live signal server for each test; a holder that
-// keeps built trees alive until the test ends; a byte builder for expected record layouts.
+// chains are exactly 254 and 255 long, on the persist server's fixture; a byte builder for
+// expected record layouts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,7 +18,7 @@
 #include "core/stream.h"
 #include "core/value_types.h"
 #include "core/value_types_text.h"
-#include "support/registry_fixture.h"
+#include "persist_test_classes.h"
 
 namespace format_test {
 
@@ -167,32 +167,14 @@ inline std::vector<uint8_t> Contents(MemOutStream& out) {
   return std::vector<uint8_t>(out.Block(), out.Block() + out.Used());
 }
 
-class FormatTest : public RegistryTest {
+// The persist server's fixture (servers, and Keep to hold trees) with the classes above.
+class FormatTest : public PersistTest {
  protected:
   void SetUp() override {
-    RegistryTest::SetUp();
-    RegisterObjectClass();
-    RegisterClassOf<JSignalServer>("JSignalServer");
+    PersistTest::SetUp();
     RegisterClassOf<Item>("JItem");
     RegisterClassOf<Box>("JBox");
     RegisterClassOf<Blob>("JBlob");
-    signal_ = Keep(new JSignalServer);
-  }
-
-  void TearDown() override {
-    for (auto it = held_.rbegin(); it != held_.rend(); ++it) (*it)->Release();
-    held_.clear();
-    RegistryTest::TearDown();
-  }
-
-  // Holds a count on the object until the test ends; objects go in reverse order.
-  template <class T>
-  T* Keep(T* object) {
-    if (object) {
-      object->AddRef();
-      held_.push_back(object);
-    }
-    return object;
   }
 
   template <class T>
@@ -219,10 +201,6 @@ class FormatTest : public RegistryTest {
     return target ? object : Keep(object);
   }
 
-  JSignalServer* signal_ = nullptr;
-
- private:
-  std::vector<JObject*> held_;
 };
 
 // A compact text of a tree: class "name"(count,scale,label,side,lit) for items, title for

@@ -70,18 +70,22 @@ TEST_F(PersistFiles, LoadsByNameThroughTheSearchPathsAndKeepsARecord) {
 
 TEST_F(PersistFiles, FindsTheFileItIsAskedFor) {
   folder_.WriteFile("media/both.tjml", "widget \"text\" {}");
-  folder_.WriteFile("media/both.tbin", "binary");
+  {
+    auto* binary = Keep(new Widget);
+    binary->SetName("binary");
+    MemOutStream out;
+    ASSERT_TRUE(persist_->Save(binary, out, ObjectFileKind::Binary));
+    out.Flush();
+    folder_.WriteFile("media/both.tbin",
+                      std::string(reinterpret_cast<const char*>(out.Block()), static_cast<size_t>(out.Used())));
+  }
   folder_.WriteFile("media/here.tjml", "widget \"media copy\" {}");
   folder_.WriteFile("work/here.tjml", "widget \"current folder\" {}");
   folder_.WriteFile("media/sub/deep.tjml", "widget \"deep\" {}");
   IndexMedia();
   const CurrentFolder current(folder_.Path() / "work");
-  {
-    // Without an extension the binary file comes first (binary files are not read yet).
-    LogCapture log;
-    EXPECT_EQ(LoadFile("both"), nullptr);
-    EXPECT_TRUE(log.Contains("binary object files are not supported yet"));
-  }
+  // Without an extension the binary file comes first.
+  EXPECT_STREQ(LoadFile("both")->GetName(), "binary");
   EXPECT_STREQ(LoadFile("here.tjml")->GetName(), "current folder");
   EXPECT_STREQ(LoadFile("both.tjml")->GetName(), "text");
   {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,9 @@ TEST_F(XmlTest, BuildsTreesFromText) {
       {R"(<!-- comment --><item name="first"/>)", R"(item "first"(0,1,,Left,dark))", {}},
       {R"(<item name="a")", "null", {"Error parsing XML in test.txml: Error parsing Element.\n"}},
       {"", "null", {"Error parsing XML in test.txml: Error document empty.\n"}},
+      // A text that ends inside a multi-byte character after a UTF-8 declaration.
+      {"<?xml version=\"1.0\"?><item name=\"a\xed", "null",
+       {"Error parsing XML in test.txml: Error parsing Element.\n"}},
       {R"(<item name="a"><item></box></item>)", "null",
        {"Error parsing XML in test.txml: Error reading end tag.\n"}},
       {Nested(kMaxXmlDepth), nullptr, {}},
@@ -179,7 +183,7 @@ TEST_F(XmlTest, NestingIsBoundedWhenSaving) {
 
 TEST_F(XmlTest, ClassMetadataListsOwnMembersWithTheirDefaults) {
   MemOutStream out;
-  ASSERT_TRUE(WriteClassMetaXml(out));
+  persist_->WriteClassMeta(out);
   out.Flush();
   const std::string text(reinterpret_cast<const char*>(out.Block()), static_cast<size_t>(out.Used()));
   TiXmlDocument document;
@@ -190,24 +194,28 @@ TEST_F(XmlTest, ClassMetadataListsOwnMembersWithTheirDefaults) {
   EXPECT_EQ(std::string(meta->Value()), "meta");
 
   // One line a class: name, parent, then each own attribute as name:type=default[:derived].
-  Texts classes;
+  std::vector<std::string> names;
+  std::map<std::string, std::string> classes;
   for (const TiXmlElement* c = meta->FirstChildElement(); c; c = c->NextSiblingElement()) {
-    std::string line = std::string(c->Attribute("name")) + "<" + c->Attribute("parent") + ">";
+    std::string line = std::string("<") + c->Attribute("parent") + ">";
     for (const TiXmlElement* a = c->FirstChildElement(); a; a = a->NextSiblingElement()) {
       line += std::string(" ") + a->Attribute("name") + ":" + a->Attribute("type") + "=" + a->Attribute("default");
       if (a->Attribute("derived")) line += std::string(":") + a->Attribute("derived");
     }
-    classes.push_back(line);
+    names.push_back(c->Attribute("name"));
+    classes[names.back()] = line;
   }
-  ASSERT_EQ(classes.size(), 5u);
-  EXPECT_EQ(classes[0],
-            "object<> Name:string= Type:string=object Tag:int=-1 Visible:bool=true Enabled:bool=true "
+  // Registry order.
+  ASSERT_EQ(names.size(), static_cast<size_t>(Registry().NumClasses()));
+  for (int32_t i = 0; i < Registry().NumClasses(); ++i) EXPECT_EQ(names[i], Registry().ClassAt(i)->ClassName().c_str());
+  EXPECT_EQ(classes["object"],
+            "<> Name:string= Type:string=object Tag:int=-1 Visible:bool=true Enabled:bool=true "
             "SignalSink:bool=false DrawBounds:bool=false Index:int=0:true Render:method=-1 RenderTree:method=-1 "
             "InitTree:method=-1 SaveTree:method=-1");
-  EXPECT_EQ(classes[2], "item<object> Count:int=0 Scale:float=1 Label:string= Side:enum_Side=Left Lit:bool=false "
-                        "Serial:int=0:true");
-  EXPECT_EQ(classes[3], "box<item> Title:string=");
-  EXPECT_EQ(classes[4], "blob<object>");
+  EXPECT_EQ(classes["item"], "<object> Count:int=0 Scale:float=1 Label:string= Side:enum_Side=Left Lit:bool=false "
+                             "Serial:int=0:true");
+  EXPECT_EQ(classes["box"], "<item> Title:string=");
+  EXPECT_EQ(classes["blob"], "<object>");
 }
 
 }  // namespace

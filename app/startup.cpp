@@ -10,6 +10,7 @@
 #include "core/option_list.h"
 #include "core/persist_interface.h"
 #include "core/window_interface.h"
+#include "render/render_module.h"
 #include "scene/scene_module.h"
 #include "window/window_module.h"
 #include "window/window_server.h"
@@ -71,6 +72,7 @@ void RegisterModules() {
   // models and drawing, editor widgets, logic, nature, particles, rendering and the adventure
   // game come before the scene; Lua, sound and procedural texture between scene and window;
   // video, physics, maze, the model viewer and the test driver after it.
+  RegisterRenderClasses();
   RegisterSceneModule();
   RegisterWindowClasses();
 }

@@ -2,7 +2,10 @@
 // A recording stand-in for the render server: while it lives it is the published
 // RenderInterface (the one before it comes back when it dies) and notes every call:
 // "IsDeviceReady", "GetViewport", "SetViewport x y w h", "Present", "CheckDevice",
-// "Clear ff000000", "ClearDepth 1 1" (depth, stencil).
+// "Clear ff000000", "ClearDepth 1 1" (depth, stencil), "ShowCursor 1", "AddListener",
+// "RemoveListener", "SetView", "SetWorld", "SetProjection", "SetTextureTransform",
+// "SetTexture t s", "Draw start count first vertices type". Matrices are kept as set; every
+// resource operation fails (-1, null or false) without a note.
 #include <cstdint>
 
 #include "core/render_interface.h"
@@ -20,9 +23,66 @@ class FakeRender : public RenderInterface, public CallRecorder {
   bool CheckDevice() override;
   void Clear(uint32_t argb) override;
   void ClearDepth(bool depth, bool stencil) override;
+  void ShowCursor(bool show) override;
+  int32_t GetFPS() override { return 0; }
+  int32_t GetFrameCount() override { return frame_count; }
+  void AddListener(RenderListener* listener) override;
+  void RemoveListener(RenderListener* listener) override;
+
+  void SetView(const Mat4& m) override;
+  void SetWorld(const Mat4& m) override;
+  void SetProjection(const Mat4& m) override;
+  void SetTextureTransform(const Mat4& m) override;
+  void SetTextureFactor(uint32_t) override {}
+  Mat4 GetView() override { return view; }
+  Mat4 GetWorld() override { return world; }
+  Mat4 GetProjection() override { return projection; }
+  Mat4 GetTextureTransform() override { return texture_transform; }
+
+  int32_t LoadTexture(const char*) override { return -1; }
+  void SetTexture(int32_t texture, int32_t stage) override;
+  void ReleaseTexture(int32_t) override {}
+  int32_t CreateTexture(const TextureDesc&) override { return -1; }
+  bool GetTextureDesc(int32_t, TextureDesc*) override { return false; }
+  void* LockTexture(int32_t, const Rect&, int32_t, int32_t*) override { return nullptr; }
+  bool UnlockTexture(int32_t, int32_t) override { return false; }
+  bool CopyTextureRects(int32_t, int32_t, const Rect*, int32_t) override { return false; }
+  int32_t CreateRenderTarget(const char*, int32_t, int32_t, int32_t) override { return -1; }
+  int32_t CreateDepthStencilSurface(const char*, int32_t, int32_t, int32_t) override { return -1; }
+  bool SetRenderTarget(int32_t, int32_t) override { return false; }
+  int32_t GetRenderTarget(int32_t* depth) override;
+  bool SaveTexture(int32_t, const char*) override { return false; }
+  void ReloadResources() override {}
+
+  int32_t CreateVertexBuffer(const char*, int32_t, bool) override { return -1; }
+  int32_t FindVertexBuffer(const char*) override { return -1; }
+  void* LockVertexBuffer(int32_t, int32_t, int32_t) override { return nullptr; }
+  bool UnlockVertexBuffer(int32_t) override { return false; }
+  bool SetStreamSource(int32_t, int32_t, int32_t) override { return false; }
+  int32_t DiscardVertexBuffer(int32_t) override { return -1; }
+  int32_t GetVertexBufferGeneration(int32_t) override { return -1; }
+  bool ReleaseVertexBuffer(int32_t) override { return false; }
+  int32_t RegisterVertexDeclaration(const VertexLayout&) override { return -1; }
+  int32_t CreateIndexBuffer(const char*, int32_t, bool) override { return -1; }
+  int32_t FindIndexBuffer(const char*) override { return -1; }
+  void* LockIndexBuffer(int32_t, int32_t, int32_t) override { return nullptr; }
+  bool UnlockIndexBuffer(int32_t) override { return false; }
+  bool SetIndices(int32_t, int32_t) override { return false; }
+  int32_t DiscardIndexBuffer(int32_t) override { return -1; }
+  int32_t GetIndexBufferGeneration(int32_t) override { return -1; }
+  bool ReleaseIndexBuffer(int32_t) override { return false; }
+  bool CacheIndexData(int32_t, const void*, int32_t, int32_t*, int32_t*) override { return false; }
+  bool CacheVertexData(int32_t, const void*, int32_t, int32_t, int32_t*, int32_t*) override { return false; }
+  bool Draw(int32_t start_index, int32_t index_count, int32_t first_vertex, int32_t vertex_count,
+            int32_t primitive_type) override;
+
+  void SetAmbient(uint32_t) override {}
+  void SetDirectionalLight(const Vec3&, uint32_t, uint32_t) override {}
 
   bool device_ok = true;          // the answer of CheckDevice and IsDeviceReady
   Rect viewport{0, 0, 800, 600};  // set by SetViewport as given
+  int32_t frame_count = 0;        // the answer of GetFrameCount
+  Mat4 view, world, projection, texture_transform;  // as last set
 
  private:
   RenderInterface* previous_;

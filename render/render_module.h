@@ -1,0 +1,5 @@
+#pragma once
+// Registration of the render module's classes, called once by the start-up sequence.
+
+// Registers the render server.
+void RegisterRenderClasses();

@@ -1,0 +1,480 @@
+// The render server on a real device in an offscreen window: clears and draws read back from
+// the back buffer, device loss and reset, listeners, viewport, buffers and their data caches,
+// textures and render targets.
+#include "render/render_server.h"
+
+#include <GL/gl.h>
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gpu_device.h"
+#include "platform/window.h"
+#include "support/fake_window.h"
+#include "support/log_capture.h"
+
+namespace {
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 48;
+
+// A window server stand-in whose main window is a real hidden SDL window.
+class TestWindow : public FakeWindow {
+ public:
+  TestWindow() { Open(); }
+  WindowHandle GetWindowHandle() override { return window ? window->Id() : 0; }
+  bool DestroyWindow() override {
+    FakeWindow::DestroyWindow();
+    if (!window) return false;
+    window.reset();
+    return true;
+  }
+  bool CreateMainWindow(int32_t mode) override {
+    FakeWindow::CreateMainWindow(mode);
+    if (window || refuse_windows) return false;
+    return Open();
+  }
+  bool Open() {
+    platform::PrepareGpuWindowAttributes();
+    platform::WindowDesc desc;
+    desc.client = platform::PixelRect{0, 0, kWidth, kHeight};
+    window = platform::Window::Create(desc);
+    return window != nullptr;
+  }
+
+  std::unique_ptr<platform::Window> window;
+  bool refuse_windows = false;
+};
+
+class CountingListener : public RenderListener {
+ public:
+  void OnFrame() override { ++frames; }
+  void OnDeviceReset() override { ++resets; }
+  int frames = 0;
+  int resets = 0;
+};
+
+struct ScreenVertex {  // XYZWDSUV
+  float x, y, z, rhw;
+  uint32_t diffuse, specular;
+  float u, v;
+};
+
+class RenderServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The GL driver stays loaded for the whole program, so the leak checker sees its symbols.
+    static const bool driver_loaded = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
+    ASSERT_TRUE(driver_loaded) << SDL_GetError();
+    windows_ = std::make_unique<TestWindow>();
+    ASSERT_NE(windows_->window, nullptr);
+    server_ = std::make_unique<JRenderServer>();
+    ASSERT_TRUE(server_->CreateDevice());
+    ASSERT_TRUE(server_->IsDeviceReady());
+  }
+  void TearDown() override {
+    server_.reset();
+    windows_.reset();
+  }
+
+  uint32_t ReadPixel(int x, int y) {
+    uint8_t bgra[4] = {};
+    glReadPixels(x, kHeight - 1 - y, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, bgra);
+    uint32_t argb;
+    std::memcpy(&argb, bgra, 4);
+    return argb;
+  }
+
+  // Screen quads of `quads` x 4 vertices, quad i covering columns [8i, 8i + 8) of rows 0..16.
+  std::vector<ScreenVertex> Quads(int quads, uint32_t colour) {
+    std::vector<ScreenVertex> v;
+    for (int i = 0; i < quads; ++i) {
+      const float x0 = 8.0f * i - 0.5f, x1 = x0 + 8.0f, y0 = -0.5f, y1 = 15.5f;
+      v.push_back({x0, y0, 0.5f, 1.0f, colour, 0, 0, 0});
+      v.push_back({x1, y0, 0.5f, 1.0f, colour, 0, 1, 0});
+      v.push_back({x0, y1, 0.5f, 1.0f, colour, 0, 0, 1});
+      v.push_back({x1, y1, 0.5f, 1.0f, colour, 0, 1, 1});
+    }
+    return v;
+  }
+
+  // Caches the vertices in "DrawSystemDynamic" and binds them; the first vertex goes to `first`.
+  void Upload(const std::vector<ScreenVertex>& vertices, int32_t* first) {
+    const int32_t buffer = server_->CreateVertexBuffer("DrawSystemDynamic", 0x200000, false);
+    ASSERT_GE(buffer, 0);
+    int32_t generation = -1, offset = -1;
+    ASSERT_TRUE(server_->CacheVertexData(buffer, vertices.data(), static_cast<int32_t>(vertices.size() * sizeof(ScreenVertex)),
+                                         sizeof(ScreenVertex), &generation, &offset));
+    ASSERT_TRUE(server_->SetStreamSource(buffer, kVertexXYZWDSUV, 0));
+    *first = offset / static_cast<int32_t>(sizeof(ScreenVertex));
+  }
+
+  void LoseAndRecover() {
+    server_->Device()->InjectLoss();
+    server_->Present();
+    EXPECT_EQ(server_->Status(), JRenderServer::DeviceStatus::Lost);
+    EXPECT_FALSE(server_->CheckDevice());
+    server_->Device()->InjectRecovery();
+  }
+
+  std::unique_ptr<TestWindow> windows_;
+  std::unique_ptr<JRenderServer> server_;
+};
+
+TEST_F(RenderServerTest, ClearColoursReadBack) {
+  for (const uint32_t colour : {0xff000000u, 0xffff0000u, 0xff00ff00u, 0xff0000ffu, 0xff336699u, 0xffffffffu}) {
+    server_->Clear(colour);
+    EXPECT_EQ(ReadPixel(0, 0), colour);
+    EXPECT_EQ(ReadPixel(kWidth - 1, kHeight - 1), colour);
+  }
+}
+
+TEST_F(RenderServerTest, ClearsOnlyTheViewport) {
+  server_->Clear(0xff000000);
+  server_->SetViewport(Rect{16, 8, 16, 16});
+  server_->Clear(0xffffffff);
+  EXPECT_EQ(ReadPixel(16, 8), 0xffffffffu);
+  EXPECT_EQ(ReadPixel(31, 23), 0xffffffffu);
+  EXPECT_EQ(ReadPixel(15, 8), 0xff000000u);
+  EXPECT_EQ(ReadPixel(32, 23), 0xff000000u);
+}
+
+TEST_F(RenderServerTest, DrawsTrianglesAndWholeQuads) {
+  struct Case {
+    int32_t type;
+    int vertices;        // of the quads' vertices, taken from the start
+    int drawn_columns;   // quads (8 columns each) that must appear
+  };
+  // A strip of the first quad's four vertices is one quad; a quad list of 12 draws three; a
+  // quad list of 10 draws the two whole quads and nothing of the third.
+  const Case cases[] = {{kTriangleStrip, 4, 1}, {kQuadList, 12, 3}, {kQuadList, 10, 2}, {kQuadList, 7, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.type << " " << c.vertices);
+    server_->Clear(0xff000000);
+    int32_t first = 0;
+    Upload(Quads(3, 0xff00ff00), &first);
+    EXPECT_TRUE(server_->Draw(0, 0, first, c.vertices, c.type));
+    for (int quad = 0; quad < 3; ++quad) {
+      EXPECT_EQ(ReadPixel(8 * quad + 4, 8), quad < c.drawn_columns ? 0xff00ff00u : 0xff000000u) << quad;
+    }
+  }
+}
+
+TEST_F(RenderServerTest, DrawRefusals) {
+  int32_t first = 0;
+  Upload(Quads(1, 0xffffffff), &first);
+  EXPECT_FALSE(server_->Draw(0, 0, first, 0, kTriangleList));
+  EXPECT_FALSE(server_->Draw(0, 0, first, 3, kPrimitiveUnknown));
+  EXPECT_FALSE(server_->Draw(0, 0, first, 3, 99));
+  EXPECT_FALSE(server_->Draw(0, 0, first, 3, kQuadList));  // not one whole quad
+  EXPECT_FALSE(server_->Draw(0, 0, -1, 3, kTriangleList));
+}
+
+TEST_F(RenderServerTest, FixedDeclarationsAndTheQuadIndexBuffer) {
+  for (int32_t type = 0; type < kVertexTypeCount; ++type) {
+    VertexLayout layout;
+    layout.Build(type);
+    EXPECT_EQ(server_->RegisterVertexDeclaration(layout), type);
+  }
+  VertexLayout own;
+  own.AddElement(VertexUsage::Position);
+  own.AddElement(VertexUsage::Specular);
+  EXPECT_EQ(server_->RegisterVertexDeclaration(own), kVertexTypeCount);
+  EXPECT_EQ(server_->RegisterVertexDeclaration(own), kVertexTypeCount);
+  EXPECT_EQ(server_->FindIndexBuffer("quadindexbuffer"), server_->QuadIndexBuffer());
+  EXPECT_GE(server_->QuadIndexBuffer(), 0);
+}
+
+TEST_F(RenderServerTest, LostDeviceIsResetAndResourcesComeBack) {
+  CountingListener listener;
+  server_->AddListener(&listener);
+  const int32_t buffer = server_->CreateVertexBuffer("DrawSystemDynamic", 4096, false);
+  const int32_t target = server_->CreateRenderTarget("shadowMap", 32, 32, kPixelA8R8G8B8);
+  ASSERT_GE(target, 0);
+  const int32_t generation = server_->GetVertexBufferGeneration(buffer);
+  EXPECT_TRUE(server_->CheckDevice());
+  LoseAndRecover();
+  EXPECT_FALSE(server_->CheckDevice());  // this check runs the reset
+  EXPECT_EQ(listener.resets, 1);
+  EXPECT_TRUE(server_->CheckDevice());
+  EXPECT_EQ(server_->GetVertexBufferGeneration(buffer), generation + 1);
+  EXPECT_EQ(server_->CreateRenderTarget("shadowMap", 32, 32, kPixelA8R8G8B8), target);
+  EXPECT_TRUE(server_->SetRenderTarget(target, -1));
+  server_->Clear(0xff112233);
+  EXPECT_TRUE(server_->SetRenderTarget(-1, -1));
+  // Quads still draw through the refilled quad index buffer.
+  server_->Clear(0xff000000);
+  int32_t first = 0;
+  Upload(Quads(1, 0xffff0000), &first);
+  EXPECT_TRUE(server_->Draw(0, 0, first, 4, kQuadList));
+  EXPECT_EQ(ReadPixel(4, 8), 0xffff0000u);
+}
+
+TEST_F(RenderServerTest, AFailedResetKeepsTheDeviceLost) {
+  // A Default-pool buffer the server does not know about blocks every reset.
+  std::unique_ptr<platform::GpuVertexBuffer> blocker = server_->Device()->CreateVertexBuffer(64, true);
+  ASSERT_NE(blocker, nullptr);
+  CountingListener listener;
+  server_->AddListener(&listener);
+  LoseAndRecover();
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(server_->CheckDevice());
+  EXPECT_EQ(server_->Status(), JRenderServer::DeviceStatus::ResetPending);
+  EXPECT_EQ(listener.resets, 0);
+  const int32_t frames = server_->GetFrameCount();
+  server_->Present();  // nothing reaches the device
+  EXPECT_EQ(listener.frames, 0);
+  EXPECT_EQ(server_->GetFrameCount(), frames + 1);
+  blocker.reset();
+  EXPECT_FALSE(server_->CheckDevice());
+  EXPECT_EQ(listener.resets, 1);
+  EXPECT_TRUE(server_->CheckDevice());
+}
+
+TEST_F(RenderServerTest, FullscreenToggleReopensTheWindow) {
+  CountingListener listener;
+  server_->AddListener(&listener);
+  EXPECT_FALSE(server_->IsFullscreen());  // Desktop mode is windowed
+  server_->SetFullscreen(true);
+  EXPECT_TRUE(server_->IsFullscreen());
+  EXPECT_EQ(listener.resets, 1);
+  EXPECT_TRUE(server_->CheckDevice());
+  server_->SetFullscreen(true);  // no change
+  EXPECT_EQ(listener.resets, 1);
+  server_->SetFullscreen(false);
+  EXPECT_FALSE(server_->IsFullscreen());
+  EXPECT_TRUE(server_->CheckDevice());
+  server_->Clear(0xff445566);
+  EXPECT_EQ(ReadPixel(1, 1), 0xff445566u);
+  EXPECT_EQ(windows_->Calls(), (std::vector<std::string>{"DestroyWindow", "CreateMainWindow 3", "DestroyWindow",
+                                                         "CreateMainWindow 1"}));
+}
+
+TEST_F(RenderServerTest, AFullscreenToggleWithoutAWindowLeavesTheDeviceLost) {
+  windows_->refuse_windows = true;
+  server_->SetFullscreen(true);
+  EXPECT_EQ(server_->Status(), JRenderServer::DeviceStatus::ResetPending);
+  EXPECT_FALSE(server_->CheckDevice());
+  EXPECT_FALSE(server_->CheckDevice());
+  server_->Present();  // the old window is gone: nothing may reach it
+  windows_->refuse_windows = false;
+}
+
+TEST_F(RenderServerTest, ListenersAreToldOnceEachInOrder) {
+  CountingListener a, b;
+  server_->AddListener(&a);
+  server_->AddListener(&a);
+  server_->Present();
+  EXPECT_EQ(a.frames, 1);
+  {
+    CountingListener gone;
+    server_->AddListener(&gone);
+  }  // removes itself
+  server_->AddListener(&b);
+  server_->Present();
+  EXPECT_EQ(a.frames, 2);
+  EXPECT_EQ(b.frames, 1);
+  server_->RemoveListener(&a);
+  server_->Present();
+  EXPECT_EQ(a.frames, 2);
+  EXPECT_EQ(b.frames, 2);
+  server_->RemoveListener(&b);
+  EXPECT_EQ(server_->GetFrameCount(), 3);
+  EXPECT_EQ(server_->GetFPS(), 0);  // not half a second yet
+}
+
+TEST_F(RenderServerTest, ViewportIsClippedToTheTarget) {
+  struct Case {
+    Rect in, expected;
+  };
+  const Case cases[] = {
+      {{0, 0, 64, 48}, {0, 0, 64, 48}},
+      {{-10, -10, 30, 30}, {0, 0, 20, 20}},
+      {{50, 40, 100, 100}, {50, 40, 14, 8}},
+      {{100, 100, 10, 10}, {50, 40, 14, 8}},   // wholly outside: unchanged
+      {{10, 10, 0.5f, 10}, {50, 40, 14, 8}},   // narrower than a pixel: unchanged
+  };
+  for (const Case& c : cases) {
+    server_->SetViewport(c.in);
+    EXPECT_EQ(server_->GetViewport(), c.expected);
+  }
+  const platform::GpuViewport& device = server_->Device()->Viewport();
+  EXPECT_EQ(device.x, 50u);
+  EXPECT_EQ(device.width, 14u);
+}
+
+TEST_F(RenderServerTest, MatricesAreCachedByValue) {
+  Mat4 view;
+  view.m[3][0] = 5.0f;
+  server_->SetView(view);
+  Mat4 kept = server_->GetView();
+  server_->SetView(Mat4::Identity());
+  EXPECT_EQ(kept.m[3][0], 5.0f);
+  EXPECT_EQ(server_->GetView(), Mat4::Identity());
+  EXPECT_EQ(server_->GetProjection(), Mat4::Identity());
+  Mat4 world;
+  world.m[0][0] = 2.0f;
+  server_->SetWorld(world);
+  EXPECT_EQ(server_->Device()->Transform(platform::GpuTransform::World)[0], 2.0f);
+}
+
+TEST_F(RenderServerTest, VertexCachesAppendRoundAndStartOver) {
+  LogCapture log;
+  const int32_t buffer = server_->CreateVertexBuffer("DrawSystemDynamic", 100, false);
+  ASSERT_GE(buffer, 0);
+  EXPECT_EQ(server_->CreateVertexBuffer("drawsystemdynamic", 100, false), buffer);
+  const uint8_t data[40] = {1, 2, 3};
+  int32_t gen = -1, offset = -1;
+  ASSERT_TRUE(server_->CacheVertexData(buffer, data, 10, 4, &gen, &offset));
+  EXPECT_EQ(offset, 0);
+  EXPECT_EQ(gen, server_->GetVertexBufferGeneration(buffer));
+  const int32_t first_gen = gen;
+  EXPECT_TRUE(server_->CacheVertexData(buffer, data, 10, 4, &gen, &offset));  // still there
+  EXPECT_EQ(offset, 0);
+  int32_t gen2 = -1, offset2 = -1;
+  ASSERT_TRUE(server_->CacheVertexData(buffer, data, 12, 8, &gen2, &offset2));
+  EXPECT_EQ(offset2, 16);  // 10 rounded up to the stride 8
+  int32_t gen3 = -1, offset3 = -1;
+  ASSERT_TRUE(server_->CacheVertexData(buffer, data, 40, 4, &gen3, &offset3));  // 28 + 40 + 4 fits
+  int32_t gen4 = -1, offset4 = -1;
+  ASSERT_TRUE(server_->CacheVertexData(buffer, data, 40, 4, &gen4, &offset4));  // full: starts over
+  EXPECT_EQ(offset4, 0);
+  EXPECT_EQ(gen4, first_gen + 2);
+  EXPECT_NE(gen, server_->GetVertexBufferGeneration(buffer));  // the first caller uploads again
+
+  int32_t g = -1, o = -1;
+  EXPECT_FALSE(server_->CacheVertexData(buffer, data, 200, 4, &g, &o));
+  EXPECT_TRUE(log.Contains("Could not cache 200 bytes in vertex buffer DrawSystemDynamic"));
+  EXPECT_EQ(server_->GetVertexBufferGeneration(buffer), gen4 + 2);  // one discard, not two
+  EXPECT_FALSE(server_->CacheVertexData(buffer, data, 4, 0, &g, &o));       // stride 0
+  EXPECT_FALSE(server_->CacheVertexData(99, data, 4, 4, &g, &o));           // bad handle
+  EXPECT_FALSE(server_->CacheVertexData(-1, data, 4, 4, &g, &o));
+  EXPECT_FALSE(server_->CacheIndexData(99, data, 4, &g, &o));
+  EXPECT_FALSE(server_->CacheVertexData(buffer, data, 4, 4, nullptr, &o));
+}
+
+TEST_F(RenderServerTest, IndexCachesAndIndexedDraws) {
+  const int32_t indices = server_->CreateIndexBuffer("DrawSystemStatic", 64, true);
+  ASSERT_GE(indices, 0);
+  const uint16_t quad[6] = {0, 1, 2, 2, 1, 3};
+  int32_t gen = -1, offset = -1;
+  ASSERT_TRUE(server_->CacheIndexData(indices, quad, sizeof(quad), &gen, &offset));
+  EXPECT_EQ(offset, 0);
+  server_->Clear(0xff000000);
+  int32_t first = 0;
+  Upload(Quads(2, 0xff0000ff), &first);
+  ASSERT_TRUE(server_->SetIndices(indices, first + 4));  // the second quad
+  EXPECT_TRUE(server_->Draw(offset / 2, 6, first + 4, 4, kTriangleList));
+  EXPECT_EQ(ReadPixel(4, 8), 0xff000000u);
+  EXPECT_EQ(ReadPixel(12, 8), 0xff0000ffu);
+}
+
+TEST_F(RenderServerTest, BuffersKeepTheirEntriesWhenReleased) {
+  const int32_t a = server_->CreateVertexBuffer("one", 64, true);
+  const int32_t b = server_->CreateVertexBuffer("two", 64, false);
+  EXPECT_EQ(server_->FindVertexBuffer("TWO"), b);
+  EXPECT_EQ(server_->FindVertexBuffer("three"), -1);
+  EXPECT_TRUE(server_->ReleaseVertexBuffer(a));
+  EXPECT_TRUE(server_->ReleaseVertexBuffer(a));
+  EXPECT_EQ(server_->LockVertexBuffer(a, 0, 4), nullptr);
+  EXPECT_EQ(server_->DiscardVertexBuffer(a), -1);
+  const int32_t generation = server_->GetVertexBufferGeneration(a);
+  EXPECT_EQ(server_->CreateVertexBuffer("ONE", 64, true), a);
+  EXPECT_EQ(server_->GetVertexBufferGeneration(a), generation + 1);
+  const int32_t before = server_->GetVertexBufferGeneration(b);
+  EXPECT_EQ(server_->DiscardVertexBuffer(b), before + 1);
+  EXPECT_EQ(server_->GetVertexBufferGeneration(b), before + 1);
+  EXPECT_FALSE(server_->ReleaseVertexBuffer(7));
+  EXPECT_EQ(server_->CreateVertexBuffer("bad", 0, true), -1);
+  EXPECT_FALSE(server_->SetStreamSource(b, 99, 0));
+  EXPECT_FALSE(server_->SetStreamSource(b, kVertexUnknown, 0));
+  EXPECT_FALSE(server_->SetStreamSource(b, kVertexXYZD, 1));
+}
+
+TEST_F(RenderServerTest, TexturesByName) {
+  LogCapture log;
+  TextureDesc desc;
+  desc.width = 16;
+  desc.height = 8;
+  desc.mip_levels = 1;
+  desc.format = kPixelA8R8G8B8;
+  desc.pool = kPoolManaged;
+  ASSERT_TRUE(desc.SetName("Atlas0"));
+  const int32_t texture = server_->CreateTexture(desc);
+  ASSERT_GE(texture, 0);
+  EXPECT_EQ(server_->CreateTexture(desc), texture);
+  EXPECT_EQ(server_->LoadTexture("atlas0"), texture);
+  EXPECT_EQ(server_->CreateRenderTarget("ATLAS0", 8, 8, kPixelA8R8G8B8), texture);
+  TextureDesc out;
+  ASSERT_TRUE(server_->GetTextureDesc(texture, &out));
+  EXPECT_EQ(out.width, 16u);
+  EXPECT_STREQ(out.name, "Atlas0");
+
+  int32_t pitch = 0;
+  auto* bits = static_cast<uint32_t*>(server_->LockTexture(texture, Rect{0, 0, 16, 8}, 0, &pitch));
+  ASSERT_NE(bits, nullptr);
+  EXPECT_EQ(pitch, 64);
+  bits[0] = 0xff123456;
+  EXPECT_TRUE(server_->UnlockTexture(texture, 0));
+
+  server_->ReleaseTexture(texture);
+  ASSERT_TRUE(server_->GetTextureDesc(texture, &out));
+  EXPECT_EQ(out.width, 0u);
+  EXPECT_EQ(server_->CreateTexture(desc), texture);  // the same entry again
+
+  const std::string long_name(300, 'n');
+  EXPECT_EQ(server_->CreateRenderTarget(long_name.c_str(), 8, 8, kPixelA8R8G8B8), -1);
+  EXPECT_EQ(server_->LoadTexture(long_name.c_str()), -1);
+  EXPECT_TRUE(log.Contains("Texture name too long"));
+  std::memset(desc.name, 'x', sizeof(desc.name));  // no terminator
+  EXPECT_EQ(server_->CreateTexture(desc), -1);
+  EXPECT_EQ(server_->LoadTexture(nullptr), -1);
+  EXPECT_FALSE(server_->GetTextureDesc(42, &out));
+}
+
+TEST_F(RenderServerTest, RenderTargetsTakeClearsAndGiveBackTheBackBuffer) {
+  const int32_t target = server_->CreateRenderTarget("BackBufferCopy", 16, 16, kPixelA8R8G8B8);
+  ASSERT_GE(target, 0);
+  const int32_t depth = server_->CreateDepthStencilSurface("depth", 16, 16, kDepthD24S8);
+  ASSERT_GE(depth, 0);
+  server_->Clear(0xff000000);
+  ASSERT_TRUE(server_->SetRenderTarget(target, depth));
+  int32_t current_depth = -5;
+  EXPECT_EQ(server_->GetRenderTarget(&current_depth), target);
+  EXPECT_EQ(current_depth, depth);
+  server_->Clear(0xffabcdef);
+  std::vector<uint8_t> texels;
+  ASSERT_EQ(server_->Device()->RenderTarget()->ReadLevel(0, platform::CubeFace::PositiveX, &texels),
+            platform::GpuResult::Ok);
+  uint32_t first = 0;
+  std::memcpy(&first, texels.data(), 4);
+  EXPECT_EQ(first, 0xffabcdefu);
+  EXPECT_FALSE(server_->SetRenderTarget(depth, -1));  // an entry without a texture
+  EXPECT_TRUE(server_->SetRenderTarget(-1, -1));
+  EXPECT_EQ(server_->GetRenderTarget(nullptr), -1);
+  EXPECT_EQ(ReadPixel(0, 0), 0xff000000u);
+}
+
+TEST(RenderServerWithoutDeviceTest, EverythingFailsQuietly) {
+  LogCapture log;
+  JRenderServer server;
+  EXPECT_EQ(g_render_interface, static_cast<RenderInterface*>(&server));
+  EXPECT_STREQ(server.GetName(), "render");
+  EXPECT_FALSE(server.CreateDevice());  // no window server
+  EXPECT_TRUE(log.Contains("Could not initialize d3d8."));
+  EXPECT_FALSE(server.IsDeviceReady());
+  EXPECT_FALSE(server.CheckDevice());
+  server.Clear(0xffffffff);
+  server.Present();
+  EXPECT_EQ(server.GetFrameCount(), 0);
+  EXPECT_EQ(server.CreateVertexBuffer("DrawSystemDynamic", 64, false), -1);
+  EXPECT_EQ(server.LoadTexture("white.tga"), -1);
+  EXPECT_FALSE(server.Draw(0, 0, 0, 4, kQuadList));
+  server.SetViewport(Rect{1, 2, 3, 4});
+  EXPECT_EQ(server.GetViewport(), (Rect{1, 2, 3, 4}));
+}
+
+}  // namespace

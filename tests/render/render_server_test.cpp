@@ -7,15 +7,19 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/class_registry.h"
+#include "core/file_server.h"
 #include "platform/gpu_device.h"
 #include "platform/window.h"
 #include "support/fake_window.h"
 #include "support/log_capture.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -456,6 +460,59 @@ TEST_F(RenderServerTest, RenderTargetsTakeClearsAndGiveBackTheBackBuffer) {
   EXPECT_TRUE(server_->SetRenderTarget(-1, -1));
   EXPECT_EQ(server_->GetRenderTarget(nullptr), -1);
   EXPECT_EQ(ReadPixel(0, 0), 0xff000000u);
+}
+
+TEST_F(RenderServerTest, TexturesSaveToFilesAndLoadThroughTheFileServer) {
+  TempFolder folder;
+  JFileServer files;
+  std::string root = folder.Native();
+  std::replace(root.begin(), root.end(), '/', '\\');
+  const int32_t target = server_->CreateRenderTarget("shot", 16, 8, kPixelA8R8G8B8);
+  ASSERT_TRUE(server_->SetRenderTarget(target, -1));
+  server_->Clear(0xffabcdef);
+  ASSERT_TRUE(server_->SetRenderTarget(-1, -1));
+  ASSERT_TRUE(server_->SaveTexture(target, folder.Native("shot.bmp").c_str()));
+  ASSERT_TRUE(files.AddSearchPath(root.c_str()));
+
+  EXPECT_EQ(server_->LoadTexture("missing.bmp"), -1);
+  const int32_t loaded = server_->LoadTexture("shot.bmp");
+  ASSERT_GE(loaded, 0);
+  EXPECT_NE(loaded, target);
+  EXPECT_EQ(server_->LoadTexture("SHOT.BMP"), loaded);
+  TextureDesc desc;
+  ASSERT_TRUE(server_->GetTextureDesc(loaded, &desc));
+  EXPECT_EQ(desc.width, 16u);
+  EXPECT_EQ(desc.height, 8u);
+  EXPECT_EQ(desc.pool, static_cast<uint32_t>(kPoolManaged));
+  EXPECT_EQ(desc.render_target, 0);
+  const auto* texel = static_cast<const uint32_t*>(server_->LockTexture(loaded, Rect{0, 0, 1, 1}, 0, nullptr));
+  ASSERT_NE(texel, nullptr);
+  EXPECT_EQ(*texel & 0xffffffu, 0xabcdefu);
+  EXPECT_TRUE(server_->UnlockTexture(loaded, 0));
+  EXPECT_FALSE(server_->SaveTexture(99, folder.Native("none.tga").c_str()));
+}
+
+TEST_F(RenderServerTest, ReflectedMembers) {
+  server_.reset();
+  ClassRegistry::Instance().Reset();
+  RegisterClassOf<JObject>("JObject");
+  RegisterClassOf<JRenderServer>("JRenderServer");
+  {
+    JRenderServer server;
+    ASSERT_TRUE(server.CreateDevice());
+    InlineString text;
+    ASSERT_TRUE(server.GetMemberText("FPS", text));
+    EXPECT_STREQ(text.c_str(), "0");
+    ASSERT_TRUE(server.SetMemberText("WireFrame", "1"));
+    EXPECT_TRUE(server.GetWireFrame());
+    EXPECT_EQ(server.Device()->GetRenderState(platform::RenderState::FillMode),
+              platform::StateValue(platform::FillMode::Wireframe));
+    ASSERT_TRUE(server.GetMemberText("fullscreen", text));
+    EXPECT_FALSE(server.IsFullscreen());
+    EXPECT_NE(server.GetClassInfo()->FindMember("ReloadResources"), nullptr);
+    EXPECT_STREQ(server.GetClassName(), "renderserver");
+  }
+  ClassRegistry::Instance().Reset();
 }
 
 TEST(RenderServerWithoutDeviceTest, EverythingFailsQuietly) {

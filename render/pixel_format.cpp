@@ -59,7 +59,8 @@ FloatPixel ArgbToFloat(uint32_t v) {
 // One conversion loop: reads a pixel of `in_bytes`, writes one of `out_bytes`.
 template <class Op>
 void Each(uint8_t* dst, uint32_t out_bytes, const uint8_t* src, uint32_t in_bytes, int32_t count, Op op) {
-  for (int32_t i = 0; i < count; ++i) op(dst + static_cast<size_t>(i) * out_bytes, src + static_cast<size_t>(i) * in_bytes);
+  for (int32_t i = 0; i < count; ++i)
+    op(dst + static_cast<size_t>(i) * out_bytes, src + static_cast<size_t>(i) * in_bytes);
 }
 
 bool ToA4R4G4B4(uint8_t* d, const uint8_t* s, int32_t from, int32_t n) {

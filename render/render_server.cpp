@@ -174,8 +174,8 @@ bool JRenderServer::CreateDevice() {
   status_ = DeviceStatus::Ready;
   render_target_ = depth_target_ = -1;
   current_declaration_ = -1;
-  viewport_ = Rect{0.0f, 0.0f, static_cast<float>(device_->BackBufferWidth()),
-                   static_cast<float>(device_->BackBufferHeight())};
+  viewport_ =
+      Rect{0.0f, 0.0f, static_cast<float>(device_->BackBufferWidth()), static_cast<float>(device_->BackBufferHeight())};
   for (int32_t type = 0; type < kVertexTypeCount; ++type) {
     VertexLayout layout;
     layout.Build(type);
@@ -247,8 +247,8 @@ void JRenderServer::RecreateDeviceResources() {
   for (TextureRecord& record : textures_) {
     if (record.desc.pool != kPoolDefault || record.texture) continue;
     if (record.desc.format == kPixelNone && record.desc.depth_format != 0) {
-      record.surface = device_->CreateDepthSurface(record.desc.width, record.desc.height,
-                                                   ToGpuDepth(record.desc.depth_format));
+      record.surface =
+          device_->CreateDepthSurface(record.desc.width, record.desc.height, ToGpuDepth(record.desc.depth_format));
     } else {
       const TextureDesc desc = record.desc;
       CreateTexture(desc);
@@ -281,8 +281,8 @@ void JRenderServer::ApplyCachedTransforms() {
   device_->SetTransform(platform::GpuTransform::Projection, &projection_.m[0][0]);
   device_->SetTextureTransform(0, &texture_transform_.m[0][0]);
   const Rect viewport = viewport_;
-  viewport_ = Rect{0.0f, 0.0f, static_cast<float>(device_->BackBufferWidth()),
-                   static_cast<float>(device_->BackBufferHeight())};
+  viewport_ =
+      Rect{0.0f, 0.0f, static_cast<float>(device_->BackBufferWidth()), static_cast<float>(device_->BackBufferHeight())};
   SetViewport(viewport);
   if (wire_frame_) device_->SetRenderState(platform::RenderState::FillMode, platform::FillMode::Wireframe);
 }
@@ -458,7 +458,8 @@ int32_t JRenderServer::LoadTexture(const char* name) {
   FileInStream in;
   std::vector<uint8_t> bytes;
   if (!g_file_interface->OpenFile(name, "", in) || !ReadWholeFile(in, bytes)) return -1;
-  auto texture = platform::CreateTextureFromFileInMemory(*device_, bytes.data(), bytes.size(), platform::GpuPool::Managed);
+  auto texture =
+      platform::CreateTextureFromFileInMemory(*device_, bytes.data(), bytes.size(), platform::GpuPool::Managed);
   if (!texture) return -1;
   TextureRecord record;
   record.desc.width = texture->Width();
@@ -500,8 +501,9 @@ int32_t JRenderServer::CreateTexture(const TextureDesc& desc) {
   }
   const platform::GpuPool pool = ToGpuPool(desc.pool);
   GpuResult result = GpuResult::Fail;
-  auto texture = device_->CreateTexture(desc.width, desc.height, desc.mip_levels, ToGpuFormat(static_cast<int32_t>(desc.format)),
-                                        pool, desc.render_target != 0, &result);
+  auto texture =
+      device_->CreateTexture(desc.width, desc.height, desc.mip_levels, ToGpuFormat(static_cast<int32_t>(desc.format)),
+                             pool, desc.render_target != 0, &result);
   if (!texture) {
     LogError("Could not reate texture %s (width=%d, height=%d).", desc.name, static_cast<int32_t>(desc.width),
              static_cast<int32_t>(desc.height));
@@ -682,7 +684,8 @@ void* JRenderServer::LockBuffer(Record* record, int32_t offset, int32_t bytes) {
   if (!device_ || !record || !record->buffer || offset < 0 || bytes < 0) return nullptr;
   void* bits = nullptr;
   const uint32_t flags = record->dynamic ? platform::GpuLock::NoOverwrite : platform::GpuLock::None;
-  if (record->buffer->Lock(static_cast<uint32_t>(offset), static_cast<uint32_t>(bytes), flags, &bits) != GpuResult::Ok) {
+  if (record->buffer->Lock(static_cast<uint32_t>(offset), static_cast<uint32_t>(bytes), flags, &bits) !=
+      GpuResult::Ok) {
     return nullptr;
   }
   record->write_offset = static_cast<uint32_t>(offset) + static_cast<uint32_t>(bytes);
@@ -815,7 +818,8 @@ bool JRenderServer::CacheData(Record* record, int32_t handle, const void* data, 
     return false;
   }
   uint32_t at = record->write_offset;
-  if (stride > 0) at = (at + static_cast<uint32_t>(stride) - 1) / static_cast<uint32_t>(stride) * static_cast<uint32_t>(stride);
+  if (stride > 0)
+    at = (at + static_cast<uint32_t>(stride) - 1) / static_cast<uint32_t>(stride) * static_cast<uint32_t>(stride);
   *offset = static_cast<int32_t>(at);
   *generation = static_cast<int32_t>(record->generation);
   if (bytes == 0) return true;

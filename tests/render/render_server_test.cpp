@@ -111,7 +111,8 @@ class RenderServerTest : public ::testing::Test {
     const int32_t buffer = server_->CreateVertexBuffer("DrawSystemDynamic", 0x200000, false);
     ASSERT_GE(buffer, 0);
     int32_t generation = -1, offset = -1;
-    ASSERT_TRUE(server_->CacheVertexData(buffer, vertices.data(), static_cast<int32_t>(vertices.size() * sizeof(ScreenVertex)),
+    ASSERT_TRUE(server_->CacheVertexData(buffer, vertices.data(),
+                                         static_cast<int32_t>(vertices.size() * sizeof(ScreenVertex)),
                                          sizeof(ScreenVertex), &generation, &offset));
     ASSERT_TRUE(server_->SetStreamSource(buffer, kVertexXYZWDSUV, 0));
     *first = offset / static_cast<int32_t>(sizeof(ScreenVertex));
@@ -150,8 +151,8 @@ TEST_F(RenderServerTest, ClearsOnlyTheViewport) {
 TEST_F(RenderServerTest, DrawsTrianglesAndWholeQuads) {
   struct Case {
     int32_t type;
-    int vertices;        // of the quads' vertices, taken from the start
-    int drawn_columns;   // quads (8 columns each) that must appear
+    int vertices;       // of the quads' vertices, taken from the start
+    int drawn_columns;  // quads (8 columns each) that must appear
   };
   // A strip of the first quad's four vertices is one quad; a quad list of 12 draws three; a
   // quad list of 10 draws the two whole quads and nothing of the third.
@@ -253,8 +254,8 @@ TEST_F(RenderServerTest, FullscreenToggleReopensTheWindow) {
   EXPECT_TRUE(server_->CheckDevice());
   server_->Clear(0xff445566);
   EXPECT_EQ(ReadPixel(1, 1), 0xff445566u);
-  EXPECT_EQ(windows_->Calls(), (std::vector<std::string>{"DestroyWindow", "CreateMainWindow 3", "DestroyWindow",
-                                                         "CreateMainWindow 1"}));
+  EXPECT_EQ(windows_->Calls(),
+            (std::vector<std::string>{"DestroyWindow", "CreateMainWindow 3", "DestroyWindow", "CreateMainWindow 1"}));
 }
 
 TEST_F(RenderServerTest, AFullscreenToggleWithoutAWindowLeavesTheDeviceLost) {
@@ -295,11 +296,9 @@ TEST_F(RenderServerTest, ViewportIsClippedToTheTarget) {
     Rect in, expected;
   };
   const Case cases[] = {
-      {{0, 0, 64, 48}, {0, 0, 64, 48}},
-      {{-10, -10, 30, 30}, {0, 0, 20, 20}},
-      {{50, 40, 100, 100}, {50, 40, 14, 8}},
-      {{100, 100, 10, 10}, {50, 40, 14, 8}},   // wholly outside: unchanged
-      {{10, 10, 0.5f, 10}, {50, 40, 14, 8}},   // narrower than a pixel: unchanged
+      {{0, 0, 64, 48}, {0, 0, 64, 48}},      {{-10, -10, 30, 30}, {0, 0, 20, 20}},
+      {{50, 40, 100, 100}, {50, 40, 14, 8}}, {{100, 100, 10, 10}, {50, 40, 14, 8}},  // wholly outside: unchanged
+      {{10, 10, 0.5f, 10}, {50, 40, 14, 8}},                                         // narrower than a pixel: unchanged
   };
   for (const Case& c : cases) {
     server_->SetViewport(c.in);
@@ -352,9 +351,9 @@ TEST_F(RenderServerTest, VertexCachesAppendRoundAndStartOver) {
   int32_t g = -1, o = -1;
   EXPECT_FALSE(server_->CacheVertexData(buffer, data, 200, 4, &g, &o));
   EXPECT_TRUE(log.Contains("Could not cache 200 bytes in vertex buffer DrawSystemDynamic"));
-  EXPECT_EQ(server_->GetVertexBufferGeneration(buffer), gen4 + 2);  // one discard, not two
-  EXPECT_FALSE(server_->CacheVertexData(buffer, data, 4, 0, &g, &o));       // stride 0
-  EXPECT_FALSE(server_->CacheVertexData(99, data, 4, 4, &g, &o));           // bad handle
+  EXPECT_EQ(server_->GetVertexBufferGeneration(buffer), gen4 + 2);     // one discard, not two
+  EXPECT_FALSE(server_->CacheVertexData(buffer, data, 4, 0, &g, &o));  // stride 0
+  EXPECT_FALSE(server_->CacheVertexData(99, data, 4, 4, &g, &o));      // bad handle
   EXPECT_FALSE(server_->CacheVertexData(-1, data, 4, 4, &g, &o));
   EXPECT_FALSE(server_->CacheIndexData(99, data, 4, &g, &o));
   EXPECT_FALSE(server_->CacheVertexData(buffer, data, 4, 4, nullptr, &o));
@@ -490,6 +489,53 @@ TEST_F(RenderServerTest, TexturesSaveToFilesAndLoadThroughTheFileServer) {
   EXPECT_EQ(*texel & 0xffffffu, 0xabcdefu);
   EXPECT_TRUE(server_->UnlockTexture(loaded, 0));
   EXPECT_FALSE(server_->SaveTexture(99, folder.Native("none.tga").c_str()));
+}
+
+TEST_F(RenderServerTest, CopyTextureRectsTakesAtMost256) {
+  auto make = [&](const char* name, uint32_t fill) {
+    TextureDesc desc;
+    desc.width = 16;
+    desc.height = 17;
+    desc.mip_levels = 1;
+    desc.format = kPixelA8R8G8B8;
+    desc.pool = kPoolManaged;
+    desc.SetName(name);
+    const int32_t texture = server_->CreateTexture(desc);
+    int32_t pitch = 0;
+    auto* bits = static_cast<uint8_t*>(server_->LockTexture(texture, Rect{0, 0, 16, 17}, 0, &pitch));
+    EXPECT_NE(bits, nullptr);
+    for (int y = 0; bits && y < 17; ++y) {
+      for (int x = 0; x < 16; ++x) std::memcpy(bits + y * pitch + x * 4, &fill, 4);
+    }
+    server_->UnlockTexture(texture, 0);
+    return texture;
+  };
+  const int32_t source = make("copy source", 0xff00ff00);
+  const int32_t dest = make("copy dest", 0xff000000);
+  // Rectangles 0..255 cover rows 0..15 pixel by pixel; 256..299 would cover row 16.
+  std::vector<Rect> rects;
+  for (int i = 0; i < 300; ++i)
+    rects.push_back(Rect{static_cast<float>(i % 16), static_cast<float>(i < 256 ? i / 16 : 16), 1, 1});
+  ASSERT_TRUE(server_->CopyTextureRects(dest, source, rects.data(), 300));
+  int32_t pitch = 0;
+  const auto* bits = static_cast<const uint8_t*>(server_->LockTexture(dest, Rect{0, 0, 16, 17}, 0, &pitch));
+  ASSERT_NE(bits, nullptr);
+  uint32_t inside = 0, row16 = 0;
+  std::memcpy(&inside, bits + 15 * pitch + 15 * 4, 4);
+  std::memcpy(&row16, bits + 16 * pitch, 4);
+  server_->UnlockTexture(dest, 0);
+  EXPECT_EQ(inside, 0xff00ff00u);
+  EXPECT_EQ(row16, 0xff000000u);
+  EXPECT_FALSE(server_->CopyTextureRects(dest, 99, rects.data(), 1));
+  EXPECT_FALSE(server_->CopyTextureRects(dest, source, nullptr, 3));
+  EXPECT_TRUE(server_->CopyTextureRects(dest, source, nullptr, 0));  // the whole level
+}
+
+TEST_F(RenderServerTest, FramesPerSecondAfterHalfASecond) {
+  Stopwatch clock;
+  while (clock.Seconds(true) < 0.6f) server_->Present();
+  server_->Present();
+  EXPECT_GT(server_->GetFPS(), 0);
 }
 
 TEST_F(RenderServerTest, ReflectedMembers) {

@@ -200,6 +200,9 @@ TEST_F(RenderServerTest, LostDeviceIsResetAndResourcesComeBack) {
   const int32_t buffer = server_->CreateVertexBuffer("DrawSystemDynamic", 4096, false);
   const int32_t target = server_->CreateRenderTarget("shadowMap", 32, 32, kPixelA8R8G8B8);
   ASSERT_GE(target, 0);
+  const int32_t depth = server_->CreateDepthStencilSurface("shadowDepth", 32, 32, kDepthD24S8);
+  ASSERT_GE(depth, 0);
+  ASSERT_TRUE(server_->SetRenderTarget(target, depth));
   const int32_t generation = server_->GetVertexBufferGeneration(buffer);
   EXPECT_TRUE(server_->CheckDevice());
   LoseAndRecover();
@@ -208,7 +211,9 @@ TEST_F(RenderServerTest, LostDeviceIsResetAndResourcesComeBack) {
   EXPECT_TRUE(server_->CheckDevice());
   EXPECT_EQ(server_->GetVertexBufferGeneration(buffer), generation + 1);
   EXPECT_EQ(server_->CreateRenderTarget("shadowMap", 32, 32, kPixelA8R8G8B8), target);
-  EXPECT_TRUE(server_->SetRenderTarget(target, -1));
+  EXPECT_EQ(server_->GetRenderTarget(nullptr), -1);
+  ASSERT_TRUE(server_->SetRenderTarget(target, depth));
+  EXPECT_TRUE(server_->Device()->TargetHasStencil());  // the depth entry has its surface again
   server_->Clear(0xff112233);
   EXPECT_TRUE(server_->SetRenderTarget(-1, -1));
   // Quads still draw through the refilled quad index buffer.

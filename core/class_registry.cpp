@@ -1,6 +1,8 @@
 #include "core/class_registry.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "core/log.h"
 #include "core/member.h"
@@ -61,11 +63,17 @@ void ClassRegistry::ReleaseClasses() {
   for (ClassInfo* info : classes_) pool_.Free(info);
   classes_.clear();
   name_index_.clear();
+  name_hints_.clear();
 }
 
 ClassInfo* ClassRegistry::RegisterClass(const char* name, ObjectFactory factory, ClassInfo** info_slot) {
   const InlineString key = ClassKey(name);
-  if (ClassInfo* existing = FindClass(key.c_str())) {
+  if (key.Empty() || key.c_str()[0] == 'j') {
+    LogError("Cannot register class <%s>: its name without the leading J must not be empty or start with J",
+             name ? name : "");
+    return nullptr;
+  }
+  if (ClassInfo* existing = FindClassByKey(key)) {
     const char* shown = name && (*name == 'J' || *name == 'j') ? name + 1 : name;
     LogWarning("Class <%s> was already registered!", shown ? shown : "");
     // The class's own descriptor pointer is left alone: pointing it at another class's
@@ -88,7 +96,7 @@ ClassInfo* ClassRegistry::RegisterClass(const char* name, ObjectFactory factory,
       IndexMembers(*info);
     }
   }
-  if (!info->base_class_name_.Empty()) info->base_class_ = FindClass(info->base_class_name_.c_str());
+  if (!info->base_class_name_.Empty()) info->base_class_ = FindClassByKey(info->base_class_name_);
   for (ClassInfo* other : classes_) {
     if (other != info && TextEqualsNoCase(other->base_class_name_.c_str(), key.c_str())) other->base_class_ = info;
   }
@@ -103,7 +111,11 @@ void ClassRegistry::IndexMembers(const ClassInfo& info) {
 
 ClassInfo* ClassRegistry::FindClass(const char* name) const {
   if (!name || !*name) return nullptr;
-  auto found = class_index_.find(ClassKey(name));
+  return FindClassByKey(ClassKey(name));
+}
+
+ClassInfo* ClassRegistry::FindClassByKey(const InlineString& key) const {
+  auto found = class_index_.find(key);
   return found == class_index_.end() ? nullptr : found->second;
 }
 
@@ -114,7 +126,7 @@ Member* ClassRegistry::FindMember(const char* class_name, const char* member_nam
   for (size_t level = 0; level <= classes_.size(); ++level) {
     auto found = member_index_.find(key);
     if (found != member_index_.end()) return found->second;
-    const ClassInfo* info = FindClass(key.class_key.c_str());
+    const ClassInfo* info = FindClassByKey(key.class_key);
     if (!info || info->base_class_name_.Empty()) return nullptr;
     key.class_key = info->base_class_name_;
   }
@@ -174,25 +186,51 @@ bool ClassRegistry::UnregisterName(JObject* object) {
   auto found = name_index_.find(LowerCopy(object->name_.c_str()));
   if (found == name_index_.end()) return false;
   std::vector<JObject*>& entries = found->second;
-  for (auto it = entries.begin(); it != entries.end(); ++it) {
-    if (*it != object) continue;
-    entries.erase(it);
-    if (entries.empty()) name_index_.erase(found);
-    return true;
+  // Trees release their children last-first, so the object is most often at the end.
+  auto last = std::find(entries.rbegin(), entries.rend(), object);
+  if (last == entries.rend()) return false;
+  entries.erase(std::next(last).base());
+  if (entries.empty()) {
+    const InlineString freed = found->first;
+    name_index_.erase(found);
+    LowerNameHints(freed);
   }
-  return false;
+  return true;
+}
+
+void ClassRegistry::LowerNameHints(const InlineString& freed_name) {
+  if (name_hints_.empty()) return;
+  // Every split into a class key and two or more trailing digits: a class key may end in
+  // digits itself. Lowering a hint too far only costs a longer search.
+  const char* text = freed_name.c_str();
+  const int32_t length = freed_name.Length();
+  int32_t start = length;
+  while (start > 0 && text[start - 1] >= '0' && text[start - 1] <= '9') --start;
+  for (int32_t split = length - 2; split >= start && split > 0; --split) {
+    auto hint = name_hints_.find(InlineString(text, split));
+    if (hint == name_hints_.end()) continue;
+    int64_t number = 0;
+    for (int32_t i = split; i < length && number < hint->second; ++i) number = number * 10 + (text[i] - '0');
+    if (number < hint->second) hint->second = static_cast<int32_t>(number);
+  }
 }
 
 void ClassRegistry::MakeUniqueName(JObject* object) {
   if (!object) return;
   const InlineString base = LowerCopy(object->GetClassName());
+  int32_t& hint = name_hints_[base];  // every number below it is taken
   InlineString candidate;
-  for (int32_t counter = 0;; ++counter) {
+  for (int32_t counter = hint;; ++counter) {
     char digits[16];
     std::snprintf(digits, sizeof(digits), "%02d", counter);
     candidate = base;
     candidate.Append(digits);
-    if (!NamedObjects(candidate)) break;
+    if (!NamedObjects(candidate)) {
+      // The name is taken only once it is registered, so the hint stops at it: the next
+      // search checks it first and moves past it.
+      hint = counter;
+      break;
+    }
   }
   object->name_ = candidate;
 }

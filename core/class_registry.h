@@ -32,7 +32,10 @@ class ClassRegistry {
   static ClassRegistry* Current();    // the registry while it exists, else null (no building)
   static bool IsGone();               // true once the registry has been destroyed
 
-  // Registers a class under its key (one leading J dropped, lower case). With a factory the
+  // Registers a class under its key (one leading J dropped, lower case). A name whose key is
+  // empty or starts with J itself is refused with an error and null: object files write the
+  // key as the class word and readers drop one leading J, so such a class could never be
+  // found or read back. With a factory the
   // prototype is made and described and its members indexed. A second registration of a key
   // warns and returns the first descriptor unchanged (and leaves info_slot alone). info_slot,
   // when given, is the class's own descriptor pointer; it is set before the prototype is made
@@ -53,7 +56,9 @@ class ClassRegistry {
 
   void RegisterName(JObject* object);    // an empty name first becomes a unique one
   bool UnregisterName(JObject* object);  // false when the object is not in the index
-  void MakeUniqueName(JObject* object);  // class name and "00", "01", ...: the first free one
+  // Class name and "00", "01", ...: the first free one. A per-class hint, lowered again when
+  // such a name is freed, keeps naming many objects of one class linear.
+  void MakeUniqueName(JObject* object);
 
   // Finds an object by lookup text ([class ":"] [ancestor "." ...] name, or "*" for the
   // nearest object of the class), within the scope object's subtree when one is given, the
@@ -81,6 +86,8 @@ class ClassRegistry {
     }
   };
 
+  ClassInfo* FindClassByKey(const InlineString& key) const;  // the key as stored, no rule applied
+  void LowerNameHints(const InlineString& freed_name);
   void IndexMembers(const ClassInfo& info);
   void ReleaseClasses();
   const std::vector<JObject*>* NamedObjects(const InlineString& lower_name) const;
@@ -92,6 +99,8 @@ class ClassRegistry {
   std::unordered_map<InlineString, ClassInfo*, KeyHash> class_index_;
   std::unordered_map<MemberKey, Member*, MemberKeyHash> member_index_;
   std::unordered_map<InlineString, std::vector<JObject*>, KeyHash> name_index_;  // registration order
+  // Per class key: every unique-name number below it is taken, so the search starts there.
+  std::unordered_map<InlineString, int32_t, KeyHash> name_hints_;
 };
 
 // True when the object's class or one of its bases has that name (J and case ignored).

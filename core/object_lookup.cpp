@@ -121,8 +121,11 @@ bool IsOfClassNamed(const JObject* object, const char* class_name) {
 
 JObject* ClassRegistry::FindNearestOfClass(const InlineString& class_part, JObject* reference) const {
   ObjectTreeIterator walk(reference);
+  // The class part is already a key: compared as it is, never put through the key rule again.
   for (JObject* object = walk.NextOutward(); object; object = walk.NextOutward()) {
-    if (IsOfClassNamed(object, class_part.c_str())) return object;
+    for (const ClassInfo* info = object->GetClassInfo(); info; info = info->BaseClass()) {
+      if (info->ClassName() == class_part) return object;
+    }
   }
   return nullptr;
 }
@@ -143,7 +146,7 @@ JObject* ClassRegistry::FindObject(const char* text, JObject* scope, JObject* re
 
   const std::vector<JObject*>* entries = NamedObjects(name);
   if (!entries) return nullptr;
-  const ClassInfo* wanted = any_class ? nullptr : FindClass(class_part.c_str());
+  const ClassInfo* wanted = any_class ? nullptr : FindClassByKey(class_part);
   if (!any_class && !wanted) return nullptr;  // an unknown class fits no candidate
   JObject* best = nullptr;
   int32_t best_from_candidate = 0;

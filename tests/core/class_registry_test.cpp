@@ -237,4 +237,126 @@ TEST_F(ClassRegistryTest, NameIndexHoldsEqualNamesInOrder) {
   EXPECT_FALSE(Registry().UnregisterName(nullptr));
 }
 
+// A class whose key would start with J again.
+class Joint : public JObject {
+  ENGINE_CLASS(Joint)
+};
+
+TEST_F(ClassRegistryTest, AKeyStartingWithJIsRefused) {
+  RegisterAll();
+  const int32_t classes = Registry().NumClasses();
+  LogCapture capture;
+  EXPECT_EQ(RegisterClassOf<Joint>("JJoint"), nullptr);
+  EXPECT_EQ(Registry().RegisterClass("J", nullptr), nullptr);  // an empty key
+  EXPECT_EQ(capture.Messages(),
+            (std::vector<std::string>{
+                "Cannot register class <JJoint>: its name without the leading J must not be empty or start with J",
+                "Cannot register class <J>: its name without the leading J must not be empty or start with J"}));
+  EXPECT_EQ(Joint::class_info_, nullptr);  // the descriptor pointer is left alone
+  EXPECT_EQ(Registry().NumClasses(), classes);
+  EXPECT_EQ(Registry().FindClass("JJoint"), nullptr);
+  EXPECT_EQ(Registry().CreateObject("JJoint"), nullptr);
+  // A second try is refused the same way, with no descriptor left behind.
+  EXPECT_EQ(RegisterClassOf<Joint>("jjoint"), nullptr);
+  EXPECT_EQ(Registry().NumClasses(), classes);
+  // Members inherited over two levels are still found through the base keys.
+  EXPECT_EQ(Registry().FindMember("button", "width"), Widget::class_info_->Members()[0].get());
+  EXPECT_EQ(Registry().FindMember("JButton", "Visible"), JObject::class_info_->FindMember("Visible"));
+}
+
+TEST_F(ClassRegistryTest, AClassPartAlreadyAKeyIsNotShortenedAgain) {
+  RegisterAll();
+  JObject* button = Registry().CreateObject("button");
+  button->SetName("door");
+  EXPECT_EQ(Registry().FindObject("JButton:door", nullptr, nullptr), button);
+  EXPECT_EQ(Registry().FindObject("JJButton:door", nullptr, nullptr), nullptr);  // class "jbutton"
+  EXPECT_EQ(Registry().FindObject("JJButton:*", nullptr, button), nullptr);
+  EXPECT_EQ(Registry().FindObject("Widget:*", nullptr, button), button);
+  button->Release();
+}
+
+TEST_F(ClassRegistryTest, UniqueNamesReuseTheFirstFreeNumber) {
+  RegisterAll();
+  std::vector<JObject*> made;
+  for (int i = 0; i < 4; ++i) {
+    made.push_back(Registry().CreateObject("label"));
+    made.back()->SetName("");
+  }
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(std::string(made[i]->GetName()), "label0" + std::to_string(i));
+  made[1]->SetName("kept");  // frees label01
+  JObject* again = Registry().CreateObject("label");
+  again->SetName("");
+  EXPECT_STREQ(again->GetName(), "label01");
+  JObject* next = Registry().CreateObject("label");
+  next->SetName("");
+  EXPECT_STREQ(next->GetName(), "label04");
+  // Freed names of another class or of other forms leave the numbering alone.
+  made[2]->SetName("label2");
+  JObject* third = Registry().CreateObject("label");
+  third->SetName("");
+  EXPECT_STREQ(third->GetName(), "label02");
+  made.push_back(again);
+  made.push_back(next);
+  made.push_back(third);
+  for (JObject* object : made) object->Release();
+  // All freed: numbering starts over.
+  JObject* fresh = Registry().CreateObject("label");
+  fresh->SetName("");
+  EXPECT_STREQ(fresh->GetName(), "label00");
+  fresh->Release();
+}
+
+TEST_F(ClassRegistryTest, ResetClearsTheNumbering) {
+  RegisterAll();
+  JObject* first = Registry().CreateObject("label");
+  first->SetName("");
+  JObject* second = Registry().CreateObject("label");
+  second->SetName("");
+  EXPECT_STREQ(second->GetName(), "label01");
+  first->Release();
+  second->Release();
+  Registry().Reset();
+  RegisterAll();
+  JObject* fresh = Registry().CreateObject("label");
+  fresh->SetName("");
+  EXPECT_STREQ(fresh->GetName(), "label00");
+  fresh->Release();
+}
+
+TEST_F(ClassRegistryTest, ManyUnnamedObjectsOfOneClass) {
+  RegisterAll();
+  constexpr int kCount = 50000;
+  std::vector<JObject*> made;
+  for (int i = 0; i < kCount; ++i) {
+    made.push_back(Registry().CreateObject("label"));
+    made.back()->SetName("");
+  }
+  EXPECT_STREQ(made[0]->GetName(), "label00");
+  EXPECT_STREQ(made[99]->GetName(), "label99");
+  EXPECT_STREQ(made[100]->GetName(), "label100");
+  EXPECT_STREQ(made[kCount - 1]->GetName(), "label49999");
+  EXPECT_EQ(Registry().FindObject("label12345", nullptr, nullptr), made[12345]);
+  for (auto it = made.rbegin(); it != made.rend(); ++it) (*it)->Release();
+  EXPECT_EQ(Registry().FindObject("label00", nullptr, nullptr), nullptr);
+}
+
+TEST_F(ClassRegistryTest, ManyObjectsOfOneNameLeaveLastFirst) {
+  RegisterAll();
+  constexpr int kCount = 50000;
+  std::vector<JObject*> made;
+  for (int i = 0; i < kCount; ++i) {
+    made.push_back(Registry().CreateObject("label"));
+    made.back()->SetName("leaf");
+  }
+  EXPECT_EQ(Registry().FindObject("leaf", nullptr, nullptr), made[kCount - 1]);  // the last registered
+  made[kCount - 1]->Release();
+  made.pop_back();
+  EXPECT_EQ(Registry().FindObject("leaf", nullptr, nullptr), made[kCount - 2]);  // the order is kept
+  made[0]->Release();
+  made.erase(made.begin());
+  EXPECT_EQ(Registry().FindObject("leaf", nullptr, nullptr), made.back());
+  for (auto it = made.rbegin(); it != made.rend(); ++it) (*it)->Release();  // last-first, as trees do
+  EXPECT_EQ(Registry().FindObject("leaf", nullptr, nullptr), nullptr);
+}
+
 }  // namespace

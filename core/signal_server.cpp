@@ -46,6 +46,24 @@ void AppendEnd(InlineString& line, const JObject* object, const Member* member) 
   line.Append(member ? member->Name().c_str() : "?");
 }
 
+// The key of a pending end: its path text up to the first NUL, ASCII letters in lower case,
+// so that two texts share a key exactly when they compare equal without regard to case.
+std::string PendingKey(const InlineString& path) {
+  std::string key(path.c_str());
+  for (char& c : key) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return key;
+}
+
+JObject* EndObject(const Connection& connection, int side) {
+  return side == 0 ? connection.source_object : connection.target_object;
+}
+
+const InlineString& EndPath(const Connection& connection, int side) {
+  return side == 0 ? connection.source_path : connection.target_path;
+}
+
 int32_t Next(int32_t counter) { return counter == INT32_MAX ? 1 : counter + 1; }
 
 }  // namespace
@@ -133,16 +151,74 @@ Connection* JSignalServer::NewConnection(ConnectionKind kind) {
   return connection;
 }
 
-void JSignalServer::FreeConnection(Connection* connection) { pool_.Free(connection); }
+void JSignalServer::FreeConnection(Connection* connection) {
+  for (int side = 0; side < 2; ++side) {
+    if (!EndObject(*connection, side)) RemovePending(connection, side);
+  }
+  pool_.Free(connection);
+}
+
+void JSignalServer::AddPending(Connection* connection) {
+  for (int side = 0; side < 2; ++side) {
+    if (!EndObject(*connection, side)) pending_[side][PendingKey(EndPath(*connection, side))].insert(connection);
+  }
+}
+
+void JSignalServer::RemovePending(Connection* connection, int side) {
+  auto found = pending_[side].find(PendingKey(EndPath(*connection, side)));
+  if (found == pending_[side].end()) return;
+  found->second.erase(connection);
+  if (found->second.empty()) pending_[side].erase(found);
+}
+
+bool JSignalServer::HasMatch(const Connection& connection) const {
+  auto matches_any = [&connection](const auto& list) {
+    for (const Connection* other : list) {
+      if (Connection::Matches(connection, *other)) return true;
+    }
+    return false;
+  };
+  const JObject* const source = connection.source_object;
+  const JObject* const target = connection.target_object;
+  if (!source && !target) {
+    // Nothing to narrow the search by: every live connection may match.
+    for (const auto& [object, list] : index_) {
+      if (matches_any(list)) return true;
+    }
+    return false;
+  }
+  // A match agrees with every known end object. Every live connection knows at least one end
+  // object and is indexed under each it knows, so one that knows this one's source or target
+  // is in that object's list.
+  auto indexed_match = [&](const JObject* object) {
+    if (!object) return false;
+    auto found = index_.find(object);
+    return found != index_.end() && matches_any(found->second);
+  };
+  if (indexed_match(source) || (target != source && indexed_match(target))) return true;
+  if (source && target) return false;  // an unindexed match would have to know neither
+  // The rest of the matches do not know the object of the end this one knows (side), so they
+  // are pending on that side; their path text there must be empty or equal to this one's.
+  const int side = source ? 0 : 1;
+  const auto& pending = pending_[side];
+  const InlineString& path = EndPath(connection, side);
+  if (path.Empty()) {
+    for (const auto& [key, list] : pending) {
+      if (matches_any(list)) return true;
+    }
+    return false;
+  }
+  for (const std::string& key : {PendingKey(path), std::string()}) {
+    auto found = pending.find(key);
+    if (found != pending.end() && matches_any(found->second)) return true;
+  }
+  return false;
+}
 
 bool JSignalServer::AddIfUnique(Connection* connection) {
-  for (const auto& [object, list] : index_) {
-    for (const Connection* other : list) {
-      if (Connection::Matches(*connection, *other)) {
-        FreeConnection(connection);
-        return false;
-      }
-    }
+  if (HasMatch(*connection)) {
+    FreeConnection(connection);
+    return false;
   }
   return true;
 }
@@ -223,6 +299,7 @@ bool JSignalServer::ConnectByPath(ConnectionKind kind, JObject* object, const Me
   connection->UpdatePaths();
   if (!AddIfUnique(connection)) return false;
   IndexUnder(object, connection);
+  AddPending(connection);
   return Resolve(*connection);
 }
 
@@ -258,7 +335,7 @@ bool JSignalServer::ResolvePath(const char* path, JObject*& object, const Member
 }
 
 bool JSignalServer::ResolveEnd(JObject*& object, const Member*& member, const InlineString& path,
-                               JObject* reference, Connection& connection) {
+                               JObject* reference, Connection& connection, int side) {
   if (object) {
     // A known object is never looked up again; only its member may still be missing.
     if (!member) member = ClassRegistry::Instance().FindMember(object->GetClassName(), MemberNameOf(path.c_str()));
@@ -267,6 +344,7 @@ bool JSignalServer::ResolveEnd(JObject*& object, const Member*& member, const In
   JObject* found = nullptr;
   const Member* found_member = nullptr;
   if (!ResolvePath(path.c_str(), found, found_member, reference)) return false;
+  RemovePending(&connection, side);  // while its path still keys it
   object = found;
   member = found_member;
   IndexUnder(found, &connection);
@@ -275,11 +353,11 @@ bool JSignalServer::ResolveEnd(JObject*& object, const Member*& member, const In
 
 bool JSignalServer::Resolve(Connection& connection) {
   if (!ResolveEnd(connection.source_object, connection.source_member, connection.source_path,
-                  connection.target_object, connection)) {
+                  connection.target_object, connection, 0)) {
     return false;
   }
   if (!ResolveEnd(connection.target_object, connection.target_member, connection.target_path,
-                  connection.source_object, connection)) {
+                  connection.source_object, connection, 1)) {
     return false;
   }
   connection.resolved = true;

@@ -14,7 +14,9 @@
 // an emission are never touched again; each transfer carries its value on its own stack.
 // Refusals (duplicates, unresolvable ends) answer false without a log line. Main thread only.
 #include <cstdint>
+#include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/inline_string.h"
@@ -112,11 +114,14 @@ class JSignalServer : public JObject, public SignalInterface {
   // A declared connection (In or Out) from the declaring object's member to a path.
   bool ConnectByPath(ConnectionKind kind, JObject* object, const Member* member, const char* path);
   bool AddIfUnique(Connection* connection);  // frees a duplicate and answers false
+  bool HasMatch(const Connection& connection) const;  // Connection::Matches(connection, some live one)
+  void AddPending(Connection* connection);     // files each end whose object is unknown
+  void RemovePending(Connection* connection, int side);  // side 0 source, 1 target
   void IndexUnder(JObject* object, Connection* connection);  // once per object
   void Unindex(const JObject* object, const Connection* connection);
   std::vector<WalkEntry> Snapshot(const JObject* object) const;
   bool ResolveEnd(JObject*& object, const Member*& member, const InlineString& path, JObject* reference,
-                  Connection& connection);
+                  Connection& connection, int side);
   // Fires one marked connection: names the sender for the transfer's duration, calls
   // CallUnbound first when asked and the target lacks the member, transfers, logs.
   void Deliver(Connection& connection, const char* signal_name, bool call_unbound, bool pulled);
@@ -124,6 +129,10 @@ class JSignalServer : public JObject, public SignalInterface {
 
   RecordPool<Connection> pool_;
   std::unordered_map<const JObject*, std::vector<Connection*>> index_;  // insertion order per key
+  // Live connections whose source (0) or target (1) object is still unknown, by that end's path
+  // text in lower case. Such a connection is indexed only under its other end, so a new one
+  // can match it without sharing an indexed object; these lists find it without a full scan.
+  std::unordered_map<std::string, std::unordered_set<Connection*>> pending_[2];
   uint64_t next_id_ = 0;
   int32_t serial_ = 1;       // the emission serial
   int32_t pull_round_ = 1;   // the round of pulls; advanced when a pull finds nothing to take

@@ -297,6 +297,72 @@ TEST_F(SignalServerTest, DuplicatesAreRefused) {
   EXPECT_EQ(b->level_sets, 1);
 }
 
+TEST_F(SignalServerTest, ADuplicateDeclaredByPathIsRefused) {
+  Lamp* a = Add("a");
+  Lamp* b = Add("b");
+  // Declared twice at the same object, pending and resolved alike.
+  EXPECT_FALSE(server->ConnectOut(a, M("Level"), "root.later.Level"));
+  EXPECT_FALSE(server->ConnectOut(a, M("Level"), "Root.Later.LEVEL"));
+  EXPECT_TRUE(server->ConnectIn(b, M("Power"), "a.Level"));
+  EXPECT_FALSE(server->ConnectIn(b, M("Power"), "A.level"));
+  EXPECT_EQ(server->NumSignals(), 2);
+
+  // Declared at either end: the "<<" at b waits for a source that does not exist yet, so it is
+  // indexed under b only; the ">>" from that source, once it exists, is the same connection.
+  EXPECT_FALSE(server->ConnectIn(b, M("Level"), "root.late.Level"));
+  Lamp* late = Add("late");
+  EXPECT_FALSE(server->ConnectOut(late, M("Level"), "ROOT.B.Level"));
+  EXPECT_TRUE(server->ConnectOut(late, M("Level"), "root.b.Power"));  // another target member
+  EXPECT_EQ(server->NumSignals(), 4);
+
+  // The same the other way: a pending ">>" at a and a "<<" declared at its target.
+  EXPECT_FALSE(server->ConnectOut(a, M("Glow"), "root.lamp.Shine"));
+  Lamp* lamp = Add("lamp");
+  EXPECT_FALSE(server->ConnectIn(lamp, M("Shine"), "root.A.glow"));
+  EXPECT_TRUE(ConnectionsOf(lamp).empty());
+  EXPECT_EQ(server->NumSignals(), 5);
+
+  // Once the pending end is resolved, the match goes through the shared object instead.
+  EXPECT_EQ(server->ResolveConnections(a), 3);
+  ASSERT_EQ(ConnectionsOf(lamp).size(), 1u);
+  EXPECT_FALSE(server->ConnectIn(lamp, M("Shine"), "root.a.Glow"));
+  EXPECT_FALSE(server->Connect(a, "Glow", lamp, "Shine"));
+  EXPECT_EQ(server->NumSignals(), 5);
+  EXPECT_EQ(server->DisconnectAll(lamp), 1);
+  EXPECT_TRUE(server->ConnectIn(lamp, M("Shine"), "root.a.Glow"));
+  EXPECT_FALSE(server->ConnectOut(a, M("Glow"), "root.lamp.Shine"));
+  EXPECT_EQ(server->NumSignals(), 5);
+}
+
+TEST_F(SignalServerTest, ManyConnectionsBetweenPairsOfObjects) {
+  constexpr int kLamps = 2000;
+  constexpr int kStrides = 25;  // connections from each lamp to the next kStrides lamps
+  std::vector<Lamp*> lamps;
+  lamps.reserve(kLamps);
+  for (int i = 0; i < kLamps; ++i) {
+    auto* lamp = new Lamp;
+    lamp->AddRef();
+    lamps.push_back(lamp);
+  }
+  const Member* level = M("Level");
+  for (int stride = 1; stride <= kStrides; ++stride) {
+    for (int i = 0; i < kLamps; ++i) {
+      ASSERT_TRUE(server->Connect(lamps[i], level, lamps[(i + stride) % kLamps], level));
+    }
+  }
+  EXPECT_EQ(server->NumSignals(), kLamps * kStrides);
+  EXPECT_FALSE(server->Connect(lamps[7], level, lamps[7 + kStrides], level));
+  EXPECT_TRUE(server->Connect(lamps[7 + kStrides], level, lamps[7], M("Power")));
+  EXPECT_EQ(ConnectionsOf(lamps[7]).size(), static_cast<size_t>(2 * kStrides + 1));
+  EXPECT_EQ(server->DisconnectAll(lamps[7]), 2 * kStrides + 1);
+  EXPECT_EQ(server->NumSignals(), kLamps * kStrides - 2 * kStrides);
+  for (Lamp* lamp : lamps) {
+    server->DisconnectAll(lamp);
+    lamp->Release();
+  }
+  EXPECT_EQ(server->NumSignals(), 0);
+}
+
 TEST_F(SignalServerTest, MissingTargetMemberGoesToCallUnbound) {
   Lamp* a = Add("a");
   Lamp* b = Add("b");

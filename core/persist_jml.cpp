@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/binary_object.h"
 #include "core/jml_parser.h"
 #include "core/jml_writer.h"
 #include "core/log.h"
@@ -104,7 +105,15 @@ JObject* JPersistServer::BuildFromJml(const JmlNode& node, JObject* target) {
     return nullptr;
   }
   const DepthScope depth(build_depth_);
-  return BuildBlock(node, target);
+  if (pending_connections_) return BuildBlock(node, target);  // part of a tree being built
+  // The outermost block: its connections are made once the whole tree (with the files its
+  // reference blocks load) is in place, so that their paths find this tree's objects.
+  std::vector<PendingConnection> pending;
+  pending_connections_ = &pending;
+  JObject* object = BuildBlock(node, target);
+  pending_connections_ = nullptr;
+  if (object) MakeConnections(pending);
+  return object;
 }
 
 JObject* JPersistServer::BuildBlock(const JmlNode& node, JObject* target) {
@@ -144,12 +153,12 @@ void JPersistServer::ApplyAttributes(JObject* object, const JmlNode& node) {
                  object->GetName());
       continue;
     }
-    const InlineString path(attribute.ConnectionPath());
-    if (connection == JmlConnection::In || connection == JmlConnection::Both) {
-      g_signal_server->ConnectIn(object, member, path.c_str());
-    }
-    if (connection == JmlConnection::Out || connection == JmlConnection::Both) {
-      g_signal_server->ConnectOut(object, member, path.c_str());
+    // The kinds share their numbers: 1 "<<", 2 ">>", 3 "<>".
+    PendingConnection made{object, member, static_cast<int32_t>(connection), InlineString(attribute.ConnectionPath())};
+    if (pending_connections_) {
+      pending_connections_->push_back(std::move(made));
+    } else {
+      MakeConnections({made});
     }
   }
 }

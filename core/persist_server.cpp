@@ -100,6 +100,18 @@ std::vector<uint8_t> ReadAll(InStream& in) {
   return bytes;
 }
 
+// A stream over bytes read earlier that keeps the name of the stream they came from, for the
+// error lines of the readers.
+class NamedMemInStream : public MemInStream {
+ public:
+  NamedMemInStream(const std::vector<uint8_t>& bytes, const char* name)
+      : MemInStream(bytes.data(), static_cast<int32_t>(bytes.size())), name_(name ? name : "") {}
+  const char* Name() const override { return name_.c_str(); }
+
+ private:
+  std::string name_;
+};
+
 int32_t HashOf(const std::vector<uint8_t>& bytes) {
   return static_cast<int32_t>(SuperFastHash(bytes.data(), static_cast<int32_t>(bytes.size())));
 }
@@ -233,12 +245,16 @@ JObject* JPersistServer::ReadStream(InStream& in, ObjectFileKind kind, JObject* 
   if (complete) *complete = true;
   if (in.Size() <= 0) return nullptr;
   if (kind == ObjectFileKind::Binary) {
-    JObject* root = ReadObject(in, target);
+    // Read whole first: the record reader asks for a few bytes at a time, which from a file
+    // would be one system call each.
+    const std::vector<uint8_t> bytes = ReadAll(in);
+    NamedMemInStream memory(bytes, in.Name());
+    JObject* root = ReadObject(memory, target);
     if (!root) return nullptr;
-    std::vector<uint8_t> rest = ReadAll(in);
-    if (rest.size() >= 4 && std::memcmp(rest.data(), "RAWD", 4) == 0) {
-      ReadDataTail(rest.data(), static_cast<int32_t>(rest.size()), root);
-    }
+    const int32_t used = std::clamp(memory.Position(), 0, static_cast<int32_t>(bytes.size()));
+    const uint8_t* rest = bytes.data() + used;
+    const int32_t rest_size = static_cast<int32_t>(bytes.size()) - used;
+    if (rest_size >= 4 && std::memcmp(rest, "RAWD", 4) == 0) ReadDataTail(rest, rest_size, root);
     return root;
   }
   const std::vector<uint8_t> bytes = ReadAll(in);

@@ -25,6 +25,8 @@
 #include "core/persist_interface.h"
 #include "core/weak_handle.h"
 
+struct PendingConnection;
+
 // Blocks nested this deep, counted through reference blocks into other files, are left out.
 constexpr int32_t kMaxBuildDepth = 512;
 
@@ -62,7 +64,8 @@ class JPersistServer : public JObject, public PersistInterface {
   void SaveAll() override;
 
   // JML. LoadJmlText parses and builds; whole (when given) tells whether the text parsed to
-  // its end. BuildFromJml builds one block, into the target when one is given.
+  // its end. BuildFromJml builds one block, into the target when one is given; the
+  // connections declared in it are made once the outermost block's whole tree is built.
   JObject* LoadJmlText(std::string_view text, JObject* target, bool* whole = nullptr);
   JObject* BuildFromJml(const JmlNode& node, JObject* target);
   // The tree of the object and its subtree as the writer saves it; false when the object's
@@ -95,6 +98,8 @@ class JPersistServer : public JObject, public PersistInterface {
   std::vector<std::string> loading_;   // files being loaded now, outermost first
   std::string source_name_;            // the file being parsed, for error lines
   int32_t build_depth_ = 0;            // blocks open in BuildFromJml, across files
+  // The connections of the JML tree being built, made when its outermost block is done.
+  std::vector<PendingConnection>* pending_connections_ = nullptr;
 };
 
 extern JPersistServer* g_persist_server;  // the published server object, or null

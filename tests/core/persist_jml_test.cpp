@@ -289,6 +289,39 @@ TEST_F(PersistTest, AConnectionToALaterSiblingWorksOnceTheTreeIsInitialised) {
   EXPECT_TRUE(b->IsVisible());
 }
 
+TEST_F(PersistTest, EachLoadedCopyConnectsWithinItsOwnTree) {
+  const std::string text = R"(
+    widget "root" {
+      widget "a" { flag = >>b.Visible }
+      widget "b" {}
+    }
+  )";
+  JObject* first = LoadText(text);
+  JObject* second = LoadText(text);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  first->InitTree();
+  second->InitTree();
+  ASSERT_TRUE(second->GetChild(0)->SetMemberText("Flag", "false"));
+  EXPECT_FALSE(second->GetChild(1)->IsVisible());
+  EXPECT_TRUE(first->GetChild(1)->IsVisible());
+  ASSERT_TRUE(first->GetChild(0)->SetMemberText("Flag", "false"));
+  EXPECT_FALSE(first->GetChild(1)->IsVisible());
+  ASSERT_TRUE(second->GetChild(0)->SetMemberText("Flag", "true"));
+  EXPECT_TRUE(second->GetChild(1)->IsVisible());
+  EXPECT_FALSE(first->GetChild(1)->IsVisible());
+
+  // Loaded again into a root of its own, through the builder, the same holds.
+  JmlNode node;
+  ASSERT_TRUE(ParseJml(node, text, "copy"));
+  JObject* third = Keep(persist_->BuildFromJml(node, nullptr));
+  ASSERT_NE(third, nullptr);
+  third->InitTree();
+  ASSERT_TRUE(third->GetChild(0)->SetMemberText("Flag", "false"));
+  EXPECT_FALSE(third->GetChild(1)->IsVisible());
+  EXPECT_TRUE(second->GetChild(1)->IsVisible());
+}
+
 TEST_F(PersistTest, ASmallFloatSurvivesTheText) {
   InlineString text;
   FloatToText(1e-7f, text);

@@ -164,6 +164,24 @@ TEST_F(PersistFiles, ReloadRebuildsChangedFilesIntoTheSameRoot) {
   EXPECT_EQ(room->NumChildren(), 2);
 }
 
+TEST_F(PersistFiles, AReloadedFileConnectsWithinItsOwnTree) {
+  const char* const room_text = R"(widget "room" { widget "a" { flag = >>b.Visible } widget "b" {} })";
+  JObject* other = LoadText(room_text);  // the same names, loaded first
+  ASSERT_NE(other, nullptr);
+  folder_.WriteFile("media/room.tjml", "widget \"room\" {}");
+  IndexMedia();
+  JObject* room = LoadFile("room");
+  ASSERT_NE(room, nullptr);
+  folder_.WriteFile("media/room.tjml", room_text);
+  persist_->ReloadScripts();
+  ASSERT_EQ(room->NumChildren(), 2);
+  other->InitTree();
+  room->InitTree();
+  ASSERT_TRUE(room->GetChild(0)->SetMemberText("Flag", "false"));
+  EXPECT_FALSE(room->GetChild(1)->IsVisible());
+  EXPECT_TRUE(other->GetChild(1)->IsVisible());
+}
+
 TEST_F(PersistFiles, SavesBackIntoTheFileItCameFrom) {
   const std::string path = folder_.WriteFile("media/door.tjml", kDoor);
   IndexMedia();
@@ -267,6 +285,45 @@ TEST_F(PersistTest, ALoadUsesTheBytesItReallyRead) {
   JObject* widget = Keep(persist_->LoadFromStream(in, ObjectFileKind::Jml, nullptr, &hash));
   EXPECT_EQ(DumpTree(widget), R"(widget "w"(2,1,,Left))");
   EXPECT_EQ(hash, static_cast<int32_t>(SuperFastHash(text.data(), static_cast<int32_t>(text.size()))));
+}
+
+TEST_F(PersistFiles, LoadsABinaryFileFromDisk) {
+  JObject* made = LoadText(R"(widget "room" { count = 3 widget "a" { flag = >>b.Visible } widget "b" {} })");
+  ASSERT_NE(made, nullptr);
+  MemOutStream out;
+  ASSERT_TRUE(persist_->Save(made, out, ObjectFileKind::Binary));
+  out.Flush();
+  const std::string bytes(reinterpret_cast<const char*>(out.Block()), static_cast<size_t>(out.Used()));
+  folder_.WriteFile("media/room.tbin", bytes);
+  folder_.WriteFile("media/copy.tbin", bytes);
+  folder_.WriteFile("media/cut.tbin", bytes.substr(0, bytes.size() - 6));
+  IndexMedia();
+
+  JObject* room = LoadFile("room");
+  JObject* copy = LoadFile("copy");
+  ASSERT_NE(room, nullptr);
+  ASSERT_NE(copy, nullptr);
+  const std::string tree = R"(widget "room"(3,1,,Left)[widget "a"(0,1,,Left) widget "b"(0,1,,Left)])";
+  EXPECT_EQ(DumpTree(room), tree);
+  EXPECT_EQ(DumpTree(copy), tree);
+  ASSERT_EQ(persist_->Scripts().size(), 2u);
+  EXPECT_EQ(persist_->Scripts()[0].kind, ObjectFileKind::Binary);
+  EXPECT_EQ(persist_->Scripts()[0].hash, 0);
+
+  // Each copy's connection binds within its own tree.
+  room->InitTree();
+  copy->InitTree();
+  ASSERT_TRUE(copy->GetChild(0)->SetMemberText("Flag", "false"));
+  EXPECT_FALSE(copy->GetChild(1)->IsVisible());
+  EXPECT_TRUE(room->GetChild(1)->IsVisible());
+
+  // A cut file names itself in the one error line.
+  LogCapture log;
+  EXPECT_EQ(LoadFile("cut"), nullptr);
+  ASSERT_EQ(log.Messages().size(), 1u);
+  EXPECT_NE(log.Messages()[0].find("Could not read binary object record from "), std::string::npos);
+  EXPECT_NE(log.Messages()[0].find("cut.tbin: "), std::string::npos) << log.Messages()[0];
+  EXPECT_EQ(persist_->Scripts().size(), 2u);
 }
 
 TEST_F(PersistFiles, AReferenceBlockLoadsAnotherFileAndIsWrittenBackAsOne) {

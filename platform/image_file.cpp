@@ -24,6 +24,44 @@ ImageFileFormat Sniff(const uint8_t* p, size_t size) {
 uint32_t Le16(const uint8_t* p) { return static_cast<uint32_t>(p[0] | (p[1] << 8)); }
 uint32_t Le32(const uint8_t* p) { return Le16(p) | (Le16(p + 2) << 16); }
 
+// The decoder writes past its code-length table when a Huffman table's sixteen counts add up
+// to more than 256 codes, so every table of every DHT segment is checked before it sees the
+// file. Segments are walked by their lengths; after a start of scan the entropy-coded data is
+// skipped up to the next marker (0xFF followed by neither a stuffed 0x00 nor a restart).
+bool JpegTablesFit(const uint8_t* p, size_t size) {
+  size_t at = 2;
+  while (at + 4 <= size) {
+    if (p[at] != 0xff) return false;
+    const uint8_t marker = p[at + 1];
+    if (marker == 0xff) {  // fill byte
+      ++at;
+      continue;
+    }
+    if (marker == 0xd9) return true;
+    if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7)) {
+      at += 2;
+      continue;
+    }
+    const size_t length = (static_cast<size_t>(p[at + 2]) << 8) | p[at + 3];
+    if (length < 2 || length > size - at - 2) return false;
+    const size_t end = at + 2 + length;
+    if (marker == 0xc4) {
+      for (size_t table = at + 4; table < end;) {
+        if (end - table < 17) return false;
+        size_t codes = 0;
+        for (size_t i = 1; i <= 16; ++i) codes += p[table + i];
+        if (codes > 256 || codes > end - table - 17) return false;
+        table += 17 + codes;
+      }
+    }
+    at = end;
+    if (marker == 0xda) {  // entropy-coded data up to the next real marker
+      while (at + 1 < size && !(p[at] == 0xff && p[at + 1] != 0x00 && (p[at + 1] < 0xd0 || p[at + 1] > 0xd7))) ++at;
+    }
+  }
+  return true;
+}
+
 // stb_image reads past the end of a file as zeros, so a short file claiming a large image
 // would decode into that much memory. Files whose texels are stored plainly (or, in TGA,
 // run-length coded, 128 texels a packet at the most) must hold the bytes their headers
@@ -49,6 +87,7 @@ bool HoldsClaimedTexels(ImageFileFormat kind, const uint8_t* p, size_t size) {
     }
     return true;
   }
+  if (kind == ImageFileFormat::Jpeg) return JpegTablesFit(p, size);
   if (kind == ImageFileFormat::Bmp) {
     if (size < 30) return false;
     const uint32_t header = Le32(p + 14);

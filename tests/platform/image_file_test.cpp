@@ -136,6 +136,16 @@ TEST(ImageFile, ReadsPngAndJpegHeldInMemory) {
   ASSERT_TRUE(DecodeImage(jpeg.data(), jpeg.size(), &image));
   std::memcpy(&texel, &image.surfaces[0][0], 4);
   EXPECT_TRUE(ColourNear(texel, 0xff1080f0u, 8));
+  // A Huffman table whose counts promise more than 256 codes is refused before decoding.
+  std::vector<uint8_t> bad_table = jpeg;
+  for (size_t at = 2; at + 21 < bad_table.size(); ++at) {
+    if (bad_table[at] == 0xff && bad_table[at + 1] == 0xc4) {
+      for (size_t i = 0; i < 16; ++i) bad_table[at + 5 + i] = 0x20;
+      break;
+    }
+  }
+  EXPECT_FALSE(ReadImageInfo(bad_table.data(), bad_table.size(), &info));
+  EXPECT_FALSE(DecodeImage(bad_table.data(), bad_table.size(), &image));
 
   // A BMP header claiming no width at all.
   const uint8_t empty_bmp[] = {'B', 'M', 0x46, 0, 0, 0, 0, 0x80, 0, 0, 0x36, 0, 0, 0, 0x28, 0, 0, 0, 0, 0, 0, 0,

@@ -278,12 +278,6 @@ void ReadTailRecords(MemInStream& in, std::vector<TailRecord>& records) {
   }
 }
 
-InlineString LowerName(const InlineString& name) {
-  InlineString lower(name);
-  lower.ToLower();
-  return lower;
-}
-
 }  // namespace
 
 bool WriteObjectRecord(OutStream& out, JObject* object, bool with_children, bool with_connections) {
@@ -391,12 +385,12 @@ void ReadDataTail(const uint8_t* bytes, int32_t size, JObject* root) {
   // The objects of the tree that bear a name of the tail, depth first, held weakly: a block's
   // reader may change the tree.
   std::unordered_map<std::string, std::vector<WeakHandle>> named;
-  for (const TailRecord& record : records) named.emplace(LowerName(record.name).c_str(), std::vector<WeakHandle>{});
+  for (const TailRecord& record : records) named.emplace(LowerCopy(record.name).c_str(), std::vector<WeakHandle>{});
   std::vector<JObject*> pending = {root};
   while (!pending.empty()) {
     JObject* object = pending.back();
     pending.pop_back();
-    auto found = named.find(LowerName(object->Name()).c_str());
+    auto found = named.find(LowerCopy(object->Name()).c_str());
     if (found != named.end()) found->second.emplace_back(object);
     for (int32_t i = object->NumChildren() - 1; i >= 0; --i) {
       if (JObject* child = object->GetChild(i)) pending.push_back(child);
@@ -407,7 +401,7 @@ void ReadDataTail(const uint8_t* bytes, int32_t size, JObject* root) {
   std::unordered_map<std::string, size_t> seen;
   for (const TailRecord& record : records) {
     if (root_handle.IsEmpty()) return;
-    const std::string key = LowerName(record.name).c_str();
+    const std::string key = LowerCopy(record.name).c_str();
     const std::vector<WeakHandle>& bearers = named[key];
     const size_t k = seen[key]++;
     JObject* object = nullptr;

@@ -17,12 +17,6 @@ enum class RegistryState { NotBuilt, Alive, Gone };
 ClassRegistry* g_class_registry = nullptr;
 RegistryState g_registry_state = RegistryState::NotBuilt;
 
-InlineString LowerCopy(const char* text) {
-  InlineString lower(text);
-  lower.ToLower();
-  return lower;
-}
-
 }  // namespace
 
 ClassRegistry::ClassRegistry() {

@@ -144,6 +144,12 @@ void IntToText(int32_t value, InlineString& out) {
   out.Assign(p, static_cast<int32_t>(end - p));
 }
 
+InlineString LowerCopy(const InlineString& text) {
+  InlineString lower(text);
+  lower.ToLower();
+  return lower;
+}
+
 bool TextEqualsNoCase(const char* a, const char* b) {
   if (a == b) return true;
   if (!a || !b) return false;

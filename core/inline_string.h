@@ -58,5 +58,8 @@ class InlineString {
 // Decimal text of a signed 32-bit value.
 void IntToText(int32_t value, InlineString& out);
 
+// A copy with 'A'..'Z' turned into 'a'..'z'.
+InlineString LowerCopy(const InlineString& text);
+
 // Case-insensitive (ASCII) equality of two zero-terminated texts; null equals only null.
 bool TextEqualsNoCase(const char* a, const char* b);

@@ -28,12 +28,6 @@ class DepthScope {
   int32_t& depth_;
 };
 
-InlineString Lower(const InlineString& text) {
-  InlineString lower(text);
-  lower.ToLower();
-  return lower;
-}
-
 // Values written between double quotes: the string types.
 bool IsStringMember(const Member& member) {
   const int32_t type = member.TypeId();
@@ -213,7 +207,7 @@ void JPersistServer::AddMemberAttributes(JObject* object, JmlNode& node) {
     InlineString base;
     if (prototype && MemberText(*member, prototype, base) && base == value) continue;
     JmlAttribute attribute;
-    attribute.name = Lower(member->Name());
+    attribute.name = LowerCopy(member->Name());
     // Strings always go in quotes; other texts only when they would not scan back as one value.
     const bool quote = IsStringMember(*member) || !JmlValueReadsBack(value.View());
     attribute.value = quote ? Quoted(value, member->Name().c_str(), object) : value;
@@ -238,7 +232,7 @@ void JPersistServer::AddConnectionAttributes(JObject* object, JmlNode& node) {
     }
     if (!member) continue;
     JmlAttribute attribute;
-    attribute.name = Lower(member->Name());
+    attribute.name = LowerCopy(member->Name());
     std::string value = ConnectionPrefix(connection->kind);
     value += other_end->View();
     // A path that would not scan as one word (a name with blanks) goes in quotes.

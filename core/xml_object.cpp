@@ -77,12 +77,6 @@ const char* DirectionText(int32_t kind) {
   }
 }
 
-InlineString Lower(const InlineString& text) {
-  InlineString lower(text);
-  lower.ToLower();
-  return lower;
-}
-
 void AddSignal(JObject* object, const ClassInfo& info, const TiXmlElement& element,
                std::vector<PendingConnection>& pending) {
   const Member* member = info.FindMember(element.Attribute("attr"));
@@ -163,7 +157,7 @@ std::unique_ptr<TiXmlElement> Make(JObject* object, int32_t depth) {
     if (!member->ToString(object, value, -1)) continue;
     InlineString base;
     if (prototype && member->ToString(prototype, base, -1) && base == value) continue;
-    element->SetAttribute(Lower(member->Name()).c_str(), value.c_str());
+    element->SetAttribute(LowerCopy(member->Name()).c_str(), value.c_str());
   }
   AddSignalElements(object, *element);
   for (int32_t i = 0; i < object->NumChildren(); ++i) {

@@ -322,13 +322,6 @@ bool WriteConnectionsBinary(JObject* object, OutStream& out) {
   return out.IsOk();
 }
 
-bool ReadConnectionsBinary(JObject* object, InStream& in) {
-  std::vector<PendingConnection> pending;
-  if (!ReadConnectionList(object, in, pending)) return false;
-  MakeConnections(pending);
-  return true;
-}
-
 void MakeConnections(const std::vector<PendingConnection>& pending) {
   if (!g_signal_server) return;
   for (const PendingConnection& connection : pending) {

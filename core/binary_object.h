@@ -39,9 +39,6 @@ JObject* ReadObjectRecord(InStream& in, JObject* target);
 // The connection list of one record: those the object declared ("<<" at the target, ">>"
 // and direct ones at the source), as a count and the entries.
 bool WriteConnectionsBinary(JObject* object, OutStream& out);
-// Reads a connection list and connects what it names (without a signal server the entries
-// are read and dropped); false when the list is cut short or its count is absurd.
-bool ReadConnectionsBinary(JObject* object, InStream& in);
 
 // A connection read from a file, made once the whole tree it belongs to is in place, so that
 // its paths find the new tree's objects rather than others of the same names.

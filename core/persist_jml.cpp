@@ -216,24 +216,15 @@ void JPersistServer::AddMemberAttributes(JObject* object, JmlNode& node) {
 }
 
 void JPersistServer::AddConnectionAttributes(JObject* object, JmlNode& node) {
-  if (!object || !g_signal_server) return;
-  std::vector<const Connection*> connections;
-  g_signal_server->ConnectionsOf(object, connections);
-  for (const Connection* connection : connections) {
-    if (connection->kind == ConnectionKind::Direct) continue;  // made at run time: never saved
-    const Member* member = nullptr;
-    const InlineString* other_end = nullptr;
-    if (connection->declared_at_source && connection->source_object == object) {
-      member = connection->source_member;
-      other_end = &connection->target_path;
-    } else if (!connection->declared_at_source && connection->target_object == object) {
-      member = connection->target_member;
-      other_end = &connection->source_path;
-    }
-    if (!member) continue;
+  std::vector<DeclaredConnection> connections;
+  DeclaredConnectionsOf(object, connections);
+  for (const DeclaredConnection& connection : connections) {
+    if (connection.kind == static_cast<int32_t>(ConnectionKind::Direct)) continue;  // made at run time: never saved
+    const Member* member = connection.member;
+    const InlineString* other_end = connection.other_end;
     JmlAttribute attribute;
     attribute.name = LowerCopy(member->Name());
-    std::string value = ConnectionPrefix(connection->kind);
+    std::string value = ConnectionPrefix(static_cast<ConnectionKind>(connection.kind));
     value += other_end->View();
     // A path that would not scan as one word (a name with blanks) goes in quotes.
     attribute.value = InlineString(std::string_view(value));

@@ -224,14 +224,18 @@ JObject* JPersistServer::Load(const char* name, JObject* target) {
   stream.Close();
   if (!root) return nullptr;
 
-  ScriptRecord record;
+  // A file read again into the tree it built before (a shader reloaded every frame while its
+  // key is held) updates that tree's record instead of adding one per load.
+  auto same = std::find_if(scripts_.begin(), scripts_.end(), [&](const ScriptRecord& record) {
+    return record.root.Get() == root && record.path == opened_path;
+  });
+  ScriptRecord& record = same != scripts_.end() ? *same : scripts_.emplace_back();
   record.name = name;
   record.path = opened_path;
   record.root.Set(root);
   record.hash = kind == ObjectFileKind::Binary ? 0 : hash;
   record.kind = kind;
   record.complete = complete;
-  scripts_.push_back(std::move(record));
   LocaliseTexts(root);
   return root;
 }

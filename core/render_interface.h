@@ -2,7 +2,7 @@
 // What the engine needs of the render server: the device check that says whether a frame may
 // be drawn, the clears, presenting the frame, the viewport and transforms, textures and render
 // targets, vertex and index buffers with their data caches, vertex declarations, the draw
-// call, the ambient colour and the one directional light. Resources are handles: indices into
+// call, shaders, the ambient colour and the one directional light. Resources are handles: indices into
 // tables that only grow, -1 for none; a released resource keeps its entry and its name, so
 // creating that name again fills the same handle. A bad handle makes an operation do nothing
 // and return false, null or -1; so does every resource operation while there is no device.
@@ -94,8 +94,22 @@ class RenderInterface {
   virtual bool Draw(int32_t start_index, int32_t index_count, int32_t first_vertex, int32_t vertex_count,
                     int32_t primitive_type) = 0;
 
+  // Shaders: objects of class "Shader" (device state written as data), loaded once by name and
+  // kept for the server's life; while Ctrl and Q are held they are read again every frame.
+  virtual int32_t GetShader(const char* name) = 0;  // a loaded one of that name, else its file; -1
+  virtual int32_t GetShaderConstant(int32_t shader, const char* name) = 0;  // none exist: -1
+  // Reserved slots for shader constants; they do nothing and answer false.
+  virtual bool ShaderReservedA(int32_t shader, int32_t constant, const void* value) = 0;
+  virtual bool ShaderReservedB(int32_t shader, int32_t constant, const void* values, int32_t count,
+                               int32_t first, int32_t flags) = 0;
+  virtual bool ShaderReservedC(int32_t shader, int32_t constant, const void* value) = 0;
+  virtual void ApplyShader(int32_t shader) = 0;  // runs it; then wireframe fill while WireFrame is on
+
   // Light.
   virtual void SetAmbient(uint32_t argb) = 0;
+  // Point lights are not drawn by this renderer: nothing happens and the answer is -1.
+  virtual int32_t AddPointLight(const Vec3& position, float radius, float falloff, uint32_t diffuse,
+                                uint32_t specular, bool per_pixel) = 0;
   virtual void SetDirectionalLight(const Vec3& direction, uint32_t diffuse, uint32_t specular) = 0;
 };
 

@@ -7,10 +7,13 @@
 #include "core/inline_string.h"
 #include "core/log.h"
 #include "core/member_binders.h"
+#include "core/persist_interface.h"
 #include "core/stream.h"
 #include "core/window_interface.h"
 #include "platform/gpu_pixels.h"
 #include "platform/image_file.h"
+#include "platform/messages.h"
+#include "platform/virtual_keys.h"
 #include "platform/window.h"
 #include "render/pixel_format.h"
 
@@ -130,6 +133,9 @@ JRenderServer::JRenderServer() {
 
 JRenderServer::~JRenderServer() {
   ReleaseDevice();
+  for (JObject* shader : shaders_) {
+    if (shader) shader->Release();
+  }
   if (g_render_interface == static_cast<RenderInterface*>(this)) g_render_interface = nullptr;
 }
 
@@ -323,6 +329,7 @@ void JRenderServer::Present() {
     status_ = DeviceStatus::Lost;
     return;
   }
+  if (platform::IsKeyDown(platform::kVkControl) && platform::IsKeyDown('Q')) ReloadShaders();
   UpdateFrameRate();
   const std::vector<RenderListener*> listeners = listeners_;
   for (RenderListener* listener : listeners) {
@@ -871,4 +878,67 @@ bool JRenderServer::Draw(int32_t start_index, int32_t index_count, int32_t first
               : device_->DrawPrimitive(type, static_cast<uint32_t>(first_vertex), static_cast<uint32_t>(primitives));
   const GpuResult ended = device_->EndScene();
   return drawn == GpuResult::Ok && ended == GpuResult::Ok;
+}
+
+// ---- shaders -------------------------------------------------------------------------------
+
+namespace {
+
+bool IsShader(const JObject* object) { return IsOfClassNamed(object, "Shader"); }
+
+}  // namespace
+
+JObject* JRenderServer::ShaderAt(int32_t shader) const {
+  return shader >= 0 && shader < NumShaders() ? shaders_[static_cast<size_t>(shader)] : nullptr;
+}
+
+int32_t JRenderServer::GetShader(const char* name) {
+  if (!name || !*name) return -1;
+  for (size_t i = 0; i < shaders_.size(); ++i) {
+    if (shaders_[i] && TextEqualsNoCase(shaders_[i]->GetName(), name)) return static_cast<int32_t>(i);
+  }
+  JObject* loaded = g_persist_interface ? g_persist_interface->Load(name, nullptr) : nullptr;
+  if (!loaded) return -1;
+  loaded->AddRef();
+  if (!IsShader(loaded)) {
+    loaded->Release();  // nobody else holds what was built for this request
+    return -1;
+  }
+  loaded->SetName(name);
+  loaded->InitTree();
+  shaders_.push_back(loaded);
+  return NumShaders() - 1;
+}
+
+// Each shader is read again from the file of its name into itself. A read that fails, or that
+// gives something other than a Shader, keeps the shader as it was, so a file saved half-edited
+// does not take the shader away from everything drawing with it.
+void JRenderServer::ReloadShaders() {
+  if (!g_persist_interface) return;
+  for (JObject*& shader : shaders_) {
+    if (!shader) continue;
+    const InlineString name = shader->Name();
+    JObject* loaded = g_persist_interface->Load(name.c_str(), shader);
+    if (!loaded) continue;
+    if (loaded != shader) {
+      loaded->AddRef();
+      if (!IsShader(loaded)) {
+        loaded->Release();
+        continue;
+      }
+      shader->Release();
+      shader = loaded;
+    }
+    shader->SetName(name.c_str());  // the file's own name for its root would lose the file
+    shader->InitTree();
+  }
+}
+
+void JRenderServer::ApplyShader(int32_t shader) {
+  JObject* object = ShaderAt(shader);
+  if (!object) return;
+  object->PreRender();
+  if (wire_frame_ && device_) {
+    device_->SetRenderState(platform::RenderState::FillMode, platform::FillMode::Wireframe);
+  }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // JRenderServer ("renderserver", named "render"): the one renderer. It owns the render device
 // on the main window and every device resource (textures, render targets, depth surfaces,
-// vertex and index buffers, vertex declarations), publishes RenderInterface, and tells its
+// vertex and index buffers, vertex declarations) and the loaded shaders, publishes RenderInterface, and tells its
 // RenderListeners after each presented frame and after a device reset.
 //
 // Init creates the device on the window that WindowInterface hands out, registers the
@@ -113,7 +113,17 @@ class JRenderServer : public JObject, public RenderInterface {
   bool Draw(int32_t start_index, int32_t index_count, int32_t first_vertex, int32_t vertex_count,
             int32_t primitive_type) override;
 
+  int32_t GetShader(const char* name) override;
+  int32_t GetShaderConstant(int32_t, const char*) override { return -1; }
+  bool ShaderReservedA(int32_t, int32_t, const void*) override { return false; }
+  bool ShaderReservedB(int32_t, int32_t, const void*, int32_t, int32_t, int32_t) override { return false; }
+  bool ShaderReservedC(int32_t, int32_t, const void*) override { return false; }
+  void ApplyShader(int32_t shader) override;
+  int32_t NumShaders() const { return static_cast<int32_t>(shaders_.size()); }
+  JObject* ShaderAt(int32_t shader) const;  // null for a bad handle
+
   void SetAmbient(uint32_t argb) override;
+  int32_t AddPointLight(const Vec3&, float, float, uint32_t, uint32_t, bool) override { return -1; }
   void SetDirectionalLight(const Vec3& direction, uint32_t diffuse, uint32_t specular) override;
 
  private:
@@ -158,6 +168,7 @@ class JRenderServer : public JObject, public RenderInterface {
   void RecreateDeviceResources();
   bool ResetDevice();  // release, reset, re-create, tell listeners; false leaves the reset pending
   void ApplyCachedTransforms();
+  void ReloadShaders();  // each shader read again from its file, in place
   void UpdateFrameRate();
 
   Rect viewport_{0.0f, 0.0f, 800.0f, 600.0f};
@@ -179,6 +190,7 @@ class JRenderServer : public JObject, public RenderInterface {
   std::vector<VertexDeclaration> declarations_;
   std::vector<VertexBufferRecord> vertex_buffers_;
   std::vector<IndexBufferRecord> index_buffers_;
+  std::vector<JObject*> shaders_;  // each holds a count; loaded once, kept until the server goes
   std::vector<RenderListener*> listeners_;
   int32_t current_declaration_ = -1;  // the declaration whose format the device has; -1 none
   int32_t quad_index_buffer_ = -1;

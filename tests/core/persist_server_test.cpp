@@ -164,6 +164,19 @@ TEST_F(PersistFiles, ReloadRebuildsChangedFilesIntoTheSameRoot) {
   EXPECT_EQ(room->NumChildren(), 2);
 }
 
+TEST_F(PersistFiles, LoadingAFileIntoTheTreeItBuiltKeepsOneRecord) {
+  folder_.WriteFile("media/room.tjml", R"(widget "room" { count = 1 })");
+  IndexMedia();
+  JObject* room = LoadFile("room");
+  ASSERT_NE(room, nullptr);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(persist_->Load("room", room), room);
+  ASSERT_EQ(persist_->Scripts().size(), 1u);
+  EXPECT_EQ(persist_->Scripts()[0].root.Get(), room);
+  // Another tree from the same file is a record of its own.
+  ASSERT_NE(LoadFile("room"), nullptr);
+  EXPECT_EQ(persist_->Scripts().size(), 2u);
+}
+
 TEST_F(PersistFiles, AReloadedFileConnectsWithinItsOwnTree) {
   const char* const room_text = R"(widget "room" { widget "a" { flag = >>b.Visible } widget "b" {} })";
   JObject* other = LoadText(room_text);  // the same names, loaded first

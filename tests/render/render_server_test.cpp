@@ -16,43 +16,11 @@
 #include "core/class_registry.h"
 #include "core/file_server.h"
 #include "platform/gpu_device.h"
-#include "platform/window.h"
-#include "support/fake_window.h"
 #include "support/log_capture.h"
 #include "support/temp_folder.h"
+#include "test_window.h"
 
 namespace {
-
-constexpr int kWidth = 64;
-constexpr int kHeight = 48;
-
-// A window server stand-in whose main window is a real hidden SDL window.
-class TestWindow : public FakeWindow {
- public:
-  TestWindow() { Open(); }
-  WindowHandle GetWindowHandle() override { return window ? window->Id() : 0; }
-  bool DestroyWindow() override {
-    FakeWindow::DestroyWindow();
-    if (!window) return false;
-    window.reset();
-    return true;
-  }
-  bool CreateMainWindow(int32_t mode) override {
-    FakeWindow::CreateMainWindow(mode);
-    if (window || refuse_windows) return false;
-    return Open();
-  }
-  bool Open() {
-    platform::PrepareGpuWindowAttributes();
-    platform::WindowDesc desc;
-    desc.client = platform::PixelRect{0, 0, kWidth, kHeight};
-    window = platform::Window::Create(desc);
-    return window != nullptr;
-  }
-
-  std::unique_ptr<platform::Window> window;
-  bool refuse_windows = false;
-};
 
 class CountingListener : public RenderListener {
  public:
@@ -71,9 +39,7 @@ struct ScreenVertex {  // XYZWDSUV
 class RenderServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The GL driver stays loaded for the whole program, so the leak checker sees its symbols.
-    static const bool driver_loaded = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
-    ASSERT_TRUE(driver_loaded) << SDL_GetError();
+    ASSERT_TRUE(LoadGlDriver()) << SDL_GetError();
     windows_ = std::make_unique<TestWindow>();
     ASSERT_NE(windows_->window, nullptr);
     server_ = std::make_unique<JRenderServer>();

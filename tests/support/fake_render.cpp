@@ -1,5 +1,6 @@
 #include "support/fake_render.h"
 
+#include <algorithm>
 #include <string>
 
 FakeRender::FakeRender(CallList* shared) : CallRecorder(shared), previous_(g_render_interface) {
@@ -59,4 +60,15 @@ bool FakeRender::Draw(int32_t start_index, int32_t index_count, int32_t first_ve
   Note("Draw " + std::to_string(start_index) + " " + std::to_string(index_count) + " " + std::to_string(first_vertex) +
        " " + std::to_string(vertex_count) + " " + std::to_string(primitive_type));
   return true;
+}
+int32_t FakeRender::GetShader(const char* name) {
+  if (!name || !*name) return -1;
+  const auto found = std::find(shaders.begin(), shaders.end(), name);
+  if (found != shaders.end()) return static_cast<int32_t>(found - shaders.begin());
+  shaders.emplace_back(name);
+  return static_cast<int32_t>(shaders.size()) - 1;
+}
+void FakeRender::ApplyShader(int32_t shader) {
+  const bool known = shader >= 0 && shader < static_cast<int32_t>(shaders.size());
+  Note("ApplyShader " + (known ? shaders[static_cast<size_t>(shader)] : std::string("-1")));
 }

@@ -4,9 +4,12 @@
 // "IsDeviceReady", "GetViewport", "SetViewport x y w h", "Present", "CheckDevice",
 // "Clear ff000000", "ClearDepth 1 1" (depth, stencil), "ShowCursor 1", "AddListener",
 // "RemoveListener", "SetView", "SetWorld", "SetProjection", "SetTextureTransform",
-// "SetTexture t s", "Draw start count first vertices type". Matrices are kept as set; every
+// "SetTexture t s", "Draw start count first vertices type", "ApplyShader name" (a bad handle:
+// "ApplyShader -1"). GetShader hands out a handle per distinct name, without a note. Matrices are kept as set; every
 // resource operation fails (-1, null or false) without a note.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/render_interface.h"
 #include "support/call_recorder.h"
@@ -76,13 +79,22 @@ class FakeRender : public RenderInterface, public CallRecorder {
   bool Draw(int32_t start_index, int32_t index_count, int32_t first_vertex, int32_t vertex_count,
             int32_t primitive_type) override;
 
+  int32_t GetShader(const char* name) override;
+  int32_t GetShaderConstant(int32_t, const char*) override { return -1; }
+  bool ShaderReservedA(int32_t, int32_t, const void*) override { return false; }
+  bool ShaderReservedB(int32_t, int32_t, const void*, int32_t, int32_t, int32_t) override { return false; }
+  bool ShaderReservedC(int32_t, int32_t, const void*) override { return false; }
+  void ApplyShader(int32_t shader) override;
+
   void SetAmbient(uint32_t) override {}
+  int32_t AddPointLight(const Vec3&, float, float, uint32_t, uint32_t, bool) override { return -1; }
   void SetDirectionalLight(const Vec3&, uint32_t, uint32_t) override {}
 
   bool device_ok = true;          // the answer of CheckDevice and IsDeviceReady
   Rect viewport{0, 0, 800, 600};  // set by SetViewport as given
   int32_t frame_count = 0;        // the answer of GetFrameCount
   Mat4 view, world, projection, texture_transform;  // as last set
+  std::vector<std::string> shaders;  // the names asked of GetShader; the handle is the index
 
  private:
   RenderInterface* previous_;

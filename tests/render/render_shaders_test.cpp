@@ -1,0 +1,211 @@
+// Shaders through the render server: loaded once by name from object files, applied by
+// running their children in order, read again every frame while Ctrl and Q are held.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/file_server.h"
+#include "core/member_binders.h"
+#include "core/persist_server.h"
+#include "core/signal_server.h"
+#include "platform/messages.h"
+#include "render/render_server.h"
+#include "support/registry_fixture.h"
+#include "support/temp_folder.h"
+#include "test_window.h"
+
+namespace {
+
+std::vector<std::string> g_applied;  // "name=value" of each step run, in order
+int g_steps_alive = 0;  // the class's prototype among them
+
+// Stands in for the shader class: running it runs its children in order.
+class TestShader : public JObject {
+  ENGINE_CLASS(TestShader)
+  void Describe(ClassInfo& info) override { info.SetBaseClassName("object"); }
+  void PreRender() override {
+    for (int32_t i = 0; i < NumChildren(); ++i) GetChild(i)->PreRender();
+  }
+};
+
+// A shader's child: notes itself when run; "Solid" sets the solid fill mode.
+class Step : public JObject {
+  ENGINE_CLASS(Step)
+ public:
+  Step() { ++g_steps_alive; }
+  ~Step() override { --g_steps_alive; }
+  void Describe(ClassInfo& info) override {
+    info.SetBaseClassName("object");
+    BindInt(info, "Value", &Step::value);
+    BindBool(info, "Solid", &Step::solid);
+  }
+  void Init() override { ++inits; }
+  void PreRender() override {
+    g_applied.push_back(std::string(GetName()) + "=" + std::to_string(value));
+    auto* server = static_cast<JRenderServer*>(g_render_interface);
+    if (solid) server->Device()->SetRenderState(platform::RenderState::FillMode, platform::FillMode::Solid);
+  }
+
+  int32_t value = 0;
+  bool solid = false;
+  int32_t inits = 0;
+};
+
+class RenderShaders : public RegistryTest {
+ protected:
+  void SetUp() override {
+    RegistryTest::SetUp();
+    ASSERT_TRUE(LoadGlDriver()) << SDL_GetError();
+    RegisterObjectClass();
+    RegisterClassOf<JSignalServer>("JSignalServer");
+    RegisterClassOf<JPersistServer>("JPersistServer");
+    RegisterClassOf<JFileServer>("JFileServer");
+    RegisterClassOf<TestShader>("Shader");
+    RegisterClassOf<Step>("Step");
+    g_applied.clear();
+    steps_before_ = g_steps_alive;
+    platform::DiscardMessages();
+    Hold(signal_ = new JSignalServer);
+    Hold(persist_ = new JPersistServer);
+    Hold(files_ = new JFileServer);
+    Write("base_sprite", R"(shader "any" { step "a" { value = 1 } step "b" { value = 2 } })");
+    Write("plain", R"(step "lonely" {})");
+    Write("solid", R"(shader "solid" { step "s" { solid = 1 } })");
+    ASSERT_TRUE(files_->AddSearchPath(folder_.Native("media").c_str()));
+    windows_ = std::make_unique<TestWindow>();
+    server_ = std::make_unique<JRenderServer>();
+    ASSERT_TRUE(server_->CreateDevice());
+  }
+  void TearDown() override {
+    platform::DiscardMessages();
+    server_.reset();
+    windows_.reset();
+    for (auto it = held_.rbegin(); it != held_.rend(); ++it) (*it)->Release();
+    EXPECT_EQ(g_steps_alive, steps_before_);
+    RegistryTest::TearDown();
+  }
+
+  void Hold(JObject* object) {
+    object->AddRef();
+    held_.push_back(object);
+  }
+  void Write(const std::string& name, const std::string& text) {
+    folder_.WriteFile("media/" + name + ".tjml", text);
+  }
+  // Ctrl and Q pressed (or released) as the message pump would see them.
+  void Keys(bool down) {
+    const uint32_t type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    for (auto [sym, code] : {std::pair{SDLK_LCTRL, SDL_SCANCODE_LCTRL}, std::pair{SDLK_q, SDL_SCANCODE_Q}}) {
+      SDL_Event event{};
+      event.type = type;
+      event.key.windowID = windows_->window->Id();
+      event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+      event.key.keysym.sym = sym;
+      event.key.keysym.scancode = code;
+      event.key.keysym.mod = down ? KMOD_LCTRL : KMOD_NONE;
+      ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    }
+    platform::Message message;
+    while (platform::TakeMessage(message)) {
+    }
+  }
+  Step* StepOf(int32_t shader, int32_t child) {
+    JObject* object = server_->ShaderAt(shader);
+    return object ? ObjectCast<Step>(object->GetChild(child)) : nullptr;
+  }
+
+  TempFolder folder_;
+  JSignalServer* signal_ = nullptr;
+  JPersistServer* persist_ = nullptr;
+  JFileServer* files_ = nullptr;
+  std::vector<JObject*> held_;
+  int steps_before_ = 0;
+  std::unique_ptr<TestWindow> windows_;
+  std::unique_ptr<JRenderServer> server_;
+};
+
+TEST_F(RenderShaders, LoadedOnceByNameNamedAfterTheRequestAndInitialised) {
+  const int32_t shader = server_->GetShader("base_sprite");
+  ASSERT_EQ(shader, 0);
+  EXPECT_STREQ(server_->ShaderAt(shader)->GetName(), "base_sprite");
+  ASSERT_NE(StepOf(shader, 1), nullptr);
+  EXPECT_EQ(StepOf(shader, 1)->inits, 1);
+  EXPECT_EQ(server_->GetShader("BASE_Sprite"), shader);  // found loaded, case ignored
+  EXPECT_EQ(persist_->Scripts().size(), 1u);
+  EXPECT_EQ(server_->NumShaders(), 1);
+}
+
+TEST_F(RenderShaders, WhatIsNotAShaderGivesNoHandle) {
+  EXPECT_EQ(server_->GetShader("missing"), -1);
+  EXPECT_EQ(server_->GetShader("plain"), -1);
+  EXPECT_EQ(g_steps_alive, steps_before_);  // the tree built for the request is not kept
+  EXPECT_EQ(server_->GetShader(""), -1);
+  EXPECT_EQ(server_->GetShader(nullptr), -1);
+  EXPECT_EQ(server_->NumShaders(), 0);
+  // Slots this renderer answers without doing anything.
+  EXPECT_EQ(server_->GetShaderConstant(0, "g_Color"), -1);
+  EXPECT_FALSE(server_->ShaderReservedA(0, 0, nullptr));
+  EXPECT_FALSE(server_->ShaderReservedB(0, 0, nullptr, 0, 0, 0));
+  EXPECT_FALSE(server_->ShaderReservedC(0, 0, nullptr));
+  EXPECT_EQ(server_->AddPointLight(Vec3{0, 0, 0}, 1.0f, 1.0f, 0xffffffff, 0, false), -1);
+}
+
+TEST_F(RenderShaders, ApplyingRunsTheChildrenInOrderThenTheWireFrame) {
+  const int32_t sprite = server_->GetShader("base_sprite");
+  const int32_t solid = server_->GetShader("solid");
+  ASSERT_EQ(solid, 1);
+  server_->ApplyShader(sprite);
+  EXPECT_EQ(g_applied, (std::vector<std::string>{"a=1", "b=2"}));
+
+  server_->SetWireFrame(true);
+  server_->ApplyShader(solid);  // the step sets solid fill; the wireframe flag wins
+  EXPECT_EQ(server_->Device()->GetRenderState(platform::RenderState::FillMode),
+            platform::StateValue(platform::FillMode::Wireframe));
+  server_->SetWireFrame(false);
+  server_->ApplyShader(solid);
+  EXPECT_EQ(server_->Device()->GetRenderState(platform::RenderState::FillMode),
+            platform::StateValue(platform::FillMode::Solid));
+
+  g_applied.clear();
+  server_->ApplyShader(-1);
+  server_->ApplyShader(2);
+  EXPECT_TRUE(g_applied.empty());
+}
+
+TEST_F(RenderShaders, CtrlQReadsEveryShaderAgainIntoItselfEachFrame) {
+  const int32_t shader = server_->GetShader("base_sprite");
+  JObject* object = server_->ShaderAt(shader);
+  Write("base_sprite", R"(shader "any" { step "c" { value = 3 } })");
+
+  server_->Present();  // keys up: nothing is read
+  EXPECT_EQ(StepOf(shader, 0)->value, 1);
+
+  Keys(true);
+  server_->Present();
+  EXPECT_EQ(server_->ShaderAt(shader), object);
+  ASSERT_EQ(object->NumChildren(), 1);
+  EXPECT_STREQ(object->GetName(), "base_sprite");
+  EXPECT_EQ(StepOf(shader, 0)->value, 3);
+  EXPECT_EQ(StepOf(shader, 0)->inits, 1);
+  server_->Present();  // again while held
+  EXPECT_EQ(StepOf(shader, 0)->inits, 1);  // a fresh child, initialised once
+  EXPECT_EQ(persist_->Scripts().size(), 1u);
+
+  // A file that cannot be read keeps the shader as it was.
+  std::filesystem::remove(folder_.Native("media/base_sprite.tjml"));
+  server_->Present();
+  ASSERT_EQ(server_->ShaderAt(shader), object);
+  g_applied.clear();
+  server_->ApplyShader(shader);
+  EXPECT_EQ(g_applied, (std::vector<std::string>{"c=3"}));
+
+  Keys(false);
+  Write("base_sprite", R"(shader "any" {})");
+  server_->Present();
+  EXPECT_EQ(object->NumChildren(), 1);
+}
+
+}  // namespace

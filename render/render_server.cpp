@@ -163,7 +163,7 @@ bool JRenderServer::CreateDevice() {
   params_ = platform::GpuPresentParams{};
   params_.window = window->Native();
   params_.windowed = mode == kWindowMode || mode == kDesktopMode;
-  params_.vsync = params_.windowed;
+  params_.vsync = true;  // the first device waits for the display, windowed or not
   stencil_present_ = true;
   LogInfo("Creating d3d8 render device...");
   GpuResult result = GpuResult::Fail;
@@ -192,7 +192,8 @@ bool JRenderServer::CreateDevice() {
 }
 
 void JRenderServer::CreateQuadIndexBuffer() {
-  if (quad_index_buffer_ < 0) quad_index_buffer_ = CreateIndexBuffer(kQuadIndexName, kQuadIndexBytes, true);
+  // Finds the entry when it holds its buffer, and fills it again after a device release.
+  quad_index_buffer_ = CreateIndexBuffer(kQuadIndexName, kQuadIndexBytes, true);
   void* bits = LockIndexBuffer(quad_index_buffer_, 0, kQuadIndexBytes);
   if (!bits) {
     LogError("JRenderServer: Could not create internal quad index buffer.");
@@ -250,14 +251,16 @@ void JRenderServer::RecreateDeviceResources() {
     const IndexBufferRecord& r = index_buffers_[i];
     CreateIndexBuffer(r.name.c_str(), static_cast<int32_t>(r.size), !r.dynamic);
   }
-  for (TextureRecord& record : textures_) {
-    if (record.desc.pool != kPoolDefault || record.texture) continue;
-    if (record.desc.format == kPixelNone && record.desc.depth_format != 0) {
+  // Each entry in place by its index: names need not be unique (or given) for these.
+  for (size_t i = 0; i < textures_.size(); ++i) {
+    TextureRecord& record = textures_[i];
+    if (record.desc.pool != kPoolDefault || record.texture || record.surface) continue;
+    if (record.depth_entry) {
       record.surface =
           device_->CreateDepthSurface(record.desc.width, record.desc.height, ToGpuDepth(record.desc.depth_format));
     } else {
       const TextureDesc desc = record.desc;
-      CreateTexture(desc);
+      FillTexture(i, desc);
     }
   }
   CreateQuadIndexBuffer();
@@ -302,7 +305,7 @@ void JRenderServer::SetFullscreen(bool fullscreen) {
   g_window_interface->DestroyWindow();
   params_.window = nullptr;
   params_.windowed = !fullscreen;
-  params_.vsync = false;
+  params_.vsync = fullscreen;  // after a toggle only the fullscreen device waits for the display
   if (g_window_interface->CreateMainWindow(fullscreen ? kFullscreenMode : kWindowMode)) {
     window_ = g_window_interface->GetWindowHandle();
     platform::Window* window = platform::Window::FromId(window_);
@@ -338,6 +341,10 @@ void JRenderServer::Present() {
 }
 
 void JRenderServer::UpdateFrameRate() {
+  if (!fps_started_) {
+    fps_started_ = true;
+    fps_clock_.Reset();  // the first frame starts the clock: device creation is not counted
+  }
   ++fps_frames_;
   const float elapsed = fps_clock_.Seconds(true);
   if (elapsed > 0.5f) {
@@ -503,9 +510,15 @@ int32_t JRenderServer::CreateTexture(const TextureDesc& desc) {
   int32_t handle = LoadTexture(desc.name);
   if (handle >= 0 && textures_[static_cast<size_t>(handle)].texture) return handle;
   if (handle < 0) {
-    textures_.emplace_back();
+    // The name is bound to the new entry at once, so a failed creation tried again by that
+    // name fills this entry instead of adding another.
+    textures_.emplace_back().desc.SetName(desc.name);
     handle = static_cast<int32_t>(textures_.size() - 1);
   }
+  return FillTexture(static_cast<size_t>(handle), desc) ? handle : -1;
+}
+
+bool JRenderServer::FillTexture(size_t index, const TextureDesc& desc) {
   const platform::GpuPool pool = ToGpuPool(desc.pool);
   GpuResult result = GpuResult::Fail;
   auto texture =
@@ -514,12 +527,12 @@ int32_t JRenderServer::CreateTexture(const TextureDesc& desc) {
   if (!texture) {
     LogError("Could not reate texture %s (width=%d, height=%d).", desc.name, static_cast<int32_t>(desc.width),
              static_cast<int32_t>(desc.height));
-    return -1;
+    return false;
   }
-  TextureRecord& record = textures_[static_cast<size_t>(handle)];
+  TextureRecord& record = textures_[index];
   record.texture = std::move(texture);
   record.desc = desc;
-  return handle;
+  return true;
 }
 
 bool JRenderServer::GetTextureDesc(int32_t texture, TextureDesc* desc) {
@@ -581,7 +594,7 @@ int32_t JRenderServer::CreateRenderTarget(const char* name, int32_t width, int32
   record.desc.mip_levels = 1;
   record.desc.render_target = 1;
   record.desc.pool = FromGpuPool(texture->Pool());
-  record.desc.format = static_cast<uint32_t>(format);
+  record.desc.format = static_cast<uint32_t>(FromGpuFormat(texture->Format()));  // what it really holds
   record.desc.SetName(name);
   record.texture = std::move(texture);
   textures_.push_back(std::move(record));
@@ -608,6 +621,7 @@ int32_t JRenderServer::CreateDepthStencilSurface(const char* name, int32_t width
   record.desc.format = kPixelNone;
   record.desc.depth_format = static_cast<uint32_t>(depth_format);
   record.desc.SetName(name);
+  record.depth_entry = true;
   record.surface = std::move(surface);
   textures_.push_back(std::move(record));
   return static_cast<int32_t>(textures_.size() - 1);

@@ -131,6 +131,7 @@ class JRenderServer : public JObject, public RenderInterface {
     std::unique_ptr<platform::GpuTexture> texture;
     std::unique_ptr<platform::GpuDepthSurface> surface;  // depth-stencil entries only
     TextureDesc desc;
+    bool depth_entry = false;  // made by CreateDepthStencilSurface
   };
   template <class Buffer>
   struct BufferRecord {
@@ -163,6 +164,7 @@ class JRenderServer : public JObject, public RenderInterface {
   template <class Record>
   bool CacheData(Record* record, int32_t handle, const void* data, int32_t bytes, int32_t stride,
                  int32_t* generation, int32_t* offset, const char* kind);
+  bool FillTexture(size_t index, const TextureDesc& desc);  // a new texture into that entry; logged
   void CreateQuadIndexBuffer();
   void ReleaseDeviceResources();
   void RecreateDeviceResources();
@@ -179,6 +181,7 @@ class JRenderServer : public JObject, public RenderInterface {
   int32_t frame_count_ = 0;
   float fps_ = 0.0f;
   int32_t fps_frames_ = 0;
+  bool fps_started_ = false;
   Stopwatch fps_clock_;
   bool cursor_shown_ = true;
   bool wire_frame_ = false;

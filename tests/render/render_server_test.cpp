@@ -2,6 +2,7 @@
 // the back buffer, device loss and reset, listeners, viewport, buffers and their data caches,
 // textures and render targets.
 #include "render/render_server.h"
+#include "render/pixel_format.h"
 
 #include <GL/gl.h>
 #include <SDL2/SDL.h>
@@ -188,6 +189,54 @@ TEST_F(RenderServerTest, LostDeviceIsResetAndResourcesComeBack) {
   Upload(Quads(1, 0xffff0000), &first);
   EXPECT_TRUE(server_->Draw(0, 0, first, 4, kQuadList));
   EXPECT_EQ(ReadPixel(4, 8), 0xffff0000u);
+}
+
+TEST_F(RenderServerTest, AResetRefillsEachDefaultPoolEntryInPlace) {
+  // Entries the reset cannot tell apart by name: two unnamed textures, a depth surface of
+  // DepthFormat 0 (plain 16-bit depth) and a second one under a taken name.
+  TextureDesc desc;
+  desc.width = desc.height = 8;
+  desc.mip_levels = 1;
+  desc.format = kPixelA8R8G8B8;
+  desc.pool = kPoolDefault;
+  desc.render_target = 1;
+  const int32_t first = server_->CreateTexture(desc);
+  const int32_t second = server_->CreateTexture(desc);
+  ASSERT_GE(first, 0);
+  ASSERT_NE(second, first);
+  const int32_t depth16 = server_->CreateDepthStencilSurface("depth", 8, 8, 0);
+  const int32_t depth24 = server_->CreateDepthStencilSurface("depth", 8, 8, kDepthD24S8);
+  ASSERT_GE(depth16, 0);
+  ASSERT_GE(depth24, 0);
+  LogCapture log;
+  LoseAndRecover();
+  EXPECT_FALSE(server_->CheckDevice());
+  EXPECT_TRUE(server_->CheckDevice());
+  EXPECT_FALSE(log.Contains("Could not"));
+  for (int32_t texture : {first, second}) {
+    EXPECT_NE(server_->LockTexture(texture, Rect{0, 0, 1, 1}, 0, nullptr), nullptr) << texture;
+    server_->UnlockTexture(texture, 0);
+  }
+  TextureDesc out;
+  ASSERT_TRUE(server_->GetTextureDesc(depth24, &out));
+  EXPECT_EQ(out.format, static_cast<uint32_t>(kPixelNone));
+  for (int32_t depth : {depth16, depth24}) EXPECT_TRUE(server_->SetRenderTarget(first, depth)) << depth;
+  EXPECT_EQ(server_->GetRenderTarget(nullptr), first);
+  int32_t current_depth = -1;
+  server_->GetRenderTarget(&current_depth);
+  EXPECT_EQ(current_depth, depth24);  // it has its surface again
+}
+
+TEST_F(RenderServerTest, ADeviceMadeAgainAfterItsReleaseDrawsQuads) {
+  server_->ReleaseDevice();
+  LogCapture log;
+  ASSERT_TRUE(server_->CreateDevice());
+  EXPECT_FALSE(log.Contains("Could not create internal quad index buffer"));
+  server_->Clear(0xff000000);
+  int32_t first = 0;
+  Upload(Quads(1, 0xff00ff00), &first);
+  EXPECT_TRUE(server_->Draw(0, 0, first, 4, kQuadList));
+  EXPECT_EQ(ReadPixel(4, 8), 0xff00ff00u);
 }
 
 TEST_F(RenderServerTest, AFailedResetKeepsTheDeviceLost) {
@@ -409,6 +458,35 @@ TEST_F(RenderServerTest, TexturesByName) {
   EXPECT_FALSE(server_->GetTextureDesc(42, &out));
 }
 
+TEST_F(RenderServerTest, ATextureThatCannotBeMadeKeepsOneEntryForItsName) {
+  LogCapture log;
+  TextureDesc desc;
+  desc.width = 0;  // refused by the device
+  desc.height = 8;
+  desc.format = kPixelA8R8G8B8;
+  ASSERT_TRUE(desc.SetName("late"));
+  EXPECT_EQ(server_->CreateTexture(desc), -1);
+  EXPECT_TRUE(log.Contains("Could not reate texture late (width=0, height=8)."));
+  const int32_t entry = server_->LoadTexture("late");
+  ASSERT_GE(entry, 0);
+  EXPECT_EQ(server_->CreateTexture(desc), -1);
+  EXPECT_EQ(server_->LoadTexture("late"), entry);
+  desc.width = 8;
+  EXPECT_EQ(server_->CreateTexture(desc), entry);
+}
+
+TEST_F(RenderServerTest, ARenderTargetDescribesTheFormatItHolds) {
+  const int32_t target = server_->CreateRenderTarget("floats", 8, 8, kPixelFloatARGB);
+  ASSERT_GE(target, 0);
+  TextureDesc desc;
+  ASSERT_TRUE(server_->GetTextureDesc(target, &desc));
+  EXPECT_EQ(desc.format, static_cast<uint32_t>(FromGpuFormat(ToGpuFormat(kPixelFloatARGB))));
+  int32_t pitch = 0;
+  ASSERT_NE(server_->LockTexture(target, Rect{0, 0, 8, 8}, 0, &pitch), nullptr);
+  EXPECT_EQ(pitch, static_cast<int32_t>(8 * PixelFormatBytes(static_cast<int32_t>(desc.format))));
+  server_->UnlockTexture(target, 0);
+}
+
 TEST_F(RenderServerTest, RenderTargetsTakeClearsAndGiveBackTheBackBuffer) {
   const int32_t target = server_->CreateRenderTarget("BackBufferCopy", 16, 16, kPixelA8R8G8B8);
   ASSERT_GE(target, 0);
@@ -504,6 +582,11 @@ TEST_F(RenderServerTest, CopyTextureRectsTakesAtMost256) {
 
 TEST_F(RenderServerTest, FramesPerSecondAfterHalfASecond) {
   Stopwatch clock;
+  while (clock.Seconds(true) < 0.6f) {
+  }
+  server_->Present();  // the time before the first frame does not count
+  EXPECT_EQ(server_->GetFPS(), 0);
+  clock.Reset();
   while (clock.Seconds(true) < 0.6f) server_->Present();
   server_->Present();
   EXPECT_GT(server_->GetFPS(), 0);

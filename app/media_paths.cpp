@@ -37,7 +37,10 @@ void AddParentMediaPath() {
   AddIfFolder(EngineForm((folder.parent_path() / "media").string()));
 }
 
-void AddProgramMediaPath() { AddIfFolder(std::string(ProgramFolderText()) + "media"); }
+void AddProgramMediaPath() {
+  if (platform::ProgramFolder().empty()) return;  // "\media" would be the system's own folder
+  AddIfFolder(std::string(ProgramFolderText()) + "media");
+}
 
 void AddScriptMediaPath(const char* script_path) {
   if (!script_path || !g_file_interface) return;

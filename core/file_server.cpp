@@ -29,6 +29,7 @@ void Scan(DirNode& node) {
   if (!platform::ListFolder((node.path + "*.*").c_str(), entries)) return;
   for (const platform::FolderEntry& entry : entries) {
     if (entry.name.empty() || entry.name[0] == '.' || entry.name.find('\\') != std::string::npos) continue;
+    if (entry.is_special) continue;  // pipes and devices are not media
     const std::string full = node.path + entry.name;
     if (entry.is_link && platform::QueryPath(full.c_str()) == platform::PathKind::Folder) continue;
     if (entry.is_folder) {

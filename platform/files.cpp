@@ -157,7 +157,9 @@ File& File::operator=(File&& other) noexcept {
 
 bool File::OpenRead(const char* path) {
   Close();
-  const int fd = OpenWithFallback(path, O_RDONLY, false);
+  // Without blocking: opening a pipe for reading would wait for a writer. Only regular files
+  // are kept, and reading those never blocks.
+  const int fd = OpenWithFallback(path, O_RDONLY | O_NONBLOCK, false);
   if (fd < 0) return false;
   struct stat info;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -268,11 +270,21 @@ bool ListFolder(const char* pattern_path, std::vector<FolderEntry>& entries) {
     if (type == DT_UNKNOWN) {
       struct stat info;
       if (::lstat(Join(folder, name).c_str(), &info) == 0) {
-        type = S_ISDIR(info.st_mode) ? DT_DIR : (S_ISLNK(info.st_mode) ? DT_LNK : DT_REG);
+        type = S_ISDIR(info.st_mode)   ? DT_DIR
+               : S_ISLNK(info.st_mode) ? DT_LNK
+               : S_ISREG(info.st_mode) ? DT_REG
+                                       : DT_FIFO;  // any other kind is a special entry
       }
     }
     item.is_folder = type == DT_DIR;
     item.is_link = type == DT_LNK;
+    if (item.is_link) {
+      struct stat target;  // a link to a pipe or device is as special as the thing itself
+      item.is_special = ::stat(Join(folder, name).c_str(), &target) == 0 && !S_ISREG(target.st_mode) &&
+                        !S_ISDIR(target.st_mode);
+    } else {
+      item.is_special = type != DT_DIR && type != DT_REG;
+    }
     entries.push_back(std::move(item));
   }
   ::closedir(dir);

@@ -51,6 +51,7 @@ struct FolderEntry {
   std::string name;        // bare entry name
   bool is_folder = false;  // a real folder; a symbolic link to one is not followed
   bool is_link = false;    // a symbolic link, whatever it points at
+  bool is_special = false; // a pipe, socket or device (or a link to one): neither file nor folder
 };
 
 // Lists the folder of an engine pattern path ("D:\media\*.tjml", "x\*.*"): the last

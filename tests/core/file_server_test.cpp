@@ -1,6 +1,7 @@
 #include "core/file_server.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -185,6 +186,9 @@ TEST_F(FileServerTest, LeavesOutDotEntriesLinkedFoldersAndUnnameableFiles) {
   fs::create_directory_symlink(folder_.Native("elsewhere"), folder_.Native("m/link"));
   fs::create_symlink(folder_.Native("m/real.tjml"), folder_.Native("m/alias.tjml"));
   fs::create_directory_symlink(folder_.Native("m"), folder_.Native("m/loop"));  // would never end
+  // A pipe would make every open of its name wait for a writer.
+  ASSERT_EQ(::mkfifo(folder_.Native("m/pipe.tjml").c_str(), 0600), 0);
+  fs::create_symlink(folder_.Native("m/pipe.tjml"), folder_.Native("m/pipe_alias.tjml"));
   ASSERT_TRUE(AddRoot("m"));
 
   EXPECT_EQ(Found(".hidden", "tjml"), "(none)");
@@ -195,6 +199,10 @@ TEST_F(FileServerTest, LeavesOutDotEntriesLinkedFoldersAndUnnameableFiles) {
   EXPECT_EQ(Found("loop", ""), "(none)");
   EXPECT_TRUE(server_->Roots()[0].subdirectories.empty());
   EXPECT_EQ(Found("alias", "tjml"), EnginePath("m") + "\\alias.tjml");  // a link to a file is a file
+  EXPECT_EQ(Found("pipe", "tjml"), "(none)");
+  EXPECT_EQ(Found("pipe_alias", "tjml"), "(none)");
+  FileInStream stream;
+  EXPECT_FALSE(stream.Open(folder_.Native("m/pipe.tjml").c_str()));  // refused, not waited on
 }
 
 TEST_F(FileServerTest, TheIndexIsRebuiltOnlyWhenAPathIsAdded) {

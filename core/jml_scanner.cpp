@@ -27,7 +27,8 @@ JmlTokenType SingleType(char c) {
 
 }  // namespace
 
-JmlScanner::JmlScanner(std::string_view text) : text_(text.data()), length_(text.size()) {
+JmlScanner::JmlScanner(std::string_view text, bool report_long_lines)
+    : text_(text.data()), length_(text.size()), report_long_lines_(report_long_lines) {
   if (const void* nul = length_ ? std::memchr(text_, 0, length_) : nullptr) {
     length_ = static_cast<size_t>(static_cast<const char*>(nul) - text_);
   }
@@ -117,7 +118,7 @@ void JmlScanner::ReadThrough(size_t position) {
     if (newline) {
       read_end_ = static_cast<size_t>(static_cast<const char*>(newline) - text_) + 1;
     } else {
-      if (room == kReadSize) LogError("Too long JML input buffer.");
+      if (room == kReadSize && report_long_lines_) LogError("Too long JML input buffer.");
       read_end_ += room;
     }
   }

@@ -52,7 +52,9 @@ class JmlScanner {
  public:
   static constexpr size_t kReadSize = 8192;  // characters one read takes at most
 
-  explicit JmlScanner(std::string_view text);  // the text ends at its first NUL, if any
+  // The text ends at its first NUL, if any. Lines longer than one read are reported as an
+  // error unless report_long_lines is false (a check of a value, not the reading of a file).
+  explicit JmlScanner(std::string_view text, bool report_long_lines = true);
 
   JmlToken Next();  // the next token; tEnd, again and again, once the text is used up
   int32_t Line() const { return line_; }  // 1 + the line breaks passed so far
@@ -76,4 +78,5 @@ class JmlScanner {
   size_t newline_at_ = 0;     // ... and its answer
   bool newline_known_ = false;
   int32_t line_ = 1;
+  bool report_long_lines_ = true;
 };

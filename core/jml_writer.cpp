@@ -36,8 +36,7 @@ bool OnlyBlanks(std::string_view text, size_t from, size_t to) {
 }  // namespace
 
 bool JmlValueReadsBack(std::string_view value) {
-  if (value.size() > JmlScanner::kReadSize) return true;
-  JmlScanner scanner(value);
+  JmlScanner scanner(value, false);
   size_t end = 0;      // where the previous token ended
   int32_t depth = 0;   // open braces
   bool after_value = false;  // a value or a closed list came last: ',' or '}' must follow

@@ -61,6 +61,24 @@ InlineString WithoutQuotes(const InlineString& text, const char* what, const JOb
   return InlineString(std::string_view(copy));
 }
 
+// A string list whose items hold '"' would not read back as a list: the text is made again
+// from the items with apostrophes in place of those (see WithoutQuotes), item by item, so the
+// list keeps its other items and its quotes around each.
+void QuoteFreeItems(const Member& member, JObject* object, InlineString& text) {
+  if (text.View().find('"') == std::string_view::npos) return;
+  MemberValue box;
+  if (!member.GetValue(object, box, -1)) return;
+  const StringList* items = box.Get<StringList>();
+  if (!items) return;
+  bool changed = false;
+  StringList cleaned;
+  for (const InlineString& item : *items) {
+    cleaned.push_back(WithoutQuotes(item, member.Name().c_str(), object));
+    changed = changed || !(cleaned.back() == item);
+  }
+  if (changed) StringListToText(cleaned, text);
+}
+
 // The text between double quotes, any inside it replaced (see WithoutQuotes).
 InlineString Quoted(const InlineString& text, const char* what, const JObject* object) {
   std::string quoted = "\"";
@@ -206,6 +224,7 @@ void JPersistServer::AddMemberAttributes(JObject* object, JmlNode& node) {
     if (!MemberText(*member, object, value)) continue;
     InlineString base;
     if (prototype && MemberText(*member, prototype, base) && base == value) continue;
+    if (member->TypeId() == MemberTypeId<ValueTraits<StringList>>()) QuoteFreeItems(*member, object, value);
     JmlAttribute attribute;
     attribute.name = LowerCopy(member->Name());
     // Strings always go in quotes; other texts only when they would not scan back as one value.

@@ -7,6 +7,7 @@
 
 #include "core/jml_parser.h"
 #include "core/jml_writer.h"
+#include "core/value_types_3d.h"
 #include "persist_test_classes.h"
 #include "support/log_capture.h"
 
@@ -211,6 +212,48 @@ TEST_F(PersistTest, WritesOnlyWhatDiffersFromThePrototype) {
   EXPECT_EQ(loaded->align, 7);
   EXPECT_EQ(loaded->items, (StringList{"a", "b c"}));
   EXPECT_FALSE(loaded->IsVisible());
+}
+
+// A poly-line member, for values far longer than one read of the scanner.
+class Track : public JObject {
+  ENGINE_CLASS(Track)
+  void Describe(ClassInfo& info) override {
+    info.SetBaseClassName("object");
+    BindPolyLine2(info, "Path", &Track::path);
+  }
+
+ public:
+  PolyLine2 path;
+};
+
+TEST_F(PersistTest, LongValuesAndQuotesInListItemsReadBackWithTheirSiblings) {
+  RegisterClassOf<Track>("JTrack");
+  auto* root = new Widget;
+  root->SetName("root");
+  auto* track = new Track;
+  track->SetName("track");
+  for (int i = 0; i < 1200; ++i) track->path.points.push_back(Vec2{static_cast<float>(i), i == 600 ? 1e-7f : 2.0f});
+  root->AddChild(track);
+  auto* list = new Widget;
+  list->SetName("list");
+  for (int i = 0; i < 2000; ++i) list->items.push_back(InlineString(("item" + std::to_string(i)).c_str()));
+  list->items.push_back("say \"hi\"");
+  root->AddChild(list);
+  auto* after = new Widget;
+  after->SetName("after");
+  root->AddChild(after);
+  Keep(root);
+
+  LogCapture log;
+  JObject* again = LoadText(SaveText(root));
+  ASSERT_NE(again, nullptr);
+  EXPECT_FALSE(log.Contains("parse error"));
+  ASSERT_EQ(again->NumChildren(), 3);
+  EXPECT_EQ(ObjectCast<Track>(again->GetChild(0))->path, track->path);
+  StringList want = list->items;
+  want.back() = "say 'hi'";  // only the item that held the quotes changes
+  EXPECT_EQ(ObjectCast<Widget>(again->GetChild(1))->items, want);
+  EXPECT_STREQ(again->GetChild(2)->GetName(), "after");
 }
 
 TEST_F(PersistTest, LoadSaveAndLoadAgainGiveTheSameTreeAndText) {

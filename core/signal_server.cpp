@@ -445,8 +445,12 @@ bool JSignalServer::Pull(JObject* target, const char* member_name) {
     if (connection.serial == serial_ || connection.pull_round == pull_round_) continue;
     if (!connection.resolved && !Resolve(connection)) continue;
     connection.pull_round = pull_round_;
-    if (emission_depth_ > 0) connection.serial = serial_;  // counts as fired in the running emission
+    // The transfer counts as fired in the running emission; outside one it is a round of its
+    // own, so the emissions its setter causes do not send the same value back along it.
+    connection.serial = serial_;
+    ++emission_depth_;
     Deliver(connection, connection.source_member ? connection.source_member->Name().c_str() : "", false, true);
+    if (--emission_depth_ == 0) AdvanceSerial();
     return true;
   }
   pull_round_ = Next(pull_round_);  // everything was taken: the next call starts a new round

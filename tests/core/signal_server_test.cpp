@@ -463,6 +463,21 @@ TEST_F(SignalServerTest, PullTakesOneIncomingConnectionPerCallInTurn) {
   EXPECT_EQ(sink->level, 11);
 }
 
+TEST_F(SignalServerTest, APullAlongATwoWayPairSendsTheValueOnce) {
+  Lamp* s = Add("s");
+  Lamp* t = Add("t");
+  ASSERT_TRUE(server->ConnectOut(s, M("Level"), "t.Level"));
+  ASSERT_TRUE(server->ConnectOut(t, M("Level"), "s.Level"));
+  s->level = 5;
+  t->Pull("Level");
+  EXPECT_EQ(t->level, 5);
+  EXPECT_EQ(t->level_sets, 1);
+  EXPECT_EQ(s->level_sets, 1);  // t's emission reached s, whose own did not come back
+  s->SetLevel(6);  // a later emission is a round of its own
+  EXPECT_EQ(t->level, 6);
+  EXPECT_EQ(t->level_sets, 2);
+}
+
 TEST_F(SignalServerTest, APathWithAnObjectPartWaitsForThatObject) {
   Lamp* a = Add("a");
   EXPECT_FALSE(server->ConnectOut(a, M("Visible"), "b.Visible"));

@@ -33,6 +33,23 @@ int32_t ControlCharacter(int32_t keycode) {
   }
 }
 
+// A typed character as its Windows-1252 byte, as an ANSI window receives it: '?' for what
+// the code page lacks.
+int32_t AnsiCharacter(int32_t code) {
+  // 0x80-0x9F; 0 marks the five bytes the code page leaves unassigned.
+  static constexpr char16_t kHigh[32] = {
+      0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+  constexpr int32_t kUnknown = '?';
+  if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) return code;
+  if (code < 0xA0) return kUnknown;  // C1 controls are not text
+  for (int32_t i = 0; i < 32; ++i) {
+    if (kHigh[i] == code) return 0x80 + i;
+  }
+  return kUnknown;
+}
+
 // Left Alt held without Ctrl makes a key a system key that types nothing; Right Alt is AltGr.
 bool KeyTypes(uint16_t mod) { return !(mod & KMOD_LALT) || (mod & KMOD_CTRL); }
 
@@ -205,6 +222,7 @@ void EventTranslator::TranslateText(const SDL_TextInputEvent& event, std::deque<
     int32_t code = 0;
     text += Utf8Next(text, code);
     if (code < 0) continue;
+    code = AnsiCharacter(code);
     if (first && for_key) {
       if (types) pending_key_.character = code;  // the key press carries its character
       Flush(out);

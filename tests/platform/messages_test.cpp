@@ -199,8 +199,10 @@ TEST(EventTranslator, KeysAndCharacters) {
       {"right Alt is AltGr and types", {Down(SDLK_q, SDL_SCANCODE_Q, KMOD_RALT), Text("@")},
        {KeyDownWant('Q', '@', kModAlt)}},
       {"Ctrl and left Alt type", {Down(SDLK_e, SDL_SCANCODE_E, KMOD_LCTRL | KMOD_LALT), Text("\xE2\x82\xAC")},
-       {KeyDownWant('E', 0x20AC, kModControl | kModAlt)}},
+       {KeyDownWant('E', 0x80, kModControl | kModAlt)}},
       {"text of no key press", {Text("\xC3\xA9")}, {CharWant(0xE9)}},
+      {"text of no key press, one message a character", {Text("\xE2\x82\xAC" "a\xCE\xB1")},
+       {CharWant(0x80), CharWant('a'), CharWant('?')}},
       {"text beyond the first character follows the key press",
        {Down(SDLK_a, SDL_SCANCODE_A), Text("ab")},
        {KeyDownWant('A', 'a'), CharWant('b')}},
@@ -213,6 +215,30 @@ TEST(EventTranslator, KeysAndCharacters) {
        {KeyDownWant(kVkNumpad0 + 1, '1'), KeyDownWant(kVkEnd, 0)}},
   };
   for (const auto& c : cases) ExpectMessages(Translate(c.events), c.want, c.name);
+}
+
+// Typed text arrives in Windows-1252, one byte a character.
+TEST(EventTranslator, CharactersAreWindows1252Bytes) {
+  const struct {
+    const char* utf8;
+    int32_t byte;
+  } cases[] = {
+      {" ", 0x20},          {"~", 0x7E},          {"\xC2\xA0", 0xA0},     {"\xC3\xA4", 0xE4},
+      {"\xC3\xBF", 0xFF},   {"\xE2\x82\xAC", 0x80}, {"\xE2\x80\x9A", 0x82}, {"\xC6\x92", 0x83},
+      {"\xE2\x80\x9E", 0x84}, {"\xE2\x80\xA6", 0x85}, {"\xE2\x80\xA0", 0x86}, {"\xE2\x80\xA1", 0x87},
+      {"\xCB\x86", 0x88},   {"\xE2\x80\xB0", 0x89}, {"\xC5\xA0", 0x8A},     {"\xE2\x80\xB9", 0x8B},
+      {"\xC5\x92", 0x8C},   {"\xC5\xBD", 0x8E},     {"\xE2\x80\x98", 0x91}, {"\xE2\x80\x99", 0x92},
+      {"\xE2\x80\x9C", 0x93}, {"\xE2\x80\x9D", 0x94}, {"\xE2\x80\xA2", 0x95}, {"\xE2\x80\x93", 0x96},
+      {"\xE2\x80\x94", 0x97}, {"\xCB\x9C", 0x98},     {"\xE2\x84\xA2", 0x99}, {"\xC5\xA1", 0x9A},
+      {"\xE2\x80\xBA", 0x9B}, {"\xC5\x93", 0x9C},     {"\xC5\xBE", 0x9E},     {"\xC5\xB8", 0x9F},
+      // What the code page lacks: C1 controls, other scripts, symbols, beyond the BMP.
+      {"\xC2\x80", '?'},    {"\xC2\x81", '?'},      {"\xC2\x9F", '?'},      {"\xC4\x80", '?'},
+      {"\xCE\xB1", '?'},    {"\xE2\x82\xAD", '?'}, {"\xEF\xBF\xBD", '?'}, {"\xF0\x9F\x98\x80", '?'},
+  };
+  for (const auto& c : cases) {
+    ExpectMessages(Translate({Down(SDLK_a, SDL_SCANCODE_A), Text(c.utf8)}), {KeyDownWant('A', c.byte)}, c.utf8);
+    ExpectMessages(Translate({Text(c.utf8)}), {CharWant(c.byte)}, c.utf8);
+  }
 }
 
 TEST(EventTranslator, MouseWheelAndWindow) {

@@ -33,6 +33,28 @@ int32_t ControlCharacter(int32_t keycode) {
   }
 }
 
+// The control character Ctrl and a key type together (Alt not held), as a Windows layout
+// gives it: a letter its position in the alphabet whether or not Shift is held; Return a line
+// feed, Backspace DEL and [ \ ] ESC, FS and GS, these only without Shift. -1 for a key whose
+// character Ctrl does not change (Tab, Escape, anything that types text); 0 for one that types
+// nothing with Ctrl (Return, Backspace and the brackets with Shift as well).
+int32_t CtrlCharacter(int32_t keycode, int32_t virtual_key, uint16_t mod) {
+  if (!(mod & KMOD_CTRL) || (mod & KMOD_ALT)) return -1;
+  if (virtual_key >= kVkA && virtual_key <= kVkA + 25) return virtual_key - kVkA + 1;
+  int32_t code = -1;
+  switch (keycode) {
+    case SDLK_RETURN:
+    case SDLK_RETURN2:
+    case SDLK_KP_ENTER: code = 10; break;
+    case SDLK_BACKSPACE: code = 127; break;
+    case SDLK_LEFTBRACKET: code = 27; break;
+    case SDLK_BACKSLASH: code = 28; break;
+    case SDLK_RIGHTBRACKET: code = 29; break;
+    default: return -1;
+  }
+  return (mod & KMOD_SHIFT) ? 0 : code;
+}
+
 // A typed character as its Windows-1252 byte, as an ANSI window receives it: '?' for what
 // the code page lacks.
 int32_t AnsiCharacter(int32_t code) {
@@ -209,6 +231,11 @@ void EventTranslator::TranslateKey(const SDL_Event& event, std::deque<Message>& 
   message.repeat = key.repeat != 0;
   pending_types_ = KeyTypes(key.keysym.mod);
   message.character = pending_types_ ? ControlCharacter(key.keysym.sym) : 0;
+  const int32_t ctrl = CtrlCharacter(key.keysym.sym, message.virtual_key, key.keysym.mod);
+  if (ctrl >= 0) {
+    message.character = ctrl;
+    pending_types_ = false;  // text that follows is the key's and not typed again
+  }
   pending_key_ = message;
   has_pending_key_ = true;
 }

@@ -5,7 +5,10 @@
 // What it promises:
 // - A key press that types a character arrives as one KeyDown carrying that character (the
 //   character is not delivered again on its own); Return, Backspace, Tab and Escape carry
-//   their control characters. With left Alt held (and Ctrl not) a key types nothing, as a
+//   their control characters. With Ctrl held (and Alt not) a key types its control character
+//   from the key alone, whatever text follows: Ctrl+A..Ctrl+Z 1..26 with or without Shift;
+//   without Shift Ctrl+Return 10, Ctrl+Backspace 127, Ctrl+[ 27, Ctrl+\ 28, Ctrl+] 29 (with
+//   Shift these type nothing). With left Alt held (and Ctrl not) a key types nothing, as a
 //   system key would; Right Alt is taken as AltGr and types. Keys pressed with Alt held are
 //   ordinary key messages, so Alt shortcuts see them. Text that follows no key press (input
 //   methods) arrives as Character messages, one for each character.

@@ -241,6 +241,53 @@ TEST(EventTranslator, CharactersAreWindows1252Bytes) {
   }
 }
 
+// Ctrl and a key type the control character a Windows layout gives them, from the key alone.
+TEST(EventTranslator, CtrlTypesControlCharacters) {
+  const struct {
+    const char* name;
+    SDL_Keycode sym;
+    SDL_Scancode scancode;
+    uint16_t mod;
+    const char* text;  // what SDL sends after the key, if anything
+    int32_t character;
+  } cases[] = {
+      {"Ctrl+A", SDLK_a, SDL_SCANCODE_A, KMOD_LCTRL, nullptr, 1},
+      {"Ctrl+Z", SDLK_z, SDL_SCANCODE_Z, KMOD_RCTRL, nullptr, 26},
+      {"Ctrl+M is CR, from the letter", SDLK_m, SDL_SCANCODE_M, KMOD_LCTRL, nullptr, 13},
+      {"Ctrl+Shift+C", SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL | KMOD_LSHIFT, nullptr, 3},
+      {"Ctrl+A with a text event after it", SDLK_a, SDL_SCANCODE_A, KMOD_LCTRL, "a", 1},
+      {"Ctrl+Z on a layout with Z elsewhere", SDLK_z, SDL_SCANCODE_Y, KMOD_LCTRL, nullptr, 26},
+      {"Ctrl on a letter of another script", 0x444, SDL_SCANCODE_A, KMOD_LCTRL, nullptr, 1},
+      {"Ctrl+Return", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LCTRL, nullptr, 10},
+      {"Ctrl+numpad Enter", SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, KMOD_RCTRL, nullptr, 10},
+      {"Ctrl+Backspace", SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, KMOD_LCTRL, nullptr, 127},
+      {"Ctrl+[", SDLK_LEFTBRACKET, SDL_SCANCODE_LEFTBRACKET, KMOD_LCTRL, nullptr, 27},
+      {"Ctrl+\\", SDLK_BACKSLASH, SDL_SCANCODE_BACKSLASH, KMOD_LCTRL, nullptr, 28},
+      {"Ctrl+]", SDLK_RIGHTBRACKET, SDL_SCANCODE_RIGHTBRACKET, KMOD_LCTRL, nullptr, 29},
+      {"Ctrl+[ where the layout has no [ there", SDLK_u, SDL_SCANCODE_LEFTBRACKET, KMOD_LCTRL, nullptr, 21},
+      {"Ctrl+Shift+Return", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LCTRL | KMOD_LSHIFT, nullptr, 0},
+      {"Ctrl+Shift+[", SDLK_LEFTBRACKET, SDL_SCANCODE_LEFTBRACKET, KMOD_LCTRL | KMOD_LSHIFT, nullptr, 0},
+      {"Ctrl+Tab stays HT", SDLK_TAB, SDL_SCANCODE_TAB, KMOD_LCTRL, nullptr, 9},
+      {"Ctrl+Escape stays ESC", SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_LCTRL, nullptr, 27},
+      {"Ctrl+1 types what SDL sends", SDLK_1, SDL_SCANCODE_1, KMOD_LCTRL, "1", '1'},
+      {"Ctrl+F1 types nothing", SDLK_F1, SDL_SCANCODE_F1, KMOD_LCTRL, nullptr, 0},
+      {"Ctrl and right Alt (AltGr) type text", SDLK_e, SDL_SCANCODE_E, KMOD_LCTRL | KMOD_RALT, "\xE2\x82\xAC", 0x80},
+      {"Ctrl and left Alt with no text", SDLK_a, SDL_SCANCODE_A, KMOD_LCTRL | KMOD_LALT, nullptr, 0},
+      {"Ctrl+Alt+Return stays CR", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LCTRL | KMOD_LALT, nullptr, 13},
+      {"left Alt alone types nothing", SDLK_a, SDL_SCANCODE_A, KMOD_LALT, "a", 0},
+  };
+  for (const auto& c : cases) {
+    std::vector<SDL_Event> events = {Down(c.sym, c.scancode, c.mod)};
+    if (c.text) events.push_back(Text(c.text));
+    events.push_back(Up(c.sym, c.scancode, c.mod));
+    const std::deque<Message> got = Translate(events);
+    ASSERT_EQ(got.size(), 2u) << c.name << ": the key's text is not delivered again";
+    EXPECT_EQ(got[0].kind, MessageKind::KeyDown) << c.name;
+    EXPECT_EQ(got[0].character, c.character) << c.name;
+    EXPECT_EQ(got[1].kind, MessageKind::KeyUp) << c.name;
+  }
+}
+
 TEST(EventTranslator, MouseWheelAndWindow) {
   const struct {
     const char* name;

@@ -1,7 +1,6 @@
 #include "platform/instance_lock.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +31,18 @@ std::string SafeName(std::string_view title) {
   return name;
 }
 
+// Sets an open-file-description lock over the whole file: such locks belong to the open file,
+// so two opens in one process compete like two processes, and setting one over one already
+// held replaces it in a single step. False with errno set when it cannot be had now.
+bool SetLock(int fd, short type) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+bool IsConflict(int error) { return error == EAGAIN || error == EACCES; }
+
 // $XDG_RUNTIME_DIR when it is an absolute folder of this user; else empty.
 std::string RuntimeFolder() {
   const char* folder = std::getenv("XDG_RUNTIME_DIR");
@@ -55,7 +66,7 @@ std::string InstanceLockPath(std::string_view title) {
   return folder + "/" + prefix + SafeName(title) + tail;
 }
 
-InstanceLockState InstanceLock::Acquire(std::string_view title) {
+InstanceLockState InstanceLock::Acquire(std::string_view title, InstanceLockMode mode) {
   Release();
   path_ = InstanceLockPath(title);
   const int fd = open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -66,10 +77,22 @@ InstanceLockState InstanceLock::Acquire(std::string_view title) {
     close(fd);
     return InstanceLockState::Failed;
   }
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  bool locked = false;
+  if (mode == InstanceLockMode::Sole) {
+    // Exclusive only for the check: turning it shared at once lets every later instance in.
+    locked = SetLock(fd, F_WRLCK) && SetLock(fd, F_RDLCK);
+  } else {
+    // Only a sole check under way excludes a shared holder, and only for a moment.
+    for (int tries = 50;; --tries) {
+      locked = SetLock(fd, F_RDLCK);
+      if (locked || !IsConflict(errno) || tries == 1) break;
+      usleep(1000);
+    }
+  }
+  if (!locked) {
     const int error = errno;
     close(fd);
-    return error == EWOULDBLOCK ? InstanceLockState::Busy : InstanceLockState::Failed;
+    return IsConflict(error) ? InstanceLockState::Busy : InstanceLockState::Failed;
   }
   fd_ = fd;
   return InstanceLockState::Acquired;
@@ -77,7 +100,7 @@ InstanceLockState InstanceLock::Acquire(std::string_view title) {
 
 void InstanceLock::Release() {
   if (fd_ < 0) return;
-  close(fd_);  // closing drops the flock
+  close(fd_);  // closing the only descriptor of the open file drops its lock
   fd_ = -1;
 }
 

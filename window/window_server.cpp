@@ -128,16 +128,21 @@ void JWindowServer::Describe(ClassInfo& info) {
 void JWindowServer::Init() {
   if (g_persist_interface) g_persist_interface->Load("rootwindow", this);
   SetName("wnd");
-  if (run_once_) {
-    switch (instance_lock_.Acquire(GetText())) {
-      case platform::InstanceLockState::Busy:
-        LogInfo("Another instance of <%s> is running; no window is opened", GetText());
-        return;
-      case platform::InstanceLockState::Failed:
+  // Every instance notes that it runs; only one with RunOnce asks to run alone.
+  const auto mode = run_once_ ? platform::InstanceLockMode::Sole : platform::InstanceLockMode::Shared;
+  switch (instance_lock_.Acquire(GetText(), mode)) {
+    case platform::InstanceLockState::Busy:
+      if (!run_once_) break;
+      LogInfo("Another instance of <%s> is running; no window is opened", GetText());
+      return;
+    case platform::InstanceLockState::Failed:
+      if (run_once_) {
         LogWarning("Could not check for another instance (lock file %s)", instance_lock_.Path().c_str());
-        break;
-      case platform::InstanceLockState::Acquired: break;
-    }
+      } else {
+        LogInfo("Could not note this instance for RunOnce (lock file %s)", instance_lock_.Path().c_str());
+      }
+      break;
+    case platform::InstanceLockState::Acquired: break;
   }
   if (adopt_handle_ != 0) {
     AdoptWindow();

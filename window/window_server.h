@@ -8,7 +8,9 @@
 //
 // Init loads "rootwindow" into the server, then opens the main window in its screen mode,
 // adopts a window handed over by handle, or, with RunOnce, declines to open a second
-// instance. Run drives the paced frame loop: pending messages always go first (each is
+// instance. Every instance, RunOnce or not, holds its title's instance lock while the server
+// lives, so one with RunOnce sees any other; one without RunOnce starts whatever the lock
+// says, and even when the lock file cannot be used. Run drives the paced frame loop: pending messages always go first (each is
 // handed to WindowProc, which turns input into MouseEvent, WheelEvent and KeyEvent records
 // for the input hooks), then, while the program is active or AlwaysUpdate is set, one frame
 // per pacer period: device check, clears, the tree walk from the root of the tree, the sound

@@ -7,32 +7,13 @@
 #include <filesystem>
 #include <string>
 
+#include "runtime_folder.h"
 #include "support/temp_folder.h"
 
 namespace {
 
 using platform::InstanceLock;
 using platform::InstanceLockState;
-
-// Points $XDG_RUNTIME_DIR somewhere for one test and puts the old value back.
-class RuntimeFolder {
- public:
-  explicit RuntimeFolder(const char* value) {
-    const char* old = std::getenv("XDG_RUNTIME_DIR");
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    if (value) setenv("XDG_RUNTIME_DIR", value, 1);
-    else unsetenv("XDG_RUNTIME_DIR");
-  }
-  ~RuntimeFolder() {
-    if (had_) setenv("XDG_RUNTIME_DIR", old_.c_str(), 1);
-    else unsetenv("XDG_RUNTIME_DIR");
-  }
-
- private:
-  bool had_ = false;
-  std::string old_;
-};
 
 TEST(InstanceLock, OneHolderPerTitle) {
   TempFolder folder;
@@ -53,6 +34,36 @@ TEST(InstanceLock, OneHolderPerTitle) {
     EXPECT_EQ(scoped.Acquire("Scoped"), InstanceLockState::Acquired);
   }
   EXPECT_EQ(first.Acquire("Scoped"), InstanceLockState::Acquired) << "the lock ends with its holder";
+}
+
+// Every instance holds the lock shared; a sole acquire passes only when nobody else holds it.
+TEST(InstanceLock, SoleAcquireSeesSharedHolders) {
+  TempFolder folder;
+  RuntimeFolder runtime(folder.Path().c_str());
+  using Mode = platform::InstanceLockMode;
+  const struct {
+    Mode first;
+    Mode second;
+    InstanceLockState second_gets;
+  } cases[] = {
+      {Mode::Shared, Mode::Shared, InstanceLockState::Acquired},
+      {Mode::Shared, Mode::Sole, InstanceLockState::Busy},
+      {Mode::Sole, Mode::Shared, InstanceLockState::Acquired},
+      {Mode::Sole, Mode::Sole, InstanceLockState::Busy},
+  };
+  for (const auto& c : cases) {
+    const std::string name = std::to_string(static_cast<int>(c.first)) + "," + std::to_string(static_cast<int>(c.second));
+    InstanceLock first;
+    InstanceLock second;
+    ASSERT_EQ(first.Acquire("game", c.first), InstanceLockState::Acquired) << name;
+    EXPECT_EQ(second.Acquire("game", c.second), c.second_gets) << name;
+    EXPECT_EQ(second.Held(), c.second_gets == InstanceLockState::Acquired) << name;
+    first.Release();
+    InstanceLock later;
+    EXPECT_EQ(later.Acquire("game", Mode::Sole),
+              second.Held() ? InstanceLockState::Busy : InstanceLockState::Acquired)
+        << name << ": the second holder alone still counts";
+  }
 }
 
 TEST(InstanceLock, TitlesOnlyPickAFileName) {
@@ -88,9 +99,11 @@ TEST(InstanceLock, FilesThatAreNotAPlainLockFail) {
   std::filesystem::create_directory(platform::InstanceLockPath("a folder"));
   std::filesystem::create_symlink(folder.Native("target"), platform::InstanceLockPath("a link"));
   for (const char* title : {"a folder", "a link"}) {
-    InstanceLock lock;
-    EXPECT_EQ(lock.Acquire(title), InstanceLockState::Failed) << title;
-    EXPECT_FALSE(lock.Held());
+    for (const auto mode : {platform::InstanceLockMode::Sole, platform::InstanceLockMode::Shared}) {
+      InstanceLock lock;
+      EXPECT_EQ(lock.Acquire(title, mode), InstanceLockState::Failed) << title;
+      EXPECT_FALSE(lock.Held());
+    }
   }
   EXPECT_FALSE(std::filesystem::exists(folder.Native("target"))) << "a link is never followed";
 }

@@ -5,10 +5,12 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/messages.h"
+#include "platform/runtime_folder.h"
 #include "platform/sdl_session.h"
 #include "platform/virtual_keys.h"
 #include "platform/window.h"
@@ -17,6 +19,7 @@
 #include "support/fake_sound.h"
 #include "support/log_capture.h"
 #include "support/registry_fixture.h"
+#include "support/temp_folder.h"
 #include "window/window_module.h"
 
 namespace {
@@ -485,4 +488,64 @@ TEST_F(WindowServerTest, RunOnceDeclinesASecondInstanceWithCodeZero) {
   EXPECT_EQ(second->frames, 0);
   second->Release();
   first->Release();
+}
+
+// Any running instance counts for one started with RunOnce, whether or not the running one
+// has RunOnce itself; one started without RunOnce always opens its window.
+TEST_F(WindowServerTest, RunOnceSeesEveryRunningInstance) {
+  TempFolder folder;
+  RuntimeFolder runtime(folder.Path().c_str());
+  const struct {
+    bool first_run_once;
+    bool second_run_once;
+    bool second_opens;
+  } cases[] = {
+      {false, false, true},
+      {false, true, false},
+      {true, false, true},
+      {true, true, false},
+  };
+  for (const auto& c : cases) {
+    const std::string name = std::string("first ") + (c.first_run_once ? "RunOnce" : "plain") + ", second " +
+                             (c.second_run_once ? "RunOnce" : "plain");
+    ProbeServer* first = MakeServer();
+    first->SetText("shared title");
+    first->SetMemberText("RunOnce", c.first_run_once ? "true" : "false");
+    first->Init();
+    ASSERT_TRUE(first->HasWindow()) << name;
+    ProbeServer* second = MakeServer();
+    second->SetText("shared title");
+    second->SetMemberText("RunOnce", c.second_run_once ? "true" : "false");
+    second->Init();
+    EXPECT_EQ(second->HasWindow(), c.second_opens) << name;
+
+    ProbeServer* third = MakeServer();  // once the first has ended, the second alone counts
+    third->SetText("shared title");
+    third->SetMemberText("RunOnce", "true");
+    first->Release();
+    third->Init();
+    EXPECT_EQ(third->HasWindow(), !c.second_opens) << name;
+    third->Release();
+    second->Release();
+    DropPending();
+  }
+}
+
+// A lock file that cannot be used keeps no instance from opening; RunOnce only warns.
+TEST_F(WindowServerTest, AnUnusableLockFileStopsNoInstance) {
+  TempFolder folder;
+  RuntimeFolder runtime(folder.Path().c_str());
+  const std::string title = "unusable lock";
+  std::filesystem::create_directory(platform::InstanceLockPath(title));  // a folder, not a file
+  for (const bool run_once : {false, true, false}) {
+    ProbeServer* server = MakeServer();
+    server->SetText(title.c_str());
+    server->SetMemberText("RunOnce", run_once ? "true" : "false");
+    LogCapture log;
+    server->Init();
+    EXPECT_TRUE(server->HasWindow()) << run_once;
+    EXPECT_EQ(log.Contains("Could not check for another instance"), run_once);
+    server->Release();
+    DropPending();
+  }
 }

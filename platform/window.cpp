@@ -1,6 +1,8 @@
 #include "platform/window.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
 
 #include "platform/sdl_session.h"
 
@@ -27,6 +29,38 @@ uint32_t CreationFlags(const WindowDesc& desc) {
     case WindowFrame::Fixed: break;
   }
   return flags;
+}
+
+int g_x_error = 0;  // the error code of the last X request that failed under CatchXErrors
+
+int CatchXErrors(Display*, XErrorEvent* event) {
+  g_x_error = event->error_code;
+  return 0;
+}
+
+// SDL selects no events on a window it did not make, so an adopted X11 window would stay deaf:
+// ask for its input, focus, painting and state changes on SDL's own connection. Only one
+// client may select button presses on a window; when its maker has, the rest still comes.
+void SelectForeignInput(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  Display* display = info.info.x11.display;
+  const ::Window xwindow = info.info.x11.window;
+  constexpr long kButtonPress = ButtonPressMask;
+  constexpr long kMask = KeyPressMask | KeyReleaseMask | kButtonPress | ButtonReleaseMask | PointerMotionMask |
+                         EnterWindowMask | LeaveWindowMask | FocusChangeMask | ExposureMask | StructureNotifyMask |
+                         PropertyChangeMask;
+  XSync(display, False);
+  g_x_error = 0;
+  const auto previous = XSetErrorHandler(CatchXErrors);
+  XSelectInput(display, xwindow, kMask);
+  XSync(display, False);
+  if (g_x_error == BadAccess) {
+    XSelectInput(display, xwindow, kMask & ~kButtonPress);
+    XSync(display, False);
+  }
+  XSetErrorHandler(previous);
 }
 
 }  // namespace
@@ -66,6 +100,7 @@ std::unique_ptr<Window> Window::Adopt(uint64_t native_id, std::string* error) {
     SetError(error, SDL_GetError());
     return nullptr;
   }
+  SelectForeignInput(window);
   return std::unique_ptr<Window>(new Window(window, true));
 }
 

@@ -31,7 +31,8 @@ class Window {
   // Opens a window as described; null, with the reason in `error`, when SDL cannot.
   static std::unique_ptr<Window> Create(const WindowDesc& desc, std::string* error = nullptr);
   // Adopts another program's X11 window (the "--window" option), made usable for GL; null
-  // with the reason when the video driver cannot adopt windows or the id is 0.
+  // with the reason when the video driver cannot adopt windows or the id is 0. Its key,
+  // pointer, focus, paint and state events are selected, so it takes input like one of ours.
   static std::unique_ptr<Window> Adopt(uint64_t native_id, std::string* error = nullptr);
   // The open or closed Window whose Id is `id`; null for none.
   static Window* FromId(uint32_t id);

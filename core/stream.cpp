@@ -249,6 +249,7 @@ bool OutStream::WriteCString(const char* text) {
 
 FileOutStream::FileOutStream(const char* path) : path_(path ? path : "") {
   created_ = path && file_.OpenWrite(path);
+  if (!created_) MarkFailed();  // writes are refused, not buffered for a file that is not there
 }
 
 void FileOutStream::Close() {

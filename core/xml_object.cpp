@@ -3,6 +3,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,72 @@ size_t SkipPast(std::string_view text, size_t from, std::string_view end) {
   return found == std::string_view::npos ? text.size() : found + end.size();
 }
 
+bool IsXmlBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Bytes that may start an element name for the parser: ASCII letters, '_', and every byte
+// above 126 (it takes those for letters of other alphabets).
+bool IsXmlNameStart(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 127 || std::isalpha(byte) || c == '_';
+}
+
+bool IsXmlNamePart(char c) {
+  return IsXmlNameStart(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == ':';
+}
+
+bool StartsWithNoCase(std::string_view text, size_t at, std::string_view word) {
+  if (text.size() - at < word.size()) return false;
+  for (size_t k = 0; k < word.size(); ++k) {
+    if (std::tolower(static_cast<unsigned char>(text[at + k])) != word[k]) return false;
+  }
+  return true;
+}
+
+// Where one attribute (name = value) read the parser's way ends; npos where it would fail.
+size_t SkipXmlAttribute(std::string_view text, size_t p) {
+  if (p >= text.size() || !IsXmlNameStart(text[p])) return std::string_view::npos;
+  while (p < text.size() && IsXmlNamePart(text[p])) ++p;
+  while (p < text.size() && IsXmlBlank(text[p])) ++p;
+  if (p >= text.size() || text[p] != '=') return std::string_view::npos;
+  ++p;
+  while (p < text.size() && IsXmlBlank(text[p])) ++p;
+  if (p >= text.size()) return std::string_view::npos;
+  if (text[p] == '"' || text[p] == '\'') {
+    const size_t close = text.find(text[p], p + 1);
+    return close == std::string_view::npos ? std::string_view::npos : close + 1;
+  }
+  while (p < text.size() && !IsXmlBlank(text[p]) && text[p] != '/' && text[p] != '>') {
+    if (text[p] == '"' || text[p] == '\'') return std::string_view::npos;
+    ++p;
+  }
+  return p;
+}
+
+// Where an "<?xml" declaration starting at i ends as the parser reads it: its three known
+// attributes with their quoted values, anything else a word at a time up to '>'. npos where
+// the parser would fail.
+size_t SkipXmlDeclaration(std::string_view text, size_t i) {
+  size_t p = i + 5;
+  while (p < text.size()) {
+    if (text[p] == '>') return p + 1;
+    while (p < text.size() && IsXmlBlank(text[p])) ++p;
+    if (p >= text.size()) break;
+    if (StartsWithNoCase(text, p, "version") || StartsWithNoCase(text, p, "encoding") ||
+        StartsWithNoCase(text, p, "standalone")) {
+      p = SkipXmlAttribute(text, p);
+      if (p == std::string_view::npos) return p;
+    } else {
+      while (p < text.size() && text[p] != '>' && !IsXmlBlank(text[p])) ++p;
+    }
+  }
+  return std::string_view::npos;
+}
+
 // The deepest nesting of start tags in the text, found without parsing it, so that a text
-// too deep for the recursive parser never reaches it. It may count too deep (it knows less
-// than the parser about what is markup), never too shallow; it stops once past the limit.
+// too deep for the recursive parser never reaches it. It reads markup the way the parser
+// does where that decides what is a tag (comments, character data, declarations, other '<'
+// constructs, quoted attribute values), so it may count too deep, never too shallow; it stops
+// once past the limit, or where the parser would stop with an error.
 int32_t ElementDepth(std::string_view text, int32_t limit) {
   int32_t depth = 0;
   int32_t deepest = 0;
@@ -36,15 +100,18 @@ int32_t ElementDepth(std::string_view text, int32_t limit) {
       continue;
     }
     const std::string_view rest = text.substr(i);
-    if (rest.starts_with("<!--")) {
+    if (StartsWithNoCase(text, i, "<?xml")) {
+      i = SkipXmlDeclaration(text, i);
+      if (i == std::string_view::npos) break;
+    } else if (rest.starts_with("<!--")) {
       i = SkipPast(text, i + 4, "-->");
     } else if (rest.starts_with("<![CDATA[")) {
       i = SkipPast(text, i + 9, "]]>");
     } else if (rest.starts_with("</")) {
       if (depth > 0) --depth;
       i = SkipPast(text, i + 2, ">");
-    } else if (rest.starts_with("<!") || rest.starts_with("<?")) {
-      i = SkipPast(text, i + 2, ">");
+    } else if (rest.size() < 2 || !IsXmlNameStart(rest[1])) {
+      i = SkipPast(text, i + 1, ">");  // "<!...>", "<?...>" and the like: up to the first '>'
     } else {
       deepest = std::max(deepest, ++depth);
       size_t j = i + 1;
@@ -118,6 +185,7 @@ JObject* Build(const TiXmlElement* element, JObject* target, int32_t depth,
     }
   }
   JObject* object = target ? target : ClassRegistry::Instance().CreateObject(class_word);
+  if (object && !info) info = object->GetClassInfo();  // the creator folds the word further
   if (!object || !info) {
     LogError("Could not create object of class <%s>", class_word);
     return nullptr;
@@ -181,16 +249,20 @@ bool Print(const TiXmlNode& node, OutStream& out) {
 }  // namespace
 
 JObject* LoadXmlText(std::string_view text, JObject* target, const char* source) {
+  text = text.substr(0, text.find('\0'));
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a UTF-8 byte order mark
   if (ElementDepth(text, kMaxXmlDepth) > kMaxXmlDepth) {
     LogError("Error parsing XML in %s: %s\n", source ? source : "", "elements are nested too deeply");
     return nullptr;
   }
-  // The parser steps over a multi-byte UTF-8 character whole, also when the text ends inside
-  // one, and looks a few bytes ahead for entities: the copy ends in enough zeros for both.
-  std::string copy(text.substr(0, text.find('\0')));
+  // The parser looks a few bytes ahead for entities: the copy ends in enough zeros for that.
+  std::string copy(text);
   copy.append(kParserSlack, '\0');
   TiXmlDocument document;
-  document.Parse(copy.c_str());
+  // Byte by byte, whatever a declaration says: the engine's texts are bytes, and read as
+  // UTF-8 a byte above 127 would take the bytes after it (a closing quote, a tag) along as
+  // part of one character.
+  document.Parse(copy.c_str(), nullptr, TIXML_ENCODING_LEGACY);
   if (document.Error()) {
     LogError("Error parsing XML in %s: %s\n", source ? source : "", document.ErrorDesc());
     return nullptr;

@@ -444,7 +444,7 @@ TEST(FileStreams, OpenCreateAndFailure) {
 
   FileOutStream nowhere(folder.Native("no/such/folder/x.sav").c_str());
   EXPECT_FALSE(nowhere.IsOk());
-  EXPECT_FALSE(nowhere.WriteU32(1) && nowhere.IsOk());
+  EXPECT_FALSE(nowhere.WriteU32(1));  // refused at once, not buffered
   nowhere.Flush();
   EXPECT_FALSE(nowhere.IsOk());
   EXPECT_EQ(nowhere.Total(), 0);

@@ -31,9 +31,10 @@ class XmlTest : public FormatTest {
   }
 };
 
-std::string Nested(int32_t levels) {
+// Items nested `levels` deep, each start tag followed by `inside`.
+std::string Nested(int32_t levels, const std::string& inside = "") {
   std::string text;
-  for (int32_t i = 0; i < levels; ++i) text += "<item>";
+  for (int32_t i = 0; i < levels; ++i) text += "<item>" + inside;
   for (int32_t i = 0; i < levels; ++i) text += "</item>";
   return text;
 }
@@ -71,6 +72,22 @@ TEST_F(XmlTest, BuildsTreesFromText) {
       {Nested(kMaxXmlDepth), nullptr, {}},
       {Nested(kMaxXmlDepth + 1), "null",
        {"Error parsing XML in test.txml: elements are nested too deeply\n"}},
+      // Markup that hides end tags from a quick look still counts: quoted declaration values,
+      // constructs that end at their first '>'.
+      {Nested(100000, R"(<?xml version="></x>"?>)"), "null",
+       {"Error parsing XML in test.txml: elements are nested too deeply\n"}},
+      {"<!x \">" + Nested(kMaxXmlDepth + 1), "null",
+       {"Error parsing XML in test.txml: elements are nested too deeply\n"}},
+      {"<1 \">" + Nested(kMaxXmlDepth + 1), "null",
+       {"Error parsing XML in test.txml: elements are nested too deeply\n"}},
+      {Nested(kMaxXmlDepth + 1, "\xF0</a>"), "null",  // the byte does not take the end tag along
+       {"Error parsing XML in test.txml: Error reading end tag.\n"}},
+      // Texts are bytes, also after a declaration: a value may end in a byte above 127.
+      {"<?xml version=\"1.0\"?><item name=\"a\" label=\"gr\xFC\xDF\" count=\"2\"/>",
+       "item \"a\"(2,1,gr\xFC\xDF,Left,dark)", {}},
+      {"\xEF\xBB\xBF<item name=\"bom\"/>", R"(item "bom"(0,1,,Left,dark))", {}},
+      // A class word the creator folds further than the lookup builds what it creates.
+      {R"(<jjitem name="d"/>)", R"(item "d"(0,1,,Left,dark))", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 100));

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
-  libsdl2-dev libopenal-dev libgl-dev libegl-dev libgl1-mesa-dri
+  libsdl2-dev libx11-dev libopenal-dev libgl-dev libegl-dev libgl1-mesa-dri
   liblua5.1-0-dev libode-dev libtinyxml-dev libvorbis-dev libogg-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev

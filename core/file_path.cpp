@@ -66,7 +66,9 @@ std::string Fold(const std::string& path) {
     const bool leading = start == root && !absolute;  // not preceded by a separator: kept as is
     start = end + 1;
     if (part.empty() || (part == "." && !leading)) continue;
-    if (part == ".." && !leading && !parts.empty() && parts.back() != "..") {
+    if (part == ".." && !leading && !parts.empty() && parts.back() == ".") {
+      parts.back() = "..";  // ".\.." is the parent, not the current folder
+    } else if (part == ".." && !leading && !parts.empty() && parts.back() != "..") {
       parts.pop_back();
     } else if (!(part == ".." && absolute)) {
       parts.push_back(std::move(part));

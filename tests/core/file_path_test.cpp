@@ -80,6 +80,10 @@ TEST(FilePath, NormalizeFoldsComponents) {
       {"a\\..\\..\\b", "..\\b"},
       {"..\\..\\x", "..\\..\\x"},
       {"D:a\\..\\b", "D:b"},
+      // A leading "." is the current folder: ".." after it is the parent.
+      {".\\..\\x", "..\\x"},
+      {".\\..", ".."},
+      {".\\a\\..\\..\\b", "..\\b"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -15,15 +15,17 @@ bool InRange(const char* p, const char* begin, int32_t length) {
 
 InlineString::InlineString(InlineString&& other) noexcept { *this = std::move(other); }
 
+// Copies and moves keep every character: a value may hold zeros (a buffer sized with
+// SetLength), unlike a text handed to Assign.
 InlineString& InlineString::operator=(const InlineString& other) {
-  if (this != &other) Assign(other.data_, other.length_);
+  if (this != &other) CopyBytes(other);
   return *this;
 }
 
 InlineString& InlineString::operator=(InlineString&& other) noexcept {
   if (this == &other) return *this;
   if (!other.OnHeap()) {
-    Assign(other.data_, other.length_);
+    CopyBytes(other);
     return *this;
   }
   FreeHeap();
@@ -47,6 +49,11 @@ void InlineString::Reserve(int32_t n) {
   if (n >= kInlineSize) data_ = new char[static_cast<size_t>(n) + 1];
   length_ = n;
   data_[n] = 0;
+}
+
+void InlineString::CopyBytes(const InlineString& other) {
+  Reserve(other.length_);
+  std::memcpy(data_, other.data_, static_cast<size_t>(other.length_));
 }
 
 void InlineString::Assign(const char* text, int32_t length) {

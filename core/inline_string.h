@@ -12,7 +12,7 @@ class InlineString {
   InlineString() = default;
   InlineString(const char* text, int32_t length = -1) { Assign(text, length); }  // NOLINT: implicit on purpose
   InlineString(std::string_view text) { Assign(text.data(), static_cast<int32_t>(text.size())); }  // NOLINT
-  InlineString(const InlineString& other) { Assign(other.data_, other.length_); }
+  InlineString(const InlineString& other) { CopyBytes(other); }
   InlineString(InlineString&& other) noexcept;
   InlineString& operator=(const InlineString& other);
   InlineString& operator=(InlineString&& other) noexcept;
@@ -49,6 +49,7 @@ class InlineString {
  private:
   void FreeHeap();
   void Reserve(int32_t n);  // storage for n characters (inline or a new heap block), data_[n] = 0
+  void CopyBytes(const InlineString& other);  // all of the other's characters, zeros among them
 
   char inline_[kInlineSize] = {};
   char* data_ = inline_;  // inline_ or a heap block of length_ + 1 bytes

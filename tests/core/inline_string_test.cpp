@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <string>
 
 TEST(InlineString, InlineUpTo31CharactersHeapFrom32) {
@@ -63,6 +65,30 @@ TEST(InlineString, SetLengthProvidesStorage) {
   s.SetLength(-5);
   EXPECT_EQ(s.Length(), 0);
   EXPECT_FALSE(s.OnHeap());
+}
+
+TEST(InlineString, CopiesMovesAndEditsKeepZerosInABuffer) {
+  // A buffer sized with SetLength may hold zero bytes; values made from it keep every byte.
+  const std::string bytes("a\0bc", 4);
+  for (int size : {4, 40}) {  // inline and on the heap
+    SCOPED_TRACE(size);
+    InlineString buffer;
+    buffer.SetLength(size);
+    std::memset(buffer.data(), 'z', static_cast<size_t>(size));
+    std::memcpy(buffer.data(), bytes.data(), bytes.size());
+    const std::string want = bytes + std::string(static_cast<size_t>(size) - 4, 'z');
+    InlineString copy(buffer);
+    EXPECT_EQ(copy.View(), want);
+    InlineString assigned;
+    assigned = buffer;
+    EXPECT_EQ(assigned.View(), want);
+    InlineString moved(std::move(copy));
+    EXPECT_EQ(moved.View(), want);
+    moved.Append("d");
+    EXPECT_EQ(moved.View(), want + "d");
+    moved.Insert(0, "X");
+    EXPECT_EQ(moved.View(), "X" + want + "d");
+  }
 }
 
 TEST(InlineString, InsertAndEraseClamp) {

@@ -1,6 +1,7 @@
 #include "core/string_server.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "core/file_interface.h"
@@ -103,16 +104,16 @@ void JStringServer::Parse(const char* bytes, size_t length) {
 }
 
 void JStringServer::ExtractStrings() {
-  FileOutStream out(kTableFile);
-  if (!out.IsOk()) {
-    LogError("ExtractStrings: could not create <%s>.", kTableFile);
-    return;
-  }
-  table_.clear();
+  // The table is made in memory first and the objects get their keys only once it is on
+  // disk: a table that cannot be written leaves every text, and the table in memory, as it was.
+  std::unordered_map<std::string, std::string> old_table;
+  old_table.swap(table_);
   JObject* core = this;
   while (core->GetParent()) core = core->GetParent();
   std::vector<WeakHandle> objects;
   CollectTexts(core, objects);
+  MemOutStream lines;
+  std::vector<std::pair<WeakHandle, InlineString>> keyed;  // object, "#KEY"
   for (const WeakHandle& handle : objects) {
     JObject* object = handle.Get();
     InlineString text;
@@ -120,19 +121,32 @@ void JStringServer::ExtractStrings() {
         !HasHighByte(text)) {
       continue;
     }
-    ExtractText(object, text, out);
+    InlineString key;
+    if (ExtractText(object, text, lines, key)) keyed.emplace_back(handle, std::move(key));
   }
+  lines.Flush();
+  FileOutStream out(kTableFile);
+  if (!out.IsOk()) {
+    LogError("ExtractStrings: could not create <%s>.", kTableFile);
+    table_.swap(old_table);
+    return;
+  }
+  out.Write(lines.Block(), lines.Used());
   out.Close();
   // Saving replaces the texts in the object files by their keys: without a complete table
   // the texts would be lost.
   if (!out.IsOk()) {
     LogError("ExtractStrings: could not write <%s>; object files not saved.", kTableFile);
+    table_.swap(old_table);
     return;
+  }
+  for (const auto& [handle, key] : keyed) {
+    if (JObject* object = handle.Get()) object->SetMemberText("text", key.c_str());
   }
   if (g_persist_interface) g_persist_interface->SaveAll();
 }
 
-bool JStringServer::ExtractText(JObject* object, const InlineString& text, OutStream& out) {
+bool JStringServer::ExtractText(JObject* object, const InlineString& text, OutStream& out, InlineString& key_text) {
   InlineString path;
   if (!FitsOneLine(text)) {
     object->GetFullPath(path);
@@ -147,9 +161,8 @@ bool JStringServer::ExtractText(JObject* object, const InlineString& text, OutSt
                path.c_str());
     return false;
   }
-  InlineString replacement("#");
-  replacement.Append(key);
-  object->SetMemberText("text", replacement.c_str());
+  key_text = "#";
+  key_text.Append(key);
   if (found == table_.end()) {
     out.Write(key.c_str(), key.Length());
     out.Write(" ", 1);

@@ -47,9 +47,9 @@ class JStringServer : public JObject, public StringInterface {
   int32_t NumStrings() const { return static_cast<int32_t>(table_.size()); }
 
  private:
-  // Gives an object's text its key, entering and writing new entries; false when the text
-  // stays as it was.
-  bool ExtractText(JObject* object, const InlineString& text, OutStream& out);
+  // The key ("#KEY") an object's text is to take, entering and writing new entries; false
+  // when the text stays as it is.
+  bool ExtractText(JObject* object, const InlineString& text, OutStream& out, InlineString& key_text);
 
   std::unordered_map<std::string, std::string> table_;  // key to text
 };

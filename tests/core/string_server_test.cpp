@@ -269,6 +269,8 @@ TEST_F(ExtractStringsTest, SavesNothingWhenTheTableCannotBeWritten) {
     LogCapture log;
     server_->ExtractStrings();
     EXPECT_TRUE(log.Contains("ExtractStrings: could not write <strings.txt>; object files not saved."));
+    EXPECT_STREQ(text->text.c_str(), "Caf\xe9");  // a later save cannot write a key without its text
+    EXPECT_STREQ(server_->Lookup("#OLDK"), "old text");
   }
   EXPECT_TRUE(persist.calls.empty());
 }

@@ -167,14 +167,24 @@ void JWidget::SetPositionAbs(const Vec2& point) {
   SetAbsoluteExtents(abs);
 }
 
+// Re-aligned at once only inside a widget: a widget being built from a file or cloned has no
+// frame yet (its own extents would stand in and its offset would be lost), and it is aligned
+// anyway before it is first drawn.
 void JWidget::SetXAlign(int32_t align) {
   x_align_ = align;
-  Realign();
+  if (HasWidgetAncestor()) Realign();
 }
 
 void JWidget::SetYAlign(int32_t align) {
   y_align_ = align;
-  Realign();
+  if (HasWidgetAncestor()) Realign();
+}
+
+bool JWidget::HasWidgetAncestor() const {
+  for (JObject* p = GetParent(); p; p = p->GetParent()) {
+    if (AsWidget(p)) return true;
+  }
+  return false;
 }
 
 void JWidget::SetFont(const char* name) {

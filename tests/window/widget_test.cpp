@@ -96,6 +96,18 @@ TEST_F(WidgetTest, RealignFillsTheParentAndSettingAnAlignmentRealigns) {
   EXPECT_EQ(text, "{ 100, 230, 400, 40 }");
   EXPECT_FALSE(child->SetMemberText("XAlign", "Sideways"));
   parent->Release();
+
+  // A widget still being built (no parent yet, as a file's members are set) keeps its offset;
+  // it is aligned once it sits in its parent.
+  JWidget* loose = MakeWidget({10, 20, 30, 40});
+  EXPECT_TRUE(loose->SetMemberText("XAlign", "Right"));
+  EXPECT_TRUE(loose->SetMemberText("YAlign", "None"));
+  EXPECT_EQ(loose->GetExtents(), (Rect{10, 20, 30, 40}));
+  JWidget* frame = MakeWidget({0, 0, 200, 100});
+  frame->AddChild(loose);
+  loose->Realign();
+  EXPECT_EQ(loose->GetExtents(), (Rect{170, 20, 30, 40}));
+  frame->Release();
 }
 
 TEST_F(WidgetTest, PivotAndPositions) {

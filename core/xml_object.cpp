@@ -24,7 +24,8 @@ size_t SkipPast(std::string_view text, size_t from, std::string_view end) {
   return found == std::string_view::npos ? text.size() : found + end.size();
 }
 
-bool IsXmlBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// The parser's white space: the C locale's, vertical tab and form feed among it.
+bool IsXmlBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // Bytes that may start an element name for the parser: ASCII letters, '_', and every byte
 // above 126 (it takes those for letters of other alphabets).
@@ -45,6 +46,36 @@ bool StartsWithNoCase(std::string_view text, size_t at, std::string_view word) {
   return true;
 }
 
+// Where a '&' at i ends as the parser reads it in texts and quoted values. A numeric reference
+// runs to the next ';' anywhere in the text, provided the characters just before that ';'
+// back to the nearest 'x' (or '#') are digits: so "&#x" can take markup and quotes along.
+// npos where the parser would fail; named references are fixed texts without markup.
+size_t SkipXmlReference(std::string_view text, size_t i) {
+  if (i + 2 >= text.size() || text[i + 1] != '#') return i + 1;
+  const bool hex = text[i + 2] == 'x';
+  const size_t from = hex ? i + 3 : i + 2;
+  if (from >= text.size()) return std::string_view::npos;
+  const size_t semicolon = text.find(';', from);
+  if (semicolon == std::string_view::npos) return semicolon;
+  for (size_t q = semicolon - 1; text[q] != (hex ? 'x' : '#'); --q) {
+    const auto c = static_cast<unsigned char>(text[q]);
+    if (!(hex ? std::isxdigit(c) : std::isdigit(c))) return std::string_view::npos;
+  }
+  return semicolon + 1;
+}
+
+// Where a quoted value whose opening quote is at p ends (past its closing quote); npos where
+// the parser would fail.
+size_t SkipXmlQuoted(std::string_view text, size_t p) {
+  const char quote = text[p];
+  for (++p; p < text.size();) {
+    if (text[p] == quote) return p + 1;
+    p = text[p] == '&' ? SkipXmlReference(text, p) : p + 1;
+    if (p == std::string_view::npos) return p;
+  }
+  return std::string_view::npos;
+}
+
 // Where one attribute (name = value) read the parser's way ends; npos where it would fail.
 size_t SkipXmlAttribute(std::string_view text, size_t p) {
   if (p >= text.size() || !IsXmlNameStart(text[p])) return std::string_view::npos;
@@ -54,10 +85,7 @@ size_t SkipXmlAttribute(std::string_view text, size_t p) {
   ++p;
   while (p < text.size() && IsXmlBlank(text[p])) ++p;
   if (p >= text.size()) return std::string_view::npos;
-  if (text[p] == '"' || text[p] == '\'') {
-    const size_t close = text.find(text[p], p + 1);
-    return close == std::string_view::npos ? std::string_view::npos : close + 1;
-  }
+  if (text[p] == '"' || text[p] == '\'') return SkipXmlQuoted(text, p);
   while (p < text.size() && !IsXmlBlank(text[p]) && text[p] != '/' && text[p] != '>') {
     if (text[p] == '"' || text[p] == '\'') return std::string_view::npos;
     ++p;
@@ -88,15 +116,16 @@ size_t SkipXmlDeclaration(std::string_view text, size_t i) {
 // The deepest nesting of start tags in the text, found without parsing it, so that a text
 // too deep for the recursive parser never reaches it. It reads markup the way the parser
 // does where that decides what is a tag (comments, character data, declarations, other '<'
-// constructs, quoted attribute values), so it may count too deep, never too shallow; it stops
-// once past the limit, or where the parser would stop with an error.
+// constructs, quoted attribute values, numeric references), so it may count too deep, never
+// too shallow; it stops once past the limit, or where the parser would stop with an error.
 int32_t ElementDepth(std::string_view text, int32_t limit) {
   int32_t depth = 0;
   int32_t deepest = 0;
   size_t i = 0;
   while (i < text.size() && deepest <= limit) {
     if (text[i] != '<') {
-      ++i;
+      i = text[i] == '&' ? SkipXmlReference(text, i) : i + 1;
+      if (i == std::string_view::npos) break;
       continue;
     }
     const std::string_view rest = text.substr(i);
@@ -115,16 +144,9 @@ int32_t ElementDepth(std::string_view text, int32_t limit) {
     } else {
       deepest = std::max(deepest, ++depth);
       size_t j = i + 1;
-      char quote = 0;
-      for (; j < text.size(); ++j) {
-        const char c = text[j];
-        if (quote) {
-          if (c == quote) quote = 0;
-        } else if (c == '"' || c == '\'') {
-          quote = c;
-        } else if (c == '>') {
-          break;
-        }
+      while (j < text.size() && text[j] != '>') {
+        j = (text[j] == '"' || text[j] == '\'') ? SkipXmlQuoted(text, j) : j + 1;
+        if (j == std::string_view::npos) return deepest;
       }
       if (j < text.size() && text[j - 1] == '/') --depth;  // an empty element
       i = j + 1;
@@ -247,6 +269,8 @@ bool Print(const TiXmlNode& node, OutStream& out) {
 }
 
 }  // namespace
+
+int32_t XmlNestingDepth(std::string_view text, int32_t limit) { return ElementDepth(text, limit); }
 
 JObject* LoadXmlText(std::string_view text, JObject* target, const char* source) {
   text = text.substr(0, text.find('\0'));

@@ -20,6 +20,10 @@ class TiXmlElement;
 // Elements nested deeper than this (the root element is level 1) are not read or written.
 constexpr int32_t kMaxXmlDepth = 256;
 
+// How deep the parser would nest the text's elements, read without parsing it: never less
+// than the parser's nesting (it may be more); it stops counting once past limit.
+int32_t XmlNestingDepth(std::string_view text, int32_t limit);
+
 // Parses the text and builds the object of its first element, into the target when given;
 // source names the document in the parse-error line. Null on failure.
 JObject* LoadXmlText(std::string_view text, JObject* target, const char* source);

@@ -31,6 +31,12 @@ class XmlTest : public FormatTest {
   }
 };
 
+std::string Repeated(const std::string& text, int32_t times) {
+  std::string out;
+  for (int32_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 // Items nested `levels` deep, each start tag followed by `inside`.
 std::string Nested(int32_t levels, const std::string& inside = "") {
   std::string text;
@@ -75,6 +81,10 @@ TEST_F(XmlTest, BuildsTreesFromText) {
       // Markup that hides end tags from a quick look still counts: quoted declaration values,
       // constructs that end at their first '>'.
       {Nested(100000, R"(<?xml version="></x>"?>)"), "null",
+       {"Error parsing XML in test.txml: elements are nested too deeply\n"}},
+      {Nested(kMaxXmlDepth + 1, "<?xml version=1\vencoding=\"x\"?>"), "null",  // \v is white space
+       {"Error parsing XML in test.txml: elements are nested too deeply\n"}},
+      {Repeated("<item>&#x</item>x1;", kMaxXmlDepth + 1), "null",  // the reference runs to the ';'
        {"Error parsing XML in test.txml: elements are nested too deeply\n"}},
       {"<!x \">" + Nested(kMaxXmlDepth + 1), "null",
        {"Error parsing XML in test.txml: elements are nested too deeply\n"}},

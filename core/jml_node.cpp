@@ -2,7 +2,7 @@
 
 JmlConnection JmlAttribute::Connection() const {
   const std::string_view text = value.View();
-  if (text.size() < 2) return JmlConnection::None;
+  if (braced || text.size() < 2) return JmlConnection::None;
   if (text[0] == '<' && text[1] == '<') return JmlConnection::In;
   if (text[0] == '>' && text[1] == '>') return JmlConnection::Out;
   if (text[0] == '<' && text[1] == '>') return JmlConnection::Both;

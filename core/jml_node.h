@@ -23,8 +23,11 @@ struct JmlAttribute {
   InlineString name;   // as written; members are matched without regard to case
   InlineString value;  // the value text; the values of a braced list joined by ", "
   int32_t line = 0;    // line of the name in the text; 0 when not read from text
+  bool braced = false; // the value was a braced list: data, never a connection
 
-  JmlConnection Connection() const;       // kind declared by the value's first two characters
+  // The kind declared by the value's first two characters; None for a braced list, so a
+  // string list whose first item begins with "<<" or ">>" stays a list.
+  JmlConnection Connection() const;
   std::string_view ConnectionPath() const;  // the value after the prefix; empty for None
 };
 

@@ -49,6 +49,10 @@ void JmlBuilder::AddValue(std::string_view text) {
   value_ += text;
 }
 
+void JmlBuilder::MarkBraced() {
+  if (attribute_) attribute_->braced = true;
+}
+
 void JmlBuilder::Finish() {
   if (!attribute_) return;
   AssignView(attribute_->value, value_);
@@ -108,6 +112,7 @@ bool JmlParser::Attribute(const JmlToken& name) {
     builder_.AddValue(token_.value);
     Advance();
   } else if (token_.type == JmlTokenType::tLeftBracket) {
+    builder_.MarkBraced();
     if (!List()) return false;
   }  // anything else leaves the value empty and is looked at by the caller
   SkipSemicolon();

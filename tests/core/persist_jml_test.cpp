@@ -276,6 +276,16 @@ second line" flag = >>b.Visible }
   EXPECT_EQ(SaveText(second), text);
 }
 
+TEST_F(PersistTest, AListWhoseFirstItemLooksLikeAConnectionStaysAList) {
+  JObject* root = LoadText(R"(widget "w" { items = { ">>b.Visible", "x" } })");
+  auto* widget = ObjectCast<Widget>(root);
+  ASSERT_NE(widget, nullptr);
+  EXPECT_EQ(widget->items, (StringList{">>b.Visible", "x"}));
+  EXPECT_TRUE(signal_->SignalList().empty());
+  const std::string text = SaveText(root);
+  EXPECT_EQ(SaveText(LoadText(text)), text);
+}
+
 TEST_F(PersistTest, ConnectionsAreWrittenBackByTheSideThatDeclaredThem) {
   JObject* root = LoadText(R"(
     widget "root" {

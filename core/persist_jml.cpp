@@ -230,6 +230,14 @@ void JPersistServer::AddMemberAttributes(JObject* object, JmlNode& node) {
     // Strings always go in quotes; other texts only when they would not scan back as one value.
     const bool quote = IsStringMember(*member) || !JmlValueReadsBack(value.View());
     attribute.value = quote ? Quoted(value, member->Name().c_str(), object) : value;
+    // A text that begins like a connection ("<<", ">>", "<>") is written as a list of one
+    // item: a braced value is never a connection, and one item reads back as the text itself.
+    if (IsStringMember(*member) && JmlAttribute{"", value}.Connection() != JmlConnection::None) {
+      std::string braced = "{ ";
+      braced += attribute.value.View();
+      braced += " }";
+      attribute.value = InlineString(std::string_view(braced));
+    }
     node.attributes.push_back(std::move(attribute));
   }
 }

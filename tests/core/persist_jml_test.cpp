@@ -276,7 +276,7 @@ second line" flag = >>b.Visible }
   EXPECT_EQ(SaveText(second), text);
 }
 
-TEST_F(PersistTest, AListWhoseFirstItemLooksLikeAConnectionStaysAList) {
+TEST_F(PersistTest, ABracedValueIsNeverAConnection) {
   JObject* root = LoadText(R"(widget "w" { items = { ">>b.Visible", "x" } })");
   auto* widget = ObjectCast<Widget>(root);
   ASSERT_NE(widget, nullptr);
@@ -284,6 +284,13 @@ TEST_F(PersistTest, AListWhoseFirstItemLooksLikeAConnectionStaysAList) {
   EXPECT_TRUE(signal_->SignalList().empty());
   const std::string text = SaveText(root);
   EXPECT_EQ(SaveText(LoadText(text)), text);
+
+  // So a text that begins like a connection is written as a list of one item, and reads back.
+  widget->text = "<>b.Count, c";
+  JObject* again = LoadText(SaveText(root));
+  ASSERT_NE(ObjectCast<Widget>(again), nullptr);
+  EXPECT_STREQ(ObjectCast<Widget>(again)->text.c_str(), "<>b.Count, c");
+  EXPECT_TRUE(signal_->SignalList().empty());
 }
 
 TEST_F(PersistTest, ConnectionsAreWrittenBackByTheSideThatDeclaredThem) {

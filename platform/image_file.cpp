@@ -78,11 +78,11 @@ bool HoldsClaimedTexels(ImageFileFormat kind, const uint8_t* p, size_t size) {
     if (type >= 9 && type <= 11) return (texels + 127) / 128 * (1 + texel_bytes) <= size - data;
     return true;
   }
-  if (kind == ImageFileFormat::Png) {  // every chunk inside the file
+  if (kind == ImageFileFormat::Png) {  // every chunk inside the file, the last one too
     size_t at = 8;
-    while (at + 12 <= size) {
+    while (at + 8 <= size) {  // a length and a type: the decoder sizes its buffer from them
       const uint64_t length = (static_cast<uint64_t>(p[at]) << 24) | (p[at + 1] << 16) | (p[at + 2] << 8) | p[at + 3];
-      if (length > size - at - 12) return false;
+      if (size - at < 12 || length > size - at - 12) return false;
       at += 12 + static_cast<size_t>(length);
     }
     return true;

@@ -169,6 +169,12 @@ TEST(ImageFile, ReadsPngAndJpegHeldInMemory) {
   std::vector<uint8_t> long_chunk = png;  // the IHDR chunk says it runs past the end
   long_chunk[8] = 0x7f;
   EXPECT_FALSE(DecodeImage(long_chunk.data(), long_chunk.size(), &image));
+  // A last chunk header without room for its data, claiming 1 GiB: the decoder would make its
+  // buffer that large before reading.
+  std::vector<uint8_t> cut_chunk(png.begin(), png.end() - 12);  // without its IEND chunk
+  for (const char byte : {'\x40', '\0', '\0', '\0', 'I', 'D', 'A', 'T'}) cut_chunk.push_back(static_cast<uint8_t>(byte));
+  EXPECT_FALSE(DecodeImage(cut_chunk.data(), cut_chunk.size(), &image));
+  EXPECT_FALSE(ReadImageInfo(cut_chunk.data(), cut_chunk.size(), &info));
 }
 
 TEST(ImageFile, PlainBmpAndTgaFilesCutShortFail) {

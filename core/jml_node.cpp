@@ -1,8 +1,11 @@
 #include "core/jml_node.h"
 
 JmlConnection JmlAttribute::Connection() const {
-  const std::string_view text = value.View();
-  if (braced || text.size() < 2) return JmlConnection::None;
+  return braced ? JmlConnection::None : ConnectionPrefixOf(value.View());
+}
+
+JmlConnection ConnectionPrefixOf(std::string_view text) {
+  if (text.size() < 2) return JmlConnection::None;
   if (text[0] == '<' && text[1] == '<') return JmlConnection::In;
   if (text[0] == '>' && text[1] == '>') return JmlConnection::Out;
   if (text[0] == '<' && text[1] == '>') return JmlConnection::Both;

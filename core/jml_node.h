@@ -19,6 +19,9 @@ enum class JmlConnection : int32_t {
 };
 
 // One "name = value" line of a block.
+// The connection kind a value text declares by its first two characters ("<<", ">>", "<>").
+JmlConnection ConnectionPrefixOf(std::string_view text);
+
 struct JmlAttribute {
   InlineString name;   // as written; members are matched without regard to case
   InlineString value;  // the value text; the values of a braced list joined by ", "

@@ -232,7 +232,7 @@ void JPersistServer::AddMemberAttributes(JObject* object, JmlNode& node) {
     attribute.value = quote ? Quoted(value, member->Name().c_str(), object) : value;
     // A text that begins like a connection ("<<", ">>", "<>") is written as a list of one
     // item: a braced value is never a connection, and one item reads back as the text itself.
-    if (IsStringMember(*member) && JmlAttribute{"", value}.Connection() != JmlConnection::None) {
+    if (IsStringMember(*member) && ConnectionPrefixOf(value.View()) != JmlConnection::None) {
       std::string braced = "{ ";
       braced += attribute.value.View();
       braced += " }";

@@ -113,12 +113,13 @@ size_t SkipXmlDeclaration(std::string_view text, size_t i) {
   return std::string_view::npos;
 }
 
-// The deepest nesting of start tags in the text, found without parsing it, so that a text
-// too deep for the recursive parser never reaches it. It reads markup the way the parser
-// does where that decides what is a tag (comments, character data, declarations, other '<'
-// constructs, quoted attribute values, numeric references), so it may count too deep, never
-// too shallow; it stops once past the limit, or where the parser would stop with an error.
-int32_t ElementDepth(std::string_view text, int32_t limit) {
+}  // namespace
+
+// Found without parsing, so that a text too deep for the recursive parser never reaches it.
+// It reads markup the way the parser does where that decides what is a tag (comments,
+// character data, declarations, other '<' constructs, quoted attribute values, numeric
+// references), and stops where the parser would stop with an error.
+int32_t XmlNestingDepth(std::string_view text, int32_t limit) {
   int32_t depth = 0;
   int32_t deepest = 0;
   size_t i = 0;
@@ -154,6 +155,8 @@ int32_t ElementDepth(std::string_view text, int32_t limit) {
   }
   return deepest;
 }
+
+namespace {
 
 const char* DirectionText(int32_t kind) {
   switch (kind) {
@@ -270,12 +273,10 @@ bool Print(const TiXmlNode& node, OutStream& out) {
 
 }  // namespace
 
-int32_t XmlNestingDepth(std::string_view text, int32_t limit) { return ElementDepth(text, limit); }
-
 JObject* LoadXmlText(std::string_view text, JObject* target, const char* source) {
   text = text.substr(0, text.find('\0'));
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a UTF-8 byte order mark
-  if (ElementDepth(text, kMaxXmlDepth) > kMaxXmlDepth) {
+  if (XmlNestingDepth(text, kMaxXmlDepth) > kMaxXmlDepth) {
     LogError("Error parsing XML in %s: %s\n", source ? source : "", "elements are nested too deeply");
     return nullptr;
   }

@@ -110,11 +110,16 @@ Rect JWidget::GetAbsoluteExtents() const {
   return result;
 }
 
-Rect JWidget::GetParentAbsoluteExtents() const {
+JWidget* JWidget::ParentWidget() const {
   for (JObject* p = GetParent(); p; p = p->GetParent()) {
-    if (JWidget* widget = AsWidget(p)) return widget->GetAbsoluteExtents();
+    if (JWidget* widget = AsWidget(p)) return widget;
   }
-  return extents_;
+  return nullptr;
+}
+
+Rect JWidget::GetParentAbsoluteExtents() const {
+  const JWidget* parent = ParentWidget();
+  return parent ? parent->GetAbsoluteExtents() : extents_;
 }
 
 void JWidget::SetAbsoluteExtents(const Rect& rect) {
@@ -172,20 +177,14 @@ void JWidget::SetPositionAbs(const Vec2& point) {
 // anyway before it is first drawn.
 void JWidget::SetXAlign(int32_t align) {
   x_align_ = align;
-  if (HasWidgetAncestor()) Realign();
+  if (ParentWidget()) Realign();
 }
 
 void JWidget::SetYAlign(int32_t align) {
   y_align_ = align;
-  if (HasWidgetAncestor()) Realign();
+  if (ParentWidget()) Realign();
 }
 
-bool JWidget::HasWidgetAncestor() const {
-  for (JObject* p = GetParent(); p; p = p->GetParent()) {
-    if (AsWidget(p)) return true;
-  }
-  return false;
-}
 
 void JWidget::SetFont(const char* name) {
   font_ = name;

@@ -64,7 +64,7 @@ class JWidget : public JObject {
   void SetExtents(const Rect& extents) { extents_ = extents; }  // stored as it is
   Rect GetAbsoluteExtents() const;            // Extents plus the Left and Top of every widget ancestor
   Rect GetParentAbsoluteExtents() const;      // the nearest widget ancestor's; own Extents without one
-  bool HasWidgetAncestor() const;             // a widget above it, maybe through plain objects
+  JWidget* ParentWidget() const;              // the nearest widget above it, maybe past plain objects
   void SetAbsoluteExtents(const Rect& rect);  // Extents such that the absolute extents are rect
   void Realign();                             // aligns in the parent by XAlign and YAlign, then Layout
   void FitToChildren();                       // Extents around the first and later widget children

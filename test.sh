@@ -36,7 +36,8 @@ for target in build-fuzz/fuzz/*_fuzz; do
   seeds=()
   [[ -d "fuzz/seeds/${name%_fuzz}" ]] && seeds=("fuzz/seeds/${name%_fuzz}")
   echo "-- $name"
-  "$target" -max_total_time="${FUZZ_SECONDS:-20}" -timeout=10 -print_final_stats=0 \
+  # A fixed seed makes a run repeatable: a finding here is found again by the same command.
+  "$target" -seed="${FUZZ_SEED:-1}" -max_total_time="${FUZZ_SECONDS:-20}" -timeout=10 -print_final_stats=0 \
     -artifact_prefix=build-fuzz/ "$corpus" "${seeds[@]}" > "build-fuzz/$name.log" 2>&1 \
     || { tail -n 40 "build-fuzz/$name.log"; echo "$name failed; the input is in build-fuzz/"; exit 1; }
   tail -n 1 "build-fuzz/$name.log"

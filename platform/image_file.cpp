@@ -12,11 +12,21 @@
 namespace platform {
 namespace {
 
+// Where a JPEG's start-of-image marker ends, or 0 when the file does not begin with one. The
+// decoder takes any number of 0xFF fill bytes before the marker's 0xD8, so this does too: a
+// file it would read as a JPEG must get the JPEG checks.
+size_t JpegStartEnd(const uint8_t* p, size_t size) {
+  if (size < 2 || p[0] != 0xff) return 0;
+  size_t at = 1;
+  while (at < size && p[at] == 0xff) ++at;
+  return at < size && p[at] == 0xd8 ? at + 1 : 0;
+}
+
 ImageFileFormat Sniff(const uint8_t* p, size_t size) {
   auto starts = [p, size](const char* magic, size_t n) { return size >= n && std::memcmp(p, magic, n) == 0; };
   if (starts("DDS ", 4)) return ImageFileFormat::Dds;
   if (starts("\x89PNG", 4)) return ImageFileFormat::Png;
-  if (starts("\xff\xd8\xff", 3)) return ImageFileFormat::Jpeg;
+  if (JpegStartEnd(p, size) != 0) return ImageFileFormat::Jpeg;
   if (starts("BM", 2)) return ImageFileFormat::Bmp;
   return ImageFileFormat::Tga;  // the one format without a magic
 }
@@ -29,7 +39,7 @@ uint32_t Le32(const uint8_t* p) { return Le16(p) | (Le16(p + 2) << 16); }
 // file. Segments are walked by their lengths; after a start of scan the entropy-coded data is
 // skipped up to the next marker (0xFF followed by neither a stuffed 0x00 nor a restart).
 bool JpegTablesFit(const uint8_t* p, size_t size) {
-  size_t at = 2;
+  size_t at = JpegStartEnd(p, size);
   while (at + 4 <= size) {
     if (p[at] != 0xff) return false;
     const uint8_t marker = p[at + 1];

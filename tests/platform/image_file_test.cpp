@@ -146,6 +146,13 @@ TEST(ImageFile, ReadsPngAndJpegHeldInMemory) {
   }
   EXPECT_FALSE(ReadImageInfo(bad_table.data(), bad_table.size(), &info));
   EXPECT_FALSE(DecodeImage(bad_table.data(), bad_table.size(), &image));
+  // The decoder takes fill bytes before the start marker: such a file is a JPEG, checked as one.
+  for (std::vector<uint8_t>* file : {&jpeg, &bad_table}) file->insert(file->begin(), {0xff, 0xff});
+  ASSERT_TRUE(ReadImageInfo(jpeg.data(), jpeg.size(), &info));
+  EXPECT_EQ(info.file_format, ImageFileFormat::Jpeg);
+  EXPECT_TRUE(DecodeImage(jpeg.data(), jpeg.size(), &image));
+  EXPECT_FALSE(ReadImageInfo(bad_table.data(), bad_table.size(), &info));
+  EXPECT_FALSE(DecodeImage(bad_table.data(), bad_table.size(), &image));
 
   // A BMP header claiming no width at all.
   const uint8_t empty_bmp[] = {'B', 'M', 0x46, 0, 0, 0, 0, 0x80, 0, 0, 0x36, 0, 0, 0, 0x28, 0, 0, 0, 0, 0, 0, 0,

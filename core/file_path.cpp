@@ -181,8 +181,11 @@ int32_t ListFiles(const char* path, std::vector<FilePath>& list, const char* ext
   int32_t count = 0;
   for (const platform::FolderEntry& entry : entries) {
     if (entry.name.empty() || entry.name[0] == '.') continue;
+    // A bare entry name: a ':' or '\\' in it is part of the name, not a drive or a folder.
+    const size_t dot = entry.name.rfind('.');
     FilePath item;
-    item.SetFileName(entry.name.c_str());
+    item.SetName(entry.name.substr(0, dot).c_str());
+    if (dot != std::string::npos) item.SetExtension(entry.name.c_str() + dot + 1);
     list.push_back(std::move(item));
     ++count;
   }

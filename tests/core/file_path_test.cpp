@@ -201,4 +201,14 @@ TEST(ListFiles, ListsMatchingBareNames) {
 
   EXPECT_EQ(ListFiles((dir + "missing/").c_str(), list, nullptr), 0);
   EXPECT_EQ(list.size(), 6u);  // appended to, never cleared
+
+  // Names that would read as a drive or a folder in a path are listed whole.
+  TempFolder odd;
+  for (const char* name : {"a:b.txt", "x\\y.txt"}) odd.WriteFile(name);
+  list.clear();
+  EXPECT_EQ(ListFiles((odd.Native() + "/").c_str(), list, "txt"), 2);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_STREQ(list[0].Name(), "a:b");
+  EXPECT_STREQ(list[1].Name(), "x\\y");
+  EXPECT_STREQ(list[1].Extension(), "txt");
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/class_registry.h"
@@ -265,7 +266,8 @@ void ReadTailRecords(MemInStream& in, std::vector<TailRecord>& records) {
   while (in.IsOk() && in.Position() < in.Size()) {
     TailRecord record{{}, 0, 0};
     if (!ReadInlineString(in, record.name) || record.name.Empty()) return;
-    if (!ReadI32(in, record.size) || record.size <= 0) return;
+    // A size of 0 holds the place of a namesake without data (see WriteDataTail).
+    if (!ReadI32(in, record.size) || record.size < 0) return;
     if (record.size > in.Remaining()) {
       LogWarning("The binary data of %s is cut short: %d bytes stated, %d left", record.name.c_str(), record.size,
                  in.Remaining());
@@ -335,36 +337,50 @@ void MakeConnections(const std::vector<PendingConnection>& pending) {
   }
 }
 
-bool WriteDataTail(OutStream& out, JObject* root) {
-  if (!root) return true;
-  bool started = false;
+// Objects depth first from root (root itself first).
+template <typename Visit>
+void DepthFirst(JObject* root, Visit&& visit) {
   std::vector<JObject*> pending = {root};
   while (!pending.empty()) {
     JObject* object = pending.back();
     pending.pop_back();
-    // Written once into memory: the size in the record is the size of exactly these bytes.
-    MemOutStream data(256);
-    object->WriteBinaryData(data);
-    data.Flush();
-    if (data.Used() > 0) {
-      if (object->Name().Empty()) {
-        LogWarning("Trying to serialize binary data for unnamed object, while saving object tree: %s",
-                   root->GetName());
-      } else {
-        if (!started) {
-          out.WriteByte(0);
-          out.Write(kTailMagic, 4);
-          started = true;
-        }
-        out.WriteCString(object->GetName());
-        out.WriteI32(data.Used());
-        out.Write(data.Block(), data.Used());
-      }
-    }
+    visit(object);
     for (int32_t i = object->NumChildren() - 1; i >= 0; --i) {
       if (JObject* child = object->GetChild(i)) pending.push_back(child);
     }
   }
+}
+
+bool WriteDataTail(OutStream& out, JObject* root) {
+  if (!root) return true;
+  // The reader gives the k-th block of a name to the k-th object of that name, so every
+  // namesake (names compare without regard to case) of an object with data gets a record,
+  // one without data an empty one; otherwise blocks would shift onto the wrong objects.
+  std::unordered_set<std::string> names_with_data;
+  DepthFirst(root, [&](JObject* object) {
+    CountStream count;
+    object->WriteBinaryData(count);
+    count.Flush();
+    if (count.Total() == 0) return;
+    if (object->Name().Empty()) {
+      LogWarning("Trying to serialize binary data for unnamed object, while saving object tree: %s", root->GetName());
+    } else {
+      names_with_data.insert(LowerCopy(object->Name()).c_str());
+    }
+  });
+  if (names_with_data.empty()) return true;
+  out.WriteByte(0);
+  out.Write(kTailMagic, 4);
+  DepthFirst(root, [&](JObject* object) {
+    if (object->Name().Empty() || !names_with_data.count(LowerCopy(object->Name()).c_str())) return;
+    // Written once into memory: the size in the record is the size of exactly these bytes.
+    MemOutStream data(256);
+    object->WriteBinaryData(data);
+    data.Flush();
+    out.WriteCString(object->GetName());
+    out.WriteI32(data.Used());
+    out.Write(data.Block(), data.Used());
+  });
   return out.IsOk();
 }
 
@@ -379,16 +395,10 @@ void ReadDataTail(const uint8_t* bytes, int32_t size, JObject* root) {
   // reader may change the tree.
   std::unordered_map<std::string, std::vector<WeakHandle>> named;
   for (const TailRecord& record : records) named.emplace(LowerCopy(record.name).c_str(), std::vector<WeakHandle>{});
-  std::vector<JObject*> pending = {root};
-  while (!pending.empty()) {
-    JObject* object = pending.back();
-    pending.pop_back();
+  DepthFirst(root, [&named](JObject* object) {
     auto found = named.find(LowerCopy(object->Name()).c_str());
     if (found != named.end()) found->second.emplace_back(object);
-    for (int32_t i = object->NumChildren() - 1; i >= 0; --i) {
-      if (JObject* child = object->GetChild(i)) pending.push_back(child);
-    }
-  }
+  });
 
   WeakHandle root_handle(root);
   std::unordered_map<std::string, size_t> seen;
@@ -397,6 +407,7 @@ void ReadDataTail(const uint8_t* bytes, int32_t size, JObject* root) {
     const std::string key = LowerCopy(record.name).c_str();
     const std::vector<WeakHandle>& bearers = named[key];
     const size_t k = seen[key]++;
+    if (record.size == 0) continue;  // that namesake had no data
     JObject* object = nullptr;
     if (bearers.empty()) {
       object = ClassRegistry::Instance().FindObject(record.name.c_str(), root, root);

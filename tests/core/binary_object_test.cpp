@@ -305,6 +305,18 @@ TEST_F(FormatTest, DataTailGoesBackToItsObjects) {
   EXPECT_EQ(second->values, std::vector<int32_t>{3});
   EXPECT_EQ(other->values, (std::vector<int32_t>{4, 5, 6}));
 
+  // A namesake without data, earlier in the tree or spelt in another case, keeps its place:
+  // the blocks stay with the objects that wrote them.
+  auto* shelf = Make<Item>("shelf");
+  auto* bare = Make<Blob>("Pic", shelf);
+  auto* holder = Make<Blob>("pic", shelf);
+  holder->values = {9};
+  const std::vector<uint8_t> shelf_tail = TailOf(shelf);
+  holder->values.clear();
+  ReadTail(shelf_tail, shelf);
+  EXPECT_TRUE(bare->values.empty());
+  EXPECT_EQ(holder->values, std::vector<int32_t>{9});
+
   // Blocks for objects that are not there are skipped with a warning.
   auto* elsewhere = Make<Item>("elsewhere");
   auto* single = Make<Blob>("twin", elsewhere);

@@ -1,8 +1,10 @@
 #include "platform/image_file.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <fstream>
+#include <vector>
 
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
@@ -35,41 +37,52 @@ uint32_t Le16(const uint8_t* p) { return static_cast<uint32_t>(p[0] | (p[1] << 8
 uint32_t Le32(const uint8_t* p) { return Le16(p) | (Le16(p + 2) << 16); }
 
 // The decoder writes past its code-length table when a Huffman table's sixteen counts add up
-// to more than 256 codes, so every table of every DHT segment is checked before it sees the
-// file. Segments are walked by their lengths; after a start of scan the entropy-coded data is
-// skipped up to the next marker (0xFF followed by neither a stuffed 0x00 nor a restart).
+// to more than 256 codes. It takes a table from wherever it finds 0xC4 after 0xFF (fill bytes
+// between them): in the headers, but also wherever its own count of blocks leaves it after a
+// scan, which only decoding can tell. So the table run that would follow every such pair in
+// the file is checked the way the decoder reads it: a segment length, then tables (a class and
+// slot byte, sixteen counts, the codes) while length is left; a bad class or slot stops it,
+// and bytes past the end read as zeros (empty tables).
 bool JpegTablesFit(const uint8_t* p, size_t size) {
-  size_t at = JpegStartEnd(p, size);
-  while (at + 4 <= size) {
-    if (p[at] != 0xff) return false;
-    const uint8_t marker = p[at + 1];
-    if (marker == 0xff) {  // fill byte
-      ++at;
+  auto byte_at = [p, size](size_t at) -> uint32_t { return at < size ? p[at] : 0u; };
+  // bad_after[x]: the bytes from x to the start of the first table too large for the decoder
+  // along the run of tables beginning at x, or kNever when the run stops or ends before one
+  // or it lies further than any segment length reaches.
+  constexpr uint32_t kNever = UINT16_MAX;
+  std::vector<uint16_t> bad_after(size + 1, kNever);
+  uint32_t counts = 0;  // the sum of bytes x+1 .. x+16
+  for (size_t x = size; x-- > 0;) {
+    counts += byte_at(x + 1);
+    counts -= byte_at(x + 17);
+    const uint32_t slot = p[x];
+    if ((slot >> 4) > 1 || (slot & 15) > 3) continue;  // the decoder refuses the table
+    if (counts > 256) {
+      bad_after[x] = 0;
       continue;
     }
-    if (marker == 0xd9) return true;
-    if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7)) {
-      at += 2;
-      continue;
-    }
-    const size_t length = (static_cast<size_t>(p[at + 2]) << 8) | p[at + 3];
-    if (length < 2 || length > size - at - 2) return false;
-    const size_t end = at + 2 + length;
-    if (marker == 0xc4) {
-      for (size_t table = at + 4; table < end;) {
-        if (end - table < 17) return false;
-        size_t codes = 0;
-        for (size_t i = 1; i <= 16; ++i) codes += p[table + i];
-        if (codes > 256 || codes > end - table - 17) return false;
-        table += 17 + codes;
-      }
-    }
-    at = end;
-    if (marker == 0xda) {  // entropy-coded data up to the next real marker
-      while (at + 1 < size && !(p[at] == 0xff && p[at + 1] != 0x00 && (p[at + 1] < 0xd0 || p[at + 1] > 0xd7))) ++at;
+    const size_t next = x + 17 + counts;
+    if (next < size && bad_after[next] != kNever) {
+      bad_after[x] = static_cast<uint16_t>(std::min<uint32_t>(17 + counts + bad_after[next], kNever));
     }
   }
+  for (size_t at = 1; at + 3 < size; ++at) {
+    if (p[at - 1] != 0xff || p[at] != 0xc4) continue;
+    const uint32_t length = (static_cast<uint32_t>(p[at + 1]) << 8) | p[at + 2];
+    if (length > 2 && bad_after[at + 3] < length - 2) return false;
+  }
   return true;
+}
+
+// Each start of scan has the decoder walk the whole image again, even with no data behind it,
+// so a small file holding thousands of them would take minutes. Like the tables, a scan
+// marker is counted wherever it could be found; a file may have as many scans as
+// progressive coding uses, within a budget of texel passes.
+bool JpegScansFit(const uint8_t* p, size_t size, uint64_t texels) {
+  constexpr uint64_t kMaxScans = 256;
+  constexpr uint64_t kMaxTexelPasses = uint64_t{1} << 32;
+  uint64_t scans = 0;
+  for (size_t at = 1; at < size; ++at) scans += p[at - 1] == 0xff && p[at] == 0xda;
+  return scans <= kMaxScans && scans * texels <= kMaxTexelPasses;
 }
 
 // stb_image reads past the end of a file as zeros, so a short file claiming a large image
@@ -118,9 +131,9 @@ bool HoldsClaimedTexels(ImageFileFormat kind, const uint8_t* p, size_t size) {
 
 // Compressed texels have a least size: a JPEG block's DC code takes a bit or more for 64
 // texels, and deflate expands a byte into 1032 at the most, each texel taking a bit or more.
-bool DimensionsFit(ImageFileFormat kind, int w, int h, size_t size) {
+bool DimensionsFit(ImageFileFormat kind, int w, int h, const uint8_t* p, size_t size) {
   const uint64_t texels = static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
-  if (kind == ImageFileFormat::Jpeg) return texels <= static_cast<uint64_t>(size) * 8 * 64;
+  if (kind == ImageFileFormat::Jpeg) return texels <= static_cast<uint64_t>(size) * 8 * 64 && JpegScansFit(p, size, texels);
   if (kind == ImageFileFormat::Png) return texels <= static_cast<uint64_t>(size) * 8 * 1032;
   return true;
 }
@@ -168,7 +181,7 @@ bool ReadImageInfo(const void* data, size_t size, ImageInfo* info) {
   }
   int w = 0, h = 0, components = 0;
   if (!HoldsClaimedTexels(kind, p, size) || !stbi_info_from_memory(p, static_cast<int>(size), &w, &h, &components) ||
-      !SideFits(w) || !SideFits(h) || !DimensionsFit(kind, w, h, size)) {
+      !SideFits(w) || !SideFits(h) || !DimensionsFit(kind, w, h, p, size)) {
     return false;
   }
   *info = ImageInfo{static_cast<uint32_t>(w), static_cast<uint32_t>(h), 1, FormatForComponents(components),

@@ -184,6 +184,71 @@ TEST(ImageFile, ReadsPngAndJpegHeldInMemory) {
   EXPECT_FALSE(ReadImageInfo(cut_chunk.data(), cut_chunk.size(), &info));
 }
 
+// A JPEG segment: marker, big-endian length, body.
+std::vector<uint8_t> Segment(uint8_t marker, std::vector<uint8_t> body) {
+  const size_t length = body.size() + 2;
+  body.insert(body.begin(), {0xff, marker, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)});
+  return body;
+}
+
+// An 8 x 8 grey baseline JPEG's headers (quantisation, frame, two one-code tables), without
+// the start-of-image marker.
+std::vector<uint8_t> GreyJpegHeaders(uint8_t side_high, uint8_t side_low) {
+  std::vector<uint8_t> file;
+  auto add = [&file](const std::vector<uint8_t>& bytes) { file.insert(file.end(), bytes.begin(), bytes.end()); };
+  std::vector<uint8_t> quant(65, 1);
+  quant[0] = 0;
+  add(Segment(0xdb, quant));
+  add(Segment(0xc0, {8, side_high, side_low, side_high, side_low, 1, 1, 0x11, 0}));
+  std::vector<uint8_t> table(19, 0);
+  table[1] = 2;
+  add(Segment(0xc4, table));
+  table[0] = 0x10;
+  add(Segment(0xc4, table));
+  return file;
+}
+
+TEST(ImageFile, JpegTablesAndScansAreCheckedWhereverTheDecoderMayMeetThem) {
+  const std::vector<uint8_t> scan = Segment(0xda, {1, 1, 0, 0, 0x3f, 0});
+  std::vector<uint8_t> counts(17, 0xff);  // a table whose counts add up to 2040 codes
+  counts[0] = 0x13;
+  for (size_t i = 1; i <= 8; ++i) counts[i] = 0;
+  counts.resize(17 + 2040);
+  const std::vector<uint8_t> bad_table = Segment(0xc4, counts);
+
+  // After a scan, the decoder reads fill bytes and a zero as data and goes on to the table
+  // behind them, which a walk by segment lengths takes to be inside a segment.
+  std::vector<uint8_t> hidden = {0xff, 0xd8};
+  for (const auto& part : {GreyJpegHeaders(0, 8), scan}) hidden.insert(hidden.end(), part.begin(), part.end());
+  std::vector<uint8_t> cover = {0xff, 0xff, 0x00, 0, 0, 0, 0, 0, 0};
+  const size_t cover_length = cover.size() - 3 + bad_table.size();
+  cover[3] = static_cast<uint8_t>(cover_length >> 8), cover[4] = static_cast<uint8_t>(cover_length);
+  hidden.insert(hidden.end(), cover.begin(), cover.end());
+  hidden.insert(hidden.end(), bad_table.begin(), bad_table.end());
+  hidden.insert(hidden.end(), {0xff, 0xd9});
+  ImageInfo info;
+  ImageData image;
+  EXPECT_FALSE(ReadImageInfo(hidden.data(), hidden.size(), &info));
+  EXPECT_FALSE(DecodeImage(hidden.data(), hidden.size(), &image));
+
+  // Every scan has the whole image decoded again: a 4096 x 4096 image with thousands of empty
+  // scans in 60 KB is refused; one with a progressive coder's few is read.
+  auto with_scans = [&scan](int count) {
+    std::vector<uint8_t> file = {0xff, 0xd8};
+    const std::vector<uint8_t> headers = GreyJpegHeaders(0x10, 0);
+    const std::vector<uint8_t> comment = Segment(0xfe, std::vector<uint8_t>(33000, 0));
+    for (const auto& part : {comment, headers}) file.insert(file.end(), part.begin(), part.end());
+    for (int i = 0; i < count; ++i) file.insert(file.end(), scan.begin(), scan.end());
+    file.insert(file.end(), {0xff, 0xd9});
+    return file;
+  };
+  const std::vector<uint8_t> many = with_scans(3000), few = with_scans(10);
+  EXPECT_FALSE(ReadImageInfo(many.data(), many.size(), &info));
+  EXPECT_FALSE(DecodeImage(many.data(), many.size(), &image));
+  ASSERT_TRUE(ReadImageInfo(few.data(), few.size(), &info));
+  EXPECT_EQ(info.width, 4096u);
+}
+
 TEST(ImageFile, PlainBmpAndTgaFilesCutShortFail) {
   const uint8_t pixels[8 * 8 * 4] = {};
   std::vector<uint8_t> bmp, tga;

@@ -88,6 +88,19 @@ platform::GpuColor ColorFromARGB(uint32_t argb) {
           static_cast<float>(argb & 255) / 255.0f, static_cast<float>(argb >> 24) / 255.0f};
 }
 
+// A rectangle in texels, each edge truncated to an integer; false when an edge is not a number
+// an integer can hold.
+bool ToGpuRect(const Rect& rect, platform::GpuRect* out) {
+  const float edges[4] = {rect.Left, rect.Top, rect.Left + rect.Width, rect.Top + rect.Height};
+  int32_t texels[4];
+  for (int i = 0; i < 4; ++i) {
+    if (!(edges[i] > -2147483648.0f && edges[i] < 2147483648.0f)) return false;
+    texels[i] = static_cast<int32_t>(edges[i]);
+  }
+  *out = platform::GpuRect{texels[0], texels[1], texels[2], texels[3]};
+  return true;
+}
+
 // A name that fits a texture description; logs and refuses one that does not.
 bool FitsTextureName(const char* name) {
   if (!name || !name[0]) return false;
@@ -495,10 +508,13 @@ void JRenderServer::SetTexture(int32_t texture, int32_t stage) {
 
 void JRenderServer::ReleaseTexture(int32_t texture) {
   TextureRecord* record = FindTexture(texture);
-  if (!record) return;
-  record->texture.reset();
+  if (!device_ || !record) return;
+  record->texture.reset();  // the device draws to the back buffer when its target goes
+  record->surface.reset();
   record->desc.width = 0;
   record->desc.height = 0;
+  if (texture == render_target_) render_target_ = depth_target_ = -1;
+  if (texture == depth_target_) depth_target_ = -1;
 }
 
 int32_t JRenderServer::CreateTexture(const TextureDesc& desc) {
@@ -532,21 +548,23 @@ bool JRenderServer::FillTexture(size_t index, const TextureDesc& desc) {
   TextureRecord& record = textures_[index];
   record.texture = std::move(texture);
   record.desc = desc;
+  // Formats the device lacks are made in another; the description says what the texture
+  // holds, so callers sizing their writes from it stay inside the locked rows.
+  record.desc.format = static_cast<uint32_t>(FromGpuFormat(record.texture->Format()));
   return true;
 }
 
 bool JRenderServer::GetTextureDesc(int32_t texture, TextureDesc* desc) {
   const TextureRecord* record = FindTexture(texture);
-  if (!record || !desc) return false;
+  if (!device_ || !record || !desc) return false;
   *desc = record->desc;
   return true;
 }
 
 void* JRenderServer::LockTexture(int32_t texture, const Rect& rect, int32_t level, int32_t* pitch) {
   TextureRecord* record = FindTexture(texture);
-  if (!device_ || !record || !record->texture || level < 0) return nullptr;
-  const platform::GpuRect r{static_cast<int32_t>(rect.Left), static_cast<int32_t>(rect.Top),
-                            static_cast<int32_t>(rect.Left + rect.Width), static_cast<int32_t>(rect.Top + rect.Height)};
+  platform::GpuRect r;
+  if (!device_ || !record || !record->texture || level < 0 || !ToGpuRect(rect, &r)) return nullptr;
   platform::LockedRect locked;
   if (record->texture->Lock(static_cast<uint32_t>(level), &r, &locked) != GpuResult::Ok) return nullptr;
   if (pitch) *pitch = static_cast<int32_t>(locked.pitch);
@@ -566,16 +584,14 @@ bool JRenderServer::CopyTextureRects(int32_t dest, int32_t source, const Rect* r
   count = std::min(count, kMaxCopyRects);
   platform::GpuRect copies[kMaxCopyRects];
   for (int32_t i = 0; i < count; ++i) {
-    const Rect& r = rects[i];
-    copies[i] = platform::GpuRect{static_cast<int32_t>(r.Left), static_cast<int32_t>(r.Top),
-                                  static_cast<int32_t>(r.Left + r.Width), static_cast<int32_t>(r.Top + r.Height)};
+    if (!ToGpuRect(rects[i], &copies[i])) return false;
   }
   return device_->CopyTextureRects(to->texture.get(), from->texture.get(), copies, static_cast<uint32_t>(count)) ==
          GpuResult::Ok;
 }
 
 int32_t JRenderServer::CreateRenderTarget(const char* name, int32_t width, int32_t height, int32_t format) {
-  if (!device_ || !FitsTextureName(name)) return -1;
+  if (!device_ || (name && name[0] && !FitsTextureName(name))) return -1;  // unnamed ones are allowed
   const int32_t found = LoadTexture(name);
   if (found >= 0) return found;
   GpuResult result = GpuResult::InvalidArg;
@@ -603,7 +619,7 @@ int32_t JRenderServer::CreateRenderTarget(const char* name, int32_t width, int32
 
 int32_t JRenderServer::CreateDepthStencilSurface(const char* name, int32_t width, int32_t height,
                                                  int32_t depth_format) {
-  if (!device_ || !FitsTextureName(name)) return -1;
+  if (!device_ || (name && name[0] && !FitsTextureName(name))) return -1;  // unnamed ones are allowed
   GpuResult result = GpuResult::InvalidArg;
   std::unique_ptr<platform::GpuDepthSurface> surface;
   if (width > 0 && height > 0) {
@@ -728,7 +744,7 @@ int32_t JRenderServer::CreateVertexBuffer(const char* name, int32_t bytes, bool 
 }
 
 int32_t JRenderServer::FindVertexBuffer(const char* name) {
-  for (size_t i = 0; name && i < vertex_buffers_.size(); ++i) {
+  for (size_t i = 0; device_ && name && i < vertex_buffers_.size(); ++i) {
     if (TextEqualsNoCase(vertex_buffers_[i].name.c_str(), name)) return static_cast<int32_t>(i);
   }
   return -1;
@@ -759,12 +775,12 @@ int32_t JRenderServer::DiscardVertexBuffer(int32_t buffer) { return DiscardBuffe
 
 int32_t JRenderServer::GetVertexBufferGeneration(int32_t buffer) {
   const VertexBufferRecord* record = FindVertex(buffer);
-  return record ? static_cast<int32_t>(record->generation) : -1;
+  return device_ && record ? static_cast<int32_t>(record->generation) : -1;
 }
 
 bool JRenderServer::ReleaseVertexBuffer(int32_t buffer) {
   VertexBufferRecord* record = FindVertex(buffer);
-  if (!record) return false;
+  if (!device_ || !record) return false;
   record->buffer.reset();
   return true;
 }
@@ -786,7 +802,7 @@ int32_t JRenderServer::CreateIndexBuffer(const char* name, int32_t bytes, bool i
 }
 
 int32_t JRenderServer::FindIndexBuffer(const char* name) {
-  for (size_t i = 0; name && i < index_buffers_.size(); ++i) {
+  for (size_t i = 0; device_ && name && i < index_buffers_.size(); ++i) {
     if (TextEqualsNoCase(index_buffers_[i].name.c_str(), name)) return static_cast<int32_t>(i);
   }
   return -1;
@@ -811,12 +827,12 @@ int32_t JRenderServer::DiscardIndexBuffer(int32_t buffer) { return DiscardBuffer
 
 int32_t JRenderServer::GetIndexBufferGeneration(int32_t buffer) {
   const IndexBufferRecord* record = FindIndex(buffer);
-  return record ? static_cast<int32_t>(record->generation) : -1;
+  return device_ && record ? static_cast<int32_t>(record->generation) : -1;
 }
 
 bool JRenderServer::ReleaseIndexBuffer(int32_t buffer) {
   IndexBufferRecord* record = FindIndex(buffer);
-  if (!record) return false;
+  if (!device_ || !record) return false;
   record->buffer.reset();
   return true;
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -228,7 +229,23 @@ TEST_F(RenderServerTest, AResetRefillsEachDefaultPoolEntryInPlace) {
 }
 
 TEST_F(RenderServerTest, ADeviceMadeAgainAfterItsReleaseDrawsQuads) {
+  TextureDesc desc;
+  desc.width = desc.height = desc.mip_levels = 1;
+  desc.format = kPixelA8R8G8B8;
+  desc.SetName("kept");
+  const int32_t texture = server_->CreateTexture(desc);
+  const int32_t buffer = server_->CreateVertexBuffer("kept", 64, true);
+  const int32_t indices = server_->CreateIndexBuffer("kept", 64, true);
+  ASSERT_GE(texture, 0);
   server_->ReleaseDevice();
+  // Without a device every resource operation fails, the entries notwithstanding.
+  EXPECT_FALSE(server_->GetTextureDesc(texture, &desc));
+  EXPECT_EQ(server_->FindVertexBuffer("kept"), -1);
+  EXPECT_EQ(server_->FindIndexBuffer("kept"), -1);
+  EXPECT_EQ(server_->GetVertexBufferGeneration(buffer), -1);
+  EXPECT_EQ(server_->GetIndexBufferGeneration(indices), -1);
+  EXPECT_FALSE(server_->ReleaseVertexBuffer(buffer));
+  EXPECT_FALSE(server_->ReleaseIndexBuffer(indices));
   LogCapture log;
   ASSERT_TRUE(server_->CreateDevice());
   EXPECT_FALSE(log.Contains("Could not create internal quad index buffer"));
@@ -475,16 +492,47 @@ TEST_F(RenderServerTest, ATextureThatCannotBeMadeKeepsOneEntryForItsName) {
   EXPECT_EQ(server_->CreateTexture(desc), entry);
 }
 
-TEST_F(RenderServerTest, ARenderTargetDescribesTheFormatItHolds) {
-  const int32_t target = server_->CreateRenderTarget("floats", 8, 8, kPixelFloatARGB);
+TEST_F(RenderServerTest, TexturesDescribeTheFormatTheyHold) {
+  // Float formats are made in another one; a caller sizing its writes from the description
+  // must stay inside the locked rows.
+  TextureDesc made;
+  made.width = made.height = 8;
+  made.mip_levels = 1;
+  made.format = kPixelFloatARGB;
+  made.SetName("float texture");
+  for (const int32_t texture : {server_->CreateRenderTarget("floats", 8, 8, kPixelFloatARGB),
+                                server_->CreateTexture(made)}) {
+    ASSERT_GE(texture, 0);
+    TextureDesc desc;
+    ASSERT_TRUE(server_->GetTextureDesc(texture, &desc));
+    EXPECT_EQ(desc.format, static_cast<uint32_t>(FromGpuFormat(ToGpuFormat(kPixelFloatARGB))));
+    int32_t pitch = 0;
+    ASSERT_NE(server_->LockTexture(texture, Rect{0, 0, 8, 8}, 0, &pitch), nullptr);
+    EXPECT_EQ(pitch, static_cast<int32_t>(8 * PixelFormatBytes(static_cast<int32_t>(desc.format))));
+    server_->UnlockTexture(texture, 0);
+  }
+}
+
+TEST_F(RenderServerTest, ReleasingTheCurrentTargetGivesBackTheBackBuffer) {
+  // Unnamed targets and depth surfaces are made, each an entry of its own.
+  const int32_t target = server_->CreateRenderTarget(nullptr, 16, 16, kPixelA8R8G8B8);
+  const int32_t depth = server_->CreateDepthStencilSurface("", 16, 16, kDepthD24S8);
   ASSERT_GE(target, 0);
-  TextureDesc desc;
-  ASSERT_TRUE(server_->GetTextureDesc(target, &desc));
-  EXPECT_EQ(desc.format, static_cast<uint32_t>(FromGpuFormat(ToGpuFormat(kPixelFloatARGB))));
-  int32_t pitch = 0;
-  ASSERT_NE(server_->LockTexture(target, Rect{0, 0, 8, 8}, 0, &pitch), nullptr);
-  EXPECT_EQ(pitch, static_cast<int32_t>(8 * PixelFormatBytes(static_cast<int32_t>(desc.format))));
-  server_->UnlockTexture(target, 0);
+  ASSERT_GE(depth, 0);
+  EXPECT_NE(server_->CreateRenderTarget("", 16, 16, kPixelA8R8G8B8), target);
+
+  ASSERT_TRUE(server_->SetRenderTarget(target, depth));
+  server_->ReleaseTexture(depth);
+  int32_t current_depth = 0;
+  EXPECT_EQ(server_->GetRenderTarget(&current_depth), target);
+  EXPECT_EQ(current_depth, -1);
+  EXPECT_EQ(server_->Device()->DepthTarget(), nullptr);
+  server_->ReleaseTexture(target);
+  EXPECT_EQ(server_->GetRenderTarget(&current_depth), -1);
+  server_->SetViewport(Rect{0, 0, 10, 10});  // clipped to the back buffer again
+  EXPECT_EQ(server_->GetViewport(), (Rect{0, 0, 10, 10}));
+  server_->Clear(0xff336699);
+  EXPECT_EQ(ReadPixel(1, 1), 0xff336699u);
 }
 
 TEST_F(RenderServerTest, RenderTargetsTakeClearsAndGiveBackTheBackBuffer) {
@@ -576,6 +624,11 @@ TEST_F(RenderServerTest, CopyTextureRectsTakesAtMost256) {
   EXPECT_EQ(inside, 0xff00ff00u);
   EXPECT_EQ(row16, 0xff000000u);
   EXPECT_FALSE(server_->CopyTextureRects(dest, 99, rects.data(), 1));
+  // Edges no integer can hold are refused, not cast.
+  for (const Rect& wild : {Rect{3e9f, 0, 1, 1}, Rect{0, std::nanf(""), 1, 1}, Rect{0, 0, -3e9f, 1}}) {
+    EXPECT_FALSE(server_->CopyTextureRects(dest, source, &wild, 1));
+    EXPECT_EQ(server_->LockTexture(dest, wild, 0, &pitch), nullptr);
+  }
   EXPECT_FALSE(server_->CopyTextureRects(dest, source, nullptr, 3));
   EXPECT_TRUE(server_->CopyTextureRects(dest, source, nullptr, 0));  // the whole level
 }

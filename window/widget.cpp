@@ -6,6 +6,7 @@
 #include "core/member_binders.h"
 #include "core/utilities.h"
 #include "core/value_types.h"
+#include "core/weak_handle.h"
 #include "core/window_interface.h"
 #include "platform/window_geometry.h"
 
@@ -231,8 +232,9 @@ float JWidget::GetBgAlpha() const { return Channel(bg_color_, 24); }
 void JWidget::SetBgAlpha(float alpha) { bg_color_ = WithAlpha(bg_color_, alpha); }
 
 void JWidget::SetFocus(bool value) {
+  const WeakHandle self(this);  // a focus hook on the way may take this widget out of the tree
   if (JWidget* parent = AsWidget(GetParent())) parent->SetFocus(value);
-  if (!g_window_interface) return;
+  if (!g_window_interface || self.IsEmpty()) return;
   g_window_interface->SetFocus(value && focusable_ ? this : nullptr);
 }
 

@@ -212,14 +212,22 @@ void JWindowServer::SetCaptureWidget(JWidget* widget) {
 }
 
 void JWindowServer::SetFocusWidget(JWidget* widget) {
+  // A focus hook may take widgets out of the tree (a popup that closes when it loses the
+  // focus), so each widget is reached through a weak handle after a hook has run.
+  const WeakHandle wanted(widget);
   if (JWidget* old = GetFocusWidget()) {
+    const WeakHandle held(old);
     old->OnFocusChanged(false);
-    old->SetFocusFlag(false);
+    if (JWidget* still = AsWidget(held.Get())) still->SetFocusFlag(false);
   }
-  if (widget != GetFocusWidget()) focus_.Set(widget);
+  JWidget* target = AsWidget(wanted.Get());
+  if (target != GetFocusWidget()) focus_.Set(target);
   if (JWidget* focus = GetFocusWidget()) {
+    const WeakHandle held(focus);
     focus->OnFocusChanged(true);
-    focus->SetFocusFlag(true);
+    // A hook that passed the focus on (a dialog to one of its controls) leaves the flag to
+    // the widget that holds it now.
+    if (JWidget* still = AsWidget(held.Get()); still && still == GetFocusWidget()) still->SetFocusFlag(true);
   }
 }
 

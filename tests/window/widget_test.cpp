@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/object.h"
+#include "core/weak_handle.h"
 #include "support/fake_draw.h"
 #include "support/fake_window.h"
 #include "support/registry_fixture.h"
@@ -33,6 +34,22 @@ class FocusProbe : public JWidget {
  public:
   void OnFocusChanged(bool gained) override { changes.push_back(gained); }
   std::vector<bool> changes;
+};
+
+// Leaves the tree (and so is destroyed) when it loses the focus, as a popup would.
+class ClosingPopup : public FocusProbe {
+ public:
+  void OnFocusChanged(bool gained) override {
+    if (!gained && GetParent()) GetParent()->RemoveChild(this);
+  }
+};
+
+// Hands the focus on to its first child when it gains it.
+class PassingDialog : public JWidget {
+ public:
+  void OnFocusChanged(bool gained) override {
+    if (gained) g_window_interface->SetFocus(static_cast<JWidget*>(GetChild(0)));
+  }
 };
 
 }  // namespace
@@ -220,6 +237,36 @@ TEST_F(WidgetTest, FocusGoesThroughTheWindowServer) {
   EXPECT_EQ(g_window_interface->GetCapture(), plain);
   server->RemoveChild(plain);  // destroyed: the capture reads as none
   EXPECT_EQ(g_window_interface->GetCapture(), nullptr);
+  server->Release();
+}
+
+TEST_F(WidgetTest, FocusHooksMayCloseTheirWidgetOrPassTheFocusOn) {
+  auto* server = static_cast<JWindowServer*>(Registry().CreateObject("windowserver"));
+  ASSERT_NE(server, nullptr);
+  auto attach = [](auto* widget, JObject* parent) {
+    widget->SetMemberText("Focusable", "true");
+    parent->AddChild(widget);
+    return widget;
+  };
+  auto* popup = attach(new ClosingPopup, server);
+  auto* other = attach(new FocusProbe, server);
+  const WeakHandle popup_alive(popup);
+  popup->SetFocus(true);
+  other->SetFocus(true);  // the popup goes as it loses the focus
+  EXPECT_TRUE(popup_alive.IsEmpty());
+  EXPECT_EQ(server->GetFocusWidget(), other);
+  EXPECT_TRUE(other->HasFocus());
+
+  // A widget passing the focus on keeps no flag of its own (so the ordinary pass draws it).
+  auto* dialog = attach(new PassingDialog, server);
+  auto* control = attach(new FocusProbe, dialog);
+  dialog->SetFocus(true);
+  EXPECT_EQ(server->GetFocusWidget(), control);
+  EXPECT_TRUE(control->HasFocus());
+  EXPECT_FALSE(dialog->HasFocus());
+  other->SetFocus(true);
+  EXPECT_FALSE(dialog->HasFocus());
+  EXPECT_FALSE(control->HasFocus());
   server->Release();
 }
 

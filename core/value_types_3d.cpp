@@ -1,5 +1,7 @@
 #include "core/value_types_3d.h"
 
+#include <string>
+
 #include "core/stream.h"
 
 namespace {
@@ -50,18 +52,19 @@ void PolyLine2ToText(const PolyLine2& line, InlineString& out) {
     out = "{}";
     return;
   }
-  InlineString text("{");
+  // Gathered in a growing buffer: appending to the value itself copies it every time.
+  std::string text("{");
   InlineString number;
   for (int32_t i = 0; i < line.Count(); ++i) {
-    text.Append("{");
+    text += '{';
     FloatToText(line[i].x, number);
-    text.Append(number);
-    text.Append(", ");
+    text += number.View();
+    text += ", ";
     FloatToText(line[i].y, number);
-    text.Append(number);
-    text.Append(i + 1 < line.Count() ? "}, " : "}}");
+    text += number.View();
+    text += i + 1 < line.Count() ? "}, " : "}}";
   }
-  out = text;
+  out.Assign(text.data(), static_cast<int32_t>(text.size()));
 }
 
 bool TextToPolyLine2(const char* text, PolyLine2& line) {

@@ -1,6 +1,7 @@
 #include "core/value_types_text.h"
 
 #include <cstring>
+#include <string>
 
 #include "core/stream.h"
 
@@ -13,15 +14,16 @@ bool IsItemGap(char c) { return c == ' ' || IsItemEnd(c); }
 }  // namespace
 
 void StringListToText(const StringList& list, InlineString& out) {
-  InlineString text("{ ");
+  // Gathered in a growing buffer: appending to the value itself copies it every time.
+  std::string text("{ ");
   for (size_t i = 0; i < list.size(); ++i) {
-    if (i > 0) text.Append(", ");
-    text.Append("\"");
-    text.Append(list[i]);
-    text.Append("\"");
+    if (i > 0) text += ", ";
+    text += '"';
+    text += list[i].View();
+    text += '"';
   }
-  text.Append(" }");
-  out = text;
+  text += " }";
+  out.Assign(text.data(), static_cast<int32_t>(text.size()));
 }
 
 void TextToStringList(const char* text, StringList& list) {

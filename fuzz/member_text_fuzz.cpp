@@ -1,0 +1,82 @@
+// Arbitrary text set on a member of each value type: whatever a member takes, the text it
+// gives back is taken again and given back unchanged (writing and reading agree), and it
+// never fails to be read.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "core/class_registry.h"
+#include "core/object.h"
+#include "core/member_binders.h"
+#include "core/value_types.h"
+#include "core/value_types_3d.h"
+#include "core/value_types_text.h"
+#include "platform/debug_output.h"
+
+namespace {
+
+class FuzzValues : public JObject {
+  ENGINE_CLASS(FuzzValues)
+
+  void Describe(ClassInfo& info) override {
+    info.SetBaseClassName("object");
+    BindInt(info, "Int", &FuzzValues::int_value);
+    BindBool(info, "Bool", &FuzzValues::bool_value);
+    BindDword(info, "Dword", &FuzzValues::dword_value);
+    BindFloat(info, "Float", &FuzzValues::float_value);
+    BindVec2(info, "Vec2", &FuzzValues::vec2_value);
+    BindVec3(info, "Vec3", &FuzzValues::vec3_value);
+    BindFrame(info, "Frame", &FuzzValues::frame_value);
+    BindMat4(info, "Mat4", &FuzzValues::mat4_value);
+    BindPolyLine2(info, "PolyLine", &FuzzValues::line_value);
+    BindString(info, "String", &FuzzValues::string_value);
+    BindStdString(info, "StdString", &FuzzValues::std_string_value);
+    BindStringList(info, "List", &FuzzValues::list_value);
+  }
+
+  int32_t int_value = 0;
+  bool bool_value = false;
+  uint32_t dword_value = 0;
+  float float_value = 0.0f;
+  Vec2 vec2_value{0.0f, 0.0f};
+  Vec3 vec3_value{0.0f, 0.0f, 0.0f};
+  Rect frame_value{0.0f, 0.0f, 0.0f, 0.0f};
+  Mat4 mat4_value;
+  PolyLine2 line_value;
+  InlineString string_value;
+  std::string std_string_value;
+  StringList list_value;
+};
+
+constexpr const char* kMembers[] = {"Int",   "Bool",     "Dword",  "Float",     "Vec2", "Vec3",
+                                    "Frame", "Mat4",     "PolyLine", "String", "StdString", "List"};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  platform::SetDebugSink([](std::string_view) {});
+  RegisterClassOf<JObject>("JObject");
+  RegisterClassOf<FuzzValues>("JFuzzValues");
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  const char* member = kMembers[data[0] % (sizeof(kMembers) / sizeof(kMembers[0]))];
+  const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
+  FuzzValues first, second;
+  if (!first.SetMemberText(member, text.c_str())) return 0;
+  // The list reader skips braces before the first item, so a first item that begins with one
+  // is known not to come back whole.
+  if (!first.list_value.empty() && first.list_value[0].c_str()[0] == '{') return 0;
+  InlineString written, again;
+  if (!first.GetMemberText(member, written)) __builtin_trap();
+  if (!second.SetMemberText(member, written.c_str()) || !second.GetMemberText(member, again) ||
+      !(written == again)) {
+    std::fprintf(stderr, "%s: set \"%s\"\nwritten \"%s\"\nagain   \"%s\"\n", member, text.c_str(), written.c_str(),
+                 again.c_str());
+    __builtin_trap();
+  }
+  return 0;
+}

@@ -1,13 +1,16 @@
 // Arbitrary text set on a member of each value type: whatever a member takes, the text it
-// gives back is taken again and given back unchanged (writing and reading agree), and it
-// never fails to be read.
+// gives back is taken again and given back unchanged (writing and reading agree), it never
+// fails to be read, and the binary form carries the same value.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "core/class_info.h"
 #include "core/class_registry.h"
 #include "core/object.h"
+#include "core/stream.h"
+#include "core/member.h"
 #include "core/member_binders.h"
 #include "core/value_types.h"
 #include "core/value_types_3d.h"
@@ -76,6 +79,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       !(written == again)) {
     std::fprintf(stderr, "%s: set \"%s\"\nwritten \"%s\"\nagain   \"%s\"\n", member, text.c_str(), written.c_str(),
                  again.c_str());
+    __builtin_trap();
+  }
+  const Member* binary = first.GetClassInfo()->FindMember(member);
+  MemOutStream out;
+  const int32_t bytes = binary->WriteBinary(&first, out);
+  out.Flush();
+  MemInStream in(out.Block(), out.Used());
+  FuzzValues third;
+  InlineString read_back;
+  if (bytes != out.Used() || binary->ReadBinary(&third, in) != bytes || !third.GetMemberText(member, read_back) ||
+      !(read_back == written)) {
+    std::fprintf(stderr, "%s: written \"%s\"\nbinary read back \"%s\"\n", member, written.c_str(), read_back.c_str());
     __builtin_trap();
   }
   return 0;

@@ -144,7 +144,7 @@ bool ReadConnectionList(JObject* object, InStream& in, std::vector<PendingConnec
     InlineString path;
     if (!ReadInlineString(in, member_name) || !ReadI32(in, kind) || !ReadInlineString(in, path)) return false;
     const Member* member = object ? ClassRegistry::Instance().FindMember(class_name, member_name.c_str()) : nullptr;
-    if (member && kind >= 1 && kind <= 3) out.push_back({object, member, kind, std::move(path)});
+    if (member && kind >= 1 && kind <= 3) out.push_back({WeakHandle(object), member, kind, std::move(path)});
   }
   return true;
 }
@@ -327,12 +327,13 @@ bool WriteConnectionsBinary(JObject* object, OutStream& out) {
 void MakeConnections(const std::vector<PendingConnection>& pending) {
   if (!g_signal_server) return;
   for (const PendingConnection& connection : pending) {
-    if (!connection.object || !connection.member) continue;
-    if (connection.kind == 1 || connection.kind == 3) {
-      g_signal_server->ConnectIn(connection.object, connection.member, connection.path.c_str());
+    if (!connection.member) continue;
+    // Read again before each: making a connection may run code that takes the object away.
+    if (JObject* object = connection.object.Get(); object && (connection.kind == 1 || connection.kind == 3)) {
+      g_signal_server->ConnectIn(object, connection.member, connection.path.c_str());
     }
-    if (connection.kind == 2 || connection.kind == 3) {
-      g_signal_server->ConnectOut(connection.object, connection.member, connection.path.c_str());
+    if (JObject* object = connection.object.Get(); object && (connection.kind == 2 || connection.kind == 3)) {
+      g_signal_server->ConnectOut(object, connection.member, connection.path.c_str());
     }
   }
 }

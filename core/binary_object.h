@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/inline_string.h"
+#include "core/weak_handle.h"
 
 class InStream;
 class JObject;
@@ -42,8 +43,9 @@ bool WriteConnectionsBinary(JObject* object, OutStream& out);
 
 // A connection read from a file, made once the whole tree it belongs to is in place, so that
 // its paths find the new tree's objects rather than others of the same names.
+// The object is held weakly: a setter run later in the load may take it out of the tree.
 struct PendingConnection {
-  JObject* object;
+  WeakHandle object;
   const Member* member;
   int32_t kind;  // 1 "<<" (the object receives), 2 ">>" (it sends), 3 both; others make nothing
   InlineString path;

@@ -1,6 +1,7 @@
 // The persist server's JML half: objects built from a JmlNode tree, and the JmlNode tree made
 // of objects for the writer.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/binary_object.h"
@@ -107,7 +108,13 @@ JObject* JPersistServer::LoadJmlText(std::string_view text, JObject* target, boo
   const bool parsed = ParseJml(root, text, source_name_.c_str());
   if (whole) *whole = parsed;
   if (root.class_name.Empty()) return nullptr;  // not one block began: nothing to build
-  return BuildFromJml(root, target);
+  // The file a reference block loads is part of the tree being built; any other (one that a
+  // setter loads while a tree is being built, too) is a tree of its own, connected when whole.
+  if (std::exchange(joins_outer_tree_, false)) return BuildFromJml(root, target);
+  std::vector<PendingConnection>* outer = std::exchange(pending_connections_, nullptr);
+  JObject* object = BuildFromJml(root, target);
+  pending_connections_ = outer;
+  return object;
 }
 
 JObject* JPersistServer::BuildFromJml(const JmlNode& node, JObject* target) {
@@ -130,7 +137,9 @@ JObject* JPersistServer::BuildFromJml(const JmlNode& node, JObject* target) {
 
 JObject* JPersistServer::BuildBlock(const JmlNode& node, JObject* target) {
   if (!node.full) {
+    joins_outer_tree_ = true;
     JObject* object = Load(node.name.c_str(), target);
+    joins_outer_tree_ = false;
     if (object) object->SetName(node.name.c_str());
     return object;
   }
@@ -166,7 +175,8 @@ void JPersistServer::ApplyAttributes(JObject* object, const JmlNode& node) {
       continue;
     }
     // The kinds share their numbers: 1 "<<", 2 ">>", 3 "<>".
-    PendingConnection made{object, member, static_cast<int32_t>(connection), InlineString(attribute.ConnectionPath())};
+    PendingConnection made{WeakHandle(object), member, static_cast<int32_t>(connection),
+                           InlineString(attribute.ConnectionPath())};
     if (pending_connections_) {
       pending_connections_->push_back(std::move(made));
     } else {

@@ -120,19 +120,25 @@ int32_t HashOf(const std::vector<uint8_t>& bytes) {
 // first, then depth first.
 void LocaliseTexts(JObject* root) {
   if (!root || !g_string_interface) return;
-  std::vector<JObject*> pending = {root};
+  // Held weakly: a "text" setter may change the tree (a list rebuilding its rows).
+  std::vector<WeakHandle> pending;
+  pending.emplace_back(root);
   while (!pending.empty()) {
-    JObject* object = pending.back();
+    const WeakHandle held = pending.back();
     pending.pop_back();
+    JObject* object = held.Get();
+    if (!object) continue;
     const ClassInfo* info = object->GetClassInfo();
     const Member* member = info ? info->FindMember("text") : nullptr;
     InlineString text;
     if (member && member->ToString(object, text, -1) && text.c_str()[0] == '#') {
       const InlineString localised(g_string_interface->Lookup(text.c_str()));
       member->FromString(object, localised.c_str(), -1);
+      object = held.Get();
+      if (!object) continue;
     }
     for (int32_t i = object->NumChildren() - 1; i >= 0; --i) {
-      if (JObject* child = object->GetChild(i)) pending.push_back(child);
+      if (JObject* child = object->GetChild(i)) pending.emplace_back(child);
     }
   }
 }
@@ -189,8 +195,10 @@ const ScriptRecord* JPersistServer::FindScriptRecord(const JObject* object) cons
 
 // --- Loading ---
 
-JObject* JPersistServer::Load(const char* name, JObject* target) {
-  if (!name || !*name) return nullptr;
+JObject* JPersistServer::Load(const char* name_text, JObject* target) {
+  if (!name_text || !*name_text) return nullptr;
+  const InlineString name_copy(name_text);  // it may be the target's own name, which the load sets
+  const char* name = name_copy.c_str();
   FilePath path(name);
   if (!*path.Extension()) {
     for (const char* extension : kProbeExtensions) {
@@ -392,13 +400,21 @@ void JPersistServer::ReloadScripts() {
     MemInStream memory(bytes.data(), static_cast<int32_t>(bytes.size()));
     bool complete = true;
     JObject* result = nullptr;
+    // The root is held while it is read and shown again: a setter or a "Visible" hook may take
+    // it out of the tree (a popup closing itself). An unowned root, which a count would end,
+    // is not held.
+    const bool hold = root->RefCount() > 0;
+    if (hold) root->AddRef();
     {
       const LoadingScope loading(loading_, FileIdentity(record.path.c_str()));
       const SourceNameScope source(source_name_, path.NameExt());
       result = ReadStream(memory, record.kind, root, nullptr, &complete);
     }
+    const WeakHandle alive(result);
+    if (result) result->SetVisible(visible);  // emits "Visible"
+    if (hold) root->Release();
+    result = alive.Get();
     if (!result) continue;
-    result->SetVisible(visible);  // emits "Visible"
     ScriptRecord& updated = scripts_[i];
     updated.root.Set(result);
     updated.hash = hash;

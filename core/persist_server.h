@@ -100,6 +100,7 @@ class JPersistServer : public JObject, public PersistInterface {
   int32_t build_depth_ = 0;            // blocks open in BuildFromJml, across files
   // The connections of the JML tree being built, made when its outermost block is done.
   std::vector<PendingConnection>* pending_connections_ = nullptr;
+  bool joins_outer_tree_ = false;  // the next JML build is a reference block's file
 };
 
 extern JPersistServer* g_persist_server;  // the published server object, or null

@@ -189,7 +189,7 @@ void AddSignal(JObject* object, const ClassInfo& info, const TiXmlElement& eleme
     LogWarning("Could not connect %s of <%s>: there is no signal server", member->Name().c_str(), object->GetName());
     return;
   }
-  pending.push_back({object, member, kind, InlineString(path ? path : "")});
+  pending.push_back({WeakHandle(object), member, kind, InlineString(path ? path : "")});
 }
 
 JObject* Build(const TiXmlElement* element, JObject* target, int32_t depth,

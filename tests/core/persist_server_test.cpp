@@ -17,6 +17,98 @@ using Texts = std::vector<std::string>;
 
 const char* const kDoor = R"(widget "door" { count = 1; widget "knob" { text = "#KNOB" } })";
 
+// A list whose "Rows" setter rebuilds its rows, as a list box does: rows read before the
+// setter (and their connections) are gone by the end of the load.
+class RowList : public JObject {
+  ENGINE_CLASS(RowList)
+
+  void Describe(ClassInfo& info) override {
+    info.SetBaseClassName("object");
+    BindIntAccessor(info, "Rows", &RowList::GetRows, &RowList::SetRows);
+  }
+
+  int32_t GetRows() const { return rows; }
+  void SetRows(int32_t count) {
+    rows = count;
+    RemoveAllChildren();
+    for (int32_t i = 0; i < count; ++i) AddChild(new JObject);
+  }
+
+  int32_t rows = 0;
+};
+
+// Its "Part" setter loads another file and, unless asked to keep it, lets it go at once.
+class PartLoader : public JObject {
+  ENGINE_CLASS(PartLoader)
+
+  void Describe(ClassInfo& info) override {
+    info.SetBaseClassName("object");
+    BindStringAccessor(info, "Part", &PartLoader::GetPart, &PartLoader::SetPart);
+  }
+
+  const char* GetPart() const { return ""; }
+  void SetPart(const char* name) {
+    JObject* part = g_persist_interface->Load(name, nullptr);
+    if (!part) return;
+    part->AddRef();
+    if (keep_parts) {
+      AddChild(part);
+      connected_when_built = part->NumChildren() == 2 && part->GetChild(0)->SetMemberText("Flag", "false") &&
+                             !part->GetChild(1)->IsVisible();
+    }
+    part->Release();
+  }
+
+  static inline bool keep_parts = false;
+  static inline bool connected_when_built = false;
+};
+
+// Closes (leaves its parent, which held the only count) when it is hidden.
+class Popup : public JObject {
+  ENGINE_CLASS(Popup)
+
+  void Describe(ClassInfo& info) override {
+    info.SetBaseClassName("object");
+    BindMethod(info, "OnVisible", &Popup::OnVisible);
+  }
+
+  void OnVisible() {
+    if (!IsVisible() && GetParent()) GetParent()->RemoveChild(this);
+  }
+};
+
+// A caption that says when its text changes, and a list that rebuilds its rows on that.
+class Caption : public JObject {
+  ENGINE_CLASS(Caption)
+
+  void Describe(ClassInfo& info) override {
+    info.SetBaseClassName("object");
+    BindStringAccessor(info, "Text", &Caption::GetText, &Caption::SetText);
+  }
+
+  const char* GetText() const { return text.c_str(); }
+  void SetText(const char* value) {
+    text = value;
+    Emit("Text");
+  }
+
+  InlineString text;
+};
+
+class Menu : public JObject {
+  ENGINE_CLASS(Menu)
+
+  void Describe(ClassInfo& info) override {
+    info.SetBaseClassName("object");
+    BindMethod(info, "Rebuild", &Menu::Rebuild);
+  }
+
+  void Rebuild() {
+    RemoveAllChildren();
+    AddChild(new JObject);
+  }
+};
+
 class PersistFiles : public PersistTest {
  protected:
   void SetUp() override {
@@ -193,6 +285,84 @@ TEST_F(PersistFiles, AReloadedFileConnectsWithinItsOwnTree) {
   ASSERT_TRUE(room->GetChild(0)->SetMemberText("Flag", "false"));
   EXPECT_FALSE(room->GetChild(1)->IsVisible());
   EXPECT_TRUE(other->GetChild(1)->IsVisible());
+}
+
+TEST_F(PersistFiles, ObjectsThatASetterTakesAwayAreNotConnected) {
+  RegisterClassOf<RowList>("JRowList");
+  const std::string jml = R"(rowlist "list" { object "row" { visible = <<list.rows } rows = 2 })";
+  const std::string xml =
+      R"(<rowlist name="list" rows="2"><object name="row"><signal attr="visible" path="list.rows" dir="in"/></object></rowlist>)";
+  for (const auto& [kind, text] : {std::pair{ObjectFileKind::Jml, jml}, std::pair{ObjectFileKind::Xml, xml}}) {
+    MemInStream in(text.data(), static_cast<int32_t>(text.size()));
+    JObject* list = Keep(persist_->LoadFromStream(in, kind, nullptr, nullptr));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->NumChildren(), 2);
+  }
+  // A binary record of a list whose row has a connection, as a clone or a saved game has it.
+  auto* list = Keep(new RowList);
+  list->SetName("list");
+  list->SetRows(1);
+  ASSERT_TRUE(signal_->ConnectIn(list->GetChild(0), list->GetChild(0)->GetClassInfo()->FindMember("Visible"),
+                                 "list.rows"));
+  MemOutStream out;
+  ASSERT_TRUE(persist_->Save(list, out, ObjectFileKind::Binary));
+  out.Flush();
+  MemInStream in(out.Block(), out.Used());
+  JObject* copy = Keep(persist_->LoadFromStream(in, ObjectFileKind::Binary, nullptr, nullptr));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->NumChildren(), 1);
+}
+
+TEST_F(PersistFiles, AFileASetterLoadsIsATreeOfItsOwn) {
+  RegisterClassOf<PartLoader>("JPartLoader");
+  folder_.WriteFile("media/part.tjml", R"(widget "part" { widget "a" { flag = >>b.Visible } widget "b" {} })");
+  IndexMedia();
+  // Let go at once: its connections went with it instead of waiting for the outer tree.
+  EXPECT_NE(LoadText(R"(partloader "holder" { part = "part" })"), nullptr);
+  // Kept: it is connected within itself as soon as it is built.
+  PartLoader::keep_parts = true;
+  JObject* holder = LoadText(R"(partloader "holder" { part = "part" })");
+  PartLoader::keep_parts = false;
+  ASSERT_NE(holder, nullptr);
+  EXPECT_TRUE(PartLoader::connected_when_built);
+}
+
+TEST_F(PersistFiles, HooksRunByALoadMayTakeObjectsAway) {
+  RegisterClassOf<Popup>("JPopup");
+  RegisterClassOf<Caption>("JCaption");
+  RegisterClassOf<Menu>("JMenu");
+  Keep(new JStringServer);
+  folder_.WriteFile("media/menu.tjml",
+                    R"(menu "menu" { caption "caption" { text = >>menu.Rebuild; text = "#caption" } object "row" {} })");
+  folder_.WriteFile("media/popup.tjml", R"(popup "popup" { visible = false; visible = >>OnVisible })");
+  const std::string long_name(40, 'w');  // kept outside the value
+  folder_.WriteFile("media/" + long_name + ".tjml", "widget \"" + long_name + "\" { count = 4 }");
+  IndexMedia();
+
+  // Localising the caption's text rebuilds the menu's rows under the walk.
+  JObject* menu = LoadFile("menu");
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->NumChildren(), 1);
+
+  // Loading into an object by its own name, which the load sets again.
+  auto* widget = Keep(new Widget);
+  widget->SetName(long_name.c_str());
+  EXPECT_EQ(persist_->Load(widget->GetName(), widget), widget);
+  EXPECT_EQ(widget->count, 4);
+  EXPECT_STREQ(persist_->Scripts().back().name.c_str(), long_name.c_str());
+
+  // A popup loaded hidden and shown in a hud; its file is edited and read again, and showing it
+  // as it was (hidden) closes it.
+  auto* hud = Keep(new JObject);
+  JObject* popup = persist_->Load("popup", nullptr);
+  ASSERT_NE(popup, nullptr);
+  hud->AddChild(popup);
+  const WeakHandle popup_alive(popup);
+  folder_.WriteFile("media/popup.tjml", R"(popup "popup" { visible = >>OnVisible; tag = 3 })");
+  persist_->ReloadScripts();
+  EXPECT_TRUE(popup_alive.IsEmpty());
+  EXPECT_EQ(hud->NumChildren(), 0);
+  persist_->SaveAll();
 }
 
 TEST_F(PersistFiles, SavesBackIntoTheFileItCameFrom) {

@@ -935,9 +935,12 @@ int32_t JRenderServer::GetShader(const char* name) {
     return -1;
   }
   loaded->SetName(name);
-  loaded->InitTree();
+  // Listed before it is initialised: shaders that name each other (as fallbacks) find each
+  // other instead of loading each other without end.
   shaders_.push_back(loaded);
-  return NumShaders() - 1;
+  const int32_t handle = NumShaders() - 1;
+  loaded->InitTree();
+  return handle;
 }
 
 // Each shader is read again from the file of its name into itself. A read that fails, or that
@@ -945,7 +948,10 @@ int32_t JRenderServer::GetShader(const char* name) {
 // does not take the shader away from everything drawing with it.
 void JRenderServer::ReloadShaders() {
   if (!g_persist_interface) return;
-  for (JObject*& shader : shaders_) {
+  // By index, and the entry read again after each load: a shader's setters or Init may ask for
+  // shaders not loaded yet, which grows the list.
+  for (size_t i = 0; i < shaders_.size(); ++i) {
+    JObject* shader = shaders_[i];
     if (!shader) continue;
     const InlineString name = shader->Name();
     JObject* loaded = g_persist_interface->Load(name.c_str(), shader);
@@ -957,7 +963,7 @@ void JRenderServer::ReloadShaders() {
         continue;
       }
       shader->Release();
-      shader = loaded;
+      shader = shaders_[i] = loaded;
     }
     shader->SetName(name.c_str());  // the file's own name for its root would lose the file
     shader->InitTree();

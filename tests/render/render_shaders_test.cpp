@@ -54,6 +54,19 @@ class Step : public JObject {
   int32_t inits = 0;
 };
 
+// A shader's child that asks for another shader (a fallback) when it is initialised.
+class Fallback : public JObject {
+  ENGINE_CLASS(Fallback)
+ public:
+  void Describe(ClassInfo& info) override {
+    info.SetBaseClassName("object");
+    BindString(info, "Shader", &Fallback::shader);
+  }
+  void Init() override { g_render_interface->GetShader(shader.c_str()); }
+
+  InlineString shader;
+};
+
 class RenderShaders : public RegistryTest {
  protected:
   void SetUp() override {
@@ -65,6 +78,7 @@ class RenderShaders : public RegistryTest {
     RegisterClassOf<JFileServer>("JFileServer");
     RegisterClassOf<TestShader>("Shader");
     RegisterClassOf<Step>("Step");
+    RegisterClassOf<Fallback>("Fallback");
     g_applied.clear();
     steps_before_ = g_steps_alive;
     platform::DiscardMessages();
@@ -74,6 +88,10 @@ class RenderShaders : public RegistryTest {
     Write("base_sprite", R"(shader "any" { step "a" { value = 1 } step "b" { value = 2 } })");
     Write("plain", R"(step "lonely" {})");
     Write("solid", R"(shader "solid" { step "s" { solid = 1 } })");
+    // Two shaders that name each other as fallbacks, and one asked for later.
+    Write("glass", R"(shader "glass" { fallback "f" { shader = "matte" } })");
+    Write("matte", R"(shader "matte" { fallback "f" { shader = "glass" } })");
+    Write("frost", R"(shader "frost" {})");
     ASSERT_TRUE(files_->AddSearchPath(folder_.Native("media").c_str()));
     windows_ = std::make_unique<TestWindow>();
     server_ = std::make_unique<JRenderServer>();
@@ -206,6 +224,21 @@ TEST_F(RenderShaders, CtrlQReadsEveryShaderAgainIntoItselfEachFrame) {
   Write("base_sprite", R"(shader "any" {})");
   server_->Present();
   EXPECT_EQ(object->NumChildren(), 1);
+}
+
+TEST_F(RenderShaders, ShadersMayAskForEachOther) {
+  // Two shaders that name each other find each other.
+  EXPECT_EQ(server_->GetShader("glass"), 0);
+  EXPECT_EQ(server_->NumShaders(), 2);
+  EXPECT_EQ(server_->GetShader("matte"), 1);
+
+  // A shader read again that now asks for a new one grows the list under the reload.
+  Write("glass", R"(shader "glass" { fallback "f" { shader = "frost" } })");
+  Keys(true);
+  server_->Present();
+  Keys(false);
+  EXPECT_EQ(server_->NumShaders(), 3);
+  EXPECT_EQ(server_->GetShader("frost"), 2);
 }
 
 }  // namespace

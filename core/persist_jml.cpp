@@ -166,7 +166,16 @@ void JPersistServer::ApplyAttributes(JObject* object, const JmlNode& node) {
     if (!member) continue;  // a member the class does not have is ignored
     const JmlConnection connection = attribute.Connection();
     if (connection == JmlConnection::None) {
-      member->FromString(object, attribute.value.c_str(), -1);
+      if (attribute.braced && member->TypeId() == MemberTypeId<ValueTraits<StringList>>()) {
+        // The list's items come joined; given back their braces, a first item that begins
+        // with a brace keeps it (the list reader takes one opening brace away).
+        std::string list = "{";
+        list += attribute.value.View();
+        list += '}';  // no blank before it: the last item would take it
+        member->FromString(object, list.c_str(), -1);
+      } else {
+        member->FromString(object, attribute.value.c_str(), -1);
+      }
       continue;
     }
     if (!g_signal_server) {

@@ -7,7 +7,7 @@
 
 namespace {
 
-bool IsListLead(char c) { return c == ' ' || c == '{' || c == '\n' || c == '\t' || c == '"'; }
+bool IsListLead(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '"'; }
 bool IsItemEnd(char c) { return c == ',' || c == '\n' || c == '\t' || c == '"' || c == '}'; }
 bool IsItemGap(char c) { return c == ' ' || IsItemEnd(c); }
 
@@ -30,6 +30,9 @@ void TextToStringList(const char* text, StringList& list) {
   list.clear();
   if (!text) return;
   const char* p = text;
+  // One opening brace at the most: a first item that begins with a brace keeps it.
+  while (*p && IsListLead(*p)) ++p;
+  if (*p == '{') ++p;
   while (*p && IsListLead(*p)) ++p;
   while (*p) {
     const char* start = p;

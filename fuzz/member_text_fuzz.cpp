@@ -70,9 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
   FuzzValues first, second;
   if (!first.SetMemberText(member, text.c_str())) return 0;
-  // The list reader skips braces before the first item, so a first item that begins with one
-  // is known not to come back whole.
-  if (!first.list_value.empty() && first.list_value[0].c_str()[0] == '{') return 0;
   InlineString written, again;
   if (!first.GetMemberText(member, written)) __builtin_trap();
   if (!second.SetMemberText(member, written.c_str()) || !second.GetMemberText(member, again) ||

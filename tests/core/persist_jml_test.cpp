@@ -236,6 +236,7 @@ TEST_F(PersistTest, LongValuesAndQuotesInListItemsReadBackWithTheirSiblings) {
   root->AddChild(track);
   auto* list = new Widget;
   list->SetName("list");
+  list->items.push_back("{ braced first");  // keeps its brace
   for (int i = 0; i < 2000; ++i) list->items.push_back(InlineString(("item" + std::to_string(i)).c_str()));
   list->items.push_back("say \"hi\"");
   root->AddChild(list);

@@ -42,6 +42,7 @@ TEST(StringListText, ReadsItemsBetweenSeparators) {
       {"{ two words,  next }", {"two words", "next "}},  // blanks after an item's start stay
       {"{ \"a\"\n\t\"b\" }", {"a", "b"}},
       {"\"x }y\"", {"x ", "y"}},                   // '}' ends an item wherever it stands
+      {"{ \"{ 1.5\", \"b\" }", {"{ 1.5", "b"}},       // one opening brace is skipped, not two
   };
   for (const Case& c : cases) {
     StringList list = {"old"};
@@ -51,7 +52,8 @@ TEST(StringListText, ReadsItemsBetweenSeparators) {
 }
 
 TEST(StringListText, WrittenFormReadsBack) {
-  for (const StringList& list : {StringList{}, StringList{"a", "b"}, StringList{"with blank", "x", "y z"}}) {
+  for (const StringList& list : {StringList{}, StringList{"a", "b"}, StringList{"with blank", "x", "y z"},
+                                 StringList{"{", "{b"}}) {
     StringList back = {"old"};
     TextToStringList(ListText(list).c_str(), back);
     EXPECT_EQ(back, list) << ListText(list);

@@ -284,7 +284,12 @@ void GpuDevice::SetTransform(GpuTransform which, const float* m16) {
   Impl& d = *impl_;
   float* slot = which == GpuTransform::World ? d.world : (which == GpuTransform::View ? d.view : d.projection);
   std::memcpy(slot, m16, 16 * sizeof(float));
-  d.matrices_current = false;
+  // An object moved needs only the modelview again; the other matrices feed the rest.
+  if (which == GpuTransform::World) {
+    d.world_current = false;
+  } else {
+    d.matrices_current = false;
+  }
 }
 
 const float* GpuDevice::Transform(GpuTransform which) const {
@@ -339,6 +344,7 @@ GpuResult GpuDevice::SetTexture(uint32_t stage, GpuTexture* texture) {
   Impl& d = *impl_;
   if (stage >= d.stage_count) return GpuResult::InvalidArg;
   if (texture && (texture->device_ != this || texture->Pool() == GpuPool::SystemMemory)) return GpuResult::InvalidCall;
+  if (d.textures[stage] == texture) return GpuResult::Ok;  // the stages need not be set again
   d.textures[stage] = texture;
   d.stages_current = false;
   return GpuResult::Ok;
@@ -653,7 +659,11 @@ void GpuDevice::Impl::Draw(GLenum mode, const uint8_t* origin, uint32_t first, u
                            const uint16_t* indices, uint32_t index_count) {
   Impl& d = *this;
   if (!d.stages_current) d.ApplyStages();
-  if (!d.matrices_current) d.ApplyMatrices();
+  if (!d.matrices_current) {
+    d.ApplyMatrices();
+  } else if (!d.world_current) {
+    d.ApplyWorld();
+  }
   const bool screen = d.format.transformed != VertexFormat::kAbsent;
   if (screen) {
     ConvertScreenVertices(d, origin, first, count);

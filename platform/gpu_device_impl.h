@@ -88,6 +88,7 @@ struct GpuDevice::Impl {
 
   // What GL holds, so draws set only what changed.
   bool matrices_current = false;  // the modelview and projection stacks hold the engine's matrices
+  bool world_current = false;     // with them, the modelview holds view times the current world
   bool stages_current = false;
   std::vector<float> screen_positions;   // clip coordinates of transformed vertices
   std::vector<uint8_t> colours;          // RGBA copies when GL cannot read BGRA arrays
@@ -99,6 +100,7 @@ struct GpuDevice::Impl {
   void ApplyViewport();
   void ApplyStages();           // texture units, combiners, samplers, coordinate sources
   void ApplyMatrices();         // modelview, projection, light direction
+  void ApplyWorld();            // the modelview alone, once only the world matrix moved
   void ApplyLighting();         // lighting and material tracking for the current format
   void ApplyClientArrays(const uint8_t* origin, const float* screen, const uint8_t* colours);
   // Draws `count` vertices from `first` (relative to `origin`), through `indices` when given.

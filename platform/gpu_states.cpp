@@ -482,6 +482,14 @@ void GpuDevice::Impl::ApplyMatrices() {
   glLoadMatrixf(p);
   glMatrixMode(GL_MODELVIEW);
   matrices_current = true;
+  world_current = true;
+}
+
+void GpuDevice::Impl::ApplyWorld() {
+  glMatrixMode(GL_MODELVIEW);
+  glLoadMatrixf(view);
+  glMultMatrixf(world);
+  world_current = true;
 }
 
 void GpuDevice::Impl::ApplyLighting() {

@@ -89,6 +89,8 @@ struct GpuDevice::Impl {
   // What GL holds, so draws set only what changed.
   bool matrices_current = false;  // the modelview and projection stacks hold the engine's matrices
   bool world_current = false;     // with them, the modelview holds view times the current world
+  bool lighting_known = false;    // GL's lighting and material tracking are as lighting_key says
+  uint32_t lighting_key = 0;
   bool stages_current = false;
   std::vector<float> screen_positions;   // clip coordinates of transformed vertices
   std::vector<uint8_t> colours;          // RGBA copies when GL cannot read BGRA arrays

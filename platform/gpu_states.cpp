@@ -268,6 +268,7 @@ void GpuDevice::Impl::ResetStates() {
   base_vertex = 0;
   matrices_current = false;
   stages_current = false;
+  lighting_known = false;
 }
 
 void GpuDevice::Impl::ApplyAllStates() {
@@ -285,6 +286,7 @@ void GpuDevice::Impl::ApplyAllStates() {
   ApplyViewport();
   matrices_current = false;
   stages_current = false;
+  lighting_known = false;
 }
 
 void GpuDevice::Impl::ApplyRenderState(RenderState state) {
@@ -494,6 +496,28 @@ void GpuDevice::Impl::ApplyWorld() {
 
 void GpuDevice::Impl::ApplyLighting() {
   const bool lit = render_states[Index(RenderState::Lighting)] != 0 && format.transformed == VertexFormat::kAbsent;
+  GLenum track = 0;  // the material that follows the vertex colours, if any
+  if (lit && render_states[Index(RenderState::ColorVertex)] != 0 && format.diffuse != VertexFormat::kAbsent) {
+    const uint32_t color1 = StateValue(MaterialSource::Color1);
+    const bool diffuse = render_states[Index(RenderState::DiffuseMaterialSource)] == color1;
+    const bool ambient = render_states[Index(RenderState::AmbientMaterialSource)] == color1;
+    const bool emissive = render_states[Index(RenderState::EmissiveMaterialSource)] == color1;
+    if (diffuse && ambient) {
+      track = GL_AMBIENT_AND_DIFFUSE;
+    } else if (diffuse) {
+      track = GL_DIFFUSE;
+    } else if (ambient) {
+      track = GL_AMBIENT;
+    } else if (emissive) {
+      track = GL_EMISSION;
+    }
+  }
+  // Set only when it changes: while tracking is off nothing else touches the material, and
+  // while it is on the vertex colours keep it up to date.
+  const uint32_t key = (lit ? 1u : 0u) | (light_enabled ? 2u : 0u) | (static_cast<uint32_t>(track) << 2);
+  if (lighting_known && key == lighting_key) return;
+  lighting_known = true;
+  lighting_key = key;
   SetEnabled(GL_LIGHTING, lit);
   glDisable(GL_COLOR_MATERIAL);
   if (!lit) return;
@@ -501,21 +525,6 @@ void GpuDevice::Impl::ApplyLighting() {
   const GLfloat white[4] = {1, 1, 1, 1}, black[4] = {0, 0, 0, 1};
   glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, white);
   glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, black);
-  if (render_states[Index(RenderState::ColorVertex)] == 0 || format.diffuse == VertexFormat::kAbsent) return;
-  const uint32_t color1 = StateValue(MaterialSource::Color1);
-  const bool diffuse = render_states[Index(RenderState::DiffuseMaterialSource)] == color1;
-  const bool ambient = render_states[Index(RenderState::AmbientMaterialSource)] == color1;
-  const bool emissive = render_states[Index(RenderState::EmissiveMaterialSource)] == color1;
-  GLenum track = 0;
-  if (diffuse && ambient) {
-    track = GL_AMBIENT_AND_DIFFUSE;
-  } else if (diffuse) {
-    track = GL_DIFFUSE;
-  } else if (ambient) {
-    track = GL_AMBIENT;
-  } else if (emissive) {
-    track = GL_EMISSION;
-  }
   if (track == 0) return;
   glColorMaterial(GL_FRONT_AND_BACK, track);
   glEnable(GL_COLOR_MATERIAL);

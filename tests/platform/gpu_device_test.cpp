@@ -535,6 +535,49 @@ TEST_F(GpuDeviceTest, DirectionalLightAndAmbientLightLitGeometry) {
   }
 }
 
+TEST_F(GpuDeviceTest, VertexColoursStandForTheMaterialOnlyWhileAsked) {
+  struct Vertex {
+    float x, y, z, nx, ny, nz;
+    uint32_t diffuse;
+  };
+  Vertex quad[4] = {{-1, 1, 0.5f, 0, 0, -1, 0}, {1, 1, 0.5f, 0, 0, -1, 0}, {-1, -1, 0.5f, 0, 0, -1, 0},
+                    {1, -1, 0.5f, 0, 0, -1, 0}};
+  for (Vertex& v : quad) v.diffuse = 0xff00ff00u;  // green
+  auto buffer = device_->CreateVertexBuffer(sizeof(quad), false);
+  void* bits = nullptr;
+  ASSERT_EQ(buffer->Lock(0, 0, GpuLock::None, &bits), GpuResult::Ok);
+  std::memcpy(bits, quad, sizeof(quad));
+  buffer->Unlock();
+  device_->SetStreamSource(buffer.get(), sizeof(Vertex));
+  device_->SetRenderState(RenderState::CullMode, CullMode::None);
+  device_->SetRenderState(RenderState::ColorVertex, 1u);
+  device_->SetRenderState(RenderState::DiffuseMaterialSource, MaterialSource::Color1);
+  DirectionalLight light;
+  light.diffuse = GpuColor{1.0f, 0.0f, 0.0f, 1.0f};
+  light.direction[2] = 1.0f;
+  device_->SetLight(light);
+  device_->EnableLight(true);
+  // A red light on a green material is black; on the white material again, red. Each draw
+  // twice: a second draw with nothing changed sees the same.
+  struct Case {
+    bool with_colours;
+    uint32_t expected;
+  };
+  for (const Case& c : {Case{true, 0xff000000u}, Case{false, 0xffff0000u}, Case{true, 0xff000000u}}) {
+    VertexFormat format;
+    format.AddPosition().AddNormal();
+    if (c.with_colours) format.AddDiffuse();
+    device_->SetVertexFormat(format);
+    for (int again = 0; again < 2; ++again) {
+      device_->Clear(GpuClear::Target, 0xff0000ffu, 1.0f, 0);
+      device_->BeginScene();
+      device_->DrawPrimitive(GpuPrimitive::TriangleStrip, 0, 2);
+      device_->EndScene();
+      EXPECT_TRUE(ColourNear(ReadPixel(32, 24), c.expected, 3)) << c.with_colours << " " << again;
+    }
+  }
+}
+
 TEST_F(GpuDeviceTest, LossAndResetFollowTheDeviceStates) {
   auto managed = SolidTexture(*device_, 4, 4, 0xff445566u);
   auto default_texture = device_->CreateTexture(4, 4, 1, GpuFormat::A8R8G8B8, GpuPool::Default, false);

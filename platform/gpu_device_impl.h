@@ -90,6 +90,7 @@ struct GpuDevice::Impl {
   bool matrices_current = false;  // the modelview and projection stacks hold the engine's matrices
   bool world_current = false;     // with them, the modelview holds view times the current world
   bool lighting_known = false;    // GL's lighting and material tracking are as lighting_key says
+  uint32_t coord_arrays = ~0u;    // stages whose coordinate array may be on (all when unknown)
   uint32_t lighting_key = 0;
   bool stages_current = false;
   std::vector<float> screen_positions;   // clip coordinates of transformed vertices

@@ -269,6 +269,7 @@ void GpuDevice::Impl::ResetStates() {
   matrices_current = false;
   stages_current = false;
   lighting_known = false;
+  coord_arrays = ~0u;
 }
 
 void GpuDevice::Impl::ApplyAllStates() {
@@ -287,6 +288,7 @@ void GpuDevice::Impl::ApplyAllStates() {
   matrices_current = false;
   stages_current = false;
   lighting_known = false;
+  coord_arrays = ~0u;
 }
 
 void GpuDevice::Impl::ApplyRenderState(RenderState state) {
@@ -564,18 +566,27 @@ void GpuDevice::Impl::ApplyClientArrays(const uint8_t* origin, const float* scre
   } else {
     glDisableClientState(GL_SECONDARY_COLOR_ARRAY);
   }
+  // A stage without coordinates gets (0, 0, 0, 1); once its array is off, drawing leaves that
+  // value alone, so only stages that had an array on are turned off again.
+  bool switched = false;
   for (uint32_t s = 0; s < stage_count; ++s) {
-    glClientActiveTexture(GL_TEXTURE0 + s);
+    const uint32_t bit = 1u << s;
     const uint32_t index = stage_states[s][Index(StageState::TexCoordIndex)];
     if ((index & 0xffff0000u) == 0 && index < format.uv_count) {
+      glClientActiveTexture(GL_TEXTURE0 + s);
       glEnableClientState(GL_TEXTURE_COORD_ARRAY);
       glTexCoordPointer(2, GL_FLOAT, stride, origin + format.uv[index]);
-    } else {
+      coord_arrays |= bit;
+      if (s != 0) switched = true;
+    } else if (coord_arrays & bit) {
+      glClientActiveTexture(GL_TEXTURE0 + s);
       glDisableClientState(GL_TEXTURE_COORD_ARRAY);
       glMultiTexCoord4f(GL_TEXTURE0 + s, 0.0f, 0.0f, 0.0f, 1.0f);
+      coord_arrays &= ~bit;
+      if (s != 0) switched = true;
     }
   }
-  glClientActiveTexture(GL_TEXTURE0);
+  if (switched) glClientActiveTexture(GL_TEXTURE0);
 }
 
 }  // namespace platform

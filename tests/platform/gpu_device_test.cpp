@@ -109,6 +109,39 @@ TEST_F(GpuDeviceTest, TexelCentresMeetPixelCentresAtTheHalfPixelOffset) {
   for (int x = 0; x < 4; ++x) EXPECT_TRUE(ColourNear(ReadPixel(x, 1), kColumns[x], 3)) << x;
 }
 
+TEST_F(GpuDeviceTest, VerticesWithoutCoordinatesSampleTheFirstTexel) {
+  auto texture = BindColumnTexture(*device_, 1);
+  ASSERT_NE(texture, nullptr);
+  struct Plain {
+    float x, y, z, rhw;
+    uint32_t diffuse;
+  };
+  const Plain quad[4] = {{-0.5f, -0.5f, 0.5f, 1, 0xffffffffu},
+                         {3.5f, -0.5f, 0.5f, 1, 0xffffffffu},
+                         {-0.5f, 0.5f, 0.5f, 1, 0xffffffffu},
+                         {3.5f, 0.5f, 0.5f, 1, 0xffffffffu}};
+  auto plain = device_->CreateVertexBuffer(sizeof(quad), false);
+  void* bits = nullptr;
+  ASSERT_EQ(plain->Lock(0, 0, GpuLock::None, &bits), GpuResult::Ok);
+  std::memcpy(bits, quad, sizeof(quad));
+  plain->Unlock();
+  VertexFormat format;
+  format.AddTransformedPosition().AddDiffuse();
+  // After a draw with coordinates, and again after one without.
+  for (int round = 0; round < 2; ++round) {
+    DrawScreenQuad(-0.5f, -0.5f, 3.5f, 0.5f, 0xffffffffu);
+    EXPECT_TRUE(ColourNear(ReadPixel(1, 0), kColumns[1])) << round;
+    for (int again = 0; again < 2; ++again) {
+      device_->SetVertexFormat(format);
+      device_->SetStreamSource(plain.get(), sizeof(Plain));
+      device_->BeginScene();
+      device_->DrawPrimitive(GpuPrimitive::TriangleStrip, 0, 2);
+      device_->EndScene();
+      EXPECT_TRUE(ColourNear(ReadPixel(1, 0), kColumns[0])) << round << " " << again;
+    }
+  }
+}
+
 TEST_F(GpuDeviceTest, TextureTransformScrollsCoordinatesFromTheThirdRow) {
   // As texture scrolls set it: the offset of two-float coordinates sits in the third row.
   auto texture = BindColumnTexture(*device_, 1);

@@ -129,11 +129,10 @@ void JRef::PreRender() {
   }
   auto& active = ActiveReferences();
   active.push_back(this);
-  // Hold the target while it is walked, unless it is an unowned root that a count would end.
-  const bool hold = target->RefCount() > 0;
-  if (hold) target->AddRef();
-  target->RenderTree();
-  if (hold) target->Release();
+  {
+    const KeepAlive hold(target);  // while it is walked
+    target->RenderTree();
+  }
   active.pop_back();
 }
 

@@ -127,6 +127,24 @@ class JObject {
 // The shared Describe of classes without members of their own: base "object" only.
 void DescribeAsObject(ClassInfo& info);
 
+// Holds a count on an object for the length of a scope, so that a hook that removes it from
+// the tree does not destroy it under the caller; the release at the end may. An object without
+// a count (an unowned root) is not held: the release would end it.
+class KeepAlive {
+ public:
+  explicit KeepAlive(JObject* object) : object_(object && object->RefCount() > 0 ? object : nullptr) {
+    if (object_) object_->AddRef();
+  }
+  ~KeepAlive() {
+    if (object_) object_->Release();
+  }
+  KeepAlive(const KeepAlive&) = delete;
+  KeepAlive& operator=(const KeepAlive&) = delete;
+
+ private:
+  JObject* object_;
+};
+
 // The object as a C when its class chain holds C's descriptor; null otherwise (also for null
 // and while C is unregistered).
 template <class C>

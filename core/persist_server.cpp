@@ -400,19 +400,19 @@ void JPersistServer::ReloadScripts() {
     MemInStream memory(bytes.data(), static_cast<int32_t>(bytes.size()));
     bool complete = true;
     JObject* result = nullptr;
-    // The root is held while it is read and shown again: a setter or a "Visible" hook may take
-    // it out of the tree (a popup closing itself). An unowned root, which a count would end,
-    // is not held.
-    const bool hold = root->RefCount() > 0;
-    if (hold) root->AddRef();
+    WeakHandle alive;
     {
-      const LoadingScope loading(loading_, FileIdentity(record.path.c_str()));
-      const SourceNameScope source(source_name_, path.NameExt());
-      result = ReadStream(memory, record.kind, root, nullptr, &complete);
+      // Held while it is read and shown again: a setter or a "Visible" hook may take it out
+      // of the tree (a popup closing itself).
+      const KeepAlive hold(root);
+      {
+        const LoadingScope loading(loading_, FileIdentity(record.path.c_str()));
+        const SourceNameScope source(source_name_, path.NameExt());
+        result = ReadStream(memory, record.kind, root, nullptr, &complete);
+      }
+      alive.Set(result);
+      if (result) result->SetVisible(visible);  // emits "Visible"
     }
-    const WeakHandle alive(result);
-    if (result) result->SetVisible(visible);  // emits "Visible"
-    if (hold) root->Release();
     result = alive.Get();
     if (!result) continue;
     ScriptRecord& updated = scripts_[i];

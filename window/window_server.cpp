@@ -46,24 +46,6 @@ bool AllVisible(const JObject* object) {
   return true;
 }
 
-// Holds a count on an object for the length of a scope, so that a hook that removes it from
-// the tree does not destroy it under the walk; the release at the end may. An object without
-// a count (an unowned root) is not held: the release would end it.
-class KeepAlive {
- public:
-  explicit KeepAlive(JObject* object) : object_(object && object->RefCount() > 0 ? object : nullptr) {
-    if (object_) object_->AddRef();
-  }
-  ~KeepAlive() {
-    if (object_) object_->Release();
-  }
-  KeepAlive(const KeepAlive&) = delete;
-  KeepAlive& operator=(const KeepAlive&) = delete;
-
- private:
-  JObject* object_;
-};
-
 }  // namespace
 
 class JWindowServer::Service final : public WindowInterface {

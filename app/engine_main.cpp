@@ -1,8 +1,8 @@
 #include "app/engine_main.h"
 
 #include "app/startup.h"
-#include "core/log.h"
-#include "core/option_list.h"
+#include "core/base/log.h"
+#include "core/base/option_list.h"
 
 int EngineMain(int argc, const char* const* argv) {
   Log::Instance();  // the start banner is taken before anything else can log

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "core/file_interface.h"
-#include "core/file_path.h"
-#include "platform/program_path.h"
+#include "core/files/file_path.h"
+#include "core/interfaces/file_interface.h"
+#include "platform/files/program_path.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/gpu_device.h"
-#include "platform/random.h"
-#include "platform/window.h"
+#include "platform/gpu/gpu_device.h"
+#include "platform/system/random.h"
+#include "platform/window/window.h"
 #include "render/render_server.h"
 #include "support/fake_window.h"
 

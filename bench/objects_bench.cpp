@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/class_registry.h"
-#include "core/object.h"
+#include "core/objects/class_registry.h"
+#include "core/objects/object.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <string>
 
-#include "core/class_registry.h"
-#include "core/member_binders.h"
-#include "core/persist_server.h"
-#include "core/signal_server.h"
-#include "core/stream.h"
-#include "core/value_types.h"
+#include "core/files/stream.h"
+#include "core/members/member_binders.h"
+#include "core/members/value_types.h"
+#include "core/objectfiles/persist_server.h"
+#include "core/objects/class_registry.h"
+#include "core/signals/signal_server.h"
 
 namespace {
 

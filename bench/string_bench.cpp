@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/inline_string.h"
+#include "core/base/inline_string.h"
 
 static void BM_InlineStringShortName(benchmark::State& state) {
   for (auto _ : state) {

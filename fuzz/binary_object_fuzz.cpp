@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/binary_object.h"
-#include "core/stream.h"
+#include "core/files/stream.h"
+#include "core/objectfiles/binary_object.h"
 #include "fuzz/object_fuzz_setup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -7,14 +7,14 @@
 #include <string>
 #include <string_view>
 
-#include "core/jml_parser.h"
-#include "core/member_binders.h"
-#include "core/persist_server.h"
-#include "core/signal_server.h"
-#include "core/stream.h"
-#include "core/value_types.h"
-#include "core/value_types_text.h"
-#include "platform/debug_output.h"
+#include "core/files/stream.h"
+#include "core/members/member_binders.h"
+#include "core/members/value_types.h"
+#include "core/members/value_types_text.h"
+#include "core/objectfiles/jml_parser.h"
+#include "core/objectfiles/persist_server.h"
+#include "core/signals/signal_server.h"
+#include "platform/system/debug_output.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/jml_parser.h"
-#include "platform/debug_output.h"
+#include "core/objectfiles/jml_parser.h"
+#include "platform/system/debug_output.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   platform::SetDebugSink([](std::string_view) {});  // parse errors are expected by the million

@@ -6,16 +6,16 @@
 #include <cstdio>
 #include <string>
 
-#include "core/class_info.h"
-#include "core/class_registry.h"
-#include "core/object.h"
-#include "core/stream.h"
-#include "core/member.h"
-#include "core/member_binders.h"
-#include "core/value_types.h"
-#include "core/value_types_3d.h"
-#include "core/value_types_text.h"
-#include "platform/debug_output.h"
+#include "core/files/stream.h"
+#include "core/members/member.h"
+#include "core/members/member_binders.h"
+#include "core/members/value_types.h"
+#include "core/members/value_types_3d.h"
+#include "core/members/value_types_text.h"
+#include "core/objects/class_info.h"
+#include "core/objects/class_registry.h"
+#include "core/objects/object.h"
+#include "platform/system/debug_output.h"
 
 namespace {
 

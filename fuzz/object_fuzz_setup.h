@@ -4,10 +4,10 @@
 // release of a tree that came back at count 0.
 #include <string_view>
 
-#include "core/core_object.h"
-#include "core/object.h"
-#include "core/signal_server.h"
-#include "platform/debug_output.h"
+#include "core/objects/core_object.h"
+#include "core/objects/object.h"
+#include "core/signals/signal_server.h"
+#include "platform/system/debug_output.h"
 
 struct ObjectFuzzSetup {
   ObjectFuzzSetup() {

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
-#include "core/class_registry.h"
-#include "core/member.h"
-#include "core/object.h"
-#include "core/object_lookup.h"
+#include "core/members/member.h"
+#include "core/objects/class_registry.h"
+#include "core/objects/object.h"
+#include "core/objects/object_lookup.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/xml_object.h"
+#include "core/objectfiles/xml_object.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/stream.h"
-#include "core/xml_object.h"
+#include "core/files/stream.h"
+#include "core/objectfiles/xml_object.h"
 #include "fuzz/object_fuzz_setup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

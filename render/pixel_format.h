@@ -5,8 +5,8 @@
 // writes nothing.
 #include <cstdint>
 
-#include "core/render_types.h"
-#include "platform/gpu_types.h"
+#include "core/interfaces/render_types.h"
+#include "platform/gpu/gpu_types.h"
 
 // 0 to 7 as their namesakes, 255 as Unknown, every other value as A4R4G4B4.
 platform::GpuFormat ToGpuFormat(int32_t format);

@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/file_interface.h"
-#include "core/inline_string.h"
-#include "core/log.h"
-#include "core/member_binders.h"
-#include "core/persist_interface.h"
-#include "core/stream.h"
-#include "core/window_interface.h"
-#include "platform/gpu_pixels.h"
-#include "platform/image_file.h"
-#include "platform/messages.h"
-#include "platform/virtual_keys.h"
-#include "platform/window.h"
+#include "core/base/inline_string.h"
+#include "core/base/log.h"
+#include "core/files/stream.h"
+#include "core/interfaces/file_interface.h"
+#include "core/interfaces/persist_interface.h"
+#include "core/interfaces/window_interface.h"
+#include "core/members/member_binders.h"
+#include "platform/gpu/gpu_pixels.h"
+#include "platform/images/image_file.h"
+#include "platform/window/messages.h"
+#include "platform/window/virtual_keys.h"
+#include "platform/window/window.h"
 #include "render/pixel_format.h"
 
 using platform::GpuResult;

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "core/object.h"
-#include "core/render_interface.h"
-#include "core/utilities.h"
-#include "core/window_interface.h"
-#include "platform/gpu_device.h"
+#include "core/base/utilities.h"
+#include "core/interfaces/render_interface.h"
+#include "core/interfaces/window_interface.h"
+#include "core/objects/object.h"
+#include "platform/gpu/gpu_device.h"
 
 // The text of a device result, as the render server's error messages quote it.
 const char* DescribeGpuError(platform::GpuResult result);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/member_binders.h"
-#include "platform/clock.h"
+#include "core/members/member_binders.h"
+#include "platform/system/clock.h"
 #include "scene/traversal_context.h"
 
 JAnimServer::JAnimServer() {

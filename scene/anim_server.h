@@ -6,7 +6,7 @@
 // clock: while frozen every step is 0, and thawing does not make up the frozen time.
 #include <cstdint>
 
-#include "core/object.h"
+#include "core/objects/object.h"
 
 class JAnimServer : public JObject {
   ENGINE_CLASS(JAnimServer)

@@ -1,6 +1,6 @@
 #include "scene/traversal_context.h"
 
-#include "core/log.h"
+#include "core/base/log.h"
 
 namespace {
 // Built by static initialisation, so hooks find it from the first frame on.

@@ -12,9 +12,9 @@
 // base entry is refused the same way. Nothing here throws.
 #include <cstdint>
 
-#include "core/geometry2d.h"
-#include "core/inline_string.h"
-#include "core/math3d.h"
+#include "core/base/inline_string.h"
+#include "core/math/geometry2d.h"
+#include "core/math/math3d.h"
 
 struct TraversalContext {
   Mat4 World;              // world matrix of the subtree; identity in the base entry

@@ -4,7 +4,7 @@
 // that consumes an event sets its handled flag, which stops the routing.
 #include <cstdint>
 
-#include "core/geometry2d.h"
+#include "core/math/geometry2d.h"
 
 class JWidget;
 

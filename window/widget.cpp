@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "core/draw_interface.h"
-#include "core/member_binders.h"
-#include "core/utilities.h"
-#include "core/value_types.h"
-#include "core/weak_handle.h"
-#include "core/window_interface.h"
-#include "platform/window_geometry.h"
+#include "core/base/utilities.h"
+#include "core/interfaces/draw_interface.h"
+#include "core/interfaces/window_interface.h"
+#include "core/members/member_binders.h"
+#include "core/members/value_types.h"
+#include "core/objects/weak_handle.h"
+#include "platform/window/window_geometry.h"
 
 namespace {
 

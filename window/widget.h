@@ -11,10 +11,10 @@
 // font gives handle -1 and drawing with it draws nothing. Nothing is logged here.
 #include <cstdint>
 
-#include "core/enum_table.h"
-#include "core/geometry2d.h"
-#include "core/inline_string.h"
-#include "core/object.h"
+#include "core/base/inline_string.h"
+#include "core/math/geometry2d.h"
+#include "core/members/enum_table.h"
+#include "core/objects/object.h"
 #include "window/input_events.h"
 
 // Alignment of a widget in its parent ("enum_JXAlign" and "enum_JYAlign").

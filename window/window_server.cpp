@@ -4,15 +4,15 @@
 #include <string>
 #include <thread>
 
-#include "core/draw_interface.h"
-#include "core/log.h"
-#include "core/member_binders.h"
-#include "core/persist_interface.h"
-#include "core/render_interface.h"
-#include "core/sound_interface.h"
-#include "core/value_types.h"
-#include "platform/window.h"
-#include "platform/window_geometry.h"
+#include "core/base/log.h"
+#include "core/interfaces/draw_interface.h"
+#include "core/interfaces/persist_interface.h"
+#include "core/interfaces/render_interface.h"
+#include "core/interfaces/sound_interface.h"
+#include "core/members/member_binders.h"
+#include "core/members/value_types.h"
+#include "platform/window/window.h"
+#include "platform/window/window_geometry.h"
 
 namespace {
 

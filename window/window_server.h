@@ -24,12 +24,12 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/enum_table.h"
-#include "core/weak_handle.h"
-#include "core/window_interface.h"
-#include "platform/frame_pacer.h"
-#include "platform/instance_lock.h"
-#include "platform/messages.h"
+#include "core/interfaces/window_interface.h"
+#include "core/members/enum_table.h"
+#include "core/objects/weak_handle.h"
+#include "platform/system/frame_pacer.h"
+#include "platform/window/instance_lock.h"
+#include "platform/window/messages.h"
 #include "window/input_events.h"
 #include "window/widget.h"
 

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <fstream>
 
-#include "core/core_object.h"
-#include "core/member_binders.h"
-#include "core/window_interface.h"
+#include "core/interfaces/window_interface.h"
+#include "core/members/member_binders.h"
+#include "core/objects/core_object.h"
 #include "support/log_capture.h"
 #include "support/registry_fixture.h"
 #include "support/temp_folder.h"

@@ -1,8 +1,8 @@
 // The render server on a real device in an offscreen window: clears and draws read back from
 // the back buffer, device loss and reset, listeners, viewport, buffers and their data caches,
 // textures and render targets.
-#include "render/render_server.h"
 #include "render/pixel_format.h"
+#include "render/render_server.h"
 
 #include <GL/gl.h>
 #include <SDL2/SDL.h>
@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "core/class_registry.h"
-#include "core/file_server.h"
-#include "platform/gpu_device.h"
+#include "core/files/file_server.h"
+#include "core/objects/class_registry.h"
+#include "platform/gpu/gpu_device.h"
 #include "support/log_capture.h"
 #include "support/temp_folder.h"
 #include "test_window.h"

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "core/file_server.h"
-#include "core/member_binders.h"
-#include "core/persist_server.h"
-#include "core/signal_server.h"
-#include "platform/messages.h"
+#include "core/files/file_server.h"
+#include "core/members/member_binders.h"
+#include "core/objectfiles/persist_server.h"
+#include "core/signals/signal_server.h"
+#include "platform/window/messages.h"
 #include "render/render_server.h"
 #include "support/registry_fixture.h"
 #include "support/temp_folder.h"

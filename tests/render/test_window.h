@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "platform/gpu_device.h"
-#include "platform/window.h"
+#include "platform/gpu/gpu_device.h"
+#include "platform/window/window.h"
 #include "support/fake_window.h"
 
 constexpr int kWidth = 64;

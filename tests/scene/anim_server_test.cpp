@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/clock.h"
+#include "platform/system/clock.h"
 #include "scene/scene_module.h"
 #include "scene/traversal_context.h"
 #include "support/registry_fixture.h"

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "core/draw_interface.h"
+#include "core/interfaces/draw_interface.h"
 #include "support/call_recorder.h"
 
 class FakeDraw : public DrawInterface, public CallRecorder {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/render_interface.h"
+#include "core/interfaces/render_interface.h"
 #include "support/call_recorder.h"
 
 class FakeRender : public RenderInterface, public CallRecorder {

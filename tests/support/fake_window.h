@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/window_interface.h"
+#include "core/interfaces/window_interface.h"
 #include "support/call_recorder.h"
 
 class FakeWindow : public WindowInterface, public CallRecorder {

@@ -1,7 +1,7 @@
 #include "support/log_capture.h"
 
-#include "core/log.h"
-#include "platform/debug_output.h"
+#include "core/base/log.h"
+#include "platform/system/debug_output.h"
 
 LogCapture::LogCapture() : first_line_(Log::Instance().Lines().size()) {
   platform::SetDebugSink([this](std::string_view text) { output_.emplace_back(text); });

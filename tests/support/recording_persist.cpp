@@ -1,8 +1,8 @@
 #include "support/recording_persist.h"
 
-#include "core/class_registry.h"
-#include "core/object.h"
-#include "core/stream.h"
+#include "core/files/stream.h"
+#include "core/objects/class_registry.h"
+#include "core/objects/object.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/persist_interface.h"
+#include "core/interfaces/persist_interface.h"
 
 class RecordingPersist : public PersistInterface {
  public:

@@ -1,6 +1,6 @@
 #include "support/recording_signal.h"
 
-#include "core/object.h"
+#include "core/objects/object.h"
 
 namespace {
 

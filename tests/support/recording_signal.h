@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/signal_interface.h"
+#include "core/interfaces/signal_interface.h"
 
 class RecordingSignal : public SignalInterface {
  public:

@@ -4,8 +4,8 @@
 // Objects a test creates must be gone by the end of the test.
 #include <gtest/gtest.h>
 
-#include "core/class_registry.h"
-#include "core/object.h"
+#include "core/objects/class_registry.h"
+#include "core/objects/object.h"
 
 class RegistryTest : public ::testing::Test {
  protected:

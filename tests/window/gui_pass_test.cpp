@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/object.h"
+#include "core/objects/object.h"
 #include "support/fake_draw.h"
 #include "support/fake_render.h"
 #include "support/recording_persist.h"

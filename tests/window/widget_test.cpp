@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/object.h"
-#include "core/weak_handle.h"
+#include "core/objects/object.h"
+#include "core/objects/weak_handle.h"
 #include "support/fake_draw.h"
 #include "support/fake_window.h"
 #include "support/registry_fixture.h"

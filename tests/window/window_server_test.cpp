@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/messages.h"
-#include "platform/runtime_folder.h"
-#include "platform/sdl_session.h"
-#include "platform/virtual_keys.h"
-#include "platform/window.h"
+#include "platform/window/messages.h"
+#include "platform/window/sdl_session.h"
+#include "platform/window/virtual_keys.h"
+#include "platform/window/window.h"
 #include "support/fake_draw.h"
 #include "support/fake_render.h"
 #include "support/fake_sound.h"
 #include "support/log_capture.h"
 #include "support/registry_fixture.h"
+#include "support/runtime_folder.h"
 #include "support/temp_folder.h"
 #include "window/window_module.h"
 

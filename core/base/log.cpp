@@ -1,0 +1,93 @@
+#include "core/base/log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "platform/system/clock.h"
+#include "platform/system/debug_output.h"
+
+namespace {
+
+const char* SeverityField(LogSeverity severity) {
+  switch (severity) {
+    case LogSeverity::Error: return " ERROR:   ";
+    case LogSeverity::Warning: return " WARNING: ";
+    case LogSeverity::Info: break;
+  }
+  return "          ";
+}
+
+// The local time as the first 19 characters of the C runtime's asctime text,
+// "Www Mmm dd hh:mm:ss", with English names whatever the locale.
+void LocalTimeText(char (&out)[32]) {
+  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::snprintf(out, sizeof(out), "%.3s %.3s%3d %.2d:%.2d:%.2d", kDays[local.tm_wday % 7],
+                kMonths[local.tm_mon % 12], local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+}
+
+void Emit(LogSeverity severity, const char* format, va_list args) {
+  char message[Log::kBufferSize];
+  std::vsnprintf(message, sizeof(message), format, args);
+  Log::Instance().AddLine(severity, message);
+}
+
+}  // namespace
+
+Log::Log() : start_tick_(platform::TickMs()) { AddBanner("Started"); }
+
+Log::~Log() { AddBanner("Ended"); }
+
+Log& Log::Instance() {
+  static Log log;
+  return log;
+}
+
+void Log::AddBanner(const char* label) {
+  static const InlineString kStars(std::string(82, '*').c_str());
+  char when[32];
+  LocalTimeText(when);
+  char line[kBufferSize];
+  std::snprintf(line, sizeof(line), "*    %s logging: %.19s", label, when);
+  lines_.push_back(kStars);
+  lines_.emplace_back(line);
+  lines_.push_back(kStars);
+}
+
+void Log::AddLine(LogSeverity severity, const char* message) {
+  const uint32_t seconds = (platform::TickMs() - start_tick_) / 1000u;
+  char line[kBufferSize];
+  std::snprintf(line, sizeof(line), "%02u:%02u:%02u%s%s", seconds / 3600u, seconds / 60u % 60u, seconds % 60u,
+                SeverityField(severity), message ? message : "");
+  lines_.emplace_back(line);
+  platform::DebugOutput(line);
+  platform::DebugOutput("\n");
+}
+
+void LogError(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  Emit(LogSeverity::Error, format, args);
+  va_end(args);
+}
+
+void LogWarning(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  Emit(LogSeverity::Warning, format, args);
+  va_end(args);
+}
+
+void LogInfo(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  Emit(LogSeverity::Info, format, args);
+  va_end(args);
+}

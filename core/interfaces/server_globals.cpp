@@ -1,0 +1,6 @@
+// The interface pointers through which the core reaches servers built later.
+#include "core/interfaces/persist_interface.h"
+#include "core/interfaces/signal_interface.h"
+
+SignalInterface* g_signal_interface = nullptr;
+PersistInterface* g_persist_interface = nullptr;

@@ -1,0 +1,426 @@
+#include "core/objectfiles/binary_object.h"
+
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "core/base/log.h"
+#include "core/files/stream.h"
+#include "core/members/member.h"
+#include "core/objects/class_registry.h"
+#include "core/objects/object.h"
+#include "core/objects/weak_handle.h"
+#include "core/signals/signal_server.h"
+
+namespace {
+
+constexpr int32_t kMaxIndex8 = 254;        // class chains up to this size use 8-bit indices
+constexpr uint8_t kEnd8 = 255;
+constexpr uint16_t kEnd16 = 0xFFFF;
+// The fewest bytes a record can take: name length, one character, child count, mode byte,
+// connection count. A connection takes at least its two lengths and its kind.
+constexpr int32_t kMinRecordSize = 4 + 1 + 4 + 1 + 4;
+constexpr int32_t kMinConnectionSize = 4 + 4 + 4;
+constexpr int32_t kUnknownSizeCountLimit = 1 << 24;  // for streams that cannot tell their size
+constexpr char kTailMagic[4] = {'R', 'A', 'W', 'D'};
+
+// Does a count of items of at least item_size bytes each fit in what the stream has left?
+bool CountFits(const InStream& in, int32_t count, int32_t item_size) {
+  if (count < 0) return false;
+  const int32_t remaining = in.Remaining();
+  if (remaining < 0) return count <= kUnknownSizeCountLimit;
+  return count <= remaining / item_size;
+}
+
+// The member's text differs from the prototype's. A member without a text on either side
+// counts as differing only when the other side has one.
+bool DiffersFromPrototype(const Member& member, JObject* object, JObject* prototype) {
+  InlineString value;
+  const bool has_value = member.ToString(object, value, -1);
+  if (!prototype) return has_value;
+  InlineString base;
+  const bool has_base = member.ToString(prototype, base, -1);
+  if (has_value != has_base) return true;
+  return has_value && !(value == base);
+}
+
+// Does the member have a binary form at all? Every value type writes at least one byte.
+bool HasBinaryForm(const Member& member, JObject* prototype) {
+  if (!prototype) return false;
+  CountStream count;
+  const int32_t written = member.WriteBinary(prototype, count);
+  return written > 0;
+}
+
+void DestroyIfUnowned(JObject* object) {
+  if (object && object->RefCount() == 0 && !object->GetParent()) {
+    object->AddRef();
+    object->Release();
+  }
+}
+
+bool WriteRecord(OutStream& out, JObject* object, bool with_children, bool with_connections, int32_t depth) {
+  const ClassInfo* info = object->GetClassInfo();
+  if (!info) return false;
+  if (depth > kMaxRecordDepth) {
+    InlineString path;
+    object->GetFullPath(path);
+    LogError("Could not write a binary object record: objects are nested deeper than %d levels at <%s>",
+             kMaxRecordDepth, path.c_str());
+    return false;
+  }
+  out.WriteCString(info->ClassName().c_str());
+
+  std::vector<JObject*> children;
+  if (with_children) {
+    for (int32_t i = 0; i < object->NumChildren(); ++i) {
+      if (JObject* child = object->GetChild(i)) children.push_back(child);
+    }
+  }
+  out.WriteI32(static_cast<int32_t>(children.size()));
+  for (JObject* child : children) {
+    if (!WriteRecord(out, child, true, with_connections, depth + 1)) return false;
+  }
+
+  const int32_t total = info->NumMembersDeep();
+  const bool wide = total > kMaxIndex8;
+  out.WriteByte(wide ? 2 : 1);
+  JObject* prototype = info->Prototype();
+  for (int32_t i = 0; i < total; ++i) {
+    const Member* member = info->MemberAt(i);
+    if (!member || member->IsDerived() || member->IsMethod()) continue;
+    if (!DiffersFromPrototype(*member, object, prototype)) continue;
+    if (wide) {
+      out.WriteU16(static_cast<uint16_t>(i));
+    } else {
+      out.WriteByte(static_cast<uint8_t>(i));
+    }
+    member->WriteBinary(object, out);
+  }
+  if (wide) {
+    out.WriteU16(kEnd16);
+  } else {
+    out.WriteByte(kEnd8);
+  }
+
+  object->WriteBinaryData(out);
+  if (with_connections) return WriteConnectionsBinary(object, out);
+  return out.WriteI32(0);
+}
+
+// Reads one record tree; the first failure is kept for the one error line of the read.
+class RecordReader {
+ public:
+  explicit RecordReader(InStream& in) : in_(in) {}
+
+  JObject* Read(JObject* target, int32_t depth);
+  const std::string& Failure() const { return failure_; }
+  const std::vector<PendingConnection>& Connections() const { return connections_; }
+
+ private:
+  bool Fail(std::string reason) {
+    if (failure_.empty()) failure_ = std::move(reason);
+    return false;
+  }
+  bool ReadChildren(std::vector<JObject*>& children, int32_t depth);
+  bool ReadMembers(JObject* object, const ClassInfo& info);
+  bool ReadValue(JObject* object, const Member& member, const ClassInfo& info);
+
+  InStream& in_;
+  std::string failure_;
+  std::vector<PendingConnection> connections_;  // made once the whole tree has been read
+};
+
+// Reads one connection list; entries for members the class lacks are dropped.
+bool ReadConnectionList(JObject* object, InStream& in, std::vector<PendingConnection>& out) {
+  int32_t count = 0;
+  if (!ReadI32(in, count) || !CountFits(in, count, kMinConnectionSize)) return false;
+  const char* class_name = object ? object->GetClassName() : "";
+  for (int32_t i = 0; i < count; ++i) {
+    InlineString member_name;
+    int32_t kind = 0;
+    InlineString path;
+    if (!ReadInlineString(in, member_name) || !ReadI32(in, kind) || !ReadInlineString(in, path)) return false;
+    const Member* member = object ? ClassRegistry::Instance().FindMember(class_name, member_name.c_str()) : nullptr;
+    if (member && kind >= 1 && kind <= 3) out.push_back({WeakHandle(object), member, kind, std::move(path)});
+  }
+  return true;
+}
+
+JObject* RecordReader::Read(JObject* target, int32_t depth) {
+  if (depth > kMaxRecordDepth) {
+    Fail("objects are nested deeper than " + std::to_string(kMaxRecordDepth) + " levels");
+    return nullptr;
+  }
+  InlineString class_name;
+  if (!ReadInlineString(in_, class_name)) {
+    Fail("the data ends before a class name");
+    return nullptr;
+  }
+  const ClassInfo* info = ClassRegistry::Instance().FindClass(class_name.c_str());
+  if (!info) {
+    Fail("unknown class <" + std::string(class_name.View()) + ">");
+    return nullptr;
+  }
+  if (target) {
+    const ClassInfo* target_info = target->GetClassInfo();
+    if (!target_info || !target_info->IsKindOf(info)) {
+      Fail("a record of class <" + std::string(class_name.View()) + "> does not fit <" +
+           std::string(target->Name().View()) + "> of class <" + target->GetClassName() + ">");
+      return nullptr;
+    }
+  }
+  JObject* object = target ? target : ClassRegistry::Instance().CreateObject(class_name.c_str());
+  if (!object) {
+    Fail("no object of class <" + std::string(class_name.View()) + "> can be made");
+    return nullptr;
+  }
+  std::vector<JObject*> children;
+  bool ok = ReadChildren(children, depth);
+  if (ok) {
+    object->RemoveAllChildren();
+    for (JObject* child : children) object->AddChild(child);
+  }
+  for (JObject* child : children) child->Release();  // the parent's count remains, if any
+  ok = ok && ReadMembers(object, *info);
+  if (ok && !object->ReadBinaryData(in_)) {
+    ok = Fail("the custom data of <" + std::string(object->Name().View()) + "> could not be read");
+  }
+  ok = ok && (ReadConnectionList(object, in_, connections_) || Fail("the connection list is cut short or corrupt"));
+  if (!ok && !target) DestroyIfUnowned(object);
+  return ok ? object : nullptr;
+}
+
+bool RecordReader::ReadChildren(std::vector<JObject*>& children, int32_t depth) {
+  int32_t count = 0;
+  if (!ReadI32(in_, count)) return Fail("the data ends before a child count");
+  if (!CountFits(in_, count, kMinRecordSize)) {
+    return Fail("a child count of " + std::to_string(count) + " is more than the data holds");
+  }
+  children.reserve(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) {
+    JObject* child = Read(nullptr, depth + 1);
+    if (!child) return false;
+    child->AddRef();
+    children.push_back(child);
+  }
+  return true;
+}
+
+bool RecordReader::ReadMembers(JObject* object, const ClassInfo& info) {
+  uint8_t mode = 0;
+  if (!ReadByte(in_, mode)) return Fail("the data ends before the member index mode");
+  const int32_t total = info.NumMembersDeep();
+  if (mode == 0) {
+    for (int32_t i = 0; i < total; ++i) {
+      const Member* member = info.MemberAt(i);
+      if (member && !ReadValue(object, *member, info)) return false;
+    }
+    return true;
+  }
+  if (mode != 1 && mode != 2) return Fail("unknown member index mode " + std::to_string(mode));
+  for (int32_t entries = 0;; ++entries) {
+    int32_t index = 0;
+    bool read = false;
+    if (mode == 1) {
+      uint8_t narrow = 0;
+      read = ReadByte(in_, narrow);
+      index = narrow == kEnd8 ? -1 : narrow;
+    } else {
+      uint16_t wide = 0;
+      read = ReadU16(in_, wide);
+      index = wide == kEnd16 ? -1 : wide;
+    }
+    if (!read) return Fail("the data ends inside the members of <" + std::string(info.ClassName().View()) + ">");
+    if (index < 0) return true;
+    if (entries >= total) {
+      return Fail("more member entries than <" + std::string(info.ClassName().View()) + "> has members");
+    }
+    const Member* member = info.MemberAt(index);
+    if (!member) {
+      return Fail("member index " + std::to_string(index) + " is beyond the " + std::to_string(total) +
+                  " members of <" + std::string(info.ClassName().View()) + ">");
+    }
+    if (!ReadValue(object, *member, info)) return false;
+  }
+}
+
+bool RecordReader::ReadValue(JObject* object, const Member& member, const ClassInfo& info) {
+  if (member.ReadBinary(object, in_) > 0) return true;
+  // Nothing read: right for a member without a binary form, a short or lying value otherwise.
+  if (!HasBinaryForm(member, info.Prototype())) return true;
+  return Fail("the value of " + std::string(member.Name().View()) + " of <" + std::string(info.ClassName().View()) +
+              "> is cut short or corrupt");
+}
+
+// The tail's records, as found: name, and where the block lies.
+struct TailRecord {
+  InlineString name;
+  int32_t offset;
+  int32_t size;
+};
+
+void ReadTailRecords(MemInStream& in, std::vector<TailRecord>& records) {
+  while (in.IsOk() && in.Position() < in.Size()) {
+    TailRecord record{{}, 0, 0};
+    if (!ReadInlineString(in, record.name) || record.name.Empty()) return;
+    // A size of 0 holds the place of a namesake without data (see WriteDataTail).
+    if (!ReadI32(in, record.size) || record.size < 0) return;
+    if (record.size > in.Remaining()) {
+      LogWarning("The binary data of %s is cut short: %d bytes stated, %d left", record.name.c_str(), record.size,
+                 in.Remaining());
+      return;
+    }
+    record.offset = in.Position();
+    const int32_t skipped = in.Read(nullptr, record.size);
+    in.Advance(skipped);
+    records.push_back(std::move(record));
+  }
+}
+
+}  // namespace
+
+bool WriteObjectRecord(OutStream& out, JObject* object, bool with_children, bool with_connections) {
+  if (!object) return false;
+  return WriteRecord(out, object, with_children, with_connections, 1) && out.IsOk();
+}
+
+JObject* ReadObjectRecord(InStream& in, JObject* target) {
+  RecordReader reader(in);
+  JObject* object = reader.Read(target, 1);
+  if (!object) {
+    LogError("Could not read binary object record from %s: %s", in.Name(), reader.Failure().c_str());
+    return nullptr;
+  }
+  MakeConnections(reader.Connections());
+  return object;
+}
+
+void DeclaredConnectionsOf(JObject* object, std::vector<DeclaredConnection>& out) {
+  if (!object || !g_signal_server) return;
+  std::vector<const Connection*> all;
+  g_signal_server->ConnectionsOf(object, all);
+  for (const Connection* connection : all) {
+    const int32_t kind = static_cast<int32_t>(connection->kind);
+    if (connection->declared_at_source && connection->source_object == object && connection->source_member) {
+      out.push_back({connection->source_member, kind, &connection->target_path});
+    } else if (!connection->declared_at_source && connection->target_object == object && connection->target_member) {
+      out.push_back({connection->target_member, kind, &connection->source_path});
+    }
+  }
+}
+
+bool WriteConnectionsBinary(JObject* object, OutStream& out) {
+  std::vector<DeclaredConnection> connections;
+  DeclaredConnectionsOf(object, connections);
+  out.WriteI32(static_cast<int32_t>(connections.size()));
+  for (const DeclaredConnection& connection : connections) {
+    out.WriteCString(connection.member->Name().c_str());
+    out.WriteI32(connection.kind);
+    WriteInlineString(out, *connection.other_end);
+  }
+  return out.IsOk();
+}
+
+void MakeConnections(const std::vector<PendingConnection>& pending) {
+  if (!g_signal_server) return;
+  for (const PendingConnection& connection : pending) {
+    if (!connection.member) continue;
+    // Read again before each: making a connection may run code that takes the object away.
+    if (JObject* object = connection.object.Get(); object && (connection.kind == 1 || connection.kind == 3)) {
+      g_signal_server->ConnectIn(object, connection.member, connection.path.c_str());
+    }
+    if (JObject* object = connection.object.Get(); object && (connection.kind == 2 || connection.kind == 3)) {
+      g_signal_server->ConnectOut(object, connection.member, connection.path.c_str());
+    }
+  }
+}
+
+// Objects depth first from root (root itself first).
+template <typename Visit>
+void DepthFirst(JObject* root, Visit&& visit) {
+  std::vector<JObject*> pending = {root};
+  while (!pending.empty()) {
+    JObject* object = pending.back();
+    pending.pop_back();
+    visit(object);
+    for (int32_t i = object->NumChildren() - 1; i >= 0; --i) {
+      if (JObject* child = object->GetChild(i)) pending.push_back(child);
+    }
+  }
+}
+
+bool WriteDataTail(OutStream& out, JObject* root) {
+  if (!root) return true;
+  // The reader gives the k-th block of a name to the k-th object of that name, so every
+  // namesake (names compare without regard to case) of an object with data gets a record,
+  // one without data an empty one; otherwise blocks would shift onto the wrong objects.
+  std::unordered_set<std::string> names_with_data;
+  DepthFirst(root, [&](JObject* object) {
+    CountStream count;
+    object->WriteBinaryData(count);
+    count.Flush();
+    if (count.Total() == 0) return;
+    if (object->Name().Empty()) {
+      LogWarning("Trying to serialize binary data for unnamed object, while saving object tree: %s", root->GetName());
+    } else {
+      names_with_data.insert(LowerCopy(object->Name()).c_str());
+    }
+  });
+  if (names_with_data.empty()) return true;
+  out.WriteByte(0);
+  out.Write(kTailMagic, 4);
+  DepthFirst(root, [&](JObject* object) {
+    if (object->Name().Empty() || !names_with_data.count(LowerCopy(object->Name()).c_str())) return;
+    // Written once into memory: the size in the record is the size of exactly these bytes.
+    MemOutStream data(256);
+    object->WriteBinaryData(data);
+    data.Flush();
+    out.WriteCString(object->GetName());
+    out.WriteI32(data.Used());
+    out.Write(data.Block(), data.Used());
+  });
+  return out.IsOk();
+}
+
+void ReadDataTail(const uint8_t* bytes, int32_t size, JObject* root) {
+  if (!bytes || !root || size <= 4 || std::memcmp(bytes, kTailMagic, 4) != 0) return;
+  MemInStream in(bytes + 4, size - 4);
+  std::vector<TailRecord> records;
+  ReadTailRecords(in, records);
+  if (records.empty()) return;
+
+  // The objects of the tree that bear a name of the tail, depth first, held weakly: a block's
+  // reader may change the tree.
+  std::unordered_map<std::string, std::vector<WeakHandle>> named;
+  for (const TailRecord& record : records) named.emplace(LowerCopy(record.name).c_str(), std::vector<WeakHandle>{});
+  DepthFirst(root, [&named](JObject* object) {
+    auto found = named.find(LowerCopy(object->Name()).c_str());
+    if (found != named.end()) found->second.emplace_back(object);
+  });
+
+  WeakHandle root_handle(root);
+  std::unordered_map<std::string, size_t> seen;
+  for (const TailRecord& record : records) {
+    if (root_handle.IsEmpty()) return;
+    const std::string key = LowerCopy(record.name).c_str();
+    const std::vector<WeakHandle>& bearers = named[key];
+    const size_t k = seen[key]++;
+    if (record.size == 0) continue;  // that namesake had no data
+    JObject* object = nullptr;
+    if (bearers.empty()) {
+      object = ClassRegistry::Instance().FindObject(record.name.c_str(), root, root);
+    } else if (k < bearers.size()) {
+      object = bearers[k].Get();
+    }
+    if (!object) {
+      LogWarning("Could not find object %s while unserializing binary data in subtree: %s", record.name.c_str(),
+                 root->GetName());
+      continue;
+    }
+    MemInStream block(bytes + 4 + record.offset, record.size);
+    object->ReadBinaryData(block);
+  }
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The binary layouts of object trees: the binary object record (one object with its
+// children, the members that differ from its class's prototype, its own custom data and the
+// signal connections it declared), which is the content of "tbin" files, save games and
+// clones; and the data tail ("RAWD" and named blocks of custom data) that follows the text of
+// an object file. The persist server calls these for its binary paths.
+//
+// Promises: records and tails are outside input. A record that names an unknown class, holds
+// a member index beyond its class's members, runs out of bytes, states a count larger than
+// the bytes left could hold, or nests deeper than kMaxRecordDepth ends the whole read with
+// one error line and null. A record read into a target is refused, before the target is
+// touched, unless the target's class is the stored class or derives from it; the target's
+// children are replaced only once the stored children have all been read. A tail block is
+// handed to its object's ReadBinaryData as a stream of exactly its stated size, so a reader
+// that reads too little or too much never misplaces the next block. Nothing is thrown.
+#include <cstdint>
+#include <vector>
+
+#include "core/base/inline_string.h"
+#include "core/objects/weak_handle.h"
+
+class InStream;
+class JObject;
+class Member;
+class OutStream;
+
+// Objects nested deeper than this (the top is level 1) are neither written nor read; the
+// same bound as JML's, so a tree that one format takes the others take too.
+constexpr int32_t kMaxRecordDepth = 256;
+
+// One object record (with its children and connections when asked); false when a class in
+// the subtree is not registered, the subtree is nested too deep, or the stream failed.
+// Without connections (or without a signal server) a connection count of 0 is written.
+bool WriteObjectRecord(OutStream& out, JObject* object, bool with_children, bool with_connections);
+
+// Reads one record, into the target when one is given; the object read, or null. A new
+// object comes back at count 0; on failure nothing new survives.
+JObject* ReadObjectRecord(InStream& in, JObject* target);
+
+// The connection list of one record: those the object declared ("<<" at the target, ">>"
+// and direct ones at the source), as a count and the entries.
+bool WriteConnectionsBinary(JObject* object, OutStream& out);
+
+// A connection read from a file, made once the whole tree it belongs to is in place, so that
+// its paths find the new tree's objects rather than others of the same names.
+// The object is held weakly: a setter run later in the load may take it out of the tree.
+struct PendingConnection {
+  WeakHandle object;
+  const Member* member;
+  int32_t kind;  // 1 "<<" (the object receives), 2 ">>" (it sends), 3 both; others make nothing
+  InlineString path;
+};
+void MakeConnections(const std::vector<PendingConnection>& pending);  // in order
+
+// A connection as the object that declared it saves it: its own member, the kind (0 direct,
+// 1 "<<", 2 ">>") and the other end's path text.
+struct DeclaredConnection {
+  const Member* member;
+  int32_t kind;
+  const InlineString* other_end;
+};
+// The connections the object declared, in the signal server's order (none without one).
+void DeclaredConnectionsOf(JObject* object, std::vector<DeclaredConnection>& out);
+
+// Appends the data tail of the subtree (NUL, "RAWD", one block per named object with custom
+// data, depth first, the root first); writes nothing when no object has data.
+bool WriteDataTail(OutStream& out, JObject* root);
+
+// Reads a data tail whose bytes begin with "RAWD" (anything else is no tail) and gives each
+// block to its object in the root's subtree: the k-th block of a name to the k-th object of
+// that name in depth-first order; a name that no object bears is looked up as lookup text.
+void ReadDataTail(const uint8_t* bytes, int32_t size, JObject* root);

@@ -1,0 +1,173 @@
+#include "core/objectfiles/jml_parser.h"
+
+#include <string>
+
+#include "core/base/log.h"
+
+namespace {
+
+void AssignView(InlineString& out, std::string_view text) {
+  out.Assign(text.data(), static_cast<int32_t>(text.size()));  // sizes stay below kJmlMaxTextSize * 2
+}
+
+bool IsValueToken(JmlTokenType type) {
+  return type == JmlTokenType::tID || type == JmlTokenType::tQuotedString ||
+         type == JmlTokenType::tNumber || type == JmlTokenType::tHexNumber;
+}
+
+}  // namespace
+
+void JmlBuilder::BeginBlock(std::string_view class_name, std::string_view name, int32_t line) {
+  Finish();
+  JmlNode* node = &root_;  // with no block open, a further top-level block reuses the root
+  if (!open_.empty()) node = &open_.back()->children.emplace_back();
+  AssignView(node->class_name, class_name);
+  AssignView(node->name, name);
+  node->line = line;
+  open_.push_back(node);
+}
+
+void JmlBuilder::EndBlock(bool full) {
+  Finish();
+  if (open_.empty()) return;
+  open_.back()->full = full;
+  open_.pop_back();
+}
+
+void JmlBuilder::AddAttribute(std::string_view name, int32_t line) {
+  Finish();
+  if (open_.empty()) return;
+  attribute_ = &open_.back()->attributes.emplace_back();
+  AssignView(attribute_->name, name);
+  attribute_->line = line;
+}
+
+void JmlBuilder::AddValue(std::string_view text) {
+  if (!attribute_) return;
+  // Collected here and moved in once, so a long list costs no more than its length.
+  if (!value_.empty()) value_ += ", ";
+  value_ += text;
+}
+
+void JmlBuilder::MarkBraced() {
+  if (attribute_) attribute_->braced = true;
+}
+
+void JmlBuilder::Finish() {
+  if (!attribute_) return;
+  AssignView(attribute_->value, value_);
+  attribute_ = nullptr;
+  value_.clear();
+}
+
+bool JmlParser::Run() {
+  Advance();
+  for (;;) {
+    if (token_.type == JmlTokenType::tID) {
+      const JmlToken word = token_;
+      Advance();
+      const bool ok = builder_.Depth() > 0 && token_.type == JmlTokenType::tAssignment
+                          ? Attribute(word)
+                          : Block(word);
+      if (!ok) return false;
+    } else if (builder_.Depth() == 0) {
+      return token_.type == JmlTokenType::tEnd || Error("`$end'");
+    } else if (token_.type == JmlTokenType::tRightBracket) {
+      builder_.EndBlock(true);
+      Advance();
+      SkipSemicolon();
+    } else {
+      return Error("`tRightBracket'");
+    }
+  }
+}
+
+bool JmlParser::Block(const JmlToken& class_word) {
+  if (builder_.Depth() >= kJmlMaxDepth) {
+    const std::string message = "parser stack overflow: blocks nested deeper than " +
+                                std::to_string(kJmlMaxDepth) + " levels. Stopped at token (" +
+                                std::string(class_word.text) + ")";
+    ReportError(message.c_str(), class_word.line);
+    return false;
+  }
+  if (token_.type == JmlTokenType::tQuotedString) {
+    builder_.BeginBlock(class_word.value, token_.value, class_word.line);
+    Advance();
+  } else {
+    builder_.BeginBlock(class_word.value, {}, class_word.line);
+  }
+  if (token_.type == JmlTokenType::tLeftBracket) {
+    Advance();  // the body's attributes and blocks follow in Run
+    return true;
+  }
+  builder_.EndBlock(false);
+  SkipSemicolon();
+  return true;
+}
+
+bool JmlParser::Attribute(const JmlToken& name) {
+  builder_.AddAttribute(name.value, name.line);
+  Advance();  // past '='
+  if (IsValueToken(token_.type)) {
+    builder_.AddValue(token_.value);
+    Advance();
+  } else if (token_.type == JmlTokenType::tLeftBracket) {
+    builder_.MarkBraced();
+    if (!List()) return false;
+  }  // anything else leaves the value empty and is looked at by the caller
+  SkipSemicolon();
+  return true;
+}
+
+bool JmlParser::List() {
+  size_t open = 1;  // braces of nested lists are only counted: their values join the one list
+  Advance();
+  for (;;) {
+    if (IsValueToken(token_.type)) {
+      builder_.AddValue(token_.value);
+      Advance();
+    } else if (token_.type == JmlTokenType::tLeftBracket) {
+      ++open;
+      Advance();
+      continue;
+    }
+    for (;;) {  // after a value, which may have been empty
+      if (token_.type == JmlTokenType::tComma) {
+        Advance();
+        break;
+      }
+      if (token_.type != JmlTokenType::tRightBracket) return Error("`tRightBracket' or `tComma'");
+      Advance();
+      if (--open == 0) return true;
+    }
+  }
+}
+
+void JmlParser::SkipSemicolon() {
+  if (token_.type == JmlTokenType::tSemicolon) Advance();
+}
+
+bool JmlParser::Error(const char* expecting) {
+  const std::string message = std::string("parse error, expecting ") + expecting +
+                              ". Stopped at token (" + std::string(token_.text) + ")";
+  ReportError(message.c_str(), scanner_.Line());
+  return false;
+}
+
+void JmlParser::ReportError(const char* message, int32_t line) const {
+  LogError("%s(%d): Error in script - %s", source_name_, line, message);
+}
+
+bool ParseJml(JmlNode& root, std::string_view text, const char* source_name) {
+  root.Clear();
+  if (text.size() > kJmlMaxTextSize) {
+    LogError("JML text too long: %zu bytes.", text.size());
+    return false;
+  }
+  JmlScanner scanner(text);
+  JmlBuilder builder(root);
+  JmlParser parser(scanner, builder, source_name);
+  const bool ok = parser.Run();
+  builder.Finish();
+  return ok;
+}

@@ -1,0 +1,424 @@
+#include "core/objectfiles/persist_server.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "core/base/log.h"
+#include "core/base/super_fast_hash.h"
+#include "core/files/file_path.h"
+#include "core/files/stream.h"
+#include "core/interfaces/file_interface.h"
+#include "core/interfaces/string_interface.h"
+#include "core/members/member.h"
+#include "core/members/member_binders.h"
+#include "core/objectfiles/binary_object.h"
+#include "core/objectfiles/jml_writer.h"
+#include "core/objectfiles/xml_object.h"
+#include "platform/files/files.h"
+
+JPersistServer* g_persist_server = nullptr;
+
+namespace {
+
+// The extensions a name without one is tried with, in this order.
+constexpr const char* kProbeExtensions[] = {"tbin", "txml", "tjml", "tmdl", "tanm"};
+
+struct KindEntry {
+  const char* extension;
+  ObjectFileKind kind;
+};
+constexpr KindEntry kKinds[] = {
+    {"txml", ObjectFileKind::Xml},   {"tjml", ObjectFileKind::Jml},   {"tbin", ObjectFileKind::Binary},
+    {"tmdl", ObjectFileKind::Model}, {"tbm", ObjectFileKind::Model},  {"tanm", ObjectFileKind::Animation},
+    {"tba", ObjectFileKind::Animation},
+};
+
+bool IsTextKind(ObjectFileKind kind) {
+  return kind == ObjectFileKind::Xml || kind == ObjectFileKind::Jml || kind == ObjectFileKind::Model ||
+         kind == ObjectFileKind::Animation;
+}
+
+// The kinds the savers write; a record of any other kind is never rewritten.
+bool IsSavedKind(ObjectFileKind kind) {
+  return kind == ObjectFileKind::Xml || kind == ObjectFileKind::Jml || kind == ObjectFileKind::Binary;
+}
+
+// One name for a file however it was reached (relative, absolute, other letter case), so a
+// file that refers back to itself is recognised.
+std::string FileIdentity(const char* path) {
+  std::string native = platform::ResolvePath(path);
+  if (native.empty()) native = platform::NativePath(path);
+  std::error_code error;
+  const std::filesystem::path canonical = std::filesystem::weakly_canonical(native, error);
+  return error ? native : canonical.string();
+}
+
+// Marks a file as being loaded for as long as the value lives.
+class LoadingScope {
+ public:
+  LoadingScope(std::vector<std::string>& loading, std::string identity) : loading_(loading) {
+    loading_.push_back(std::move(identity));
+  }
+  ~LoadingScope() { loading_.pop_back(); }
+  LoadingScope(const LoadingScope&) = delete;
+  LoadingScope& operator=(const LoadingScope&) = delete;
+
+ private:
+  std::vector<std::string>& loading_;
+};
+
+// Sets a text for as long as the value lives, then puts the previous one back.
+class SourceNameScope {
+ public:
+  SourceNameScope(std::string& slot, const char* name) : slot_(slot), previous_(slot) { slot_ = name; }
+  ~SourceNameScope() { slot_ = std::move(previous_); }
+  SourceNameScope(const SourceNameScope&) = delete;
+  SourceNameScope& operator=(const SourceNameScope&) = delete;
+
+ private:
+  std::string& slot_;
+  std::string previous_;
+};
+
+// Every byte of a stream from its position on; the count is what the reads really gave.
+std::vector<uint8_t> ReadAll(InStream& in) {
+  std::vector<uint8_t> bytes;
+  const int32_t wanted = in.Size() - std::max(in.Position(), 0);
+  if (wanted <= 0) return bytes;
+  bytes.resize(static_cast<size_t>(wanted));
+  int32_t got = 0;
+  while (got < wanted) {
+    const int32_t count = in.Read(bytes.data() + got, wanted - got);
+    if (count <= 0) break;
+    in.Advance(count);
+    got += count;
+  }
+  bytes.resize(static_cast<size_t>(got));
+  return bytes;
+}
+
+// A stream over bytes read earlier that keeps the name of the stream they came from, for the
+// error lines of the readers.
+class NamedMemInStream : public MemInStream {
+ public:
+  NamedMemInStream(const std::vector<uint8_t>& bytes, const char* name)
+      : MemInStream(bytes.data(), static_cast<int32_t>(bytes.size())), name_(name ? name : "") {}
+  const char* Name() const override { return name_.c_str(); }
+
+ private:
+  std::string name_;
+};
+
+int32_t HashOf(const std::vector<uint8_t>& bytes) {
+  return static_cast<int32_t>(SuperFastHash(bytes.data(), static_cast<int32_t>(bytes.size())));
+}
+
+// Swaps each text of the tree that begins with '#' for the string table's text, the root
+// first, then depth first.
+void LocaliseTexts(JObject* root) {
+  if (!root || !g_string_interface) return;
+  // Held weakly: a "text" setter may change the tree (a list rebuilding its rows).
+  std::vector<WeakHandle> pending;
+  pending.emplace_back(root);
+  while (!pending.empty()) {
+    const WeakHandle held = pending.back();
+    pending.pop_back();
+    JObject* object = held.Get();
+    if (!object) continue;
+    const ClassInfo* info = object->GetClassInfo();
+    const Member* member = info ? info->FindMember("text") : nullptr;
+    InlineString text;
+    if (member && member->ToString(object, text, -1) && text.c_str()[0] == '#') {
+      const InlineString localised(g_string_interface->Lookup(text.c_str()));
+      member->FromString(object, localised.c_str(), -1);
+      object = held.Get();
+      if (!object) continue;
+    }
+    for (int32_t i = object->NumChildren() - 1; i >= 0; --i) {
+      if (JObject* child = object->GetChild(i)) pending.emplace_back(child);
+    }
+  }
+}
+
+// Opens the file of a load: at the path as given, else found through the search paths;
+// opened_path receives where it was opened.
+bool OpenScript(const FilePath& path, FileInStream& stream, InlineString& opened_path) {
+  if (stream.Open(path.Full())) {
+    opened_path = path.Full();
+    return true;
+  }
+  InlineString found;
+  if (!g_file_interface || !g_file_interface->FindFile(path.Name(), path.Extension(), &found)) return false;
+  if (!stream.Open(found.c_str())) return false;
+  opened_path = found;
+  return true;
+}
+
+}  // namespace
+
+ObjectFileKind KindFromExtension(const char* extension) {
+  if (!extension) return ObjectFileKind::Unknown;
+  for (const KindEntry& entry : kKinds) {
+    if (TextEqualsNoCase(extension, entry.extension)) return entry.kind;
+  }
+  return ObjectFileKind::Unknown;
+}
+
+// --- Life and reflection ---
+
+JPersistServer::JPersistServer() {
+  g_persist_interface = this;
+  g_persist_server = this;
+  SetName("persist");
+}
+
+JPersistServer::~JPersistServer() {
+  if (g_persist_interface == static_cast<PersistInterface*>(this)) g_persist_interface = nullptr;
+  if (g_persist_server == this) g_persist_server = nullptr;
+}
+
+void JPersistServer::Describe(ClassInfo& info) {
+  info.SetBaseClassName("object");
+  BindMethod<JPersistServer>(info, "ReloadScripts", &JPersistServer::ReloadScripts);
+}
+
+const ScriptRecord* JPersistServer::FindScriptRecord(const JObject* object) const {
+  if (!object) return nullptr;
+  for (const ScriptRecord& record : scripts_) {
+    if (record.root.Get() == object) return &record;
+  }
+  return nullptr;
+}
+
+// --- Loading ---
+
+JObject* JPersistServer::Load(const char* name_text, JObject* target) {
+  if (!name_text || !*name_text) return nullptr;
+  const InlineString name_copy(name_text);  // it may be the target's own name, which the load sets
+  const char* name = name_copy.c_str();
+  FilePath path(name);
+  if (!*path.Extension()) {
+    for (const char* extension : kProbeExtensions) {
+      if (g_file_interface && g_file_interface->FindFile(name, extension, nullptr)) {
+        path.SetExtension(extension);
+        break;
+      }
+    }
+  }
+  const ObjectFileKind kind = KindFromExtension(path.Extension());
+  FileInStream stream;
+  InlineString opened_path;
+  if (!OpenScript(path, stream, opened_path)) {
+    LogWarning("Could not open script file: %s", path.NameExt());
+    return nullptr;
+  }
+  std::string identity = FileIdentity(opened_path.c_str());
+  if (std::find(loading_.begin(), loading_.end(), identity) != loading_.end()) {
+    LogError("Could not load script file <%s>: it refers back to itself", opened_path.c_str());
+    return nullptr;
+  }
+
+  JObject* root = nullptr;
+  int32_t hash = 0;
+  bool complete = true;
+  {
+    const LoadingScope loading(loading_, std::move(identity));
+    const SourceNameScope source(source_name_, path.NameExt());
+    root = ReadStream(stream, kind, target, &hash, &complete);
+  }
+  stream.Close();
+  if (!root) return nullptr;
+
+  // A file read again into the tree it built before (a shader reloaded every frame while its
+  // key is held) updates that tree's record instead of adding one per load.
+  auto same = std::find_if(scripts_.begin(), scripts_.end(), [&](const ScriptRecord& record) {
+    return record.root.Get() == root && record.path == opened_path;
+  });
+  ScriptRecord& record = same != scripts_.end() ? *same : scripts_.emplace_back();
+  record.name = name;
+  record.path = opened_path;
+  record.root.Set(root);
+  record.hash = kind == ObjectFileKind::Binary ? 0 : hash;
+  record.kind = kind;
+  record.complete = complete;
+  LocaliseTexts(root);
+  return root;
+}
+
+JObject* JPersistServer::LoadFromStream(InStream& in, ObjectFileKind kind, JObject* target, int32_t* hash) {
+  return ReadStream(in, kind, target, hash, nullptr);
+}
+
+JObject* JPersistServer::ReadStream(InStream& in, ObjectFileKind kind, JObject* target, int32_t* hash,
+                                    bool* complete) {
+  if (complete) *complete = true;
+  if (in.Size() <= 0) return nullptr;
+  if (kind == ObjectFileKind::Binary) {
+    // Read whole first: the record reader asks for a few bytes at a time, which from a file
+    // would be one system call each.
+    const std::vector<uint8_t> bytes = ReadAll(in);
+    NamedMemInStream memory(bytes, in.Name());
+    JObject* root = ReadObject(memory, target);
+    if (!root) return nullptr;
+    const int32_t used = std::clamp(memory.Position(), 0, static_cast<int32_t>(bytes.size()));
+    const uint8_t* rest = bytes.data() + used;
+    const int32_t rest_size = static_cast<int32_t>(bytes.size()) - used;
+    if (rest_size >= 4 && std::memcmp(rest, "RAWD", 4) == 0) ReadDataTail(rest, rest_size, root);
+    return root;
+  }
+  const std::vector<uint8_t> bytes = ReadAll(in);
+  if (hash) *hash = HashOf(bytes);
+  if (bytes.empty() || !IsTextKind(kind)) return nullptr;
+
+  const auto* first = bytes.data();
+  const auto* end = first + bytes.size();
+  const auto* nul = std::find(first, end, uint8_t{0});
+  const std::string_view text(reinterpret_cast<const char*>(first), static_cast<size_t>(nul - first));
+  JObject* root = ReadText(text, kind, target, complete);
+  if (!root) return nullptr;
+  if (nul != end) ReadDataTail(nul + 1, static_cast<int32_t>(end - nul - 1), root);
+  return root;
+}
+
+JObject* JPersistServer::ReadText(std::string_view text, ObjectFileKind kind, JObject* target, bool* complete) {
+  if (kind == ObjectFileKind::Xml) return LoadXmlText(text, target, source_name_.c_str());
+  return LoadJmlText(text, target, complete);
+}
+
+void JPersistServer::ReadDataTail(const uint8_t* bytes, int32_t size, JObject* root) {
+  ::ReadDataTail(bytes, size, root);
+}
+
+JObject* JPersistServer::ReadObject(InStream& in, JObject* target) { return ReadObjectRecord(in, target); }
+
+// --- Saving ---
+
+bool JPersistServer::Save(JObject* object, OutStream& out, ObjectFileKind kind) {
+  if (!object) return false;
+  bool written = false;
+  switch (kind) {
+    case ObjectFileKind::Jml: {
+      JmlNode node;
+      written = MakeJmlNode(object, true, node) && WriteJml(node, out, 0);
+      break;
+    }
+    case ObjectFileKind::Binary:
+      written = WriteObject(out, object, true, true);
+      break;
+    case ObjectFileKind::Xml:
+      written = WriteXml(object, out);
+      break;
+    default:
+      return false;
+  }
+  return written && WriteDataTail(out, object) && out.IsOk();
+}
+
+bool JPersistServer::WriteDataTail(OutStream& out, JObject* object) { return ::WriteDataTail(out, object); }
+
+bool JPersistServer::WriteObject(OutStream& out, JObject* object, bool with_children, bool with_connections) {
+  return WriteObjectRecord(out, object, with_children, with_connections);
+}
+
+void JPersistServer::WriteClassMeta(OutStream& out) {
+  if (!WriteClassMetaXml(out)) LogError("Could not write the class metadata document to %s", out.Name());
+}
+
+bool JPersistServer::SaveFile(JObject* object, const char* path, ObjectFileKind kind) {
+  if (!object || !path || !IsSavedKind(kind)) return false;
+  MemOutStream text;
+  if (!Save(object, text, kind)) return false;
+  text.Flush();
+  FileOutStream file(path);
+  if (file.IsOk() && text.Used() > 0) file.Write(text.Block(), text.Used());
+  file.Close();
+  if (!file.IsOk() || !text.IsOk()) {
+    LogWarning("Could not save script file: %s", FilePath(path).NameExt());
+    return false;
+  }
+  return true;
+}
+
+bool JPersistServer::SaveToFile(JObject* object, const char* path, ObjectFileKind kind) {
+  return SaveFile(object, path, kind);
+}
+
+bool JPersistServer::SaveRecord(const ScriptRecord& record) {
+  JObject* root = record.root.Get();
+  if (!root || !IsSavedKind(record.kind)) return false;
+  if (!record.complete) {
+    LogWarning("PersistServer: not saving <%s> over %s: the file did not load without errors", root->GetName(),
+               record.path.c_str());
+    return false;
+  }
+  return SaveFile(root, record.path.c_str(), record.kind);
+}
+
+bool JPersistServer::SaveIntoOwnScript(JObject* object) {
+  const ScriptRecord* record = FindScriptRecord(object);
+  if (!record) {
+    InlineString full_path;
+    if (object) object->GetFullPath(full_path);
+    LogWarning("PersistServer: could not save object <%s> into existing script", full_path.c_str());
+    return false;
+  }
+  return SaveRecord(*record);
+}
+
+void JPersistServer::SaveAll() {
+  // By index: a save never adds records, but the list is not held across calls out either.
+  for (size_t i = 0; i < scripts_.size(); ++i) {
+    const ScriptRecord record = scripts_[i];
+    SaveRecord(record);
+  }
+}
+
+// --- Reloading ---
+
+void JPersistServer::ReloadScripts() {
+  // By index and by copy: rebuilding a tree may load reference blocks, which adds records.
+  for (size_t i = 0; i < scripts_.size(); ++i) {
+    const ScriptRecord record = scripts_[i];
+    FilePath path(record.path.c_str());
+    FileInStream stream;
+    if (!stream.Open(path.Full()) &&
+        !(g_file_interface && g_file_interface->OpenFile(path.Name(), path.Extension(), stream))) {
+      LogWarning("Could not reload script file: %s", path.NameExt());
+      continue;
+    }
+    JObject* root = record.root.Get();
+    if (!root) continue;
+    std::vector<uint8_t> bytes = ReadAll(stream);
+    stream.Close();
+    const int32_t hash = HashOf(bytes);
+    if (hash == record.hash) continue;
+
+    const bool visible = root->IsVisible();
+    MemInStream memory(bytes.data(), static_cast<int32_t>(bytes.size()));
+    bool complete = true;
+    JObject* result = nullptr;
+    WeakHandle alive;
+    {
+      // Held while it is read and shown again: a setter or a "Visible" hook may take it out
+      // of the tree (a popup closing itself).
+      const KeepAlive hold(root);
+      {
+        const LoadingScope loading(loading_, FileIdentity(record.path.c_str()));
+        const SourceNameScope source(source_name_, path.NameExt());
+        result = ReadStream(memory, record.kind, root, nullptr, &complete);
+      }
+      alive.Set(result);
+      if (result) result->SetVisible(visible);  // emits "Visible"
+    }
+    result = alive.Get();
+    if (!result) continue;
+    ScriptRecord& updated = scripts_[i];
+    updated.root.Set(result);
+    updated.hash = hash;
+    updated.complete = complete;
+    LocaliseTexts(result);
+  }
+}

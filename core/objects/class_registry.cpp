@@ -1,0 +1,230 @@
+#include "core/objects/class_registry.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+
+#include "core/base/log.h"
+#include "core/files/stream.h"
+#include "core/interfaces/persist_interface.h"
+#include "core/members/member.h"
+#include "core/objects/object.h"
+
+namespace {
+
+enum class RegistryState { NotBuilt, Alive, Gone };
+
+ClassRegistry* g_class_registry = nullptr;
+RegistryState g_registry_state = RegistryState::NotBuilt;
+
+}  // namespace
+
+ClassRegistry::ClassRegistry() {
+  Log::Instance();  // the log is complete before the registry, so it is destroyed after it
+  g_class_registry = this;
+  g_registry_state = RegistryState::Alive;
+}
+
+ClassRegistry::~ClassRegistry() {
+  ReleaseClasses();
+  g_class_registry = nullptr;
+  g_registry_state = RegistryState::Gone;
+}
+
+ClassRegistry& ClassRegistry::Instance() {
+  static ClassRegistry registry;
+  return registry;
+}
+
+ClassRegistry* ClassRegistry::Current() { return g_class_registry; }
+
+bool ClassRegistry::IsGone() { return g_registry_state == RegistryState::Gone; }
+
+void ClassRegistry::Reset() { ReleaseClasses(); }
+
+void ClassRegistry::ReleaseClasses() {
+  // Prototypes go first, while the indexes they unregister from still exist.
+  for (ClassInfo* info : classes_) {
+    JObject* prototype = info->prototype_;
+    info->prototype_ = nullptr;
+    if (prototype) prototype->Release();
+  }
+  for (ClassInfo* info : classes_) {
+    if (info->slot_) *info->slot_ = nullptr;
+  }
+  member_index_.clear();
+  class_index_.clear();
+  for (ClassInfo* info : classes_) pool_.Free(info);
+  classes_.clear();
+  name_index_.clear();
+  name_hints_.clear();
+}
+
+ClassInfo* ClassRegistry::RegisterClass(const char* name, ObjectFactory factory, ClassInfo** info_slot) {
+  const InlineString key = ClassKey(name);
+  if (key.Empty() || key.c_str()[0] == 'j') {
+    LogError("Cannot register class <%s>: its name without the leading J must not be empty or start with J",
+             name ? name : "");
+    return nullptr;
+  }
+  if (ClassInfo* existing = FindClassByKey(key)) {
+    const char* shown = name && (*name == 'J' || *name == 'j') ? name + 1 : name;
+    LogWarning("Class <%s> was already registered!", shown ? shown : "");
+    // The class's own descriptor pointer is left alone: pointing it at another class's
+    // descriptor would make casts to this class accept objects of that one.
+    return existing;
+  }
+  ClassInfo* info = pool_.Acquire();
+  info->class_name_ = key;
+  info->slot_ = info_slot;
+  class_index_.emplace(key, info);
+  classes_.push_back(info);
+  if (info_slot) *info_slot = info;
+
+  if (factory) {
+    info->factory_ = factory;
+    info->prototype_ = factory();
+    if (info->prototype_) {
+      info->prototype_->AddRef();  // the registry's own count
+      info->prototype_->Describe(*info);
+      IndexMembers(*info);
+    }
+  }
+  if (!info->base_class_name_.Empty()) info->base_class_ = FindClassByKey(info->base_class_name_);
+  for (ClassInfo* other : classes_) {
+    if (other != info && TextEqualsNoCase(other->base_class_name_.c_str(), key.c_str())) other->base_class_ = info;
+  }
+  return info;
+}
+
+void ClassRegistry::IndexMembers(const ClassInfo& info) {
+  for (const auto& member : info.members_) {
+    member_index_[MemberKey{info.class_name_, LowerCopy(member->Name().c_str())}] = member.get();
+  }
+}
+
+ClassInfo* ClassRegistry::FindClass(const char* name) const {
+  if (!name || !*name) return nullptr;
+  return FindClassByKey(ClassKey(name));
+}
+
+ClassInfo* ClassRegistry::FindClassByKey(const InlineString& key) const {
+  auto found = class_index_.find(key);
+  return found == class_index_.end() ? nullptr : found->second;
+}
+
+Member* ClassRegistry::FindMember(const char* class_name, const char* member_name) const {
+  if (!class_name || !member_name) return nullptr;
+  MemberKey key{ClassKey(class_name), LowerCopy(member_name)};
+  // One step per class level; the bound keeps a base chain that loops back from hanging.
+  for (size_t level = 0; level <= classes_.size(); ++level) {
+    auto found = member_index_.find(key);
+    if (found != member_index_.end()) return found->second;
+    const ClassInfo* info = FindClassByKey(key.class_key);
+    if (!info || info->base_class_name_.Empty()) return nullptr;
+    key.class_key = info->base_class_name_;
+  }
+  return nullptr;
+}
+
+JObject* ClassRegistry::CreateObject(const char* class_name) const {
+  if (!class_name) return nullptr;
+  if (*class_name == 'J' || *class_name == 'j') ++class_name;  // FindClass drops one more
+  const ClassInfo* info = FindClass(class_name);
+  return info && info->factory_ ? info->factory_() : nullptr;
+}
+
+ClassInfo* ClassRegistry::ClassAt(int32_t index) const {
+  if (index < 0 || index >= NumClasses()) return nullptr;
+  return classes_[static_cast<size_t>(index)];
+}
+
+JObject* ClassRegistry::Clone(JObject* object, JObject* parent, const char* new_name) {
+  if (!object) return nullptr;
+  InlineString path;
+  object->GetFullPath(path);
+  if (!g_persist_interface) {
+    LogError("Could not clone object <%s>: there is no persist server", path.c_str());
+    return nullptr;
+  }
+  MemOutStream out(8192);
+  if (!g_persist_interface->WriteObject(out, object, true, true)) {
+    LogError("Could not clone object <%s>: its class is not registered", path.c_str());
+    return nullptr;
+  }
+  out.Flush();
+  MemInStream in(out.Block(), out.Used());
+  JObject* copy = g_persist_interface->ReadObject(in, nullptr);
+  if (!copy) {
+    LogError("Could not clone object <%s>: the copy could not be read back", path.c_str());
+    return nullptr;
+  }
+  copy->parent_ = parent;
+  if (new_name && *new_name) copy->SetName(new_name);
+  return copy;
+}
+
+const std::vector<JObject*>* ClassRegistry::NamedObjects(const InlineString& lower_name) const {
+  auto found = name_index_.find(lower_name);
+  return found == name_index_.end() ? nullptr : &found->second;
+}
+
+void ClassRegistry::RegisterName(JObject* object) {
+  if (!object) return;
+  if (object->name_.Empty()) MakeUniqueName(object);
+  name_index_[LowerCopy(object->name_.c_str())].push_back(object);
+}
+
+bool ClassRegistry::UnregisterName(JObject* object) {
+  if (!object) return false;
+  auto found = name_index_.find(LowerCopy(object->name_.c_str()));
+  if (found == name_index_.end()) return false;
+  std::vector<JObject*>& entries = found->second;
+  // Trees release their children last-first, so the object is most often at the end.
+  auto last = std::find(entries.rbegin(), entries.rend(), object);
+  if (last == entries.rend()) return false;
+  entries.erase(std::next(last).base());
+  if (entries.empty()) {
+    const InlineString freed = found->first;
+    name_index_.erase(found);
+    LowerNameHints(freed);
+  }
+  return true;
+}
+
+void ClassRegistry::LowerNameHints(const InlineString& freed_name) {
+  if (name_hints_.empty()) return;
+  // Every split into a class key and two or more trailing digits: a class key may end in
+  // digits itself. Lowering a hint too far only costs a longer search.
+  const char* text = freed_name.c_str();
+  const int32_t length = freed_name.Length();
+  int32_t start = length;
+  while (start > 0 && text[start - 1] >= '0' && text[start - 1] <= '9') --start;
+  for (int32_t split = length - 2; split >= start && split > 0; --split) {
+    auto hint = name_hints_.find(InlineString(text, split));
+    if (hint == name_hints_.end()) continue;
+    int64_t number = 0;
+    for (int32_t i = split; i < length && number < hint->second; ++i) number = number * 10 + (text[i] - '0');
+    if (number < hint->second) hint->second = static_cast<int32_t>(number);
+  }
+}
+
+void ClassRegistry::MakeUniqueName(JObject* object) {
+  if (!object) return;
+  const InlineString base = LowerCopy(object->GetClassName());
+  int32_t& hint = name_hints_[base];  // every number below it is taken
+  InlineString candidate;
+  for (int32_t counter = hint;; ++counter) {
+    char digits[16];
+    std::snprintf(digits, sizeof(digits), "%02d", counter);
+    candidate = base;
+    candidate.Append(digits);
+    if (!NamedObjects(candidate)) {
+      // The name is taken only once it is registered, so the hint stops at it: the next
+      // search checks it first and moves past it.
+      hint = counter;
+      break;
+    }
+  }
+  object->name_ = candidate;
+}

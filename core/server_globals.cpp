@@ -1,6 +1,0 @@
-// The interface pointers through which the core reaches servers built later.
-#include "core/persist_interface.h"
-#include "core/signal_interface.h"
-
-SignalInterface* g_signal_interface = nullptr;
-PersistInterface* g_persist_interface = nullptr;

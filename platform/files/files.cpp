@@ -1,0 +1,305 @@
+#include "platform/files/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualsNoCase(const std::string& a, const char* b) {
+  size_t i = 0;
+  for (; i < a.size() && b[i]; ++i) {
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  }
+  return i == a.size() && b[i] == 0;
+}
+
+// Listing order: ASCII case folded first, then the raw bytes, so it never depends on locale.
+bool ListsBefore(const std::string& a, const std::string& b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char la = static_cast<unsigned char>(LowerAscii(a[i]));
+    const unsigned char lb = static_cast<unsigned char>(LowerAscii(b[i]));
+    if (la != lb) return la < lb;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+bool EntryExists(const std::string& native) {
+  struct stat info;
+  return ::lstat(native.c_str(), &info) == 0;
+}
+
+// The entry of a folder whose name equals the given one without regard to case; the first
+// in listing order when several do. Empty when there is none or the folder cannot be read.
+std::string FindNoCase(const std::string& folder, const std::string& name) {
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return {};
+  std::string best;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!EqualsNoCase(name, entry->d_name)) continue;
+    if (best.empty() || ListsBefore(entry->d_name, best)) best = entry->d_name;
+  }
+  ::closedir(dir);
+  return best;
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  if (folder.back() == '/') return folder + name;
+  return folder + "/" + name;
+}
+
+std::string ResolveNative(const std::string& native, bool allow_new_leaf) {
+  if (native.empty()) return {};
+  if (EntryExists(native)) return native;
+  std::string resolved = native[0] == '/' ? "/" : "";
+  size_t start = 0;
+  while (start <= native.size()) {
+    size_t end = native.find('/', start);
+    if (end == std::string::npos) end = native.size();
+    const std::string part = native.substr(start, end - start);
+    const bool last = native.find_first_not_of('/', end) == std::string::npos;
+    start = end + 1;
+    if (part.empty()) continue;
+    std::string candidate = Join(resolved, part);
+    if (part != "." && part != ".." && !EntryExists(candidate)) {
+      const std::string match = FindNoCase(resolved, part);
+      if (!match.empty()) {
+        candidate = Join(resolved, match);
+      } else if (!(last && allow_new_leaf)) {
+        return {};
+      }
+    }
+    resolved = candidate;
+  }
+  return resolved;
+}
+
+int OpenWithFallback(const char* path, int flags, bool allow_new_leaf) {
+  const std::string native = NativePath(path);
+  if (native.empty()) return -1;
+  int fd = ::open(native.c_str(), flags | O_CLOEXEC, 0644);
+  if (fd >= 0 || (errno != ENOENT && errno != ENOTDIR)) return fd;
+  const std::string resolved = ResolveNative(native, allow_new_leaf);
+  if (resolved.empty() || resolved == native) return -1;
+  return ::open(resolved.c_str(), flags | O_CLOEXEC, 0644);
+}
+
+PathKind KindOf(const struct stat& info) {
+  if (S_ISDIR(info.st_mode)) return PathKind::Folder;
+  if (S_ISREG(info.st_mode)) return PathKind::File;
+  return PathKind::Other;
+}
+
+// Matches name against pattern from the given positions; '*' backtracks to its last use.
+bool GlobMatch(const char* name, const char* pattern) {
+  const char* star = nullptr;
+  const char* resume = nullptr;
+  while (*name) {
+    if (*pattern == '*') {
+      star = pattern++;
+      resume = name;
+    } else if (*pattern && (*pattern == '?' || LowerAscii(*pattern) == LowerAscii(*name))) {
+      ++pattern;
+      ++name;
+    } else if (star) {
+      pattern = star + 1;
+      name = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (*pattern == '*') ++pattern;
+  return *pattern == 0;
+}
+
+// Repeats a read or write until n bytes have moved, the end is reached or it fails.
+template <typename Pointer, typename Operation>
+int32_t Transfer(Pointer bytes, int32_t n, Operation operation) {
+  int32_t done = 0;
+  while (done < n) {
+    const ssize_t moved = operation(bytes + done, static_cast<size_t>(n - done));
+    if (moved < 0 && errno == EINTR) continue;
+    if (moved <= 0) break;
+    done += static_cast<int32_t>(moved);
+  }
+  return done;
+}
+
+}  // namespace
+
+File::File(File&& other) noexcept : fd_(other.fd_), size_(other.size_) {
+  other.fd_ = -1;
+  other.size_ = -1;
+}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.fd_;
+    size_ = other.size_;
+    other.fd_ = -1;
+    other.size_ = -1;
+  }
+  return *this;
+}
+
+bool File::OpenRead(const char* path) {
+  Close();
+  // Without blocking: opening a pipe for reading would wait for a writer. Only regular files
+  // are kept, and reading those never blocks.
+  const int fd = OpenWithFallback(path, O_RDONLY | O_NONBLOCK, false);
+  if (fd < 0) return false;
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  size_ = static_cast<int64_t>(info.st_size);
+  return true;
+}
+
+bool File::OpenWrite(const char* path) {
+  Close();
+  const int fd = OpenWithFallback(path, O_WRONLY | O_CREAT | O_TRUNC, true);
+  if (fd < 0) return false;
+  fd_ = fd;
+  size_ = 0;
+  return true;
+}
+
+void File::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  size_ = -1;
+}
+
+int32_t File::Read(void* buffer, int32_t n) {
+  if (fd_ < 0 || !buffer || n <= 0) return 0;
+  return Transfer(static_cast<char*>(buffer), n, [this](char* at, size_t count) { return ::read(fd_, at, count); });
+}
+
+bool File::Skip(int64_t n) {
+  if (fd_ < 0 || n < 0) return false;
+  return ::lseek(fd_, static_cast<off_t>(n), SEEK_CUR) >= 0;
+}
+
+int32_t File::Write(const void* bytes, int32_t n) {
+  if (fd_ < 0 || !bytes || n <= 0) return 0;
+  return Transfer(static_cast<const char*>(bytes), n,
+                  [this](const char* at, size_t count) { return ::write(fd_, at, count); });
+}
+
+bool PathErrorMeansMissing(int error) {
+  switch (error) {
+    case ENOENT:        // file or path not found
+    case ENOTDIR:       // a component is not a folder: path not found
+    case ENXIO:         // device not ready
+    case ENODEV:
+    case ENOMEDIUM:
+    case EINVAL:        // invalid parameter
+    case ENAMETOOLONG:  // invalid name
+      return true;
+    default:
+      return false;
+  }
+}
+
+PathKind QueryPath(const char* path) {
+  const std::string native = NativePath(path);
+  struct stat info;
+  if (native.empty()) return PathKind::Missing;
+  if (::stat(native.c_str(), &info) == 0) return KindOf(info);
+  if (!PathErrorMeansMissing(errno)) return PathKind::Other;
+  const std::string resolved = ResolveNative(native, false);
+  if (resolved.empty() || resolved == native) return PathKind::Missing;
+  if (::stat(resolved.c_str(), &info) == 0) return KindOf(info);
+  return PathErrorMeansMissing(errno) ? PathKind::Missing : PathKind::Other;
+}
+
+std::string NativePath(const char* path) {
+  if (!path) return {};
+  std::string native(path);
+  const bool has_drive = native.size() >= 2 && native[1] == ':' &&
+                         ((native[0] >= 'A' && native[0] <= 'Z') || (native[0] >= 'a' && native[0] <= 'z'));
+  if (has_drive) native.erase(0, 2);
+  std::replace(native.begin(), native.end(), '\\', '/');
+  return native;
+}
+
+std::string ResolvePath(const char* path, bool allow_new_leaf) {
+  return ResolveNative(NativePath(path), allow_new_leaf);
+}
+
+bool MatchesPattern(const char* name, const char* pattern) {
+  if (!name || !pattern) return false;
+  if (std::strcmp(pattern, "*.*") == 0) return true;
+  return GlobMatch(name, pattern);
+}
+
+bool ListFolder(const char* pattern_path, std::vector<FolderEntry>& entries) {
+  entries.clear();
+  const std::string native = NativePath(pattern_path);
+  const size_t slash = native.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : native.substr(0, slash + 1);
+  const std::string pattern = slash == std::string::npos ? native : native.substr(slash + 1);
+  if (pattern.empty()) return false;
+  folder = ResolveNative(folder, false);
+  if (folder.empty()) return false;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return false;
+  while (const dirent* entry = ::readdir(dir)) {
+    const char* name = entry->d_name;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    if (!MatchesPattern(name, pattern.c_str())) continue;
+    FolderEntry item;
+    item.name = name;
+    unsigned char type = entry->d_type;
+    if (type == DT_UNKNOWN) {
+      struct stat info;
+      if (::lstat(Join(folder, name).c_str(), &info) == 0) {
+        type = S_ISDIR(info.st_mode)   ? DT_DIR
+               : S_ISLNK(info.st_mode) ? DT_LNK
+               : S_ISREG(info.st_mode) ? DT_REG
+                                       : DT_FIFO;  // any other kind is a special entry
+      }
+    }
+    item.is_folder = type == DT_DIR;
+    item.is_link = type == DT_LNK;
+    if (item.is_link) {
+      struct stat target;  // a link to a pipe or device is as special as the thing itself
+      item.is_special = ::stat(Join(folder, name).c_str(), &target) == 0 && !S_ISREG(target.st_mode) &&
+                        !S_ISDIR(target.st_mode);
+    } else {
+      item.is_special = type != DT_DIR && type != DT_REG;
+    }
+    entries.push_back(std::move(item));
+  }
+  ::closedir(dir);
+  std::sort(entries.begin(), entries.end(),
+            [](const FolderEntry& a, const FolderEntry& b) { return ListsBefore(a.name, b.name); });
+  return true;
+}
+
+bool UnmapView(void* view, int64_t size) {
+  if (!view || size <= 0) return false;
+  return ::munmap(view, static_cast<size_t>(size)) == 0;
+}
+
+void CloseHandle(int handle) {
+  if (handle >= 0) ::close(handle);
+}
+
+}  // namespace platform

@@ -1,0 +1,43 @@
+#include "platform/window/sdl_session.h"
+
+#include <SDL2/SDL.h>
+
+namespace platform {
+namespace {
+
+bool g_events = false;
+bool g_video = false;
+bool g_gl_library = false;
+
+}  // namespace
+
+bool EnsureSdlEvents() {
+  if (!g_events) g_events = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+  return g_events;
+}
+
+bool EnsureSdlVideo(std::string* error) {
+  if (g_video) return true;
+  // The window server decides what closing the window means; SDL must not add a quit of its own.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  g_video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (!g_video) {
+    if (error) *error = SDL_GetError();
+    return false;
+  }
+  // Held for the session, so that closing the last GL window does not unload the GL driver
+  // while a device may still be about to be made; without GL, windows without it still open.
+  g_gl_library = SDL_GL_LoadLibrary(nullptr) == 0;
+  return true;
+}
+
+void ShutdownSdl() {
+  if (g_gl_library) SDL_GL_UnloadLibrary();
+  g_gl_library = false;
+  if (g_video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (g_events) SDL_QuitSubSystem(SDL_INIT_EVENTS);
+  g_video = false;
+  g_events = false;
+}
+
+}  // namespace platform

@@ -1,0 +1,78 @@
+#include "core/base/log.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/system/clock.h"
+#include "support/log_capture.h"
+
+namespace {
+
+uint32_t g_fake_tick = 0;
+uint32_t FakeTick() { return g_fake_tick; }
+
+struct FakeClock {
+  FakeClock() { platform::SetTickSource(FakeTick); }
+  ~FakeClock() { platform::SetTickSource(nullptr); }
+};
+
+}  // namespace
+
+TEST(Log, LineFormat) {
+  FakeClock clock;
+  g_fake_tick = 4000000000u;  // the elapsed time survives the tick wrapping around
+  Log log;
+  struct Case { uint32_t ms; const char* stamp; };
+  for (const Case& c : {Case{3000, "00:00:03"}, Case{61999, "00:01:01"}, Case{3661000, "01:01:01"},
+                        Case{4503000, "01:15:03"}, Case{360000000, "100:00:00"}}) {
+    g_fake_tick = 4000000000u + c.ms;
+    LogCapture capture;
+    log.AddLine(LogSeverity::Warning, "careful");
+    log.AddLine(LogSeverity::Error, "bad");
+    log.AddLine(LogSeverity::Info, "plain");
+    const auto& lines = log.Lines();
+    const size_t n = lines.size();
+    EXPECT_EQ(lines[n - 3].View(), std::string(c.stamp) + " WARNING: careful");
+    EXPECT_EQ(lines[n - 2].View(), std::string(c.stamp) + " ERROR:   bad");
+    EXPECT_EQ(lines[n - 1].View(), std::string(c.stamp) + "          plain");
+    // Each line reaches the debugger output, followed by a separate newline.
+    ASSERT_EQ(capture.Output().size(), 6u);
+    EXPECT_EQ(capture.Output()[0], lines[n - 3].View());
+    EXPECT_EQ(capture.Output()[1], "\n");
+  }
+}
+
+TEST(Log, PrintfFunctionsFormatIntoTheProgramLog) {
+  LogCapture capture;
+  LogWarning("value %d of %s", 7, "ten");
+  LogError("%s", "bad %s");  // outside text goes in as an argument, never as the format
+  ASSERT_EQ(capture.Messages().size(), 2u);
+  EXPECT_EQ(capture.Messages()[0], "value 7 of ten");
+  EXPECT_EQ(capture.Messages()[1], "bad %s");
+  EXPECT_EQ(capture.Lines()[1].substr(8, 10), " ERROR:   ");
+}
+
+TEST(Log, LongMessageIsCut) {
+  LogCapture capture;
+  const std::string huge(2000, 'm');
+  LogInfo("%s", huge.c_str());
+  const auto lines = capture.Lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].size(), Log::kBufferSize - 1);
+  EXPECT_EQ(lines[0].substr(18), std::string(Log::kBufferSize - 1 - 18, 'm'));
+}
+
+TEST(Log, BannersStayInMemoryOnly) {
+  LogCapture capture;
+  Log log;  // a log of its own, to see the banner
+  ASSERT_EQ(log.Lines().size(), 3u);
+  EXPECT_EQ(log.Lines()[0].View(), std::string(82, '*'));
+  const std::string banner(log.Lines()[1].View());
+  EXPECT_EQ(banner.rfind("*    Started logging: ", 0), 0u);
+  EXPECT_EQ(banner.size(), 22u + 19u);  // e.g. "Mon Dec 14 14:20:07"
+  EXPECT_EQ(banner[22 + 3], ' ');
+  EXPECT_EQ(banner[22 + 13], ':');
+  EXPECT_EQ(log.Lines()[2].View(), std::string(82, '*'));
+  EXPECT_TRUE(capture.Output().empty());
+}

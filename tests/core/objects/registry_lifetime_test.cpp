@@ -1,0 +1,47 @@
+// Process exit: the registry goes before the log (its prototypes may log as they die), and
+// objects and weak holders that outlive the registry skip their unregistration quietly.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "core/base/log.h"
+#include "core/objects/class_registry.h"
+#include "core/objects/object.h"
+#include "core/objects/weak_handle.h"
+
+namespace {
+
+class LoudPrototype : public JObject {
+  ENGINE_CLASS(LoudPrototype)
+  LoudPrototype() { LogInfo("%s", "prototype made"); }  // the first log line of the process
+  ~LoudPrototype() override { LogInfo("%s", "prototype released"); }
+};
+
+// Built before the registry, so destroyed after it.
+struct LateHolders {
+  JObject* object = nullptr;
+  std::unique_ptr<WeakHandle> handle;
+  ~LateHolders() {
+    handle.reset();
+    if (object) object->Release();
+  }
+};
+
+[[noreturn]] void ExitWithLateHolders() {
+  static LateHolders late;
+  RegisterClassOf<JObject>("JObject");
+  RegisterClassOf<LoudPrototype>("JLoudPrototype");
+  late.object = new JObject;
+  late.object->SetName("late");
+  late.object->AddRef();
+  late.handle = std::make_unique<WeakHandle>(late.object);
+  std::exit(0);
+}
+
+TEST(RegistryLifetimeDeathTest, ExitTearsDownTheRegistryBeforeTheLogAndSparesLateHolders) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: statics built in this order
+  EXPECT_EXIT(ExitWithLateHolders(), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace

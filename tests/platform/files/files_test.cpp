@@ -1,0 +1,162 @@
+#include "platform/files/files.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/temp_folder.h"
+
+namespace {
+
+// The engine form of a Linux path: '\' separators behind a drive letter.
+std::string EnginePath(const std::string& native) {
+  std::string path = "D:" + native;
+  for (char& c : path) c = c == '/' ? '\\' : c;
+  return path;
+}
+
+std::vector<std::string> Names(const std::vector<platform::FolderEntry>& entries) {
+  std::vector<std::string> names;
+  for (const auto& entry : entries) names.push_back(entry.name);
+  return names;
+}
+
+}  // namespace
+
+TEST(Files, NativePathDropsTheDriveAndTurnsSeparators) {
+  struct Case {
+    const char* engine;
+    const char* native;
+  };
+  const Case cases[] = {
+      {"D:\\game\\media\\x.tjml", "/game/media/x.tjml"},
+      {"media\\x", "media/x"},
+      {"c:x", "x"},
+      {"/already/native", "/already/native"},
+      {"ab:c", "ab:c"},  // not a drive
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::NativePath(c.engine), c.native) << c.engine;
+  EXPECT_EQ(platform::NativePath(nullptr), "");
+}
+
+TEST(Files, OpensWithoutRegardToCase) {
+  TempFolder folder;
+  folder.WriteFile("Media/Sub/File.TJML", "contents");
+  const std::string asked = EnginePath(folder.Native("media/SUB/file.tjml"));
+
+  platform::File file;
+  ASSERT_TRUE(file.OpenRead(asked.c_str()));
+  EXPECT_EQ(file.Size(), 8);
+  char bytes[16] = {};
+  EXPECT_TRUE(file.Skip(2));
+  EXPECT_EQ(file.Read(bytes, 16), 6);  // until the end of the file
+  EXPECT_STREQ(bytes, "ntents");
+  EXPECT_EQ(file.Read(bytes, 16), 0);
+  file.Close();
+  EXPECT_FALSE(file.IsOpen());
+
+  EXPECT_EQ(platform::ResolvePath(asked.c_str()), folder.Native("Media/Sub/File.TJML"));
+  EXPECT_EQ(platform::ResolvePath(EnginePath(folder.Native("media/none")).c_str()), "");
+  EXPECT_FALSE(file.OpenRead(EnginePath(folder.Native("media/sub/missing.tjml")).c_str()));
+  EXPECT_FALSE(file.OpenRead(EnginePath(folder.Native("media")).c_str()));  // a folder
+}
+
+TEST(Files, ResolvesCaseDeterministicallyAndPrefersTheExactName) {
+  TempFolder folder;
+  folder.WriteFile("x/Data.bin", "upper");
+  folder.WriteFile("x/data.bin", "lower");
+  folder.WriteFile("x/DATA.bin", "caps");
+  EXPECT_EQ(platform::ResolvePath(folder.Native("x/data.bin").c_str()), folder.Native("x/data.bin"));
+  // No exact match: the first in listing order, on every machine.
+  EXPECT_EQ(platform::ResolvePath(folder.Native("x/dAtA.bin").c_str()), folder.Native("x/DATA.bin"));
+}
+
+TEST(Files, WritesIntoFoldersOfAnotherCase) {
+  TempFolder folder;
+  std::filesystem::create_directories(folder.Path() / "Saves");
+  folder.WriteFile("Saves/Old.sav", "old contents");
+  platform::File file;
+  ASSERT_TRUE(file.OpenWrite(EnginePath(folder.Native("saves/new.sav")).c_str()));
+  EXPECT_EQ(file.Write("abc", 3), 3);
+  file.Close();
+  EXPECT_EQ(folder.ReadFile("Saves/new.sav"), "abc");
+
+  ASSERT_TRUE(file.OpenWrite(folder.Native("saves/OLD.SAV").c_str()));  // empties the existing file
+  file.Close();
+  EXPECT_EQ(folder.ReadFile("Saves/Old.sav"), "");
+  EXPECT_FALSE(file.OpenWrite(folder.Native("nowhere/x.sav").c_str()));
+  EXPECT_EQ(file.Write("abc", 3), 0);
+}
+
+TEST(Files, QueryPathKinds) {
+  TempFolder folder;
+  folder.WriteFile("Dir/file.txt", "x");
+  struct Case {
+    std::string path;
+    platform::PathKind kind;
+  };
+  const Case cases[] = {
+      {folder.Native("Dir/file.txt"), platform::PathKind::File},
+      {EnginePath(folder.Native("dir\\FILE.txt")), platform::PathKind::File},
+      {folder.Native("DIR"), platform::PathKind::Folder},
+      {folder.Native("Dir/none"), platform::PathKind::Missing},
+      {folder.Native("Dir/file.txt/below"), platform::PathKind::Missing},
+      {"/dev/null", platform::PathKind::Other},
+      {"", platform::PathKind::Missing},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::QueryPath(c.path.c_str()), c.kind) << c.path;
+}
+
+TEST(Files, OnlyNotFoundErrorsMeanMissing) {
+  struct Case {
+    int error;
+    bool missing;
+  };
+  const Case cases[] = {
+      {ENOENT, true}, {ENOTDIR, true}, {ENXIO, true},  {ENODEV, true}, {EINVAL, true},
+      {ENAMETOOLONG, true}, {EACCES, false}, {EPERM, false}, {ELOOP, false}, {EIO, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::PathErrorMeansMissing(c.error), c.missing) << c.error;
+}
+
+TEST(Files, MatchesPatternsWithoutRegardToCase) {
+  struct Case {
+    const char* name;
+    const char* pattern;
+    bool match;
+  };
+  const Case cases[] = {
+      {"x.tjml", "*.tjml", true},   {"X.TJML", "*.tjml", true},  {"a.b.tjml", "*.TJML", true},
+      {"x.tjmlx", "*.tjml", false}, {"xtjml", "*.tjml", false},  {"noext", "*.*", true},
+      {".hidden", "*.*", true},     {"a.b", "*", true},          {"ab.c", "?b.*", true},
+      {"b.c", "?b.*", false},       {"aaa", "*a*a*a*", true},    {"aa", "*a*a*a*", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::MatchesPattern(c.name, c.pattern), c.match) << c.name << " " << c.pattern;
+  }
+  EXPECT_FALSE(platform::MatchesPattern(nullptr, "*"));
+}
+
+TEST(Files, ListsFolderSortedWithoutFollowingLinks) {
+  TempFolder folder;
+  for (const char* name : {"b.tjml", "B.txml", "a.TJML", "_x.tjml", "C.tjml"}) folder.WriteFile(std::string("Lib/") + name);
+  std::filesystem::create_directories(folder.Path() / "Lib" / "Sub.tjml");
+  std::filesystem::create_directory_symlink(folder.Path() / "Lib", folder.Path() / "Lib" / "loop.tjml");
+
+  std::vector<platform::FolderEntry> entries;
+  ASSERT_TRUE(platform::ListFolder(EnginePath(folder.Native("lib\\*.tjml")).c_str(), entries));
+  EXPECT_EQ(Names(entries), (std::vector<std::string>{"_x.tjml", "a.TJML", "b.tjml", "C.tjml", "loop.tjml", "Sub.tjml"}));
+  EXPECT_FALSE(entries[4].is_folder);  // the link to a folder is not taken for one
+  EXPECT_TRUE(entries[4].is_link);
+  EXPECT_TRUE(entries[5].is_folder);
+  EXPECT_FALSE(entries[5].is_link);
+
+  ASSERT_TRUE(platform::ListFolder(folder.Native("Lib/*.*").c_str(), entries));
+  EXPECT_EQ(entries.size(), 7u);  // every name; "." and ".." left out
+  EXPECT_FALSE(platform::ListFolder(folder.Native("none/*.*").c_str(), entries));
+  EXPECT_TRUE(entries.empty());
+}

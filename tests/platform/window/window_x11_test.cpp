@@ -1,0 +1,79 @@
+// Adopting a window another X client made. Needs the x11 video driver and a display (run the
+// tests with SDL_VIDEODRIVER=x11, under Xvfb for instance); skips itself otherwise.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "platform/window/messages.h"
+#include "platform/window/sdl_session.h"
+#include "platform/window/window.h"
+// Last: Xlib's macros (None, Bool, ...) would break names in the headers above.
+#include <X11/Xlib.h>
+
+namespace {
+
+struct DisplayCloser {
+  void operator()(Display* display) const { XCloseDisplay(display); }
+};
+
+TEST(AdoptedX11Window, ReceivesInputAndPaintEvents) {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (!driver || std::strcmp(driver, "x11") != 0 || !std::getenv("DISPLAY")) {
+    GTEST_SKIP() << "adoption needs the x11 video driver and a display";
+  }
+  std::string error;
+  ASSERT_TRUE(platform::EnsureSdlVideo(&error)) << error;
+  if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") != 0) GTEST_SKIP() << "SDL runs another driver";
+
+  // The window of another program: made on a connection of its own that selects nothing on it.
+  const std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
+  ASSERT_NE(display, nullptr);
+  const ::Window foreign =
+      XCreateSimpleWindow(display.get(), DefaultRootWindow(display.get()), 0, 0, 120, 90, 0, 0, 0);
+  XMapWindow(display.get(), foreign);
+  XSync(display.get(), False);
+
+  std::unique_ptr<platform::Window> window = platform::Window::Adopt(foreign, &error);
+  ASSERT_NE(window, nullptr) << error;
+  EXPECT_TRUE(window->IsAdopted());
+
+  XWindowAttributes attributes{};
+  ASSERT_NE(XGetWindowAttributes(display.get(), foreign, &attributes), 0);
+  const struct {
+    const char* name;
+    long mask;
+  } wanted[] = {
+      {"key press", KeyPressMask},         {"key release", KeyReleaseMask},   {"button press", ButtonPressMask},
+      {"button release", ButtonReleaseMask}, {"pointer motion", PointerMotionMask}, {"enter", EnterWindowMask},
+      {"leave", LeaveWindowMask},           {"focus change", FocusChangeMask}, {"exposure", ExposureMask},
+      {"structure", StructureNotifyMask},   {"property change", PropertyChangeMask},
+  };
+  for (const auto& w : wanted) EXPECT_NE(attributes.all_event_masks & w.mask, 0) << w.name << " is not selected";
+
+  // An exposure sent to those who asked for it reaches the message pump as a paint.
+  platform::DiscardMessages();
+  XEvent expose{};
+  expose.xexpose.type = Expose;
+  expose.xexpose.window = foreign;
+  expose.xexpose.width = 120;
+  expose.xexpose.height = 90;
+  ASSERT_NE(XSendEvent(display.get(), foreign, False, ExposureMask, &expose), 0);
+  XSync(display.get(), False);
+  bool painted = false;
+  for (int tries = 0; tries < 100 && !painted; ++tries) {
+    platform::Message message;
+    while (platform::TakeMessage(message)) {
+      painted = painted || (message.kind == platform::MessageKind::Paint && message.window == window->Id());
+    }
+    if (!painted) SDL_Delay(10);
+  }
+  EXPECT_TRUE(painted);
+  window.reset();
+  platform::DiscardMessages();
+  XDestroyWindow(display.get(), foreign);
+}
+
+}  // namespace

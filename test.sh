@@ -18,16 +18,16 @@ build() {  # build <dir> <cmake options...>
 }
 
 echo "== normal build"
-build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_WERROR=ON
 ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300
 
 echo "== sanitizer build"
-build build-asan -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON -DENGINE_BENCH=OFF
+build build-asan -DCMAKE_BUILD_TYPE=Debug -DENGINE_WERROR=ON -DENGINE_SANITIZE=ON -DENGINE_BENCH=OFF
 ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600
 
 echo "== fuzz targets"
 build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DENGINE_FUZZ=ON -DENGINE_TESTS=OFF -DENGINE_BENCH=OFF
+  -DENGINE_WERROR=ON -DENGINE_FUZZ=ON -DENGINE_TESTS=OFF -DENGINE_BENCH=OFF
 for target in build-fuzz/fuzz/*_fuzz; do
   [[ -x "$target" ]] || continue
   name=$(basename "$target")

@@ -174,8 +174,8 @@ void FilePath::Recompose() { full_ = Compose(drive_, directory_, name_, extensio
 
 int32_t ListFiles(const char* path, std::vector<FilePath>& list, const char* extension) {
   FilePath pattern(path ? path : "");
-  pattern.SetName("*");
-  pattern.SetExtension(extension ? extension : "*");
+  const std::string file_pattern = std::string("*.") + (extension ? extension : "*");
+  pattern.SetFileName(file_pattern.c_str());
   std::vector<platform::FolderEntry> entries;
   if (!platform::ListFolder(pattern.Full(), entries)) return 0;
   int32_t count = 0;

@@ -56,9 +56,21 @@ void Log::AddBanner(const char* label) {
   LocalTimeText(when);
   char line[kBufferSize];
   std::snprintf(line, sizeof(line), "*    %s logging: %.19s", label, when);
-  lines_.push_back(kStars);
-  lines_.emplace_back(line);
-  lines_.push_back(kStars);
+  Keep(kStars);
+  Keep(InlineString(line));
+  Keep(kStars);
+}
+
+void Log::Keep(InlineString line) {
+  if (lines_.size() == kKeptLines) lines_.pop_front();
+  lines_.push_back(std::move(line));
+  ++line_count_;
+}
+
+const InlineString* Log::LineAt(uint64_t index) const {
+  const uint64_t first = line_count_ - lines_.size();
+  if (index < first || index >= line_count_) return nullptr;
+  return &lines_[static_cast<size_t>(index - first)];
 }
 
 void Log::AddLine(LogSeverity severity, const char* message) {
@@ -66,7 +78,7 @@ void Log::AddLine(LogSeverity severity, const char* message) {
   char line[kBufferSize];
   std::snprintf(line, sizeof(line), "%02u:%02u:%02u%s%s", seconds / 3600u, seconds / 60u % 60u, seconds % 60u,
                 SeverityField(severity), message ? message : "");
-  lines_.emplace_back(line);
+  Keep(InlineString(line));
   platform::DebugOutput(line);
   platform::DebugOutput("\n");
 }

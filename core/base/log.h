@@ -1,10 +1,11 @@
 #pragma once
 // The one log of the program. Every line carries the time since the log started and a
-// severity; it goes to the debugger output and stays in memory for the rest of the run.
-// Nothing is written to a file. Main thread only.
+// severity; it goes to the debugger output, and the most recent lines stay in memory (a
+// program that logs every frame does not grow without end). Nothing is written to a file.
+// Main thread only.
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <deque>
 
 #include "core/base/inline_string.h"
 
@@ -15,6 +16,7 @@ enum class LogSeverity { Error, Warning, Info };
 class Log {
  public:
   static constexpr size_t kBufferSize = 1024;  // longer messages and lines are cut
+  static constexpr size_t kKeptLines = 4096;   // older lines leave memory first
 
   Log();   // takes the start tick and writes the start banner
   ~Log();  // writes the end banner
@@ -23,7 +25,12 @@ class Log {
   // keeps it and sends it to the debugger output followed by a separate "\n".
   void AddLine(LogSeverity severity, const char* message);
 
-  const std::vector<InlineString>& Lines() const { return lines_; }
+  // The kept lines, oldest first: the last kKeptLines of the LineCount() lines added so far.
+  const std::deque<InlineString>& Lines() const { return lines_; }
+  uint64_t LineCount() const { return line_count_; }
+  // The line added as number `index` (0 is the first of the run), or null when it is no
+  // longer kept or not added yet.
+  const InlineString* LineAt(uint64_t index) const;
 
   // The program's log. It is created on first use and lives until process exit, after
   // every other static that may log from its destructor has been created through it.
@@ -31,8 +38,10 @@ class Log {
 
  private:
   void AddBanner(const char* label);
+  void Keep(InlineString line);
 
-  std::vector<InlineString> lines_;
+  std::deque<InlineString> lines_;
+  uint64_t line_count_ = 0;  // lines added since construction, kept or not
   uint32_t start_tick_;
 };
 

@@ -3,7 +3,7 @@
 #include "core/base/log.h"
 #include "platform/system/debug_output.h"
 
-LogCapture::LogCapture() : first_line_(Log::Instance().Lines().size()) {
+LogCapture::LogCapture() : first_line_(Log::Instance().LineCount()) {
   platform::SetDebugSink([this](std::string_view text) { output_.emplace_back(text); });
 }
 
@@ -11,8 +11,10 @@ LogCapture::~LogCapture() { platform::SetDebugSink({}); }
 
 std::vector<std::string> LogCapture::Lines() const {
   std::vector<std::string> lines;
-  const auto& all = Log::Instance().Lines();
-  for (size_t i = first_line_; i < all.size(); ++i) lines.emplace_back(all[i].View());
+  const Log& log = Log::Instance();
+  for (uint64_t i = first_line_; i < log.LineCount(); ++i) {
+    if (const InlineString* line = log.LineAt(i)) lines.emplace_back(line->View());
+  }
   return lines;
 }
 
@@ -31,5 +33,5 @@ bool LogCapture::Contains(const std::string& text) const {
 
 void LogCapture::Clear() {
   output_.clear();
-  first_line_ = Log::Instance().Lines().size();
+  first_line_ = Log::Instance().LineCount();
 }

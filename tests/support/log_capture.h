@@ -1,6 +1,8 @@
 #pragma once
 // Captures what the log sends to the debugger output while it lives, so tests can assert
-// the lines a failure is expected to log without printing them.
+// the lines a failure is expected to log without printing them. The lines come from the
+// log's recent lines, so a capture sees the last Log::kKeptLines of what was added.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,5 +21,5 @@ class LogCapture {
 
  private:
   std::vector<std::string> output_;
-  size_t first_line_;
+  uint64_t first_line_;  // the log's line count when the capture began
 };

@@ -76,3 +76,21 @@ TEST(Log, BannersStayInMemoryOnly) {
   EXPECT_EQ(log.Lines()[2].View(), std::string(82, '*'));
   EXPECT_TRUE(capture.Output().empty());
 }
+
+TEST(Log, KeepsOnlyTheMostRecentLines) {
+  LogCapture capture;
+  Log log;  // 3 banner lines first
+  const size_t added = Log::kKeptLines + 10;
+  for (size_t i = 0; i < added; ++i) log.AddLine(LogSeverity::Info, std::to_string(i).c_str());
+  EXPECT_EQ(log.LineCount(), added + 3);
+  ASSERT_EQ(log.Lines().size(), Log::kKeptLines);
+  EXPECT_EQ(log.Lines().front().View().substr(18), std::to_string(added - Log::kKeptLines));
+  EXPECT_EQ(log.Lines().back().View().substr(18), std::to_string(added - 1));
+  // Lines by their number in the run: the dropped ones and those not added yet are gone.
+  EXPECT_EQ(log.LineAt(0), nullptr);
+  EXPECT_EQ(log.LineAt(log.LineCount()), nullptr);
+  ASSERT_NE(log.LineAt(log.LineCount() - 1), nullptr);
+  EXPECT_EQ(log.LineAt(log.LineCount() - 1)->View().substr(18), std::to_string(added - 1));
+  // Every line still reached the debugger output.
+  EXPECT_EQ(capture.Output().size(), 2 * added);
+}

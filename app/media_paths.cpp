@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/base/log.h"
 #include "core/files/file_path.h"
 #include "core/interfaces/file_interface.h"
 #include "platform/files/program_path.h"
@@ -51,4 +52,15 @@ void AddScriptMediaPath(const char* script_path) {
   const size_t at = (lower + "\\").find("\\media\\");
   if (at == std::string::npos) return;
   g_file_interface->AddSearchPath((folders.substr(0, at + 6) + "\\").c_str());
+}
+
+void AddMediaOption(const char* path) {
+  if (!path || !*path || !g_file_interface) return;
+  // The file server takes a path that is not a folder as a file's and indexes its folder: a
+  // mistyped folder name would index its parent (a home folder, say) without a word.
+  if (!FilePath(path).Exists()) {
+    LogWarning("Media folder <%s> does not exist; it is not searched.", path);
+    return;
+  }
+  g_file_interface->AddSearchPath(path);
 }

@@ -8,5 +8,8 @@ void AddParentMediaPath();
 void AddProgramMediaPath();
 // The script path's folders up to and including the first "\media\" component, when there is one.
 void AddScriptMediaPath(const char* script_path);
+// The "media" option's folder (a file's folder, when it names a file); a path that names
+// nothing is refused with a warning.
+void AddMediaOption(const char* path);
 // The program's folder in the engine's path form, ending in '\'.
 const char* ProgramFolderText();

@@ -100,11 +100,16 @@ int RunEngine(const char* command_line) {
   if (const char* script = options.Find("script")) {
     AddScriptMediaPath(script);
     root = LoadObjectFile(script);  // loaded before the servers exist; attached after
-    if (root) root->AddRef();
+    if (!root) {
+      // Running the boot file instead would hide the mistake behind another program.
+      LogError("Could not load the script object <%s>", script);
+      return Finish(core, 1);
+    }
+    root->AddRef();
   } else {
     AddProgramMediaPath();
   }
-  if (const char* media = options.Find("media"); media && g_file_interface) g_file_interface->AddSearchPath(media);
+  AddMediaOption(options.Find("media"));
 
   DescribeSearchPaths();
   for (const char* server : kStartupServers) core->CreateServer(server);

@@ -89,6 +89,30 @@ TEST_F(StartupTest, MediaOptionAddsASearchPathOnlyWithAValue) {
   EXPECT_EQ(with_value, without_value + 1);
 }
 
+TEST_F(StartupTest, MediaOptionNamingNothingIsRefusedNotItsParent) {
+  TempFolder parent;
+  const std::string typo = (parent.Path() / "no_such_media").string();
+  Run("--media=" + typo);
+  EXPECT_TRUE(Logged("Media folder <" + typo + "> does not exist; it is not searched."))
+      << ::testing::PrintToString(messages_);
+  std::string parent_text = parent.Path().string();
+  std::replace(parent_text.begin(), parent_text.end(), '/', '\\');
+  for (const auto& message : messages_) {
+    if (message.rfind("Media search path: ", 0) == 0) {
+      EXPECT_EQ(message.find(parent_text), std::string::npos) << message;
+    }
+  }
+}
+
+TEST_F(StartupTest, AScriptThatLoadsNothingEndsTheProgram) {
+  TempFolder folder;
+  const std::string script = (folder.Path() / "media" / "missing.tjml").string();
+  EXPECT_EQ(Run("--script=" + script), 1);
+  EXPECT_TRUE(Logged("Could not load the script object <" + script + ">")) << ::testing::PrintToString(messages_);
+  EXPECT_FALSE(Logged("Servers: signal, persist, file, anim, string, wnd, render"));  // no boot file ran instead
+  EXPECT_FALSE(Logged("Running <qorbex>"));
+}
+
 TEST_F(StartupTest, ConvertIsRefusedWhileTheConverterIsMissing) {
   EXPECT_EQ(Run("--convert --model=ship.tbm"), 1);
   EXPECT_FALSE(Logged("Servers: signal, persist, file, anim, string, wnd"));  // ends before the servers

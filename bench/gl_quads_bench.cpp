@@ -1,7 +1,10 @@
 // 2,000 textured, alpha-blended screen quads a frame at 800x600: through RenderInterface (the
 // render server's dynamic vertex buffer, uploaded every frame, drawn as one quad list), and
-// the same quads by immediate GL calls. One run of each; prints frames per second for both
-// and the render server's share of the immediate rate (above 1: the server is faster).
+// the same quads by immediate GL calls. One run of each, twice: with sprite-sized quads (16 to
+// 31 pixels), where the software rasteriser's pixel fill takes most of a frame, and with
+// quads of 2 pixels, where what is left is the cost of submitting them. Prints frames per
+// second for every run and the render server's share of the immediate rate for both sizes
+// (above 1: the server is faster).
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
@@ -57,7 +60,7 @@ struct Scene {
   int32_t buffer = -1;
   std::vector<ScreenVertex> quads;  // four corners a quad
 
-  bool Open() {
+  bool Open(bool small_quads) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     platform::PrepareGpuWindowAttributes();
@@ -91,7 +94,7 @@ struct Scene {
     for (size_t q = 0; q < kQuads; ++q) {
       const float x = static_cast<float>(platform::Random() % (kWidth - 32));
       const float y = static_cast<float>(platform::Random() % (kHeight - 32));
-      const float s = 16.0f + static_cast<float>(platform::Random() % 16);
+      const float s = small_quads ? 2.0f : 16.0f + static_cast<float>(platform::Random() % 16);
       const uint32_t c = 0xff000000u | static_cast<uint32_t>(platform::Random()) * 2654435761u >> 8;
       quads.push_back({x, y, 0.5f, 1.0f, c, 0, 0.0f, 0.0f});
       quads.push_back({x + s, y, 0.5f, 1.0f, c, 0, 1.0f, 0.0f});
@@ -187,7 +190,7 @@ void WarmUpDriverOnce() {
   if (warm) return;
   warm = true;
   Scene scene;
-  if (!scene.Open()) return;
+  if (!scene.Open(false)) return;
   for (int i = 0; i < kFrames; ++i) DrawThroughRenderInterface(scene);
   ImmediateGl immediate(scene);
   for (int i = 0; i < kFrames; ++i) immediate.Draw();
@@ -201,32 +204,38 @@ double FramesPerSecond(benchmark::State& state, Frame frame) {
   return static_cast<double>(state.iterations()) / seconds;
 }
 
-double g_server_fps = 0.0;
+// The benchmarks' argument: 0 sprite-sized quads, 1 quads of 2 pixels.
+double g_server_fps[2] = {0.0, 0.0};
 
 void BM_RenderInterface(benchmark::State& state) {
   WarmUpDriverOnce();
+  const bool small = state.range(0) != 0;
   Scene scene;
-  if (!scene.Open()) {
+  if (!scene.Open(small)) {
     state.SkipWithError("no render device");
     return;
   }
-  g_server_fps = FramesPerSecond(state, [&] { DrawThroughRenderInterface(scene); });
-  state.counters["fps"] = g_server_fps;
+  g_server_fps[small] = FramesPerSecond(state, [&] { DrawThroughRenderInterface(scene); });
+  state.counters["fps"] = g_server_fps[small];
 }
-BENCHMARK(BM_RenderInterface)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderInterface)->Arg(0)->Arg(1)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
 
 void BM_ImmediateGl(benchmark::State& state) {
   WarmUpDriverOnce();
+  const bool small = state.range(0) != 0;
   Scene scene;
-  if (!scene.Open()) {
+  if (!scene.Open(small)) {
     state.SkipWithError("no render device");
     return;
   }
   ImmediateGl immediate(scene);
   const double fps = FramesPerSecond(state, [&] { immediate.Draw(); });
   state.counters["fps"] = fps;
-  if (g_server_fps > 0.0) state.counters["render_interface_vs_immediate"] = g_server_fps / fps;
+  if (g_server_fps[small] > 0.0) {
+    state.counters[small ? "small_quads_interface_vs_immediate_ratio" : "sprite_quads_interface_vs_immediate_ratio"] =
+        g_server_fps[small] / fps;
+  }
 }
-BENCHMARK(BM_ImmediateGl)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImmediateGl)->Arg(0)->Arg(1)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -69,8 +69,6 @@ ALenum AlFormat(const WaveFormat& format) {
   return format.bits_per_sample == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16;
 }
 
-uint8_t SilenceByte(const WaveFormat& format) { return format.bits_per_sample == 8 ? 0x80 : 0x00; }
-
 bool WholeFrames(const WaveFormat& format, int32_t offset, int32_t bytes, int32_t size) {
   const int32_t align = format.block_align;
   return offset >= 0 && bytes >= 0 && offset % align == 0 && bytes % align == 0 && offset <= size &&
@@ -95,6 +93,8 @@ ALuint NewSource(const SoundDevice::Core& core) {
 }
 
 }  // namespace
+
+uint8_t SilenceByte(const WaveFormat& format) { return format.bits_per_sample == 8 ? 0x80 : 0x00; }
 
 bool IsPlayableFormat(const WaveFormat& format) {
   return format.format_tag == 1 && (format.channels == 1 || format.channels == 2) &&
@@ -149,16 +149,14 @@ bool SoundBuffer::Restore() {
 uint8_t* SoundBuffer::Lock(int32_t offset, int32_t bytes) {
   if (lock_offset_ >= 0 || bytes <= 0 || !WholeFrames(data_->format, offset, bytes, data_->size)) return nullptr;
   if (!data_->core->Connected()) return nullptr;
-  locked_.assign(static_cast<size_t>(bytes), SilenceByte(data_->format));
   lock_offset_ = offset;
-  return locked_.data();
+  return data_->bytes.data() + offset;
 }
 
 bool SoundBuffer::Unlock() {
   if (lock_offset_ < 0) return false;
-  std::memcpy(data_->bytes.data() + lock_offset_, locked_.data(), locked_.size());
   lock_offset_ = -1;
-  data_->uploaded.reset();
+  data_->uploaded.reset();  // a plain buffer's voices take the new bytes at their next fresh Play
   return true;
 }
 

@@ -35,6 +35,8 @@ struct WaveFormat {
 // align and a sample rate above 0.
 bool IsPlayableFormat(const WaveFormat& format);
 
+uint8_t SilenceByte(const WaveFormat& format);  // 0x80 for 8-bit samples, else 0
+
 constexpr int32_t kSilentVolume = -10000;  // hundredths of a decibel
 float VolumeToGain(int32_t hundredths);      // 10^(v / 2000); 0 at -10000 and below
 
@@ -61,10 +63,10 @@ class SoundBuffer {
   uint32_t Status();                     // SoundStatus bits
   bool Restore();                        // false while the device is still lost
 
-  // A writable range of bytes, offset and size whole frames inside the buffer; null when the
-  // range does not fit, the buffer is lost or another lock is open. Unlock copies it in.
+  // The bytes of a range to write, offset and size whole frames inside the buffer, as they
+  // are; null when the range does not fit, the buffer is lost or another lock is open.
   uint8_t* Lock(int32_t offset, int32_t bytes);
-  bool Unlock();  // false without an open lock
+  bool Unlock();  // the written range counts from now on; false without an open lock
 
   bool Play(bool looping);         // from the current position
   bool Stop();                     // keeps the position
@@ -88,7 +90,6 @@ class SoundBuffer {
   int32_t volume_ = 0;
   int32_t start_ = 0;            // where the next fresh Play begins
   int32_t lock_offset_ = -1;     // -1: no lock open
-  std::vector<uint8_t> locked_;  // the bytes handed out by Lock
   std::shared_ptr<AlBuffer> attached_;  // a plain buffer's bytes as the voice plays them
   // A ring plays through a queue of short segments copied from its bytes as it goes.
   State state_ = State::Initial;

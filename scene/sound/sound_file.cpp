@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "core/base/log.h"
@@ -101,7 +102,11 @@ bool SoundFile::ReleaseBuffers() {
 
 int32_t SoundFile::ReadData(uint8_t* destination, int32_t bytes) {
   int32_t got = std::max(Read(destination, bytes), 0);
-  while (streamed_ && looping_ && got < bytes && Rewind()) {
+  while (streamed_ && looping_ && got < bytes) {
+    if (!Rewind()) {
+      looping_ = false;  // it cannot start again: it ends like a sound that does not loop
+      break;
+    }
     const int32_t more = Read(destination + got, bytes - got);
     if (more <= 0) break;
     got += more;
@@ -133,10 +138,12 @@ int32_t SoundFile::FillBuffer(SoundBuffer* buffer, int32_t offset, int32_t bytes
 }
 
 bool SoundFile::FillSilence(SoundBuffer* buffer, int32_t offset, int32_t bytes) {
-  if (!buffer->Lock(offset, bytes)) {  // a lock hands out silence already
+  uint8_t* memory = buffer->Lock(offset, bytes);
+  if (!memory) {
     LogError("Could not lock sound buffer for sound %s", sound_name_.c_str());
     return false;
   }
+  std::memset(memory, platform::SilenceByte(format_), static_cast<size_t>(bytes));
   if (!buffer->Unlock()) {
     LogError("Could not unlock sound buffer for sound %s", sound_name_.c_str());
     return false;
@@ -183,6 +190,7 @@ bool SoundFile::Play(bool loop) {
   stream_played_ = 0;
   last_cursor_ = 0;
   data_ended_ = false;
+  silenced_ = false;
   looping_ = loop;
   if (buffers_created_) {
     Rewind();
@@ -282,7 +290,8 @@ void SoundFile::RefillStream() {
   if (read > 0) {  // a failed fill leaves the write position where it was
     write_position_ += read;
     stream_written_ += read;
-  } else if (read == 0) {
+  } else if (read == 0 && !silenced_) {  // once: the stream stops when its data has played
+    silenced_ = true;
     const int32_t cursor = ring->Position();
     const int32_t end = cursor < write_position_ ? size : cursor;
     if (end > write_position_) FillSilence(ring, write_position_, end - write_position_);

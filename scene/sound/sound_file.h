@@ -115,4 +115,5 @@ class SoundFile : public JObject {
   int64_t stream_played_ = 0;
   int32_t last_cursor_ = 0;
   bool data_ended_ = false;
+  bool silenced_ = false;  // the ring after the end of the data has been silenced
 };

@@ -136,9 +136,11 @@ bool WriteOggVorbis(const std::string& path, const Audio& audio, float quality) 
   while (ogg_stream_flush(&stream, &page) != 0) {
     ok = ok && WriteAll(file.get(), page.header, page.header_len) && WriteAll(file.get(), page.body, page.body_len);
   }
+  // Blocks of input, then an empty write that ends the stream; each write is followed by the
+  // packets and pages it completes.
   const int64_t frames = audio.Frames();
   const int64_t step = 1024;
-  for (int64_t at = 0; at <= frames; at += step) {
+  for (int64_t at = 0;; at += step) {
     const int64_t count = std::min(step, frames - at);
     if (count > 0) {
       float** channels = vorbis_analysis_buffer(&dsp, static_cast<int>(count));

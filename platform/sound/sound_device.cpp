@@ -62,7 +62,7 @@ struct SoundBuffer::Data {
 namespace {
 
 constexpr int32_t kSegmentFrames = 4096;  // a ring's voice plays segments this long
-constexpr int32_t kLeadSegments = 8;      // and keeps this many queued ahead (0.74 s at 44.1 kHz)
+constexpr int32_t kLeadSegments = 16;     // and keeps this many queued ahead (1.5 s at 44.1 kHz)
 
 ALenum AlFormat(const WaveFormat& format) {
   if (format.channels == 1) return format.bits_per_sample == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16;

@@ -113,10 +113,10 @@ class SoundDevice {
 
   const char* Name() const;
   // A buffer of that many bytes (whole frames, at least one) in a playable format, filled with
-  // silence; null when it cannot be made. A ring takes writes while it plays and is refilled
-  // ahead of its voice (its bytes reach the mixer a fraction of a second before they play,
-  // as its Status, Position or Play calls feed it); a plain buffer takes writes at its next
-  // Play from the start.
+  // silence; null when it cannot be made. A ring takes writes while it plays: its bytes reach
+  // the mixer about 1.5 s ahead of the voice, as its Status, Position and Play calls feed it
+  // (a ring fed less often pauses until its next feed). A plain buffer's voices take written
+  // bytes at their next Play from the start.
   std::unique_ptr<SoundBuffer> CreateBuffer(const WaveFormat& format, int32_t bytes, bool ring = false);
   // Same bytes, own voice; null for a ring.
   std::unique_ptr<SoundBuffer> Duplicate(const SoundBuffer& buffer);

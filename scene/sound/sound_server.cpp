@@ -141,6 +141,10 @@ bool SoundServer::Pause(int32_t index, bool on) {
 }
 
 void SoundServer::Update() {
+  if (device_ && !device_->IsConnected()) {  // an output that went away does not come back
+    LogError("The sound device stopped working; sound is off.");
+    ReleaseDevice();
+  }
   for (SoundFile* sound : sounds_) sound->Update();
 }
 

@@ -5,7 +5,8 @@
 // volume and mute state the server records in a table, in order of first use.
 //
 // Init opens the default output device; without one the program runs silent: the failure is
-// logged once and every sound operation then quietly does nothing. There is no sound thread:
+// logged once and every sound operation then quietly does nothing. A device that stops working
+// (its output disconnected) is found by Update, logged once and released the same way. There is no sound thread:
 // Update, called by the frame loop once per frame, refills the streamed sounds. Main thread
 // only.
 #include <cstdint>

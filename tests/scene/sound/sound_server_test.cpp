@@ -194,6 +194,19 @@ TEST_F(SoundTest, ALostDeviceIsRestoredOrGivenUpAfterBoundedAttempts) {
   EXPECT_FALSE(server_->IsPlaying(tone));
 }
 
+TEST_F(SoundTest, ADeviceThatStopsWorkingIsDroppedOnceAndTheRestRunsSilent) {
+  const int32_t tone = server_->LoadSound(AddWave("tone.wav", ShortTone()), 0);
+  ASSERT_TRUE(server_->Play(tone, true));
+  server_->Device()->InjectLoss(1000000);
+  LogCapture capture;
+  server_->Update();
+  server_->Update();
+  EXPECT_EQ(server_->Device(), nullptr);
+  EXPECT_EQ(capture.Messages(), std::vector<std::string>{"The sound device stopped working; sound is off."});
+  EXPECT_FALSE(server_->IsPlaying(tone));
+  EXPECT_FALSE(server_->Play(tone, true));
+}
+
 TEST_F(SoundTest, ReflectedVolumeIsIndexedByGroup) {
   ASSERT_TRUE(server_->SetMemberText("Volume", "0.25", 1));
   EXPECT_FLOAT_EQ(server_->GetGroupVolume(1), 0.25f);

@@ -249,5 +249,7 @@ TEST_F(StreamTest, AStreamThatDoesNotLoopEndsAndSaysSo) {
   EXPECT_FALSE(server_->IsPlaying(music));
   EXPECT_TRUE(capture.Contains("SND: Finished playing long.ogg"));
   EXPECT_TRUE(capture.Contains("SND: Started Playing long.ogg"));
+  EXPECT_TRUE(capture.Contains("SND: Time is "));
+  EXPECT_TRUE(capture.Contains("SND: Updated stream with chunk of "));
   EXPECT_LT(Rms(end, end.size() - 44100, end.size()), 1e-6);
 }

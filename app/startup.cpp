@@ -12,6 +12,7 @@
 #include "core/objects/core_registration.h"
 #include "render/render_module.h"
 #include "scene/scene_module.h"
+#include "scene/sound/sound_module.h"
 #include "window/window_module.h"
 #include "window/window_server.h"
 
@@ -74,6 +75,7 @@ void RegisterModules() {
   // video, physics, maze, the model viewer and the test driver after it.
   RegisterRenderClasses();
   RegisterSceneModule();
+  RegisterSoundModule();
   RegisterWindowClasses();
 }
 

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "mediasrc/sound/sound_synth.h"
+#include "scene/sound/ogg_file.h"
+#include "scene/sound/wav_file.h"
+#include "support/log_capture.h"
+#include "support/registry_fixture.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using mediasrc::Tone;
+
+void PutU32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// Inserts a chunk of an odd size (with its pad byte) between "WAVE" and "fmt ".
+std::vector<uint8_t> WithChunkBeforeFormat(std::vector<uint8_t> wave) {
+  const std::vector<uint8_t> chunk = {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c', 0};
+  wave.insert(wave.begin() + 12, chunk.begin(), chunk.end());
+  PutU32(wave, 4, static_cast<uint32_t>(wave.size() - 8));
+  return wave;
+}
+
+// Reads everything the sound gives, block by block.
+std::vector<uint8_t> ReadAll(SoundFile& sound) {
+  std::vector<uint8_t> all, block(4096);
+  for (int32_t got = 1; got > 0;) {
+    got = sound.Read(block.data(), static_cast<int32_t>(block.size()));
+    all.insert(all.end(), block.begin(), block.begin() + got);
+  }
+  return all;
+}
+
+// The offsets of the Ogg pages in a file.
+std::vector<size_t> PageOffsets(const std::vector<uint8_t>& bytes) {
+  std::vector<size_t> offsets;
+  for (size_t i = 0; i + 4 <= bytes.size(); ++i) {
+    if (std::memcmp(&bytes[i], "OggS", 4) == 0) offsets.push_back(i);
+  }
+  return offsets;
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::vector<uint8_t> bytes;
+  if (!file) return bytes;
+  for (int c; (c = std::fgetc(file)) != EOF;) bytes.push_back(static_cast<uint8_t>(c));
+  std::fclose(file);
+  return bytes;
+}
+
+class SoundFilesTest : public RegistryTest {};
+
+}  // namespace
+
+TEST_F(SoundFilesTest, WaveFormatsSizesAndLengths) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    uint16_t channels, bits, align;
+    uint32_t rate;
+    int32_t data_size;
+  } cases[] = {
+      {"16-bit mono", mediasrc::WaveBytes(Tone(441, 0.5, 0.5, 1, 22050)), 1, 16, 2, 22050, 22050},
+      {"8-bit stereo", mediasrc::WaveBytes(Tone(441, 0.5, 0.25, 2, 11025), 8), 2, 8, 2, 11025, 5512},
+      {"a chunk before the format", WithChunkBeforeFormat(mediasrc::WaveBytes(Tone(441, 0.5, 0.5, 1, 22050))), 1, 16,
+       2, 22050, 22050},
+  };
+  for (const Case& c : cases) {
+    WavFile sound;
+    sound.SetOpener(SoundSource::MemoryOpener(c.bytes.data(), static_cast<int32_t>(c.bytes.size())));
+    LogCapture capture;
+    ASSERT_TRUE(sound.Open()) << c.what << ::testing::PrintToString(capture.Messages());
+    EXPECT_EQ(sound.Format().channels, c.channels) << c.what;
+    EXPECT_EQ(sound.Format().bits_per_sample, c.bits) << c.what;
+    EXPECT_EQ(sound.Format().block_align, c.align) << c.what;
+    EXPECT_EQ(sound.Format().samples_per_sec, c.rate) << c.what;
+    EXPECT_EQ(sound.DataSize(), c.data_size) << c.what;
+    EXPECT_NEAR(sound.Length(), static_cast<float>(c.data_size) / (c.rate * c.align), 1e-5) << c.what;
+    const std::vector<uint8_t> first = ReadAll(sound);
+    EXPECT_EQ(static_cast<int32_t>(first.size()), c.data_size) << c.what;
+    ASSERT_TRUE(sound.Rewind()) << c.what;
+    EXPECT_EQ(ReadAll(sound), first) << c.what;
+    EXPECT_TRUE(capture.Messages().empty()) << c.what;
+  }
+}
+
+TEST_F(SoundFilesTest, AReadPastTheDataFillsSilenceOfTheSampleFormat) {
+  for (int32_t bits : {8, 16}) {
+    const std::vector<uint8_t> bytes = mediasrc::WaveBytes(Tone(441, 0.5, 0.001, 1, 22050), bits);
+    WavFile sound;
+    sound.SetOpener(SoundSource::MemoryOpener(bytes.data(), static_cast<int32_t>(bytes.size())));
+    ASSERT_TRUE(sound.Open());
+    std::vector<uint8_t> block(256, 0x55);
+    const int32_t got = sound.Read(block.data(), 256);
+    EXPECT_EQ(got, sound.DataSize());
+    const uint8_t silence = bits == 8 ? 0x80 : 0x00;
+    EXPECT_TRUE(std::all_of(block.begin() + got, block.end(), [=](uint8_t b) { return b == silence; })) << bits;
+  }
+}
+
+TEST_F(SoundFilesTest, OggDecodesWholeAndPassesOverAHole) {
+  TempFolder folder;
+  const std::string path = folder.Native("tone.ogg");
+  const mediasrc::Audio music = mediasrc::TitleMusic(8.0, 22050);
+  ASSERT_TRUE(mediasrc::WriteOggVorbis(path, music, 0.0f));
+  const std::vector<uint8_t> whole = ReadFileBytes(path);
+  OggFile intact;
+  intact.SetOpener(SoundSource::MemoryOpener(whole.data(), static_cast<int32_t>(whole.size())));
+  ASSERT_TRUE(intact.Open());
+  EXPECT_EQ(intact.Format().channels, 2);
+  EXPECT_EQ(intact.Format().block_align, 4);
+  EXPECT_EQ(intact.DataSize(), music.Frames() * 4);
+  EXPECT_NEAR(intact.Length(), 8.0f, 1e-3);
+  const size_t intact_bytes = ReadAll(intact).size();
+  EXPECT_EQ(static_cast<int32_t>(intact_bytes), intact.DataSize());
+
+  // A page from the middle of the audio goes missing.
+  const std::vector<size_t> pages = PageOffsets(whole);
+  ASSERT_GE(pages.size(), 8u);
+  const size_t cut = pages.size() / 2;
+  std::vector<uint8_t> holed(whole.begin(), whole.begin() + static_cast<long>(pages[cut]));
+  holed.insert(holed.end(), whole.begin() + static_cast<long>(pages[cut + 1]), whole.end());
+  OggFile sound;
+  sound.SetOpener(SoundSource::MemoryOpener(holed.data(), static_cast<int32_t>(holed.size())));
+  LogCapture capture;
+  ASSERT_TRUE(sound.Open());
+  const size_t decoded = ReadAll(sound).size();
+  EXPECT_GT(decoded, intact_bytes * 3 / 4);  // the audio after the hole is there
+  EXPECT_LT(decoded, intact_bytes);
+  EXPECT_FALSE(capture.Contains("Error while playing"));
+}

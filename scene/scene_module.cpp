@@ -1,5 +1,5 @@
 #include "scene/scene_module.h"
 
-#include "scene/anim_server.h"
+#include "scene/clock/anim_server.h"
 
 void RegisterSceneModule() { RegisterClassOf<JAnimServer>("JAnimServer"); }

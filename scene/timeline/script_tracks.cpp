@@ -39,6 +39,12 @@ void JScript::OnPlay() {
     Stop();
     return;
   }
+  if (!IsPlaying() || thread_id_ != -1) {
+    // The script stopped its own track (or played it again) during its first run: this
+    // thread belongs to no run any more.
+    if (thread > 0) g_lua_interface->KillThread(thread);
+    return;
+  }
   thread_id_ = thread;  // a waiting thread, or -1: the first visit then stops the track
   if (duration_ == 0.0f) duration_ = 1000000.0f;  // playing until the thread ends
 }

@@ -62,10 +62,14 @@ int32_t TagArg(lua_State* state, int index) {
 
 void Push(lua_State* state, JObject* object) { Server(state)->PushObject(state, object); }
 
-// The server and its ancestors hold the running state: scripts may not end or move them.
-bool HoldsServer(lua_State* state, JObject* object) {
+// The server and its ancestors hold the running state, and a class's prototype is held by the
+// registry: scripts may not end or move them.
+const char* Protected(lua_State* state, JObject* object) {
   JObject* server = Server(state);
-  return object == server || server->IsDescendantOf(object);
+  if (object == server || server->IsDescendantOf(object)) return "it holds the Lua server";
+  const ClassInfo* info = object->GetClassInfo();
+  if (info && info->Prototype() == object) return "it is a class prototype";
+  return nullptr;
 }
 
 int LuaObj(lua_State* state) {
@@ -124,8 +128,9 @@ int LuaDelete(lua_State* state) {
     return Nil(state);
   }
   JObject* object = Server(state)->ToObject(state, 1, "delete");
-  if (object && HoldsServer(state, object)) {
-    LogError("LUA: <delete> cannot delete <%s>: it holds the Lua server", object->GetName());
+  const char* reason = object ? Protected(state, object) : nullptr;
+  if (reason) {
+    LogError("LUA: <delete> cannot delete <%s>: %s", object->GetName(), reason);
   } else if (object) {
     object->Release();
   }
@@ -252,8 +257,8 @@ int LuaSetParent(lua_State* state) {
     LogError("LUA: <setparent> cannot move <%s> below itself", child->GetName());
     return Nothing(state);
   }
-  if (HoldsServer(state, child)) {
-    LogError("LUA: <setparent> cannot move <%s>: it holds the Lua server", child->GetName());
+  if (const char* reason = Protected(state, child)) {
+    LogError("LUA: <setparent> cannot move <%s>: %s", child->GetName(), reason);
     return Nothing(state);
   }
   JObject* old_parent = child->GetParent();

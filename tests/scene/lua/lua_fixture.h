@@ -56,11 +56,14 @@ class LuaTest : public RegistryTest {
   // Writes media/<name>.lua and loads it.
   int32_t Script(const std::string& name, const std::string& text) {
     folder.WriteFile("media/" + name + ".lua", text);
-    // A new root makes the file server index every root again, so it sees the new file.
+    Rescan();
+    return lua->LoadScript(name.c_str());
+  }
+  // A new root makes the file server index every root again, so it sees new files.
+  void Rescan() {
     const std::string rescan = "rescan" + std::to_string(++rescans);
     folder.WriteFile(rescan + "/none.txt");
     files->AddSearchPath(folder.Native(rescan).c_str());
-    return lua->LoadScript(name.c_str());
   }
   // Runs a chunk with the track as context; the result text.
   std::string Run(const char* text, int32_t* answer = nullptr) {

@@ -220,6 +220,7 @@ int32_t JLuaServer::NumChildThreads(int32_t thread_id) {
 }
 
 JLuaThread* JLuaServer::NewThread(JObject* context, int32_t script_id, JLuaThread* parent) {
+  if (nesting_ >= kMaxNesting) return nullptr;  // a fork inside a fork inside ...: no stack left for it
   lua_State* coroutine = lua_newthread(state_);
   if (!coroutine) return nullptr;
   auto* thread = new JLuaThread;
@@ -241,7 +242,9 @@ JLuaThread* JLuaServer::NewThread(JObject* context, int32_t script_id, JLuaThrea
 int JLuaServer::ResumeRaw(JLuaThread* thread, int arguments) {
   Busy busy(this);
   thread->running = true;
+  ++nesting_;
   const int status = lua_resume(thread->coroutine, arguments);
+  --nesting_;
   thread->running = false;
   return status;
 }

@@ -8,7 +8,8 @@
 // Promises: a thread killed while Lua code is running (a script that stops or deletes its own
 // track) leaves the tables at once but its coroutine and record are freed only when the
 // outermost server call returns, so no running coroutine is ever collected under itself; an
-// update resumes a thread at most kMaxResumes times; object references handed to Lua are
+// update resumes a thread at most kMaxResumes times; no coroutine starts while kMaxNesting
+// are being resumed inside one another (each costs native stack); object references handed to Lua are
 // checked against live objects on every use. Failures are logged and answered with -1, false
 // or nothing; the state stays usable. No Lua error is raised by the engine's functions.
 #include <cstdint>
@@ -77,6 +78,7 @@ class JLuaServer : public JObject, public LuaInterface {
   ENGINE_CLASS(JLuaServer)
 
   static constexpr int32_t kMaxResumes = 1000;  // resumes of one thread in one update
+  static constexpr int32_t kMaxNesting = 64;    // coroutines resumed inside one another
 
   JLuaServer();            // names itself "lua" and publishes LuaInterface
   ~JLuaServer() override;  // kills every thread, unloads every script, closes the state
@@ -143,6 +145,7 @@ class JLuaServer : public JObject, public LuaInterface {
   size_t prune_at_ = 1024;
   std::vector<JLuaThread*> buried_;
   int32_t busy_ = 0;
+  int32_t nesting_ = 0;  // resumes under way
 };
 
 // The engine's fifteen global functions, set in the state's globals table.

@@ -131,6 +131,16 @@ TEST_F(LuaTest, ForksRunAtOnceInOrderAndDieWithTheirParent) {
   EXPECT_EQ(lua->NumThreads(), 0);
 }
 
+TEST_F(LuaTest, ForksInsideForksStopAtTheNestingLimit) {
+  LogCapture log;
+  int32_t answer = 0;
+  Run("depth = 0 function F() depth = depth + 1 fork('F') end fork('F')", &answer);
+  EXPECT_EQ(answer, 0);
+  EXPECT_EQ(Run("return depth"), std::to_string(JLuaServer::kMaxNesting - 1));
+  EXPECT_EQ(log.Messages(), (std::vector<std::string>{"LUA: Could not create thread for function <F>"}));
+  EXPECT_EQ(lua->NumThreads(), 0);
+}
+
 TEST_F(LuaTest, ASignalRunsConnectedFunctionsInTheWaitingThread) {
   LogCapture log;
   int32_t id = 0;

@@ -1,9 +1,9 @@
 #pragma once
 // LuaRecordTable: the Lua server's records addressed by int id. Ids are handed out in order
 // from a first id and never reused; a lookup of an id not in the table yields null. The table
-// does not own its records: the server makes and destroys them.
+// does not own its records: the server makes and destroys them. Walks follow no set order.
 #include <cstdint>
-#include <map>
+#include <unordered_map>
 
 template <class Record>
 class LuaRecordTable {
@@ -36,5 +36,5 @@ class LuaRecordTable {
 
  private:
   int32_t next_id_;
-  std::map<int32_t, Record*> records_;  // by id, so walks follow the order of creation
+  std::unordered_map<int32_t, Record*> records_;
 };

@@ -171,6 +171,7 @@ bool JLuaServer::CreateState() {
 }
 
 JLuaThread* JLuaServer::ThreadOf(lua_State* state) const {
+  if (running_ && running_->coroutine == state) return running_;  // the usual caller
   auto found = owners_.find(state);
   return found == owners_.end() ? nullptr : found->second;
 }
@@ -243,7 +244,10 @@ int JLuaServer::ResumeRaw(JLuaThread* thread, int arguments) {
   Busy busy(this);
   thread->running = true;
   ++nesting_;
+  JLuaThread* outer = running_;
+  running_ = thread;
   const int status = lua_resume(thread->coroutine, arguments);
+  running_ = outer;
   --nesting_;
   thread->running = false;
   return status;
@@ -447,6 +451,7 @@ void JLuaServer::Bury(JLuaThread* thread) {
 }
 
 void JLuaServer::FreeBuried() {
+  if (buried_.empty()) return;
   std::vector<JLuaThread*> buried;
   buried.swap(buried_);
   for (JLuaThread* thread : buried) {

@@ -146,6 +146,7 @@ class JLuaServer : public JObject, public LuaInterface {
   std::vector<JLuaThread*> buried_;
   int32_t busy_ = 0;
   int32_t nesting_ = 0;  // resumes under way
+  JLuaThread* running_ = nullptr;  // the innermost thread being resumed
 };
 
 // The engine's fifteen global functions, set in the state's globals table.

@@ -165,6 +165,15 @@ TEST_F(LuaTest, ASignalRunsConnectedFunctionsInTheWaitingThread) {
   lua->KillThread(id);
   root->GetChild(2)->SetVisible(true);  // the connection died with its thread
   EXPECT_EQ(Said(log), (std::vector<std::string>{"quick"}));
+
+  // A delivered function that connects more: the scan under way does not see them.
+  log.Clear();
+  Run("function More(o) log('more') for i = 1, 20 do connect('b', 'Visible', 'More') end wait(1) end "
+      "connect('b', 'Visible', 'More') wait(100)",
+      &id);
+  root->GetChild(2)->SetVisible(false);
+  EXPECT_EQ(Said(log), (std::vector<std::string>{"more"}));
+  EXPECT_EQ(lua->NumChildThreads(id), 1);
 }
 
 TEST_F(LuaTest, AScriptThatDeletesItsOwnTrack) {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -137,6 +138,18 @@ JObject* BuildSandbox() {
 }
 
 }  // namespace
+
+// Every input logs lines that the log keeps, so each one would set off libFuzzer's leak scan
+// of the whole heap (a few inputs a second). The scan is left to the end of the run instead.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  static std::vector<char*> arguments(*argv, *argv + *argc);
+  static char no_scan[] = "-detect_leaks=0";
+  arguments.insert(arguments.begin() + 1, no_scan);  // flags given later still win
+  arguments.push_back(nullptr);
+  *argc += 1;
+  *argv = arguments.data();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Setup setup;

@@ -11,6 +11,7 @@
 #include "core/objects/core_object.h"
 #include "core/objects/core_registration.h"
 #include "render/render_module.h"
+#include "scene/lua/lua_module.h"
 #include "scene/scene_module.h"
 #include "scene/sound/sound_module.h"
 #include "window/window_module.h"
@@ -75,6 +76,7 @@ void RegisterModules() {
   // video, physics, maze, the model viewer and the test driver after it.
   RegisterRenderClasses();
   RegisterSceneModule();
+  RegisterLuaModule();
   RegisterSoundModule();
   RegisterWindowClasses();
 }

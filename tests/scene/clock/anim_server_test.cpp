@@ -1,10 +1,10 @@
-#include "scene/anim_server.h"
+#include "scene/clock/anim_server.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/system/clock.h"
 #include "scene/scene_module.h"
-#include "scene/traversal_context.h"
+#include "scene/clock/traversal_context.h"
 #include "support/registry_fixture.h"
 
 namespace {

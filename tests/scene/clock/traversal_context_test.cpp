@@ -1,4 +1,4 @@
-#include "scene/traversal_context.h"
+#include "scene/clock/traversal_context.h"
 
 #include <gtest/gtest.h>
 

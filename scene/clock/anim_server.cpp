@@ -1,10 +1,10 @@
-#include "scene/anim_server.h"
+#include "scene/clock/anim_server.h"
 
 #include <algorithm>
 
 #include "core/members/member_binders.h"
 #include "platform/system/clock.h"
-#include "scene/traversal_context.h"
+#include "scene/clock/traversal_context.h"
 
 JAnimServer::JAnimServer() {
   counter_frequency_ = std::max<int64_t>(platform::CounterFrequency(), 1);

@@ -1,0 +1,380 @@
+// The fifteen global functions that scripts call. Each one learns its calling thread from the
+// coroutine it runs in; object arguments are names looked up from that thread's context
+// object, or references the server handed out and still finds alive. Misuse logs the
+// function's usage text and answers nil or nothing; no function raises a Lua error, and text
+// from scripts reaches the log only as an argument of a fixed format.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "core/base/log.h"
+#include "core/files/file_path.h"
+#include "core/interfaces/persist_interface.h"
+#include "scene/lua/lua_server.h"
+#include "scene/lua/lua_state.h"
+
+namespace {
+
+JLuaServer* Server(lua_State* state) { return static_cast<JLuaServer*>(lua_touserdata(state, lua_upvalueindex(1))); }
+
+JObject* ContextOf(lua_State* state) {
+  const JLuaThread* thread = Server(state)->ThreadOf(state);
+  return thread ? thread->context.Get() : nullptr;
+}
+
+int Nil(lua_State* state) {
+  lua_settop(state, 0);
+  lua_pushnil(state);
+  return 1;
+}
+
+int Nothing(lua_State* state) {
+  lua_settop(state, 0);
+  return 0;
+}
+
+const char* Text(lua_State* state, int index) {
+  const char* text = lua_isstring(state, index) ? lua_tostring(state, index) : nullptr;
+  return text ? text : "";
+}
+
+// A name (string or number) found from the context, else a live object reference.
+JObject* ObjectArg(lua_State* state, int index, const char* function, JObject* context) {
+  if (lua_type(state, index) == LUA_TSTRING || lua_type(state, index) == LUA_TNUMBER) {
+    return ClassRegistry::Instance().FindObject(Text(state, index), nullptr, context);
+  }
+  return Server(state)->ToObject(state, index, function);
+}
+
+JObject* ObjectArg(lua_State* state, int index, const char* function) {
+  return ObjectArg(state, index, function, ContextOf(state));
+}
+
+// The optional tag: a number (or numeric text) truncated and held in the int range; else -1.
+int32_t TagArg(lua_State* state, int index) {
+  if (lua_gettop(state) < index || !lua_isnumber(state, index)) return -1;
+  const double value = lua_tonumber(state, index);
+  if (std::isnan(value)) return -1;
+  constexpr double kLow = std::numeric_limits<int32_t>::min();
+  constexpr double kHigh = std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(std::trunc(std::fmin(std::fmax(value, kLow), kHigh)));
+}
+
+void Push(lua_State* state, JObject* object) { Server(state)->PushObject(state, object); }
+
+// The server and its ancestors hold the running state, and a class's prototype is held by the
+// registry: scripts may not end or move them.
+const char* Protected(lua_State* state, JObject* object) {
+  JObject* server = Server(state);
+  if (object == server || server->IsDescendantOf(object)) return "it holds the Lua server";
+  const ClassInfo* info = object->GetClassInfo();
+  if (info && info->Prototype() == object) return "it is a class prototype";
+  return nullptr;
+}
+
+int LuaObj(lua_State* state) {
+  const int count = lua_gettop(state);
+  if (count < 1 || count > 2 || !lua_isstring(state, 1)) {
+    LogError("LUA: Incorrect command usage: <obj>. Must be: obj( <objectName>[, <contextObjectRef> | <contextObjectName>] )");
+    return Nil(state);
+  }
+  JObject* context = ContextOf(state);
+  if (count == 2) {
+    context = lua_isstring(state, 2) ? ClassRegistry::Instance().FindObject(Text(state, 2), nullptr, context)
+                                     : Server(state)->ToObject(state, 2, "obj");
+  }
+  JObject* found = ClassRegistry::Instance().FindObject(Text(state, 1), nullptr, context);
+  if (!found) {
+    LogWarning("LUA: Could not find object by name: %s", Text(state, 1));
+    return Nil(state);
+  }
+  lua_settop(state, 0);
+  Push(state, found);
+  return 1;
+}
+
+int LuaCreate(lua_State* state) {
+  const int count = lua_gettop(state);
+  if (count < 1 || count > 3) {
+    LogError("LUA: Incorrect command usage: <create>. Must be: create( <className or fileName> | <templateObject>, [<newName>, <parentObject>] )");
+    return Nil(state);
+  }
+  JObject* parent = count < 3 ? ContextOf(state) : Server(state)->ToObject(state, 3, "create");
+  const char* new_name = count >= 2 && lua_isstring(state, 2) ? Text(state, 2) : nullptr;
+  JObject* created = nullptr;
+  if (lua_type(state, 1) == LUA_TSTRING) {
+    const char* name = Text(state, 1);
+    created = ClassRegistry::Instance().CreateObject(name);
+    if (!created && g_persist_interface) created = g_persist_interface->Load(name, nullptr);
+    if (!created) {
+      LogError("LUA: Cannot create an object because of unknown class (or filename): %s", name);
+      return Nil(state);
+    }
+    if (new_name) created->SetName(new_name);
+  } else if (JObject* original = Server(state)->ToObject(state, 1, "create")) {
+    created = original->Clone(parent, new_name ? new_name : original->GetName(), false);
+  }
+  if (!created) return Nil(state);
+  if (parent) parent->AddChild(created);
+  lua_settop(state, 0);
+  Push(state, created);
+  return 1;
+}
+
+int LuaDelete(lua_State* state) {
+  const int count = lua_gettop(state);
+  if (count != 1) {
+    LogError("LUA: Incorrect command usage: <delete>. Function takes 1 object ref argument, but %d is provided", count);
+    return Nil(state);
+  }
+  JObject* object = Server(state)->ToObject(state, 1, "delete");
+  const char* reason = object ? Protected(state, object) : nullptr;
+  if (reason) {
+    LogError("LUA: <delete> cannot delete <%s>: %s", object->GetName(), reason);
+  } else if (object) {
+    object->Release();
+  }
+  return Nothing(state);
+}
+
+int LuaCall(lua_State* state) {
+  const int count = lua_gettop(state);
+  if (count < 2 || count > 3) {
+    LogError("LUA: Incorrect command usage: <call>. Function takes 2 to 3 arguments (object|objectName, funcName, [tag]), but %d is provided", count);
+    return Nothing(state);
+  }
+  JObject* object = ObjectArg(state, 1, "call");
+  if (!object) {
+    if (lua_isstring(state, 1)) {
+      LogWarning("LUA: Method <call> refers to non-existing object: %s", Text(state, 1));
+    } else {
+      LogWarning("LUA: Trying to call <call> for the nil object");
+    }
+    return Nothing(state);
+  }
+  const InlineString method = Text(state, 2);  // a copy: the call may run Lua code
+  const int32_t tag = TagArg(state, 3);
+  KeepAlive hold(object);
+  if (!object->InvokeMember(method.c_str(), tag)) {
+    LogError("LUA: Could not call method '%s' for object '%s' of type '%s'.", method.c_str(), object->GetName(),
+             object->GetClassName());
+  }
+  return Nothing(state);
+}
+
+int LuaGet(lua_State* state) {
+  const int count = lua_gettop(state);
+  if (count < 2 || count > 3) {
+    LogError("LUA: Incorrect command usage: <get>. Function takes 2 or 3 arguments (<objectRef>|<objectName>, <propName>, [tag]), but %d is provided", count);
+    return Nil(state);
+  }
+  JObject* object = ObjectArg(state, 1, "get");
+  if (!object) {
+    LogWarning("LUA: Trying to call <get> for the nil object. Nil is returned.");
+    return Nil(state);
+  }
+  InlineString value;
+  if (!object->GetMemberText(Text(state, 2), value, TagArg(state, 3))) {
+    LogError("LUA: Could not get property '%s' for object '%s' of type '%s'.", Text(state, 2), object->GetName(),
+             object->GetClassName());
+    return Nil(state);
+  }
+  lua_settop(state, 0);
+  lua_pushlstring(state, value.c_str(), static_cast<size_t>(value.Length()));
+  return 1;
+}
+
+int LuaSet(lua_State* state) {
+  const int count = lua_gettop(state);
+  if (count < 3 || count > 4) {
+    LogError("LUA: Incorrect command usage: <set>. Function takes 3 or 4 arguments (<objectRef>|<objectName>, <propName>, <val>, [tag]), but %d is provided", count);
+    return Nil(state);
+  }
+  JObject* object = ObjectArg(state, 1, "set");
+  if (!object) {
+    LogWarning("LUA: Trying to call <set> for the nil object.");
+    return Nothing(state);
+  }
+  const char* value = "";
+  if (lua_type(state, 3) == LUA_TBOOLEAN) {
+    value = lua_toboolean(state, 3) ? "true" : "false";
+  } else if (lua_isstring(state, 3)) {
+    value = Text(state, 3);
+  }
+  const InlineString name = Text(state, 2);
+  const InlineString text = value;  // copies: the change may run Lua code
+  const int32_t tag = TagArg(state, 4);
+  KeepAlive hold(object);
+  if (!object->SetMemberText(name.c_str(), text.c_str(), tag)) {
+    LogError("LUA: Could not set property '%s' for object '%s' of type '%s'.", name.c_str(), object->GetName(),
+             object->GetClassName());
+  }
+  return Nothing(state);
+}
+
+int LuaChildren(lua_State* state) {
+  const int count = lua_gettop(state);
+  if (count != 1) {
+    LogError("LUA: Incorrect command usage: <children>. Function takes 1 argument (<objectRef>|<objectName>), but %d is provided", count);
+    return Nil(state);
+  }
+  JObject* object = ObjectArg(state, 1, "children");
+  if (!object) return Nil(state);
+  lua_settop(state, 0);
+  lua_createtable(state, object->NumChildren(), 0);
+  for (int32_t i = 0; i < object->NumChildren(); ++i) {
+    Push(state, object->GetChild(i));
+    lua_rawseti(state, -2, i + 1);
+  }
+  return 1;
+}
+
+int LuaParent(lua_State* state) {
+  const int count = lua_gettop(state);
+  if (count != 1) {
+    LogError("LUA: Incorrect command usage: <parent>. Function takes 1 argument, but %d is provided", count);
+    return Nil(state);
+  }
+  JObject* object = ObjectArg(state, 1, "parent");
+  if (!object || !object->GetParent()) return Nil(state);  // a root's parent is nil
+  JObject* parent = object->GetParent();
+  lua_settop(state, 0);
+  Push(state, parent);
+  return 1;
+}
+
+int LuaSetParent(lua_State* state) {
+  const int count = lua_gettop(state);
+  if (count != 2) {
+    LogError("LUA: Incorrect command usage: <setparent>. Function takes 2 arguments, but %d is provided", count);
+    return Nil(state);
+  }
+  JLuaServer* server = Server(state);
+  JObject* child = server->ToObject(state, 1, "setparent");
+  JObject* parent = lua_isnil(state, 2) ? nullptr : server->ToObject(state, 2, "setparent");
+  if (!child || parent == child->GetParent()) return Nothing(state);
+  if (parent && (parent == child || parent->IsDescendantOf(child))) {
+    LogError("LUA: <setparent> cannot move <%s> below itself", child->GetName());
+    return Nothing(state);
+  }
+  if (const char* reason = Protected(state, child)) {
+    LogError("LUA: <setparent> cannot move <%s>: %s", child->GetName(), reason);
+    return Nothing(state);
+  }
+  JObject* old_parent = child->GetParent();
+  if (!parent) {
+    old_parent->RemoveChild(child);  // detached: destroyed unless something else holds it
+    return Nothing(state);
+  }
+  // Out of the old list first, under a count of its own, so the child ends with one parent.
+  child->AddRef();
+  if (old_parent) old_parent->RemoveChild(child);
+  parent->AddChild(child);
+  child->Release();
+  return Nothing(state);
+}
+
+int LuaLog(lua_State* state) {
+  const int count = lua_gettop(state);
+  if (count != 1) {
+    LogError("LUA: Incorrect command usage: <log>. Function takes 1 string argument, but %d is provided", count);
+    return Nil(state);
+  }
+  if (!lua_isstring(state, 1)) {
+    LogError("LUA: Incorrect command usage: <log>. Function expects 1 string argument, for example: log('hello, world!')");
+    return Nil(state);
+  }
+  LogInfo("LUA: %s", Text(state, 1));
+  return Nothing(state);
+}
+
+int LuaWait(lua_State* state) {
+  const int count = lua_gettop(state);
+  if (count != 1) {
+    LogError("LUA: Incorrect command usage: <wait>. Function takes 1 number argument, but %d is provided", count);
+  } else if (JLuaThread* thread = Server(state)->ThreadOf(state)) {
+    const double seconds = lua_isnumber(state, 1) ? lua_tonumber(state, 1) : 0.0;
+    if (!std::isnan(seconds)) thread->wait += seconds;
+  }
+  lua_settop(state, 0);
+  return lua_yield(state, 0);
+}
+
+int LuaFork(lua_State* state) {
+  const int count = lua_gettop(state);
+  if (count != 1) {
+    LogError("LUA: Incorrect command usage: <fork>. Function takes 1 argument, but %d is provided", count);
+    return Nothing(state);
+  }
+  if (!lua_isstring(state, 1)) {
+    LogError("LUA: Incorrect command usage: <fork>. Function expects 1 string argument, for example: fork('MyFunction')");
+    return Nothing(state);
+  }
+  const InlineString function = Text(state, 1);
+  if (JLuaThread* thread = Server(state)->ThreadOf(state)) Server(state)->ForkFunction(thread, function.c_str(), nullptr);
+  return Nothing(state);
+}
+
+int LuaConnect(lua_State* state) {
+  const int count = lua_gettop(state);
+  if (count != 3) {
+    LogError("LUA: Incorrect command usage: <connect>. Function takes 3 arguments (<objectRef>, <propName>, <luaFuncName>), but %d is provided", count);
+    return Nil(state);
+  }
+  JObject* source = ObjectArg(state, 1, "connect");
+  if (!source) {
+    LogWarning("LUA: Trying to call <connect> for the nil source object.");
+    return Nothing(state);
+  }
+  JLuaThread* root = Server(state)->ThreadOf(state);
+  while (root && root->parent) root = root->parent;
+  if (root) root->Connect(source, Text(state, 2), Text(state, 3));
+  return Nothing(state);
+}
+
+int LuaRequire(lua_State* state) {
+  const int count = lua_gettop(state);
+  if (count != 1) {
+    LogError("LUA: Incorrect command usage: <require>. Function takes 1 string argument, but %d is provided", count);
+    return Nil(state);
+  }
+  if (!lua_isstring(state, 1)) {
+    LogError("LUA: Incorrect command usage: <require>. Function expects 1 string argument, for example: require('myfile.lua')");
+    return Nil(state);
+  }
+  const FilePath path(Text(state, 1));
+  const InlineString name = path.Name();
+  JLuaServer* server = Server(state);
+  JObject* context = ContextOf(state);
+  lua_settop(state, 0);
+  InlineString result;
+  server->RunScript(server->LoadScript(name.c_str()), context, &result);
+  return 0;
+}
+
+int LuaDumpStack(lua_State* state) {
+  InlineString text;
+  JLuaServer::StackToText(state, 1, &text);
+  LogError("LUA: Error in lua script: %s", text.c_str());
+  return 0;
+}
+
+}  // namespace
+
+void RegisterLuaGlobals(lua_State* state, JLuaServer* server) {
+  static const struct {
+    const char* name;
+    lua_CFunction function;
+  } kGlobals[] = {
+      {"create", LuaCreate},   {"delete", LuaDelete},       {"obj", LuaObj},       {"call", LuaCall},
+      {"get", LuaGet},         {"set", LuaSet},             {"children", LuaChildren}, {"parent", LuaParent},
+      {"setparent", LuaSetParent}, {"log", LuaLog},         {"wait", LuaWait},     {"fork", LuaFork},
+      {"connect", LuaConnect}, {"require", LuaRequire},     {"dumpstack", LuaDumpStack},
+  };
+  for (const auto& global : kGlobals) {
+    lua_pushstring(state, global.name);
+    lua_pushlightuserdata(state, server);
+    lua_pushcclosure(state, global.function, 1);
+    lua_settable(state, LUA_GLOBALSINDEX);
+  }
+}

@@ -1,0 +1,559 @@
+#include "scene/lua/lua_server.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+#include <cstring>
+#include <string>
+#include <unordered_set>
+
+#include "core/base/log.h"
+#include "core/files/stream.h"
+#include "core/interfaces/file_interface.h"
+#include "core/interfaces/signal_interface.h"
+#include "core/members/member_binders.h"
+#include "core/signals/signal_server.h"
+#include "scene/lua/lua_state.h"
+
+namespace {
+
+JLuaServer* g_lua_server = nullptr;
+
+}  // namespace
+
+// Every entry into the server holds one; killed threads are freed when the last one leaves.
+class JLuaServer::Busy {
+ public:
+  explicit Busy(JLuaServer* server) : server_(server) { ++server_->busy_; }
+  ~Busy() {
+    if (--server_->busy_ == 0) server_->FreeBuried();
+  }
+  Busy(const Busy&) = delete;
+  Busy& operator=(const Busy&) = delete;
+
+ private:
+  JLuaServer* server_;
+};
+
+// ---- scripts
+
+void JLuaScript::Describe(ClassInfo& info) { DescribeAsObject(info); }
+
+void JLuaScript::DropChunk(lua_State* state) {
+  if (chunk != -1 && state) luaL_unref(state, LUA_REGISTRYINDEX, chunk);
+  chunk = -1;
+}
+
+bool JLuaScript::Compile(lua_State* state) {
+  failed = true;
+  if (!state) return false;
+  DropChunk(state);
+  FileInStream stream;
+  if (!g_file_interface || !g_file_interface->OpenFile(script_name.c_str(), "lua", stream)) return false;
+  std::string text;
+  char block[4096];
+  for (int32_t got; (got = stream.Read(block, sizeof block)) > 0;) text.append(block, static_cast<size_t>(got));
+  if (text.empty()) return false;
+  source.Assign(text.data(), static_cast<int32_t>(text.size()));
+  // Up to the first NUL byte, as the text reads.
+  if (luaL_loadbuffer(state, source.c_str(), std::strlen(source.c_str()), script_name.c_str()) != 0) {
+    InlineString message;
+    JLuaServer::StackToText(state, 1, &message);
+    LogError("LUA: Could not compile script <%s>: %s", script_name.c_str(), message.c_str());
+    return false;
+  }
+  chunk = luaL_ref(state, LUA_REGISTRYINDEX);
+  failed = false;
+  return true;
+}
+
+// ---- threads
+
+void JLuaThread::Describe(ClassInfo& info) {
+  info.SetBaseClassName("object");
+  BindMethod(info, "input", &JLuaThread::input);
+}
+
+const char* JLuaThread::GetScriptName() const {
+  for (const JLuaThread* thread = this; thread; thread = thread->parent) {
+    if (const JLuaScript* script = server ? server->FindScript(thread->script_id) : nullptr) {
+      return script->script_name.c_str();
+    }
+  }
+  return "command line";
+}
+
+bool JLuaThread::Connect(JObject* sender, const char* signal_name, const char* function_name) {
+  const bool connected = g_signal_interface && g_signal_interface->Connect(sender, signal_name, this, "input");
+  LuaConnection connection;
+  connection.sender.Set(sender);
+  connection.signal_name = signal_name;
+  connection.function_name = function_name;
+  connections.push_back(connection);
+  return connected;
+}
+
+void JLuaThread::input() {
+  if (!g_signal_server || !server || killed) return;
+  JObject* sender = g_signal_server->CurrentSender();
+  const InlineString& signal = g_signal_server->CurrentSignalName();
+  if (!sender || signal.Empty()) return;
+  JLuaServer::Busy busy(server);
+  const std::vector<LuaConnection> scan = connections;  // a delivery may connect again
+  for (const LuaConnection& connection : scan) {
+    if (killed) return;
+    if (connection.sender.Get() != sender || !connection.signal_name.EqualsNoCase(signal.c_str())) continue;
+    if (!server->ForkFunction(this, connection.function_name.c_str(), sender)) return;
+  }
+}
+
+// ---- the server
+
+JLuaServer::JLuaServer() {
+  SetName("lua");
+  g_lua_interface = this;
+  g_lua_server = this;
+}
+
+JLuaServer::~JLuaServer() {
+  ++busy_;  // nothing is freed halfway
+  KillAllThreads();
+  UnloadAllScripts();
+  --busy_;
+  FreeBuried();
+  if (state_) lua_close(state_);
+  state_ = nullptr;
+  if (g_lua_interface == this) g_lua_interface = nullptr;
+  if (g_lua_server == this) g_lua_server = nullptr;
+}
+
+JLuaServer* JLuaServer::Instance() { return g_lua_server; }
+
+void JLuaServer::Describe(ClassInfo& info) {
+  info.SetBaseClassName("object");
+  BindIntAccessor(info, "AllocBytes", &JLuaServer::AllocBytes, nullptr);
+  BindIntAccessor(info, "NumScripts", &JLuaServer::NumScripts, nullptr);
+  BindIntAccessor(info, "NumThreads", &JLuaServer::NumThreads, nullptr);
+  BindMethod(info, "ReloadScripts", &JLuaServer::ReloadAllScripts);
+}
+
+void* JLuaServer::CountingAlloc(void* server, void* block, size_t old_size, size_t new_size) {
+  auto* self = static_cast<JLuaServer*>(server);
+  if (new_size == 0) {
+    self->alloc_bytes_ -= old_size;
+    std::free(block);
+    return nullptr;
+  }
+  void* grown = std::realloc(block, new_size);
+  if (grown) self->alloc_bytes_ += new_size - (block ? old_size : 0);
+  return grown;
+}
+
+int JLuaServer::PanicHandler(lua_State* state) {
+  InlineString message;
+  StackToText(state, 1, &message);
+  LogError("Lua interpreter raised exception: %s", message.c_str());
+  return 0;
+}
+
+bool JLuaServer::CreateState() {
+  if (state_) return true;
+  state_ = lua_newstate(&JLuaServer::CountingAlloc, this);
+  if (!state_) {
+    LogError("Could not create Lua state instance.");
+    return false;
+  }
+  lua_atpanic(state_, &JLuaServer::PanicHandler);
+  luaL_openlibs(state_);
+  RegisterLuaGlobals(state_, this);
+  lua_settop(state_, 0);
+  return true;
+}
+
+JLuaThread* JLuaServer::ThreadOf(lua_State* state) const {
+  if (running_ && running_->coroutine == state) return running_;  // the usual caller
+  auto found = owners_.find(state);
+  return found == owners_.end() ? nullptr : found->second;
+}
+
+int32_t JLuaServer::LoadScript(const char* name) {
+  if (!name) name = "";
+  int32_t same = -1;
+  scripts_.ForEach([&](JLuaScript* script) {
+    if (same < 0 && script->script_name.EqualsNoCase(name)) same = script->id;
+  });
+  if (same >= 0) return same;
+  auto* script = new JLuaScript;
+  script->script_name = name;
+  script->id = scripts_.Add(script);
+  script->Compile(state_);
+  return script->id;
+}
+
+bool JLuaServer::UnloadScript(int32_t script_id) {
+  JLuaScript* script = scripts_.Take(script_id);
+  if (!script) return false;
+  script->DropChunk(state_);
+  delete script;
+  return true;
+}
+
+bool JLuaServer::ReloadScript(int32_t script_id) {
+  JLuaScript* script = scripts_.Find(script_id);
+  if (!script) return false;
+  script->Compile(state_);
+  return true;
+}
+
+void JLuaServer::ReloadAllScripts() {
+  scripts_.ForEach([&](JLuaScript* script) { script->Compile(state_); });
+}
+
+void JLuaServer::UnloadAllScripts() {
+  while (JLuaScript* script = scripts_.First()) UnloadScript(script->id);
+}
+
+int32_t JLuaServer::NumChildThreads(int32_t thread_id) {
+  const JLuaThread* thread = threads_.Find(thread_id);
+  int32_t count = 0;
+  for (const JLuaThread* child = thread ? thread->first_child : nullptr; child; child = child->next_sibling) ++count;
+  return count;
+}
+
+JLuaThread* JLuaServer::NewThread(JObject* context, int32_t script_id, JLuaThread* parent) {
+  if (nesting_ >= kMaxNesting) return nullptr;  // a fork inside a fork inside ...: no stack left for it
+  lua_State* coroutine = lua_newthread(state_);
+  if (!coroutine) return nullptr;
+  auto* thread = new JLuaThread;
+  thread->server = this;
+  thread->coroutine = coroutine;
+  thread->reference = luaL_ref(state_, LUA_REGISTRYINDEX);  // pops the coroutine
+  thread->context.Set(context);
+  thread->script_id = script_id;
+  thread->id = threads_.Add(thread);
+  owners_[coroutine] = thread;
+  if (parent) {
+    thread->parent = parent;
+    thread->next_sibling = parent->first_child;
+    parent->first_child = thread;
+  }
+  return thread;
+}
+
+int JLuaServer::ResumeRaw(JLuaThread* thread, int arguments) {
+  Busy busy(this);
+  thread->running = true;
+  ++nesting_;
+  JLuaThread* outer = running_;
+  running_ = thread;
+  const int status = lua_resume(thread->coroutine, arguments);
+  running_ = outer;
+  --nesting_;
+  thread->running = false;
+  return status;
+}
+
+int JLuaServer::Resume(JLuaThread* thread, int arguments) {
+  const int status = ResumeRaw(thread, arguments);
+  if (status == 0 || status == LUA_YIELD) return status;
+  JLuaScript* script = scripts_.Find(thread->script_id);
+  InlineString message;
+  if (lua_gettop(thread->coroutine) > 0) StackToText(thread->coroutine, 1, &message);
+  if (!script || !script->failed) {
+    if (script) script->failed = true;
+    LogError("LUA: Error resuming script thread: %s", message.c_str());
+  }
+  return status;
+}
+
+int32_t JLuaServer::Finish(JLuaThread* thread, int status, InlineString* result) {
+  if (status != 0 && status != LUA_YIELD) {
+    RemoveThread(thread->id);
+    return -1;
+  }
+  if (result) {
+    *result = "";
+    StackToText(thread->coroutine, 1, result);
+  }
+  if (status == 0 || thread->killed) {
+    RemoveThread(thread->id);
+    return 0;
+  }
+  return thread->id;
+}
+
+int32_t JLuaServer::RunScript(int32_t script_id, JObject* context, InlineString* result) {
+  if (script_id < 0 || script_id >= scripts_.NextId()) return -1;
+  JLuaScript* script = scripts_.Find(script_id);
+  if (!script) {
+    LogError("LUA: Trying to run non-existing script id:%d", script_id);
+    return -1;
+  }
+  if (script->chunk == -1 || script->failed || !state_) return -1;
+  Busy busy(this);
+  JLuaThread* thread = NewThread(context, script_id, nullptr);
+  if (!thread) {
+    LogError("LUA: Could not create thread for script <%s>", script->script_name.c_str());
+    script->failed = true;
+    return -1;
+  }
+  lua_rawgeti(thread->coroutine, LUA_REGISTRYINDEX, script->chunk);
+  const int status = ResumeRaw(thread, 0);
+  if (status != 0 && status != LUA_YIELD) {
+    InlineString message;
+    StackToText(thread->coroutine, 1, &message);
+    LogError("LUA: Could not run script <%s>: %s", script->script_name.c_str(), message.c_str());
+    if (JLuaScript* still = scripts_.Find(script_id)) still->failed = true;
+  }
+  return Finish(thread, status, result);
+}
+
+int32_t JLuaServer::RunString(const char* text, JObject* context, InlineString* result) {
+  if (!state_ || !text) return -1;
+  Busy busy(this);
+  JLuaThread* thread = NewThread(context, -1, nullptr);
+  if (!thread) {
+    LogError("LUA: Could not create thread for script [%s]", text);
+    return -1;
+  }
+  if (luaL_loadbuffer(thread->coroutine, text, std::strlen(text), text) != 0) {
+    InlineString message;
+    StackToText(thread->coroutine, 1, &message);
+    LogError("LUA: Could not compile command-line script [%s]: %s", text, message.c_str());
+    RemoveThread(thread->id);
+    return -1;
+  }
+  const int status = ResumeRaw(thread, 0);
+  if (status != 0 && status != LUA_YIELD) {
+    InlineString message;
+    StackToText(thread->coroutine, 1, &message);
+    LogError("LUA: Could not run script [%s]: %s", text, message.c_str());
+  }
+  return Finish(thread, status, result);
+}
+
+JLuaThread* JLuaServer::ForkFunction(JLuaThread* parent, const char* function, JObject* argument) {
+  if (!state_ || !parent || parent->killed) return nullptr;
+  Busy busy(this);
+  JLuaThread* thread = NewThread(parent->context.Get(), -1, parent);
+  if (!thread) {
+    LogError("LUA: Could not create thread for function <%s>", function ? function : "");
+    return nullptr;
+  }
+  if (!function || !*function) {
+    RemoveThread(thread->id);
+    return nullptr;
+  }
+  lua_getfield(thread->coroutine, LUA_GLOBALSINDEX, function);
+  if (lua_isnil(thread->coroutine, -1)) {
+    LogError("Lua function <%s> does not exist in context of script <%s>", function, thread->GetScriptName());
+    RemoveThread(thread->id);
+    return nullptr;
+  }
+  int arguments = 0;
+  if (argument) {
+    PushObject(thread->coroutine, argument);
+    arguments = 1;
+  }
+  const int status = ResumeRaw(thread, arguments);
+  if (status != 0 && status != LUA_YIELD) {
+    InlineString message;
+    StackToText(thread->coroutine, 1, &message);
+    LogError("LUA: Could not run function <%s> in script <%s>: %s", function, thread->GetScriptName(),
+             message.c_str());
+  }
+  InlineString result;
+  return Finish(thread, status, &result) > 0 ? thread : nullptr;
+}
+
+bool JLuaServer::RunFunction(int32_t thread_id, const char* function, JObject* argument) {
+  JLuaThread* thread = threads_.Find(thread_id);
+  return thread && ForkFunction(thread, function, argument) != nullptr;
+}
+
+bool JLuaServer::Update(JLuaThread* thread, double seconds) {
+  if (seconds < thread->wait) {
+    thread->wait -= seconds;
+    return true;
+  }
+  for (int32_t resumes = 0;;) {
+    seconds -= thread->wait;
+    thread->wait = 0.0;
+    if (Resume(thread, 0) != LUA_YIELD || thread->killed) return false;
+    const double asked = thread->wait;
+    // A bounded number of resumes: a script of tiny waits cannot hold the frame.
+    if (!(asked > 0.0 && seconds > asked) || ++resumes >= kMaxResumes) break;
+  }
+  // What the last resume asked for, less the rest of the step; without a wait the rest is dropped.
+  thread->wait = thread->wait > 0.0 ? std::max(thread->wait - seconds, 0.0) : 0.0;
+  return true;
+}
+
+bool JLuaServer::UpdateThread(int32_t thread_id, float seconds) {
+  if (!(seconds >= 0.0f)) return false;
+  JLuaThread* thread = threads_.Find(thread_id);
+  if (!thread) return false;
+  Busy busy(this);
+  for (JLuaThread* child = thread->first_child; child && !thread->killed;) {
+    JLuaThread* next = child->next_sibling;  // killed records stay until the server is idle
+    if (!child->killed) UpdateThread(child->id, seconds);
+    child = next;
+  }
+  if (thread->killed) return false;
+  if (thread->running) return true;  // called from inside its own Lua code: it runs already
+  if (!Update(thread, seconds)) {
+    RemoveThread(thread->id);
+    return false;
+  }
+  return true;
+}
+
+void JLuaServer::RemoveThread(int32_t thread_id) {
+  JLuaThread* thread = threads_.Find(thread_id);
+  if (!thread) return;
+  Busy busy(this);
+  while (JLuaThread* child = thread->first_child) {
+    if (!threads_.Find(child->id)) {
+      thread->first_child = child->next_sibling;  // already taken out
+      continue;
+    }
+    RemoveThread(child->id);
+  }
+  if (JLuaThread* parent = thread->parent) {
+    for (JLuaThread** link = &parent->first_child; *link; link = &(*link)->next_sibling) {
+      if (*link == thread) {
+        *link = thread->next_sibling;
+        break;
+      }
+    }
+  }
+  threads_.Take(thread_id);
+  Bury(thread);
+}
+
+bool JLuaServer::KillThread(int32_t thread_id) {
+  if (!threads_.Find(thread_id)) return false;
+  RemoveThread(thread_id);
+  return true;
+}
+
+void JLuaServer::KillAllThreads() {
+  while (JLuaThread* thread = threads_.First()) RemoveThread(thread->id);
+}
+
+void JLuaServer::Bury(JLuaThread* thread) {
+  thread->killed = true;
+  thread->parent = nullptr;
+  thread->next_sibling = nullptr;
+  thread->connections.clear();
+  if (g_signal_interface) g_signal_interface->DisconnectAll(thread);
+  buried_.push_back(thread);
+}
+
+void JLuaServer::FreeBuried() {
+  if (buried_.empty()) return;
+  std::vector<JLuaThread*> buried;
+  buried.swap(buried_);
+  for (JLuaThread* thread : buried) {
+    owners_.erase(thread->coroutine);
+    if (state_ && thread->reference != -1) luaL_unref(state_, LUA_REGISTRYINDEX, thread->reference);
+    delete thread;
+  }
+}
+
+// ---- object references
+
+void JLuaServer::PushObject(lua_State* state, JObject* object) {
+  if (!object) {
+    lua_pushnil(state);
+    return;
+  }
+  WeakHandle& handle = references_[object];
+  if (handle.Get() != object) handle.Set(object);
+  if (references_.size() >= prune_at_) PruneReferences();
+  lua_pushlightuserdata(state, object);
+}
+
+void JLuaServer::PruneReferences() {
+  for (auto it = references_.begin(); it != references_.end();) {
+    it = it->second.IsEmpty() ? references_.erase(it) : std::next(it);
+  }
+  prune_at_ = std::max<size_t>(1024, references_.size() * 2);
+}
+
+JObject* JLuaServer::ToObject(lua_State* state, int index, const char* function) {
+  if (lua_type(state, index) != LUA_TLIGHTUSERDATA) return nullptr;
+  const void* address = lua_touserdata(state, index);
+  auto found = references_.find(address);
+  if (found == references_.end() || found->second.Get() != address) {
+    LogWarning("LUA: <%s> was given a reference to an object that does not exist", function);
+    return nullptr;
+  }
+  return found->second.Get();
+}
+
+// ---- text of values
+
+namespace {
+
+constexpr int kMaxTableDepth = 16;
+
+void AppendValue(lua_State* state, int index, InlineString& out, std::unordered_set<const void*>& open, int depth) {
+  switch (lua_type(state, index)) {
+    case LUA_TNIL:
+      out.Append("<nil>");
+      break;
+    case LUA_TBOOLEAN:
+      out.Append(lua_toboolean(state, index) ? "true" : "false");
+      break;
+    case LUA_TLIGHTUSERDATA:
+    case LUA_TUSERDATA:
+      out.Append("<userdata>");
+      break;
+    case LUA_TNUMBER:
+    case LUA_TSTRING: {
+      lua_pushvalue(state, index);  // a copy, so the conversion leaves the original alone
+      size_t length = 0;
+      const char* text = lua_tolstring(state, -1, &length);
+      out.Append(InlineString(text, static_cast<int32_t>(length)));
+      lua_pop(state, 1);
+      break;
+    }
+    case LUA_TTABLE: {
+      const void* table = lua_topointer(state, index);
+      if (open.count(table) || depth >= kMaxTableDepth) {
+        out.Append("{ ... }");  // a table inside itself, or nested too deep
+        break;
+      }
+      open.insert(table);
+      out.Append("{ ");
+      const int absolute = index > 0 ? index : lua_gettop(state) + index + 1;
+      lua_checkstack(state, 4);
+      bool first = true;
+      lua_pushnil(state);
+      while (lua_next(state, absolute) != 0) {
+        if (!first) out.Append(", ");
+        first = false;
+        AppendValue(state, -1, out, open, depth + 1);
+        lua_pop(state, 1);
+      }
+      out.Append(" }");
+      open.erase(table);
+      break;
+    }
+    default:
+      break;  // functions and threads
+  }
+}
+
+}  // namespace
+
+bool JLuaServer::StackToText(lua_State* state, int from, InlineString* out) {
+  if (!out || from < 1) return false;
+  if (lua_gettop(state) >= from) {
+    std::unordered_set<const void*> open;
+    AppendValue(state, lua_gettop(state), *out, open, 0);
+    lua_settop(state, 0);
+  }
+  return true;
+}

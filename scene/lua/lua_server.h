@@ -1,0 +1,153 @@
+#pragma once
+// JLuaServer ("luaserver", named "lua"): the one Lua 5.1 state of the program, the compiled
+// scripts and the running script threads. All Lua code runs as coroutines of that state on
+// the main thread: RunScript starts a script as a thread, UpdateThread resumes it when its
+// wait has run out, "fork", "connect" deliveries and script calls start child threads that
+// run one global function up to its first wait. Other parts reach it through LuaInterface.
+//
+// Promises: a thread killed while Lua code is running (a script that stops or deletes its own
+// track) leaves the tables at once but its coroutine and record are freed only when the
+// outermost server call returns, so no running coroutine is ever collected under itself; an
+// update resumes a thread at most kMaxResumes times; no coroutine starts while kMaxNesting
+// are being resumed inside one another (each costs native stack); object references handed to Lua are
+// checked against live objects on every use. Failures are logged and answered with -1, false
+// or nothing; the state stays usable. No Lua error is raised by the engine's functions.
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "core/interfaces/lua_interface.h"
+#include "core/objects/object.h"
+#include "core/objects/weak_handle.h"
+#include "scene/lua/lua_records.h"
+
+struct lua_State;
+class JLuaServer;
+
+// One script file: its source and its compiled chunk in the Lua registry.
+class JLuaScript : public JObject {
+  ENGINE_CLASS(JLuaScript)
+
+  void Describe(ClassInfo& info) override;
+  // Reads "<name>.lua" through the file server and compiles it; false when it is missing,
+  // empty or does not compile. The script stays failed until a compile succeeds.
+  bool Compile(lua_State* state);
+  void DropChunk(lua_State* state);  // unreferences the compiled chunk
+
+  int32_t id = -1;           // its id in the scripts table
+  InlineString script_name;  // as requested; also the chunk name
+  InlineString source;
+  int chunk = -1;            // registry reference, -1 when none
+  bool failed = true;        // set while compiling and by a thread's first run-time error
+};
+
+// A connection made by "connect": when the sender emits the signal, the function runs.
+struct LuaConnection {
+  WeakHandle sender;
+  InlineString signal_name;
+  InlineString function_name;
+};
+
+// One coroutine. Child threads form a list per parent, newest first.
+class JLuaThread : public JObject {
+  ENGINE_CLASS(JLuaThread)
+
+  void Describe(ClassInfo& info) override;
+  void input();  // the reflected "input": a connected signal fired
+  // Joins the sender's signal to "input" and notes the function to run; the signal server's
+  // answer (false for a repeated sender and signal, whose function is noted all the same).
+  bool Connect(JObject* sender, const char* signal_name, const char* function_name);
+  const char* GetScriptName() const;  // its script's, else the nearest ancestor's, else "command line"
+
+  JLuaServer* server = nullptr;
+  lua_State* coroutine = nullptr;
+  double wait = 0.0;            // seconds still to wait before the next resume
+  WeakHandle context;           // where lookups by name start
+  int reference = -1;           // registry reference that keeps the coroutine alive
+  int32_t script_id = -1;       // the script it runs, -1 for function threads
+  JLuaThread* parent = nullptr;
+  JLuaThread* first_child = nullptr;
+  JLuaThread* next_sibling = nullptr;
+  int32_t id = -1;
+  bool running = false;         // its coroutine is being resumed
+  bool killed = false;          // left the tables; freed when the server is no longer busy
+  std::vector<LuaConnection> connections;
+};
+
+class JLuaServer : public JObject, public LuaInterface {
+  ENGINE_CLASS(JLuaServer)
+
+  static constexpr int32_t kMaxResumes = 1000;  // resumes of one thread in one update
+  static constexpr int32_t kMaxNesting = 64;    // coroutines resumed inside one another
+
+  JLuaServer();            // names itself "lua" and publishes LuaInterface
+  ~JLuaServer() override;  // kills every thread, unloads every script, closes the state
+  void Describe(ClassInfo& info) override;
+  void Init() override { CreateState(); }
+
+  static JLuaServer* Instance();  // the published server, or null
+
+  // LuaInterface.
+  int32_t LoadScript(const char* name) override;
+  bool UnloadScript(int32_t script_id) override;
+  int32_t RunScript(int32_t script_id, JObject* context, InlineString* result) override;
+  bool ReloadScript(int32_t script_id) override;
+  void ReloadAllScripts() override;
+  int32_t NumScripts() override { return scripts_.Count(); }
+  int32_t NumChildThreads(int32_t thread_id) override;
+  int32_t NumThreads() override { return threads_.Count(); }
+  bool UpdateThread(int32_t thread_id, float seconds) override;
+  bool KillThread(int32_t thread_id) override;
+  void KillAllThreads() override;
+  void UnloadAllScripts() override;
+  int32_t RunString(const char* text, JObject* context, InlineString* result) override;
+  bool RunFunction(int32_t thread_id, const char* function, JObject* argument) override;
+  int32_t AllocBytes() override { return static_cast<int32_t>(alloc_bytes_); }
+
+  bool CreateState();  // the state with the standard libraries and the engine's functions
+  lua_State* MainState() const { return state_; }
+  // Runs the global function in a new child of the parent; the child when it is left waiting.
+  JLuaThread* ForkFunction(JLuaThread* parent, const char* function, JObject* argument);
+  void RemoveThread(int32_t thread_id);
+  // Appends the text of the top value when the stack holds at least `from` values, then
+  // empties the stack; false without a text or for a from index below 1.
+  static bool StackToText(lua_State* state, int from, InlineString* out);
+
+  // The thread record of a coroutine the server made; null for the main state and others.
+  JLuaThread* ThreadOf(lua_State* state) const;
+  JLuaScript* FindScript(int32_t script_id) const { return scripts_.Find(script_id); }
+  JLuaThread* FindThread(int32_t thread_id) const { return threads_.Find(thread_id); }
+  // Object references: pushing remembers the object; reading answers it only while it lives.
+  void PushObject(lua_State* state, JObject* object);
+  JObject* ToObject(lua_State* state, int index, const char* function);
+
+ private:
+  friend class JLuaThread;
+  class Busy;  // counts server calls under way; the last one out frees killed threads
+
+  static void* CountingAlloc(void* server, void* block, size_t old_size, size_t new_size);
+  static int PanicHandler(lua_State* state);
+  JLuaThread* NewThread(JObject* context, int32_t script_id, JLuaThread* parent);
+  int ResumeRaw(JLuaThread* thread, int arguments);  // lua_resume, marked as running
+  int Resume(JLuaThread* thread, int arguments);     // the same; logs errors
+  bool Update(JLuaThread* thread, double seconds);  // false once the thread ended
+  int32_t Finish(JLuaThread* thread, int status, InlineString* result);  // 0, the id or -1
+  void Bury(JLuaThread* thread);
+  void FreeBuried();
+  void PruneReferences();
+
+  lua_State* state_ = nullptr;
+  size_t alloc_bytes_ = 0;
+  LuaRecordTable<JLuaScript> scripts_{0};
+  LuaRecordTable<JLuaThread> threads_{1};
+  std::unordered_map<lua_State*, JLuaThread*> owners_;
+  std::unordered_map<const void*, WeakHandle> references_;  // objects handed to Lua
+  size_t prune_at_ = 1024;
+  std::vector<JLuaThread*> buried_;
+  int32_t busy_ = 0;
+  int32_t nesting_ = 0;  // resumes under way
+  JLuaThread* running_ = nullptr;  // the innermost thread being resumed
+};
+
+// The engine's fifteen global functions, set in the state's globals table.
+void RegisterLuaGlobals(lua_State* state, JLuaServer* server);

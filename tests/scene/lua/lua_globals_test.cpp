@@ -1,0 +1,150 @@
+#include "scene/lua/lua_fixture.h"
+#include "scene/lua/lua_state.h"
+
+namespace {
+
+struct Case {
+  const char* text;    // a chunk run with the track as context
+  const char* result;  // the text of what it returned
+  const char* logged;  // the first log message, or null for none
+};
+
+}  // namespace
+
+class LuaGlobalsTest : public LuaTest {
+ protected:
+  void Check(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      LogCapture log;
+      EXPECT_EQ(Run(c.text), c.result) << c.text;
+      if (c.logged) {
+        ASSERT_FALSE(log.Messages().empty()) << c.text;
+        EXPECT_EQ(log.Messages()[0], c.logged) << c.text;
+      } else {
+        EXPECT_TRUE(log.Messages().empty()) << c.text << ": " << ::testing::PrintToString(log.Messages());
+      }
+    }
+  }
+};
+
+TEST_F(LuaGlobalsTest, FindingObjects) {
+  Check({
+      {"return get(obj('a'), 'Name')", "a", nullptr},
+      {"return get(obj('a', 'b'), 'Name')", "a", nullptr},
+      {"return get(obj('a', obj('root')), 'Name')", "a", nullptr},
+      {"return obj('nobody')", "<nil>", "LUA: Could not find object by name: nobody"},
+      {"return obj()", "<nil>",
+       "LUA: Incorrect command usage: <obj>. Must be: obj( <objectName>[, <contextObjectRef> | <contextObjectName>] )"},
+      {"return obj({})", "<nil>",
+       "LUA: Incorrect command usage: <obj>. Must be: obj( <objectName>[, <contextObjectRef> | <contextObjectName>] )"},
+      {"return get(parent(obj('a')), 'Name')", "root", nullptr},
+      {"return parent('root')", "<nil>", nullptr},  // a root has no parent
+      {"return parent()", "<nil>", "LUA: Incorrect command usage: <parent>. Function takes 1 argument, but 0 is provided"},
+      {"local t = children('root') return #t .. get(t[2], 'Name')", "3a", nullptr},
+      {"return children('nobody')", "<nil>", nullptr},
+      {"return children(1, 2)", "<nil>",
+       "LUA: Incorrect command usage: <children>. Function takes 1 argument (<objectRef>|<objectName>), but 2 is provided"},
+  });
+}
+
+TEST_F(LuaGlobalsTest, MembersAndMethods) {
+  Check({
+      {"set('a', 'Tag', 12) return get('a', 'Tag')", "12", nullptr},
+      {"set('a', 'Visible', false) return get('a', 'Visible')", "false", nullptr},
+      {"set('track', 'Script', nil) return get('track', 'Script')", "", nullptr},
+      {"return get('a', 'Nothing')", "<nil>", "LUA: Could not get property 'Nothing' for object 'a' of type 'object'."},
+      {"return get(nil, 'Name')", "<nil>", "LUA: Trying to call <get> for the nil object. Nil is returned."},
+      {"return get('a')", "<nil>",
+       "LUA: Incorrect command usage: <get>. Function takes 2 or 3 arguments (<objectRef>|<objectName>, <propName>, [tag]), but 1 is provided"},
+      {"set('a', 'Nothing', 1)", "", "LUA: Could not set property 'Nothing' for object 'a' of type 'object'."},
+      {"set(nil, 'Tag', 1)", "", "LUA: Trying to call <set> for the nil object."},
+      {"return set('a', 'Tag')", "<nil>",
+       "LUA: Incorrect command usage: <set>. Function takes 3 or 4 arguments (<objectRef>|<objectName>, <propName>, <val>, [tag]), but 2 is provided"},
+      {"call('track', 'Play') return get('track', 'Playing')", "true", nullptr},
+      {"call('a', 'Nothing')", "", "LUA: Could not call method 'Nothing' for object 'a' of type 'object'."},
+      {"call('nobody', 'Play')", "", "LUA: Method <call> refers to non-existing object: nobody"},
+      {"call(nil, 'Play')", "", "LUA: Trying to call <call> for the nil object"},
+      {"call('a')", "",
+       "LUA: Incorrect command usage: <call>. Function takes 2 to 3 arguments (object|objectName, funcName, [tag]), but 1 is provided"},
+      // Tags out of the int range, or not numbers, do not reach the member as garbage.
+      {"call('track', 'Dispatch', 0/0) call('track', 'Dispatch', 1e300) call('track', 'Dispatch', -1e300)", "", nullptr},
+  });
+}
+
+TEST_F(LuaGlobalsTest, MakingMovingAndDeletingObjects) {
+  lua->AddRef();
+  root->AddChild(lua);  // so "obj('lua')" finds the server
+  Check({
+      {"local o = create('object', 'made') return get(parent(o), 'Name') .. get(o, 'Name')", "trackmade", nullptr},
+      {"local o = create('object', 'loose', obj('a')) return get(parent(o), 'Name')", "a", nullptr},
+      {"return create('nothing')", "<nil>", "LUA: Cannot create an object because of unknown class (or filename): nothing"},
+      {"return create({})", "<nil>", nullptr},
+      {"return create()", "<nil>",
+       "LUA: Incorrect command usage: <create>. Must be: create( <className or fileName> | <templateObject>, [<newName>, <parentObject>] )"},
+      {"setparent(obj('made'), obj('b')) return get(parent('made'), 'Name')", "b", nullptr},
+      {"setparent(obj('b'), obj('made'))", "", "LUA: <setparent> cannot move <b> below itself"},
+      {"setparent(obj('b'), obj('root')) return #children('root')", "4", nullptr},  // its parent already
+      {"setparent(obj('made'))", "", "LUA: Incorrect command usage: <setparent>. Function takes 2 arguments, but 1 is provided"},
+      {"delete(obj('made')) return obj('made')", "<nil>", "LUA: Could not find object by name: made"},
+      {"delete(obj('lua'))", "", "LUA: <delete> cannot delete <lua>: it holds the Lua server"},
+      {"delete()", "", "LUA: Incorrect command usage: <delete>. Function takes 1 object ref argument, but 0 is provided"},
+      {"delete('a') return #children('root')", "4", nullptr},  // a name is not a reference
+      {"setparent(obj('loose'), nil) return #children('a')", "0", nullptr},
+  });
+  root->RemoveChild(lua);
+  lua->Release();
+}
+
+TEST_F(LuaGlobalsTest, StaleAndForgedReferencesGiveNil) {
+  lua->AddRef();
+  root->AddChild(lua);  // so "obj('lua')" finds it
+  Check({
+      {"local o = obj('b') delete(o) return get(o, 'Name')", "<nil>",
+       "LUA: <get> was given a reference to an object that does not exist"},
+      {"local o = create('object', 'gone') delete(o) set(o, 'Tag', 1) call(o, 'Render') return children(o)",
+       "<nil>", "LUA: <set> was given a reference to an object that does not exist"},
+  });
+  // A light userdata the server never handed out.
+  lua_State* state = lua->MainState();
+  int forged = 0;
+  lua_getglobal(state, "get");
+  lua_pushlightuserdata(state, &forged);
+  lua_pushstring(state, "Name");
+  LogCapture log;
+  lua_call(state, 2, 1);
+  EXPECT_TRUE(lua_isnil(state, -1));
+  lua_settop(state, 0);
+  EXPECT_EQ(log.Messages(), (std::vector<std::string>{"LUA: <get> was given a reference to an object that does not exist",
+                                                      "LUA: Trying to call <get> for the nil object. Nil is returned."}));
+  // A class's prototype is the registry's.
+  lua_getglobal(state, "delete");
+  lua->PushObject(state, JObject::class_info_->Prototype());
+  log.Clear();
+  lua_call(state, 1, 0);
+  EXPECT_EQ(log.Messages(), (std::vector<std::string>{"LUA: <delete> cannot delete <>: it is a class prototype"}));
+  root->RemoveChild(lua);
+  lua->Release();
+}
+
+TEST_F(LuaGlobalsTest, LogWaitForkConnectRequireDumpstack) {
+  folder.WriteFile("media/lib/helpers.lua", "function Helper() return 'helped' end log('loaded')");
+  Rescan();
+  Check({
+      {"log('%s %d %n')", "", "LUA: %s %d %n"},  // script text is never a format
+      {"log(5)", "", "LUA: 5"},
+      {"log({})", "", "LUA: Incorrect command usage: <log>. Function expects 1 string argument, for example: log('hello, world!')"},
+      {"log()", "", "LUA: Incorrect command usage: <log>. Function takes 1 string argument, but 0 is provided"},
+      {"wait()", "", "LUA: Incorrect command usage: <wait>. Function takes 1 number argument, but 0 is provided"},
+      {"fork()", "", "LUA: Incorrect command usage: <fork>. Function takes 1 argument, but 0 is provided"},
+      {"fork({})", "", "LUA: Incorrect command usage: <fork>. Function expects 1 string argument, for example: fork('MyFunction')"},
+      {"connect('a', 'Visible')", "",
+       "LUA: Incorrect command usage: <connect>. Function takes 3 arguments (<objectRef>, <propName>, <luaFuncName>), but 2 is provided"},
+      {"connect('nobody', 'Visible', 'F')", "", "LUA: Trying to call <connect> for the nil source object."},
+      {"require('lib/helpers.lua') return Helper()", "helped", "LUA: loaded"},
+      {"require('helpers') return 1", "1", "LUA: loaded"},  // loaded already: not compiled again, run again
+      {"require()", "", "LUA: Incorrect command usage: <require>. Function takes 1 string argument, but 0 is provided"},
+      {"require(1 == 1)", "",
+       "LUA: Incorrect command usage: <require>. Function expects 1 string argument, for example: require('myfile.lua')"},
+      {"dumpstack(1, { 'x', 2 })", "", "LUA: Error in lua script: { x, 2 }"},
+  });
+}

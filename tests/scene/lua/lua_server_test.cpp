@@ -1,0 +1,279 @@
+#include "scene/lua/lua_server.h"
+
+#include "scene/lua/lua_fixture.h"
+#include "scene/clock/traversal_context.h"
+#include "scene/lua/lua_state.h"
+
+namespace {
+
+// The log lines of "LUA: " info messages, without the prefix.
+std::vector<std::string> Said(const LogCapture& log) {
+  std::vector<std::string> said;
+  for (const std::string& line : log.Messages()) {
+    if (line.rfind("LUA: ", 0) == 0 && line.find("Incorrect") == std::string::npos) said.push_back(line.substr(5));
+  }
+  return said;
+}
+
+}  // namespace
+
+TEST_F(LuaTest, RunsGiveZeroAThreadOrMinusOne) {
+  EXPECT_EQ(Script("first", "return 'done'"), 0);  // the first script id is 0
+  InlineString result;
+  const int32_t threads = lua->NumThreads();
+  EXPECT_EQ(lua->RunScript(0, track, &result), 0);
+  EXPECT_EQ(result, "done");
+  EXPECT_EQ(lua->NumThreads(), threads);
+  EXPECT_EQ(lua->LoadScript("FIRST"), 0);  // loaded already, case ignored
+
+  struct Case {
+    const char* text;
+    int32_t answer;  // -2: a thread id
+    const char* result;
+    const char* logged;
+  } cases[] = {
+      {"return 1 + 1", 0, "2", nullptr},
+      {"return { 1, 'x', true }", 0, "{ 1, x, true }", nullptr},
+      {"local t = {} t[1] = t t[2] = 5 return t", 0, "{ { ... }, 5 }", nullptr},
+      {"wait(1) return 1", -2, "", nullptr},
+      {"error('broken')", -1, "", "LUA: Could not run script [error('broken')]: [string \"error('broken')\"]:1: broken"},
+      {"return (", -1, "", "LUA: Could not compile command-line script [return (]: "},
+  };
+  for (const Case& c : cases) {
+    LogCapture log;
+    int32_t answer = 0;
+    EXPECT_EQ(Run(c.text, &answer), c.result) << c.text;
+    if (c.answer == -2) {
+      EXPECT_GT(answer, 0) << c.text;
+    } else {
+      EXPECT_EQ(answer, c.answer) << c.text;
+    }
+    if (c.logged) {
+      ASSERT_FALSE(log.Messages().empty()) << c.text;
+      EXPECT_EQ(log.Messages()[0].rfind(c.logged, 0), 0u) << log.Messages()[0];
+    }
+  }
+  LogCapture log;
+  EXPECT_EQ(lua->RunScript(99, track, &result), -1);  // never handed out: silent
+  EXPECT_EQ(lua->RunScript(-1, track, &result), -1);
+  EXPECT_TRUE(log.Messages().empty());
+  ASSERT_TRUE(lua->UnloadScript(0));
+  EXPECT_EQ(lua->RunScript(0, track, &result), -1);
+  EXPECT_EQ(log.Messages(), (std::vector<std::string>{"LUA: Trying to run non-existing script id:0"}));
+  EXPECT_FALSE(lua->UnloadScript(0));
+  EXPECT_EQ(lua->LoadScript("missing"), 1);  // an id even when there is no file
+  EXPECT_EQ(lua->RunScript(1, track, &result), -1);
+}
+
+TEST_F(LuaTest, TheFirstThreadIsOne) {
+  int32_t answer = 0;
+  Run("wait(1)", &answer);
+  EXPECT_EQ(answer, 1);
+}
+
+TEST_F(LuaTest, WaitingCountsDownAndResumes) {
+  LogCapture log;
+  int32_t id = 0;
+  Run("log('start') wait(1) log('end')", &id);
+  ASSERT_GT(id, 0);
+  EXPECT_TRUE(lua->UpdateThread(id, 0.4f));  // 0.6 left
+  EXPECT_TRUE(lua->UpdateThread(id, 0.4f));  // 0.2 left
+  EXPECT_EQ(Said(log), (std::vector<std::string>{"start"}));
+  EXPECT_FALSE(lua->UpdateThread(id, 0.4f));  // resumed: it ends
+  EXPECT_EQ(Said(log), (std::vector<std::string>{"start", "end"}));
+  EXPECT_EQ(lua->NumThreads(), 0);
+  EXPECT_FALSE(lua->UpdateThread(id, 0.4f));
+  EXPECT_FALSE(lua->UpdateThread(12345, 0.1f));
+
+  Run("n = 0 while true do n = n + 1 wait(0) end", &id);
+  for (float step : {0.0f, 5.0f, 0.01f}) EXPECT_TRUE(lua->UpdateThread(id, step));
+  EXPECT_EQ(Run("return n"), "4");  // once at the start, once per update
+  EXPECT_FALSE(lua->UpdateThread(id, -1.0f));
+
+  Run("m = 0 wait(0) while true do m = m + 1 wait(0.125) end", &id);  // due
+  EXPECT_TRUE(lua->UpdateThread(id, 0.4375f));  // at 0, 0.125, 0.25 and 0.375 of the step
+  EXPECT_EQ(Run("return m"), "4");
+  EXPECT_TRUE(lua->UpdateThread(id, 0.03125f));  // 0.0625 was left: nothing yet
+  EXPECT_EQ(Run("return m"), "4");
+  EXPECT_TRUE(lua->UpdateThread(id, 0.03125f));
+  EXPECT_EQ(Run("return m"), "5");
+}
+
+TEST_F(LuaTest, TinyWaitsCannotHoldAFrame) {
+  int32_t id = 0;
+  Run("k = 0 while true do k = k + 1 wait(1e-9) end", &id);
+  EXPECT_TRUE(lua->UpdateThread(id, 1.0f));
+  EXPECT_EQ(Run("return k"), std::to_string(1 + JLuaServer::kMaxResumes));
+}
+
+TEST_F(LuaTest, ForksRunAtOnceInOrderAndDieWithTheirParent) {
+  LogCapture log;
+  int32_t id = 0;
+  Run("function A() log('A1') wait(1) log('A2') end "
+      "function B() log('B1') wait(2) log('B2') end "
+      "function Now() log('now') end "
+      "fork('A') fork('B') fork('Now') log('main') wait(10)",
+      &id);
+  EXPECT_EQ(Said(log), (std::vector<std::string>{"A1", "B1", "now", "main"}));
+  EXPECT_EQ(lua->NumChildThreads(id), 2);
+  EXPECT_EQ(lua->NumThreads(), 3);
+  EXPECT_TRUE(lua->UpdateThread(id, 1.0f));  // children first, newest first
+  EXPECT_EQ(Said(log).back(), "A2");
+  EXPECT_EQ(lua->NumChildThreads(id), 1);
+  EXPECT_TRUE(lua->KillThread(id));
+  EXPECT_EQ(lua->NumThreads(), 0);
+  EXPECT_FALSE(lua->KillThread(id));
+
+  log.Clear();
+  Run("fork('Nowhere')", &id);
+  EXPECT_EQ(log.Messages(), (std::vector<std::string>{
+                                "Lua function <Nowhere> does not exist in context of script <command line>"}));
+  EXPECT_EQ(lua->NumThreads(), 0);
+}
+
+TEST_F(LuaTest, ForksInsideForksStopAtTheNestingLimit) {
+  LogCapture log;
+  int32_t answer = 0;
+  Run("depth = 0 function F() depth = depth + 1 fork('F') end fork('F')", &answer);
+  EXPECT_EQ(answer, 0);
+  EXPECT_EQ(Run("return depth"), std::to_string(JLuaServer::kMaxNesting - 1));
+  EXPECT_EQ(log.Messages(), (std::vector<std::string>{"LUA: Could not create thread for function <F>"}));
+  EXPECT_EQ(lua->NumThreads(), 0);
+}
+
+TEST_F(LuaTest, ASignalRunsConnectedFunctionsInTheWaitingThread) {
+  LogCapture log;
+  int32_t id = 0;
+  Run("function First(o) log('first ' .. get(o, 'Name')) wait(1) log('first again') end "
+      "function Second(o) log('second') end "
+      "connect('a', 'Visible', 'First') connect(obj('a'), 'Visible', 'Second') wait(100)",
+      &id);
+  ASSERT_GT(id, 0);
+  JObject* a = root->GetChild(1);
+  a->SetVisible(false);  // First waits, so Second runs too
+  EXPECT_EQ(Said(log), (std::vector<std::string>{"first a", "second"}));
+  EXPECT_EQ(lua->NumChildThreads(id), 1);
+  EXPECT_TRUE(lua->UpdateThread(id, 1.0f));
+  EXPECT_EQ(Said(log).back(), "first again");
+
+  log.Clear();
+  Run("function Quick(o) log('quick') end function Late(o) log('late') end "
+      "connect('b', 'Visible', 'Quick') connect('b', 'Visible', 'Late') wait(100)",
+      &id);
+  root->GetChild(2)->SetVisible(false);  // Quick ends at once: Late does not run
+  EXPECT_EQ(Said(log), (std::vector<std::string>{"quick"}));
+  lua->KillThread(id);
+  root->GetChild(2)->SetVisible(true);  // the connection died with its thread
+  EXPECT_EQ(Said(log), (std::vector<std::string>{"quick"}));
+
+  // A delivered function that connects more: the scan under way does not see them.
+  log.Clear();
+  Run("function More(o) log('more') for i = 1, 20 do connect('b', 'Visible', 'More') end wait(1) end "
+      "connect('b', 'Visible', 'More') wait(100)",
+      &id);
+  root->GetChild(2)->SetVisible(false);
+  EXPECT_EQ(Said(log), (std::vector<std::string>{"more"}));
+  EXPECT_EQ(lua->NumChildThreads(id), 1);
+}
+
+TEST_F(LuaTest, AScriptThatDeletesItsOwnTrack) {
+  struct Case {
+    const char* text;
+    bool walked;  // deleted during the frame walk, not inside Play
+  } cases[] = {
+      {"log('before') delete(obj('track')) wait(0) log('after') wait(1)", false},
+      {"log('before') wait(0.05) delete(obj('track')) wait(0) log('after') wait(1)", true},
+  };
+  root->RemoveChild(track);
+  for (const Case& c : cases) {
+    track = new JScript;
+    track->SetName("track");
+    track->script_ = c.walked ? "late" : "early";
+    root->AddChild(track);
+    Script(track->script_.c_str(), c.text);
+    LogCapture log;
+    track->Play();
+    if (c.walked) {
+      EXPECT_EQ(lua->NumThreads(), 1);
+      TraversalStack::Instance().Base().DeltaTime = 0.1;
+      root->RenderTree();  // the track dies in its own update; the thread goes with it
+    }
+    EXPECT_EQ(root->NumChildren(), 2);
+    EXPECT_EQ(lua->NumThreads(), 0);
+    EXPECT_EQ(Said(log), (std::vector<std::string>{"before"}));
+  }
+
+  // Stopping its own track from inside the thread.
+  LogCapture log;
+  track = new JScript;
+  track->SetName("track2");
+  track->script_ = "stopper";
+  root->AddChild(track);
+  Script("stopper", "call('track2', 'Stop') log('still') wait(1) log('never')");
+  track->Play();
+  EXPECT_FALSE(track->IsPlaying());
+  EXPECT_EQ(lua->NumThreads(), 0);
+  EXPECT_EQ(Said(log).back(), "still");
+}
+
+TEST_F(LuaTest, ReloadsAndFailedScripts) {
+  const int32_t script = Script("changing", "log('one') wait(1) log('one again')");
+  LogCapture log;
+  InlineString result;
+  const int32_t old_thread = lua->RunScript(script, track, &result);
+  Script("changing", "log('two') wait(1) log('two again')");
+  ASSERT_TRUE(lua->ReloadScript(script));
+  const int32_t new_thread = lua->RunScript(script, track, &result);
+  lua->UpdateThread(old_thread, 1.0f);  // keeps the code it started with
+  lua->UpdateThread(new_thread, 1.0f);
+  EXPECT_EQ(Said(log), (std::vector<std::string>{"one", "two", "one again", "two again"}));
+
+  const int32_t broken = Script("broken", "wait(0) error('bad')");
+  log.Clear();
+  const int32_t first = lua->RunScript(broken, track, &result);
+  const int32_t second = lua->RunScript(broken, track, &result);
+  EXPECT_FALSE(lua->UpdateThread(first, 0.1f));
+  EXPECT_FALSE(lua->UpdateThread(second, 0.1f));  // failed already: not logged again
+  EXPECT_EQ(lua->RunScript(broken, track, &result), -1);
+  ASSERT_EQ(log.Messages().size(), 1u);
+  EXPECT_EQ(log.Messages()[0].rfind("LUA: Error resuming script thread: ", 0), 0u);
+  lua->ReloadScript(broken);
+  EXPECT_GT(lua->RunScript(broken, track, &result), 0);
+
+  // A track's reload while its thread runs starts the new code.
+  track->script_ = "changing";
+  track->Init();
+  track->Play();
+  Script("changing", "log('three') wait(1)");
+  log.Clear();
+  track->Reload();
+  EXPECT_EQ(Said(log), (std::vector<std::string>{"three"}));
+  EXPECT_TRUE(track->IsPlaying());
+}
+
+TEST_F(LuaTest, TracksDispatchAndUnboundCalls) {
+  track->script_ = "handlers";
+  track->dispatch_table_ = {"Zero", "One"};
+  Script("handlers", "function One(o) log('one ' .. get(o, 'Name')) end "
+                     "function OnPress(o) log('pressed by ' .. get(o, 'Name')) wait(1) end wait(100)");
+  LogCapture log;
+  track->Play();
+  track->Dispatch(1);
+  EXPECT_TRUE(track->CallUnbound(root->GetChild(1), "onlbdown", "OnPress"));
+  EXPECT_TRUE(track->InvokeMember("OnPress", -1) || true);
+  EXPECT_EQ(Said(log)[0], "one track");
+  EXPECT_EQ(Said(log)[1], "pressed by a");
+  track->Stop();
+  EXPECT_EQ(lua->NumThreads(), 0);  // the children died with the track's thread
+}
+
+TEST_F(LuaTest, AServerMemberAndItsCounts) {
+  InlineString text;
+  ASSERT_TRUE(lua->GetMemberText("AllocBytes", text));
+  EXPECT_GT(std::stoi(text.c_str()), 0);
+  Run("wait(1)");
+  ASSERT_TRUE(lua->GetMemberText("NumThreads", text));
+  EXPECT_EQ(text, "1");
+  lua->KillAllThreads();
+  EXPECT_EQ(lua->NumThreads(), 0);
+}

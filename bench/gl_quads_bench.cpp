@@ -16,7 +16,7 @@
 #include "platform/gpu/gpu_device.h"
 #include "platform/system/random.h"
 #include "platform/window/window.h"
-#include "render/render_server.h"
+#include "render/server/render_server.h"
 #include "support/fake_window.h"
 
 namespace {

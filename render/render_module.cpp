@@ -1,5 +1,5 @@
 #include "render/render_module.h"
 
-#include "render/render_server.h"
+#include "render/server/render_server.h"
 
 void RegisterRenderClasses() { RegisterClassOf<JRenderServer>("JRenderServer"); }

@@ -1,8 +1,8 @@
 // The render server on a real device in an offscreen window: clears and draws read back from
 // the back buffer, device loss and reset, listeners, viewport, buffers and their data caches,
 // textures and render targets.
-#include "render/pixel_format.h"
-#include "render/render_server.h"
+#include "render/server/pixel_format.h"
+#include "render/server/render_server.h"
 
 #include <GL/gl.h>
 #include <SDL2/SDL.h>
@@ -20,7 +20,7 @@
 #include "platform/gpu/gpu_device.h"
 #include "support/log_capture.h"
 #include "support/temp_folder.h"
-#include "test_window.h"
+#include "render/test_window.h"
 
 namespace {
 

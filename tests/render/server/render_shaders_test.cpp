@@ -12,10 +12,10 @@
 #include "core/objectfiles/persist_server.h"
 #include "core/signals/signal_server.h"
 #include "platform/window/messages.h"
-#include "render/render_server.h"
+#include "render/server/render_server.h"
 #include "support/registry_fixture.h"
 #include "support/temp_folder.h"
-#include "test_window.h"
+#include "render/test_window.h"
 
 namespace {
 

@@ -1,5 +1,11 @@
 #include "render/render_module.h"
 
 #include "render/server/render_server.h"
+#include "render/shaders/shader.h"
 
-void RegisterRenderClasses() { RegisterClassOf<JRenderServer>("JRenderServer"); }
+void RegisterRenderClasses() {
+  RegisterClassOf<JRenderServer>("JRenderServer");
+  RegisterClassOf<Shader>("Shader");
+  RegisterClassOf<RenderState>("RenderState");
+  RegisterClassOf<TexturePass>("TexturePass");
+}

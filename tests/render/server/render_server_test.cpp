@@ -53,13 +53,7 @@ class RenderServerTest : public ::testing::Test {
     windows_.reset();
   }
 
-  uint32_t ReadPixel(int x, int y) {
-    uint8_t bgra[4] = {};
-    glReadPixels(x, kHeight - 1 - y, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, bgra);
-    uint32_t argb;
-    std::memcpy(&argb, bgra, 4);
-    return argb;
-  }
+  uint32_t ReadPixel(int x, int y) { return ReadBackPixel(x, y); }
 
   // Screen quads of `quads` x 4 vertices, quad i covering columns [8i, 8i + 8) of rows 0..16.
   std::vector<ScreenVertex> Quads(int quads, uint32_t colour) {

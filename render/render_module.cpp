@@ -1,7 +1,10 @@
 #include "render/render_module.h"
 
+#include "render/draw/draw_server.h"
 #include "render/server/render_server.h"
 #include "render/shaders/shader.h"
+
+void RegisterModelClasses() { RegisterClassOf<JDrawServer>("JDrawServer"); }
 
 void RegisterRenderClasses() {
   RegisterClassOf<JRenderServer>("JRenderServer");

@@ -71,9 +71,11 @@ class StartupTest : public RegistryTest {
 TEST_F(StartupTest, ServersAreCreatedInOrderAndMissingOnesLogged) {
   TempFolder media;
   EXPECT_EQ(Run("--media=" + media.Path().string()), 1);  // no boot file there
-  EXPECT_TRUE(Logged("Servers: signal, persist, file, anim, string, wnd, render")) << ::testing::PrintToString(messages_);
+  EXPECT_TRUE(Logged("Servers: signal, persist, file, anim, string, wnd, render, draw"))
+      << ::testing::PrintToString(messages_);
   EXPECT_FALSE(Logged("Could not create server: renderserver."));
-  for (const char* missing : {"drawserver", "soundserver", "videoserver"}) {
+  EXPECT_FALSE(Logged("Could not create server: drawserver."));
+  for (const char* missing : {"modelserver", "soundserver", "videoserver"}) {
     EXPECT_TRUE(Logged(std::string("Could not create server: ") + missing + ".")) << missing;
   }
 }

@@ -7,17 +7,16 @@
 #include <GL/gl.h>
 #include <SDL2/SDL.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "bench/gl_bench_support.h"
 #include "platform/gpu/gpu_device.h"
 #include "platform/system/random.h"
 #include "platform/window/window.h"
 #include "render/server/render_server.h"
-#include "support/fake_window.h"
 
 namespace {
 
@@ -42,12 +41,6 @@ struct ScreenVertex {  // the XYZWDSUV layout
   float u, v;
 };
 
-// The render server's window: a hidden SDL window handed out as the main window.
-class BenchWindow : public FakeWindow {
- public:
-  WindowHandle GetWindowHandle() override { return window ? window->Id() : 0; }
-  std::unique_ptr<platform::Window> window;
-};
 
 struct Scene {
   BenchWindow windows;
@@ -193,13 +186,6 @@ void WarmUpDriverOnce() {
   for (int i = 0; i < kFrames; ++i) immediate.Draw();
 }
 
-template <class Frame>
-double FramesPerSecond(benchmark::State& state, Frame frame) {
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) frame();
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  return static_cast<double>(state.iterations()) / seconds;
-}
 
 double g_server_fps = 0.0;
 

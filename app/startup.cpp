@@ -71,9 +71,11 @@ int Finish(JCore* core, int exit_code) {
 
 void RegisterModules() {
   // The fixed order of the module registrations; the modules not listed are not built yet:
-  // models and drawing, editor widgets, logic, nature, particles, rendering and the adventure
-  // game come before the scene; Lua, sound and procedural texture between scene and window;
-  // video, physics, maze, the model viewer and the test driver after it.
+  // editor widgets, logic, nature and particles come between models and drawing and
+  // rendering, the adventure game between rendering and the scene; Lua, sound and procedural
+  // texture between scene and window; video, physics, maze, the model viewer and the test
+  // driver after it.
+  RegisterModelClasses();
   RegisterRenderClasses();
   RegisterSceneModule();
   RegisterLuaModule();

@@ -10,17 +10,16 @@
 #include <GL/gl.h>
 #include <SDL2/SDL.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "bench/gl_bench_support.h"
 #include "platform/gpu/gpu_device.h"
 #include "platform/system/random.h"
 #include "platform/window/window.h"
-#include "render/render_server.h"
-#include "support/fake_window.h"
+#include "render/server/render_server.h"
 
 namespace {
 
@@ -45,12 +44,6 @@ struct ScreenVertex {  // the XYZWDSUV layout
   float u, v;
 };
 
-// The render server's window: a hidden SDL window handed out as the main window.
-class BenchWindow : public FakeWindow {
- public:
-  WindowHandle GetWindowHandle() override { return window ? window->Id() : 0; }
-  std::unique_ptr<platform::Window> window;
-};
 
 struct Scene {
   BenchWindow windows;
@@ -196,13 +189,6 @@ void WarmUpDriverOnce() {
   for (int i = 0; i < kFrames; ++i) immediate.Draw();
 }
 
-template <class Frame>
-double FramesPerSecond(benchmark::State& state, Frame frame) {
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) frame();
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  return static_cast<double>(state.iterations()) / seconds;
-}
 
 // The benchmarks' argument: 0 sprite-sized quads, 1 quads of 2 pixels.
 double g_server_fps[2] = {0.0, 0.0};

@@ -132,6 +132,19 @@ struct VertexLayout {
   bool SameDeclaration(const VertexLayout& other) const;
 };
 
+// The two layouts the draw server stages its batches in, 32 bytes each.
+struct VertexXYZWDSUV {  // screen vertices: pixels from the top left, depth 0..1, 1/w
+  float x, y, z, rhw;
+  uint32_t diffuse, specular;  // ARGB
+  float u, v;
+};
+struct VertexXYZDUV2 {  // 3-D vertices with two texture coordinate sets
+  float x, y, z;
+  uint32_t diffuse;  // ARGB
+  float u0, v0, u1, v1;
+};
+static_assert(sizeof(VertexXYZWDSUV) == 32 && sizeof(VertexXYZDUV2) == 32);
+
 uint32_t VertexTypeStride(int32_t type);  // the stride of a fixed layout; 0 outside 1..8
 
 // The fixed-function vertex format code of a layout, from its usage codes in element order.

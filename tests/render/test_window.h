@@ -2,7 +2,10 @@
 // The render tests' window server: a stand-in whose main window is a real hidden SDL window of
 // kWidth x kHeight client pixels, so a render device can be made on it under the offscreen
 // video driver.
+#include <GL/gl.h>
 #include <SDL2/SDL.h>
+
+#include <cstring>
 
 #include <memory>
 
@@ -18,6 +21,15 @@ constexpr int kHeight = 48;
 inline bool LoadGlDriver() {
   static const bool loaded = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
   return loaded;
+}
+
+// ARGB of a pixel of the back buffer, rows counted from the top.
+inline uint32_t ReadBackPixel(int x, int y) {
+  uint8_t bgra[4] = {};
+  glReadPixels(x, kHeight - 1 - y, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, bgra);
+  uint32_t argb;
+  std::memcpy(&argb, bgra, 4);
+  return argb;
 }
 
 // A window server stand-in whose main window is a real hidden SDL window.

@@ -68,6 +68,31 @@ int32_t FakeRender::GetShader(const char* name) {
   shaders.emplace_back(name);
   return static_cast<int32_t>(shaders.size()) - 1;
 }
+int32_t FakeRender::CreateVertexBuffer(const char* name, int32_t bytes, bool) {
+  if (!name || bytes <= 0) return -1;
+  const auto found = std::find(vertex_buffers.begin(), vertex_buffers.end(), name);
+  if (found != vertex_buffers.end()) return static_cast<int32_t>(found - vertex_buffers.begin());
+  vertex_buffers.emplace_back(name);
+  return static_cast<int32_t>(vertex_buffers.size()) - 1;
+}
+bool FakeRender::SetStreamSource(int32_t buffer, int32_t declaration, int32_t stream) {
+  Note("SetStreamSource " + std::to_string(buffer) + " " + std::to_string(declaration) + " " + std::to_string(stream));
+  return buffer >= 0 && buffer < static_cast<int32_t>(vertex_buffers.size());
+}
+bool FakeRender::CacheVertexData(int32_t buffer, const void* data, int32_t bytes, int32_t stride, int32_t* generation,
+                                 int32_t* offset) {
+  if (buffer < 0 || buffer >= static_cast<int32_t>(vertex_buffers.size()) || !data || bytes < 0 || stride <= 0 ||
+      !generation || !offset) {
+    return false;
+  }
+  write_offset_ = (write_offset_ + stride - 1) / stride * stride;
+  *offset = write_offset_;
+  *generation = 1;
+  write_offset_ += bytes;
+  const auto* bytes_in = static_cast<const uint8_t*>(data);
+  cached.assign(bytes_in, bytes_in + bytes);
+  return true;
+}
 void FakeRender::ApplyShader(int32_t shader) {
   const bool known = shader >= 0 && shader < static_cast<int32_t>(shaders.size());
   Note("ApplyShader " + (known ? shaders[static_cast<size_t>(shader)] : std::string("-1")));

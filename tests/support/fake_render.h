@@ -5,8 +5,11 @@
 // "Clear ff000000", "ClearDepth 1 1" (depth, stencil), "ShowCursor 1", "AddListener",
 // "RemoveListener", "SetView", "SetWorld", "SetProjection", "SetTextureTransform",
 // "SetTexture t s", "Draw start count first vertices type", "ApplyShader name" (a bad handle:
-// "ApplyShader -1"). GetShader hands out a handle per distinct name, without a note. Matrices are kept as set; every
-// resource operation fails (-1, null or false) without a note.
+// "ApplyShader -1"), "SetStreamSource buffer declaration stream". GetShader and
+// CreateVertexBuffer hand out a handle per distinct name, without a note; CacheVertexData
+// appends to such a buffer (an offset rounded up to the stride, generation 1) and keeps the
+// bytes of the last call. Matrices are kept as set; every other resource operation fails (-1,
+// null or false) without a note.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -57,11 +60,11 @@ class FakeRender : public RenderInterface, public CallRecorder {
   bool SaveTexture(int32_t, const char*) override { return false; }
   void ReloadResources() override {}
 
-  int32_t CreateVertexBuffer(const char*, int32_t, bool) override { return -1; }
+  int32_t CreateVertexBuffer(const char* name, int32_t bytes, bool is_static) override;
   int32_t FindVertexBuffer(const char*) override { return -1; }
   void* LockVertexBuffer(int32_t, int32_t, int32_t) override { return nullptr; }
   bool UnlockVertexBuffer(int32_t) override { return false; }
-  bool SetStreamSource(int32_t, int32_t, int32_t) override { return false; }
+  bool SetStreamSource(int32_t buffer, int32_t declaration, int32_t stream) override;
   int32_t DiscardVertexBuffer(int32_t) override { return -1; }
   int32_t GetVertexBufferGeneration(int32_t) override { return -1; }
   bool ReleaseVertexBuffer(int32_t) override { return false; }
@@ -75,7 +78,8 @@ class FakeRender : public RenderInterface, public CallRecorder {
   int32_t GetIndexBufferGeneration(int32_t) override { return -1; }
   bool ReleaseIndexBuffer(int32_t) override { return false; }
   bool CacheIndexData(int32_t, const void*, int32_t, int32_t*, int32_t*) override { return false; }
-  bool CacheVertexData(int32_t, const void*, int32_t, int32_t, int32_t*, int32_t*) override { return false; }
+  bool CacheVertexData(int32_t buffer, const void* data, int32_t bytes, int32_t stride, int32_t* generation,
+                       int32_t* offset) override;
   bool Draw(int32_t start_index, int32_t index_count, int32_t first_vertex, int32_t vertex_count,
             int32_t primitive_type) override;
 
@@ -95,7 +99,10 @@ class FakeRender : public RenderInterface, public CallRecorder {
   int32_t frame_count = 0;        // the answer of GetFrameCount
   Mat4 view, world, projection, texture_transform;  // as last set
   std::vector<std::string> shaders;  // the names asked of GetShader; the handle is the index
+  std::vector<std::string> vertex_buffers;  // the names given to CreateVertexBuffer; likewise
+  std::vector<uint8_t> cached;       // the bytes of the last CacheVertexData
 
  private:
   RenderInterface* previous_;
+  int32_t write_offset_ = 0;  // bytes appended by CacheVertexData
 };

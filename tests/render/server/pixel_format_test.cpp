@@ -1,5 +1,5 @@
 // Pixel conversion between formats, and pixel formats against the device's texel formats.
-#include "render/pixel_format.h"
+#include "render/server/pixel_format.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The render server on a real device in an offscreen window: clears and draws read back from
 // the back buffer, device loss and reset, listeners, viewport, buffers and their data caches,
 // textures and render targets.
-#include "render/pixel_format.h"
-#include "render/render_server.h"
+#include "render/server/pixel_format.h"
+#include "render/server/render_server.h"
 
 #include <GL/gl.h>
 #include <SDL2/SDL.h>
@@ -20,7 +20,7 @@
 #include "platform/gpu/gpu_device.h"
 #include "support/log_capture.h"
 #include "support/temp_folder.h"
-#include "test_window.h"
+#include "render/test_window.h"
 
 namespace {
 
@@ -53,13 +53,7 @@ class RenderServerTest : public ::testing::Test {
     windows_.reset();
   }
 
-  uint32_t ReadPixel(int x, int y) {
-    uint8_t bgra[4] = {};
-    glReadPixels(x, kHeight - 1 - y, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, bgra);
-    uint32_t argb;
-    std::memcpy(&argb, bgra, 4);
-    return argb;
-  }
+  uint32_t ReadPixel(int x, int y) { return ReadBackPixel(x, y); }
 
   // Screen quads of `quads` x 4 vertices, quad i covering columns [8i, 8i + 8) of rows 0..16.
   std::vector<ScreenVertex> Quads(int quads, uint32_t colour) {

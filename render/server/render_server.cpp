@@ -1,4 +1,4 @@
-#include "render/render_server.h"
+#include "render/server/render_server.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,7 +15,7 @@
 #include "platform/window/messages.h"
 #include "platform/window/virtual_keys.h"
 #include "platform/window/window.h"
-#include "render/pixel_format.h"
+#include "render/server/pixel_format.h"
 
 using platform::GpuResult;
 

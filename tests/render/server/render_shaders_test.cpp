@@ -7,29 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "core/files/file_server.h"
 #include "core/members/member_binders.h"
-#include "core/objectfiles/persist_server.h"
-#include "core/signals/signal_server.h"
-#include "platform/window/messages.h"
-#include "render/render_server.h"
-#include "support/registry_fixture.h"
-#include "support/temp_folder.h"
-#include "test_window.h"
+#include "render/render_fixture.h"
 
 namespace {
 
 std::vector<std::string> g_applied;  // "name=value" of each step run, in order
 int g_steps_alive = 0;  // the class's prototype among them
-
-// Stands in for the shader class: running it runs its children in order.
-class TestShader : public JObject {
-  ENGINE_CLASS(TestShader)
-  void Describe(ClassInfo& info) override { info.SetBaseClassName("object"); }
-  void PreRender() override {
-    for (int32_t i = 0; i < NumChildren(); ++i) GetChild(i)->PreRender();
-  }
-};
 
 // A shader's child: notes itself when run; "Solid" sets the solid fill mode.
 class Step : public JObject {
@@ -67,24 +51,16 @@ class Fallback : public JObject {
   InlineString shader;
 };
 
-class RenderShaders : public RegistryTest {
+class RenderShaders : public MediaRenderTest {
  protected:
   void SetUp() override {
-    RegistryTest::SetUp();
-    ASSERT_TRUE(LoadGlDriver()) << SDL_GetError();
-    RegisterObjectClass();
-    RegisterClassOf<JSignalServer>("JSignalServer");
-    RegisterClassOf<JPersistServer>("JPersistServer");
-    RegisterClassOf<JFileServer>("JFileServer");
-    RegisterClassOf<TestShader>("Shader");
+    steps_before_ = g_steps_alive;  // compared once the registry has let the prototypes go
+    MediaRenderTest::SetUp();
+    g_applied.clear();
+  }
+  void WriteMedia() override {
     RegisterClassOf<Step>("Step");
     RegisterClassOf<Fallback>("Fallback");
-    g_applied.clear();
-    steps_before_ = g_steps_alive;
-    platform::DiscardMessages();
-    Hold(signal_ = new JSignalServer);
-    Hold(persist_ = new JPersistServer);
-    Hold(files_ = new JFileServer);
     Write("base_sprite", R"(shader "any" { step "a" { value = 1 } step "b" { value = 2 } })");
     Write("plain", R"(step "lonely" {})");
     Write("solid", R"(shader "solid" { step "s" { solid = 1 } })");
@@ -92,27 +68,12 @@ class RenderShaders : public RegistryTest {
     Write("glass", R"(shader "glass" { fallback "f" { shader = "matte" } })");
     Write("matte", R"(shader "matte" { fallback "f" { shader = "glass" } })");
     Write("frost", R"(shader "frost" {})");
-    ASSERT_TRUE(files_->AddSearchPath(folder_.Native("media").c_str()));
-    windows_ = std::make_unique<TestWindow>();
-    server_ = std::make_unique<JRenderServer>();
-    ASSERT_TRUE(server_->CreateDevice());
   }
   void TearDown() override {
-    platform::DiscardMessages();
-    server_.reset();
-    windows_.reset();
-    for (auto it = held_.rbegin(); it != held_.rend(); ++it) (*it)->Release();
+    MediaRenderTest::TearDown();
     EXPECT_EQ(g_steps_alive, steps_before_);
-    RegistryTest::TearDown();
   }
 
-  void Hold(JObject* object) {
-    object->AddRef();
-    held_.push_back(object);
-  }
-  void Write(const std::string& name, const std::string& text) {
-    folder_.WriteFile("media/" + name + ".tjml", text);
-  }
   // Ctrl and Q pressed (or released) as the message pump would see them.
   void Keys(bool down) {
     const uint32_t type = down ? SDL_KEYDOWN : SDL_KEYUP;
@@ -135,14 +96,7 @@ class RenderShaders : public RegistryTest {
     return object ? ObjectCast<Step>(object->GetChild(child)) : nullptr;
   }
 
-  TempFolder folder_;
-  JSignalServer* signal_ = nullptr;
-  JPersistServer* persist_ = nullptr;
-  JFileServer* files_ = nullptr;
-  std::vector<JObject*> held_;
   int steps_before_ = 0;
-  std::unique_ptr<TestWindow> windows_;
-  std::unique_ptr<JRenderServer> server_;
 };
 
 TEST_F(RenderShaders, LoadedOnceByNameNamedAfterTheRequestAndInitialised) {
@@ -159,7 +113,7 @@ TEST_F(RenderShaders, LoadedOnceByNameNamedAfterTheRequestAndInitialised) {
 TEST_F(RenderShaders, WhatIsNotAShaderGivesNoHandle) {
   EXPECT_EQ(server_->GetShader("missing"), -1);
   EXPECT_EQ(server_->GetShader("plain"), -1);
-  EXPECT_EQ(g_steps_alive, steps_before_);  // the tree built for the request is not kept
+  EXPECT_EQ(g_steps_alive, steps_before_ + 1);  // the prototype: the tree built for the request is gone
   EXPECT_EQ(server_->GetShader(""), -1);
   EXPECT_EQ(server_->GetShader(nullptr), -1);
   EXPECT_EQ(server_->NumShaders(), 0);

@@ -1,4 +1,4 @@
-#include "render/pixel_format.h"
+#include "render/server/pixel_format.h"
 
 #include <cstring>
 

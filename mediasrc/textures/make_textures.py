@@ -1,0 +1,68 @@
+#!/usr/bin/env python3
+"""Writes the textures the engine asks for by name into media/:
+
+  white.tga, white.bmp   8x8 opaque white: the fallback of materials without a texture
+  error_texture.dds      16x16 magenta and black checks (4x4 texels each): what a texture
+                         view shows when its texture cannot be found
+
+Run from anywhere: python3 mediasrc/textures/make_textures.py
+"""
+import os
+import struct
+
+MEDIA = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir, "media")
+
+
+def tga(width, height, pixel):
+    """Uncompressed 32-bit true-colour TGA, rows from the top; pixel(x, y) gives (b, g, r, a)."""
+    header = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, width, height, 32, 0x28)
+    body = b"".join(bytes(pixel(x, y)) for y in range(height) for x in range(width))
+    return header + body
+
+
+def bmp(width, height, pixel):
+    """Uncompressed 24-bit BMP, rows from the bottom, each padded to four bytes."""
+    row_bytes = (width * 3 + 3) & ~3
+    rows = []
+    for y in reversed(range(height)):
+        row = b"".join(bytes(pixel(x, y)[:3]) for x in range(width))
+        rows.append(row + b"\0" * (row_bytes - len(row)))
+    image = b"".join(rows)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(image), 2835, 2835, 0, 0)
+    header = struct.pack("<2sIHHI", b"BM", 14 + len(info) + len(image), 0, 0, 14 + len(info))
+    return header + info + image
+
+
+def dds(width, height, pixel):
+    """Uncompressed A8R8G8B8 DDS with one mip level."""
+    caps_texture, flags = 0x1000, 0x1 | 0x2 | 0x4 | 0x8 | 0x1000  # caps, height, width, pitch, format
+    pixel_format = struct.pack("<II4sIIIII", 32, 0x41, b"\0\0\0\0", 32,
+                               0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000)
+    header = struct.pack("<IIIIIII", 124, flags, height, width, width * 4, 0, 1) + b"\0" * 44
+    header += pixel_format + struct.pack("<IIIII", caps_texture, 0, 0, 0, 0)
+    body = b"".join(bytes(pixel(x, y)) for y in range(height) for x in range(width))
+    return b"DDS " + header + body
+
+
+def white(x, y):
+    return (255, 255, 255, 255)
+
+
+def checks(x, y):
+    return (255, 0, 255, 255) if ((x // 4) + (y // 4)) % 2 == 0 else (0, 0, 0, 255)
+
+
+def main():
+    files = {
+        "white.tga": tga(8, 8, white),
+        "white.bmp": bmp(8, 8, white),
+        "error_texture.dds": dds(16, 16, checks),
+    }
+    for name, data in files.items():
+        with open(os.path.join(MEDIA, name), "wb") as out:
+            out.write(data)
+        print("wrote media/" + name)
+
+
+if __name__ == "__main__":
+    main()

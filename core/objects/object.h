@@ -11,12 +11,15 @@
 //
 // A class declares itself with ENGINE_CLASS (below), binds its members in Describe (after
 // naming its base class), and is registered with RegisterClassOf<C>("JName").
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "core/base/inline_string.h"
 #include "core/objects/class_info.h"
 #include "core/objects/class_registry.h"
+#include "core/objects/object_pool.h"
 
 class InStream;
 class OutStream;
@@ -24,6 +27,12 @@ class OutStream;
 class JObject {
  public:
   inline static ClassInfo* class_info_ = nullptr;  // set when "JObject" is registered
+
+  // Objects and their child lists live in the object pool (object_pool.h).
+  static void* operator new(size_t size);
+  static void* operator new(size_t size, std::align_val_t alignment);
+  static void operator delete(void* memory, size_t size);
+  static void operator delete(void* memory, size_t size, std::align_val_t alignment);
 
   JObject() = default;
   JObject(const JObject&) = delete;
@@ -103,15 +112,19 @@ class JObject {
   void ReleaseChildren();
   void DropCountKeepAlive();  // count - 1 without destroying; for objects handed out at count 0
 
-  std::vector<JObject*> children_;
-  JObject* parent_ = nullptr;
-  InlineString name_;
+  // What the per-frame walk reads of an object comes first, after the vtable pointer: the
+  // count it holds on a child while visiting it, the flags and the child list's start and end
+  // (its capacity, which the walk does not read, follows): 32 bytes, on one cache line for
+  // three objects in four (the pool aligns objects to 16 bytes).
   int32_t ref_count_ = 0;
-  int32_t tag_ = -1;
   bool visible_ = true;
   bool draw_bounds_ = false;
   bool signal_sink_ = false;
   bool enabled_ = true;
+  std::vector<JObject*, ObjectPoolAllocator<JObject*>> children_;
+  JObject* parent_ = nullptr;
+  int32_t tag_ = -1;
+  InlineString name_;
 };
 
 // Declares a reflected class's descriptor pointer and the two class-identity operations. Put

@@ -9,8 +9,8 @@
 // a member index beyond its class's members, runs out of bytes, states a count larger than
 // the bytes left could hold, or nests deeper than kMaxRecordDepth ends the whole read with
 // one error line and null. A record read into a target is refused, before the target is
-// touched, unless the target's class is the stored class or derives from it; the target's
-// children are replaced only once the stored children have all been read. A tail block is
+// touched, unless the target's class is the stored class or derives from it; a target whose
+// stored children cannot all be read gets its own children back. A tail block is
 // handed to its object's ReadBinaryData as a stream of exactly its stated size, so a reader
 // that reads too little or too much never misplaces the next block. Nothing is thrown.
 #include <cstdint>

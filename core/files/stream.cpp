@@ -385,10 +385,31 @@ bool ReadStdString(InStream& in, std::string& text) {
 }
 
 bool ReadInlineString(InStream& in, InlineString& text) {
-  std::string bytes;
-  const bool ok = ReadStdString(in, bytes);
-  text.Assign(bytes.data(), static_cast<int32_t>(bytes.size()));
-  return ok;
+  int32_t n = 0;
+  if (!ReadCount(in, 1, n)) {
+    text = InlineString();
+    return false;
+  }
+  if (in.Size() < 0) {  // the bytes must arrive before the text is sized
+    std::string bytes;
+    const bool ok = ReadBytes(in, n, bytes);
+    text.Assign(bytes.data(), static_cast<int32_t>(bytes.size()));
+    return ok;
+  }
+  // The count fits what the stream holds: read straight into the text.
+  text.SetLength(n);
+  const int32_t got = std::clamp(in.Read(text.data(), n), 0, n);
+  in.Advance(got);
+  if (got < n) {
+    text = InlineString();
+    return false;
+  }
+  // As Assign does: the text ends at its first zero byte, the bytes after it are zeros.
+  if (const void* zero = std::memchr(text.data(), 0, static_cast<size_t>(n))) {
+    const auto at = static_cast<size_t>(static_cast<const char*>(zero) - text.data());
+    std::memset(text.data() + at, 0, static_cast<size_t>(n) - at);
+  }
+  return true;
 }
 
 bool ReadVec3Array(InStream& in, std::vector<Vec3>& values) {

@@ -129,6 +129,7 @@ class RecordReader {
   bool ReadValue(JObject* object, const Member& member, const ClassInfo& info);
 
   InStream& in_;
+  ClassLookup classes_;
   std::string failure_;
   std::vector<PendingConnection> connections_;  // made once the whole tree has been read
 };
@@ -159,7 +160,7 @@ JObject* RecordReader::Read(JObject* target, int32_t depth) {
     Fail("the data ends before a class name");
     return nullptr;
   }
-  const ClassInfo* info = ClassRegistry::Instance().FindClass(class_name.c_str());
+  const ClassInfo* info = classes_.Find(class_name.View());
   if (!info) {
     Fail("unknown class <" + std::string(class_name.View()) + ">");
     return nullptr;
@@ -287,6 +288,14 @@ void ReadTailRecords(MemInStream& in, std::vector<TailRecord>& records) {
 }
 
 }  // namespace
+
+const ClassInfo* ClassLookup::Find(std::string_view text) {
+  if (!info_ || text_.View() != text) {  // an unknown class is asked again: it may register yet
+    text_ = InlineString(text);
+    info_ = ClassRegistry::Instance().FindClass(text_.c_str());
+  }
+  return info_;
+}
 
 bool WriteObjectRecord(OutStream& out, JObject* object, bool with_children, bool with_connections) {
   if (!object) return false;

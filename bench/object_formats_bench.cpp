@@ -4,7 +4,7 @@
 // BM_FormatsSideBySide: one generated tree of 100,001 objects (a root, ten groups of 9,999
 // items, each item with four members that differ from its prototype) saved and loaded through
 // the persist server as JML, XML and binary; each iteration saves and loads every format once,
-// and the best time of each counts. Counters: objects per second for each format and direction
+// and the best time of each (in processor time of the thread) counts. Counters: objects per second for each format and direction
 // ("jml_load", "xml_save", ...) and the ratios "jml_xml_load_ratio", "binary_jml_load_ratio",
 // "jml_xml_save_ratio" and "binary_jml_save_ratio".
 //
@@ -13,9 +13,9 @@
 // at 200,000 over the rate at 100,000 (1 when the load takes time in proportion to the
 // objects, 0.5 when a cost grows with the square of a parent's children).
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -93,8 +93,12 @@ int32_t CountObjects(JObject* object) {
   return count;
 }
 
-double Seconds(const std::chrono::steady_clock::time_point& start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// Seconds of this thread's processor time: a figure that other programs on a busy machine
+// do not stretch, as they do the wall clock.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
 
 struct Format {
@@ -107,10 +111,10 @@ constexpr Format kFormats[] = {{"jml", ObjectFileKind::Jml}, {"xml", ObjectFileK
 // Saves the tree; the seconds it took, or a negative number when the save failed.
 double TimeSave(JObject* tree, ObjectFileKind kind, std::vector<uint8_t>& file) {
   MemOutStream out(1 << 20);
-  const auto start = std::chrono::steady_clock::now();
+  const double start = ThreadSeconds();
   const bool saved = Server().Save(tree, out, kind);
   out.Flush();
-  const double seconds = Seconds(start);
+  const double seconds = ThreadSeconds() - start;
   if (!saved) return -1;
   file.assign(out.Block(), out.Block() + out.Used());
   return seconds;
@@ -119,9 +123,9 @@ double TimeSave(JObject* tree, ObjectFileKind kind, std::vector<uint8_t>& file) 
 // Loads the file and frees what it built (untimed); the seconds, or negative on failure.
 double TimeLoad(const std::vector<uint8_t>& file, ObjectFileKind kind) {
   MemInStream in(file.data(), static_cast<int32_t>(file.size()));
-  const auto start = std::chrono::steady_clock::now();
+  const double start = ThreadSeconds();
   JObject* copy = Server().LoadFromStream(in, kind, nullptr, nullptr);
-  const double seconds = Seconds(start);
+  const double seconds = ThreadSeconds() - start;
   if (!copy) return -1;
   copy->AddRef();
   copy->Release();

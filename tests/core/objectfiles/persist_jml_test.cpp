@@ -34,6 +34,11 @@ TEST_F(PersistTest, BuildsTreesFromText) {
        R"(panel "p"(0,1,,Left)title=T[widget "a"(0,1,,Left) widget "b"(2,1,,Left)])",
        {"Could not create object of class <gadget>"}},
       {R"(gadget "g" {})", "null", {"Could not create object of class <gadget>"}},
+      // Siblings of one class that name their members in other orders, cases and words.
+      {R"(panel "p" { widget "a" { count = 1; scale = 2 } widget "b" { scale = 3; count = 4 }
+                      jwidget "c" { Count = 5; nothing = 6 } widget "d" { count = 7; nothing = 8; scale = 9 } })",
+       R"(panel "p"(0,1,,Left)title=[widget "a"(1,2,,Left) widget "b"(4,3,,Left) widget "c"(5,1,,Left) widget "d"(7,9,,Left)])",
+       {}},
       // Two top-level blocks make one object: the second header, the members of both.
       {R"(widget "a" { count = 1 } panel "b" { text = "x" widget "c" {} })", R"(panel "b"(1,1,x,Left)title=[widget "c"(0,1,,Left)])",
        {}},

@@ -1,6 +1,7 @@
 #include "core/objectfiles/jml_writer.h"
 
 #include <algorithm>
+#include <string>
 
 #include "core/files/stream.h"
 #include "core/objectfiles/jml_scanner.h"
@@ -104,23 +105,34 @@ bool JmlValueReadsBack(std::string_view value) {
 
 namespace {
 
-// Gathers the pieces of the text in the stream's own buffer: no copy of the whole text.
+// Gathers the pieces of the text in a piece of bounded size and hands each full piece to the
+// stream: never a copy of the whole text, and one stream write per many small pieces.
 class JmlTextOut {
  public:
-  explicit JmlTextOut(OutStream& out) : out_(out) {}
+  static constexpr size_t kPiece = 64 * 1024;
 
-  void Put(std::string_view text) { out_.Write(text.data(), static_cast<int32_t>(text.size())); }
-  void Put(char c) { out_.Write(&c, 1); }
-  void Blanks(size_t count) {
-    static constexpr char kBlanks[] = "                                                                ";
-    constexpr size_t kRun = sizeof(kBlanks) - 1;
-    for (; count > kRun; count -= kRun) Put(std::string_view(kBlanks, kRun));
-    Put(std::string_view(kBlanks, count));
+  explicit JmlTextOut(OutStream& out) : out_(out) { piece_.reserve(kPiece + 1024); }
+  ~JmlTextOut() { Hand(); }
+  JmlTextOut(const JmlTextOut&) = delete;
+  JmlTextOut& operator=(const JmlTextOut&) = delete;
+
+  void Put(std::string_view text) {
+    piece_ += text;
+    if (piece_.size() >= kPiece) Hand();
+  }
+  void Put(char c) { piece_ += c; }
+  void Blanks(size_t count) { piece_.append(count, ' '); }
+  // Hands what is gathered to the stream; false once the stream has failed.
+  bool Hand() {
+    if (!piece_.empty()) out_.Write(piece_.data(), static_cast<int32_t>(piece_.size()));
+    piece_.clear();
+    return out_.IsOk();
   }
   bool Ok() const { return out_.IsOk(); }
 
  private:
   OutStream& out_;
+  std::string piece_;
 };
 
 // False once the stream has failed: the rest of the tree is not visited.
@@ -165,5 +177,5 @@ bool WriteNode(const JmlNode& node, JmlTextOut& out, int32_t depth) {
 
 bool WriteJml(const JmlNode& node, OutStream& out, int32_t depth) {
   JmlTextOut text(out);
-  return WriteNode(node, text, depth);
+  return WriteNode(node, text, depth) && text.Hand();
 }

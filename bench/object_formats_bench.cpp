@@ -1,14 +1,22 @@
-// One generated tree of 100,000 objects (a root, ten groups of 9,999 items, each item with
-// four members that differ from its prototype) saved and loaded through
-// the persist server as JML, XML and binary in one run. Prints objects per second for each
-// format and direction, best of three, and the ratios JML/XML and binary/JML.
+// Object files in their three formats, measured side by side in one run, so that the ratios
+// between the formats do not depend on what else the machine was doing at another time.
 //
-// The program has a main of its own: the ratios compare the formats with each other, which
-// needs all results in one place.
+// BM_FormatsSideBySide: one generated tree of 100,001 objects (a root, ten groups of 9,999
+// items, each item with four members that differ from its prototype) saved and loaded through
+// the persist server as JML, XML and binary; each iteration saves and loads every format once,
+// and the best time of each (in processor time of the thread) counts. Counters: objects per second for each format and direction
+// ("jml_load", "xml_save", ...) and the ratios "jml_xml_load_ratio", "binary_jml_load_ratio",
+// "jml_xml_save_ratio" and "binary_jml_save_ratio".
+//
+// BM_WideGroup: one group of 100,000 and one of 200,000 children, each format loaded at both
+// sizes. Counters: objects per second at each size and "<format>_wide_rate_ratio", the rate
+// at 200,000 over the rate at 100,000 (1 when the load takes time in proportion to the
+// objects, 0.5 when a cost grows with the square of a parent's children).
+#include <benchmark/benchmark.h>
+#include <time.h>
+
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -20,11 +28,6 @@
 #include "core/signals/signal_server.h"
 
 namespace {
-
-constexpr int32_t kGroups = 10;
-constexpr int32_t kPerGroup = 9999;
-constexpr int32_t kObjects = 1 + kGroups * (1 + kPerGroup);  // 100,001 with the root
-constexpr int kRounds = 3;
 
 class BenchItem : public JObject {
   ENGINE_CLASS(BenchItem)
@@ -46,15 +49,32 @@ class BenchItem : public JObject {
   bool lit = false;
 };
 
-JObject* MakeTree() {
+// The registry and the servers, once for the whole program.
+JPersistServer& Server() {
+  static JPersistServer* server = [] {
+    RegisterClassOf<JObject>("JObject");
+    RegisterClassOf<JSignalServer>("JSignalServer");
+    RegisterClassOf<JPersistServer>("JPersistServer");
+    RegisterClassOf<BenchItem>("JItem");
+    (new JSignalServer)->AddRef();
+    auto* persist = new JPersistServer;
+    persist->AddRef();
+    return persist;
+  }();
+  return *server;
+}
+
+// A root holding `groups` groups of `per_group` items; the root is held by the caller.
+JObject* MakeTree(int32_t groups, int32_t per_group) {
+  Server();
   JObject* root = new JObject;
   root->AddRef();
   root->SetName("root");
-  for (int32_t g = 0; g < kGroups; ++g) {
+  for (int32_t g = 0; g < groups; ++g) {
     JObject* group = new JObject;
     group->SetName(("group" + std::to_string(g)).c_str());
     root->AddChild(group);
-    for (int32_t i = 0; i < kPerGroup; ++i) {
+    for (int32_t i = 0; i < per_group; ++i) {
       auto* item = new BenchItem;
       item->SetName(("w" + std::to_string(g) + "_" + std::to_string(i)).c_str());
       item->count = i;
@@ -67,83 +87,121 @@ JObject* MakeTree() {
   return root;
 }
 
-double Seconds(const std::chrono::steady_clock::time_point& start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+int32_t CountObjects(JObject* object) {
+  int32_t count = 1;
+  for (int32_t i = 0; i < object->NumChildren(); ++i) count += CountObjects(object->GetChild(i));
+  return count;
 }
 
-struct Result {
+// Seconds of this thread's processor time: a figure that other programs on a busy machine
+// do not stretch, as they do the wall clock.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+struct Format {
   const char* name;
   ObjectFileKind kind;
-  double save_rate = 0;  // objects per second
-  double load_rate = 0;
-  int32_t bytes = 0;
 };
+constexpr Format kFormats[] = {{"jml", ObjectFileKind::Jml}, {"xml", ObjectFileKind::Xml},
+                               {"binary", ObjectFileKind::Binary}};
 
-void Measure(JPersistServer& persist, JObject* tree, Result& result) {
-  std::vector<uint8_t> file;
-  double best_save = 1e30;
-  double best_load = 1e30;
-  for (int round = 0; round < kRounds; ++round) {
-    MemOutStream out(1 << 20);
-    const auto start = std::chrono::steady_clock::now();
-    const bool saved = persist.Save(tree, out, result.kind);
-    out.Flush();
-    best_save = std::min(best_save, Seconds(start));
-    if (!saved) {
-      std::printf("%s: the save failed\n", result.name);
-      return;
-    }
-    file.assign(out.Block(), out.Block() + out.Used());
-  }
-  for (int round = 0; round < kRounds; ++round) {
-    MemInStream in(file.data(), static_cast<int32_t>(file.size()));
-    const auto start = std::chrono::steady_clock::now();
-    JObject* copy = persist.LoadFromStream(in, result.kind, nullptr, nullptr);
-    best_load = std::min(best_load, Seconds(start));
-    if (!copy) {
-      std::printf("%s: the load failed\n", result.name);
-      return;
-    }
-    copy->AddRef();
-    copy->Release();
-  }
-  result.save_rate = kObjects / best_save;
-  result.load_rate = kObjects / best_load;
-  result.bytes = static_cast<int32_t>(file.size());
+// Saves the tree; the seconds it took, or a negative number when the save failed.
+double TimeSave(JObject* tree, ObjectFileKind kind, std::vector<uint8_t>& file) {
+  MemOutStream out(1 << 20);
+  const double start = ThreadSeconds();
+  const bool saved = Server().Save(tree, out, kind);
+  out.Flush();
+  const double seconds = ThreadSeconds() - start;
+  if (!saved) return -1;
+  file.assign(out.Block(), out.Block() + out.Used());
+  return seconds;
 }
 
-}  // namespace
+// Loads the file and frees what it built (untimed); the seconds, or negative on failure.
+double TimeLoad(const std::vector<uint8_t>& file, ObjectFileKind kind) {
+  MemInStream in(file.data(), static_cast<int32_t>(file.size()));
+  const double start = ThreadSeconds();
+  JObject* copy = Server().LoadFromStream(in, kind, nullptr, nullptr);
+  const double seconds = ThreadSeconds() - start;
+  if (!copy) return -1;
+  copy->AddRef();
+  copy->Release();
+  return seconds;
+}
 
-int main() {
-  std::setvbuf(stdout, nullptr, _IONBF, 0);
-  RegisterClassOf<JObject>("JObject");
-  RegisterClassOf<JSignalServer>("JSignalServer");
-  RegisterClassOf<JPersistServer>("JPersistServer");
-  RegisterClassOf<BenchItem>("JItem");
-  auto* signal = new JSignalServer;
-  signal->AddRef();
-  auto* persist = new JPersistServer;
-  persist->AddRef();
-
-  JObject* tree = MakeTree();
-  std::vector<Result> results = {{"JML", ObjectFileKind::Jml}, {"XML", ObjectFileKind::Xml},
-                                 {"binary", ObjectFileKind::Binary}};
-  std::printf("%d objects, best of %d rounds\n", kObjects, kRounds);
-  std::printf("%-8s %14s %14s %12s\n", "format", "save obj/s", "load obj/s", "bytes");
-  for (Result& result : results) {
-    Measure(*persist, tree, result);
-    std::printf("%-8s %14.0f %14.0f %12d\n", result.name, result.save_rate, result.load_rate, result.bytes);
-  }
-  const Result& jml = results[0];
-  const Result& xml = results[1];
-  const Result& binary = results[2];
-  if (xml.save_rate > 0 && jml.save_rate > 0 && binary.save_rate > 0) {
-    std::printf("JML/XML:    save %.2f, load %.2f\n", jml.save_rate / xml.save_rate, jml.load_rate / xml.load_rate);
-    std::printf("binary/JML: save %.2f, load %.2f\n", binary.save_rate / jml.save_rate,
-                binary.load_rate / jml.load_rate);
+void BM_FormatsSideBySide(benchmark::State& state) {
+  JObject* tree = MakeTree(10, 9999);
+  const double objects = CountObjects(tree);
+  double best_save[3] = {1e30, 1e30, 1e30};
+  double best_load[3] = {1e30, 1e30, 1e30};
+  std::vector<uint8_t> file;
+  for (auto _ : state) {
+    for (size_t f = 0; f < 3; ++f) {
+      const double save = TimeSave(tree, kFormats[f].kind, file);
+      const double load = save < 0 ? -1 : TimeLoad(file, kFormats[f].kind);
+      if (load < 0) {
+        state.SkipWithError((std::string(kFormats[f].name) + ": the save or the load failed").c_str());
+        tree->Release();
+        return;
+      }
+      best_save[f] = std::min(best_save[f], save);
+      best_load[f] = std::min(best_load[f], load);
+    }
   }
   tree->Release();
-  persist->Release();
-  signal->Release();
-  return 0;
+  for (size_t f = 0; f < 3; ++f) {
+    state.counters[std::string(kFormats[f].name) + "_save"] = objects / best_save[f];
+    state.counters[std::string(kFormats[f].name) + "_load"] = objects / best_load[f];
+  }
+  // A rate ratio: how many times faster the first format is than the second.
+  state.counters["jml_xml_save_ratio"] = best_save[1] / best_save[0];
+  state.counters["jml_xml_load_ratio"] = best_load[1] / best_load[0];
+  state.counters["binary_jml_save_ratio"] = best_save[0] / best_save[2];
+  state.counters["binary_jml_load_ratio"] = best_load[0] / best_load[2];
 }
+BENCHMARK(BM_FormatsSideBySide)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_WideGroup(benchmark::State& state) {
+  constexpr int32_t kSizes[2] = {100000, 200000};
+  std::vector<uint8_t> files[2][3];
+  double objects[2] = {};
+  for (size_t s = 0; s < 2; ++s) {
+    JObject* tree = MakeTree(1, kSizes[s]);
+    objects[s] = CountObjects(tree);
+    for (size_t f = 0; f < 3; ++f) {
+      if (TimeSave(tree, kFormats[f].kind, files[s][f]) < 0) {
+        state.SkipWithError("a save failed");
+        tree->Release();
+        return;
+      }
+    }
+    tree->Release();
+  }
+  double best[2][3] = {{1e30, 1e30, 1e30}, {1e30, 1e30, 1e30}};
+  for (auto _ : state) {
+    for (size_t s = 0; s < 2; ++s) {
+      for (size_t f = 0; f < 3; ++f) {
+        const double load = TimeLoad(files[s][f], kFormats[f].kind);
+        if (load < 0) {
+          state.SkipWithError("a load failed");
+          return;
+        }
+        best[s][f] = std::min(best[s][f], load);
+      }
+    }
+  }
+  for (size_t f = 0; f < 3; ++f) {
+    const std::string name = kFormats[f].name;
+    const double small = objects[0] / best[0][f];
+    const double large = objects[1] / best[1][f];
+    state.counters[name + "_100k"] = small;
+    state.counters[name + "_200k"] = large;
+    state.counters[name + "_wide_rate_ratio"] = large / small;
+  }
+}
+BENCHMARK(BM_WideGroup)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace

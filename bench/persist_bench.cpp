@@ -1,6 +1,7 @@
 // Loading and saving a generated JML file of 100,000 objects (ten groups of 9,999 widgets under
 // one root, each widget with four members that differ from its prototype). Each benchmark
-// reports the counter "objects" as objects per second.
+// reports the counter "objects" as objects per second. Each warms up for a second and then
+// runs for at least three, so the figure is a steady rate rather than one cold iteration.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -94,7 +95,7 @@ void BM_LoadJml(benchmark::State& state) {
   state.counters["objects"] = benchmark::Counter(static_cast<double>(kObjects) * static_cast<double>(state.iterations()),
                                                  benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_LoadJml)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadJml)->MinWarmUpTime(1.0)->MinTime(3.0)->Unit(benchmark::kMillisecond);
 
 void BM_SaveJml(benchmark::State& state) {
   JObject* root = Load(SourceText());
@@ -115,6 +116,6 @@ void BM_SaveJml(benchmark::State& state) {
   state.counters["objects"] = benchmark::Counter(static_cast<double>(kObjects) * static_cast<double>(state.iterations()),
                                                  benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_SaveJml)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveJml)->MinWarmUpTime(1.0)->MinTime(3.0)->Unit(benchmark::kMillisecond);
 
 }  // namespace

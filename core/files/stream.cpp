@@ -25,10 +25,11 @@ uint32_t GetU32(const uint8_t* in) {
 
 // Reads exactly n bytes (n <= 64) into a zeroed buffer and adds what came to Position.
 bool ReadExact(InStream& in, uint8_t* bytes, int32_t n) {
-  std::memset(bytes, 0, static_cast<size_t>(n));
-  const int32_t got = std::clamp(in.Read(bytes, n), 0, n);
+  const int32_t got = std::clamp(in.ReadDirect(bytes, n), 0, n);
   in.Advance(got);
-  return got == n;
+  if (got == n) return true;
+  std::memset(bytes + got, 0, static_cast<size_t>(n - got));
+  return false;
 }
 
 bool ReadFloats(InStream& in, float* values, int32_t count) {
@@ -162,11 +163,15 @@ int32_t FileInStream::Read(void* buffer, int32_t n) {
 MemInStream::MemInStream() : owned_(new uint8_t[kOwnBlockSize]()), capacity_(kOwnBlockSize) {
   block_ = owned_;
   size_ = 0;
+  memory_ = block_;
+  memory_size_ = capacity_;
 }
 
 MemInStream::MemInStream(const void* block, int32_t size)
     : block_(static_cast<const uint8_t*>(block)), capacity_(block && size > 0 ? size : 0) {
   size_ = capacity_;
+  memory_ = block_;
+  memory_size_ = capacity_;
 }
 
 MemInStream::~MemInStream() { delete[] owned_; }
@@ -385,10 +390,31 @@ bool ReadStdString(InStream& in, std::string& text) {
 }
 
 bool ReadInlineString(InStream& in, InlineString& text) {
-  std::string bytes;
-  const bool ok = ReadStdString(in, bytes);
-  text.Assign(bytes.data(), static_cast<int32_t>(bytes.size()));
-  return ok;
+  int32_t n = 0;
+  if (!ReadCount(in, 1, n)) {
+    text = InlineString();
+    return false;
+  }
+  if (in.Size() < 0) {  // the bytes must arrive before the text is sized
+    std::string bytes;
+    const bool ok = ReadBytes(in, n, bytes);
+    text.Assign(bytes.data(), static_cast<int32_t>(bytes.size()));
+    return ok;
+  }
+  // The count fits what the stream holds: read straight into the text.
+  text.SetLength(n);
+  const int32_t got = std::clamp(in.ReadDirect(text.data(), n), 0, n);
+  in.Advance(got);
+  if (got < n) {
+    text = InlineString();
+    return false;
+  }
+  // As Assign does: the text ends at its first zero byte, the bytes after it are zeros.
+  if (const void* zero = std::memchr(text.data(), 0, static_cast<size_t>(n))) {
+    const auto at = static_cast<size_t>(static_cast<const char*>(zero) - text.data());
+    std::memset(text.data() + at, 0, static_cast<size_t>(n) - at);
+  }
+  return true;
 }
 
 bool ReadVec3Array(InStream& in, std::vector<Vec3>& values) {

@@ -6,6 +6,7 @@
 // the count it got. Streams log nothing; a failed open shows as !IsOk(), a failed read as a
 // short count, and a failed write as a sticky error (IsOk() false) that the owner reports.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -37,9 +38,30 @@ class InStream {
   // this thread, skipping the rest; the text stays valid until the next call. Never null.
   const char* ReadShortString();
 
+  // What Read gives, for the value readers below: from a source that lies in memory the
+  // bytes are copied without a virtual call (they read a few bytes at a time).
+  int32_t ReadDirect(void* buffer, int32_t n) {
+    if (!memory_) return Read(buffer, n);
+    if (n <= 0 || position_ < 0) return 0;
+    const int32_t left = (size_ < memory_size_ ? size_ : memory_size_) - position_;
+    if (left <= 0) return 0;
+    const int32_t count = n < left ? n : left;
+    if (buffer && count <= 8) {
+      auto* out = static_cast<uint8_t*>(buffer);
+      for (int32_t i = 0; i < count; ++i) out[i] = memory_[position_ + i];
+    } else if (buffer) {
+      std::memcpy(buffer, memory_ + position_, static_cast<size_t>(count));
+    }
+    return count;
+  }
+
  protected:
   int32_t size_ = -1;
   int32_t position_ = 0;
+  // A source in memory: its bytes (memory_size_ of them, of which Size count), else null.
+  // Set only by a stream whose Read copies exactly these.
+  const uint8_t* memory_ = nullptr;
+  int32_t memory_size_ = 0;
 };
 
 // Reads the file at an engine path; Size is the file's size. A missing file gives !IsOk().
@@ -76,7 +98,8 @@ class MemInStream : public InStream {
 
   void Close() override {}
   const char* Name() const override { return "MemInStream"; }
-  int32_t Read(void* buffer, int32_t n) override;  // at Position, never past the block's end
+  // At Position, never past the block's end; final, as ReadDirect copies the block itself.
+  int32_t Read(void* buffer, int32_t n) final;
   bool IsOk() const override { return block_ != nullptr; }
 
   uint8_t* OwnBlock() { return owned_; }  // the owned block to fill, null over a caller's block

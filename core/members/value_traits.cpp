@@ -99,8 +99,7 @@ int32_t StringAccessorTraits::Read(InStream& in, InlineString& value) {
   // The whole stored text is read (its length is checked against the stream first), so a
   // short stream fails instead of handing the setter a cut-off text.
   const int32_t start = in.Position();
-  std::string text;
-  if (!ReadStdString(in, text)) return 0;
-  value.Assign(text.data(), std::min(static_cast<int32_t>(text.size()), kMaxSetterText));
+  if (!ReadInlineString(in, value)) return 0;
+  if (value.Length() > kMaxSetterText) value = InlineString(value.c_str(), kMaxSetterText);
   return in.Position() - start;
 }

@@ -124,11 +124,12 @@ class RecordReader {
     if (failure_.empty()) failure_ = std::move(reason);
     return false;
   }
-  bool ReadChildren(std::vector<JObject*>& children, int32_t depth);
+  bool ReadChildren(JObject& parent, int32_t depth);  // appends each child as it is read
   bool ReadMembers(JObject* object, const ClassInfo& info);
   bool ReadValue(JObject* object, const Member& member, const ClassInfo& info);
 
   InStream& in_;
+  ClassLookup classes_;
   std::string failure_;
   std::vector<PendingConnection> connections_;  // made once the whole tree has been read
 };
@@ -159,7 +160,7 @@ JObject* RecordReader::Read(JObject* target, int32_t depth) {
     Fail("the data ends before a class name");
     return nullptr;
   }
-  const ClassInfo* info = ClassRegistry::Instance().FindClass(class_name.c_str());
+  const ClassInfo* info = classes_.Find(class_name.View());
   if (!info) {
     Fail("unknown class <" + std::string(class_name.View()) + ">");
     return nullptr;
@@ -172,18 +173,26 @@ JObject* RecordReader::Read(JObject* target, int32_t depth) {
       return nullptr;
     }
   }
-  JObject* object = target ? target : ClassRegistry::Instance().CreateObject(class_name.c_str());
+  // The class is known already: its factory makes the object without a second lookup.
+  JObject* object = target ? target : (info->Factory() ? info->Factory()() : nullptr);
   if (!object) {
     Fail("no object of class <" + std::string(class_name.View()) + "> can be made");
     return nullptr;
   }
-  std::vector<JObject*> children;
-  bool ok = ReadChildren(children, depth);
-  if (ok) {
-    object->RemoveAllChildren();
-    for (JObject* child : children) object->AddChild(child);
+  // The object loses its children before the stored ones arrive; a target gets its own back
+  // when the stored ones cannot all be read.
+  std::vector<JObject*> kept;
+  for (int32_t i = 0; i < object->NumChildren(); ++i) {
+    kept.push_back(object->GetChild(i));
+    kept.back()->AddRef();
   }
-  for (JObject* child : children) child->Release();  // the parent's count remains, if any
+  object->RemoveAllChildren();
+  bool ok = ReadChildren(*object, depth);
+  if (!ok && target) {
+    object->RemoveAllChildren();
+    for (JObject* child : kept) object->AddChild(child);
+  }
+  for (JObject* child : kept) child->Release();  // the parent's count remains, if any
   ok = ok && ReadMembers(object, *info);
   if (ok && !object->ReadBinaryData(in_)) {
     ok = Fail("the custom data of <" + std::string(object->Name().View()) + "> could not be read");
@@ -193,18 +202,16 @@ JObject* RecordReader::Read(JObject* target, int32_t depth) {
   return ok ? object : nullptr;
 }
 
-bool RecordReader::ReadChildren(std::vector<JObject*>& children, int32_t depth) {
+bool RecordReader::ReadChildren(JObject& parent, int32_t depth) {
   int32_t count = 0;
   if (!ReadI32(in_, count)) return Fail("the data ends before a child count");
   if (!CountFits(in_, count, kMinRecordSize)) {
     return Fail("a child count of " + std::to_string(count) + " is more than the data holds");
   }
-  children.reserve(static_cast<size_t>(count));
   for (int32_t i = 0; i < count; ++i) {
     JObject* child = Read(nullptr, depth + 1);
     if (!child) return false;
-    child->AddRef();
-    children.push_back(child);
+    parent.AddChild(child);  // a new object: appended without a search of the list
   }
   return true;
 }
@@ -281,6 +288,14 @@ void ReadTailRecords(MemInStream& in, std::vector<TailRecord>& records) {
 }
 
 }  // namespace
+
+const ClassInfo* ClassLookup::Find(std::string_view text) {
+  if (!info_ || text_.View() != text) {  // an unknown class is asked again: it may register yet
+    text_ = InlineString(text);
+    info_ = ClassRegistry::Instance().FindClass(text_.c_str());
+  }
+  return info_;
+}
 
 bool WriteObjectRecord(OutStream& out, JObject* object, bool with_children, bool with_connections) {
   if (!object) return false;

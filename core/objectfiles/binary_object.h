@@ -9,16 +9,18 @@
 // a member index beyond its class's members, runs out of bytes, states a count larger than
 // the bytes left could hold, or nests deeper than kMaxRecordDepth ends the whole read with
 // one error line and null. A record read into a target is refused, before the target is
-// touched, unless the target's class is the stored class or derives from it; the target's
-// children are replaced only once the stored children have all been read. A tail block is
+// touched, unless the target's class is the stored class or derives from it; a target whose
+// stored children cannot all be read gets its own children back. A tail block is
 // handed to its object's ReadBinaryData as a stream of exactly its stated size, so a reader
 // that reads too little or too much never misplaces the next block. Nothing is thrown.
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "core/base/inline_string.h"
 #include "core/objects/weak_handle.h"
 
+class ClassInfo;
 class InStream;
 class JObject;
 class Member;
@@ -27,6 +29,18 @@ class OutStream;
 // Objects nested deeper than this (the top is level 1) are neither written nor read; the
 // same bound as JML's, so a tree that one format takes the others take too.
 constexpr int32_t kMaxRecordDepth = 256;
+
+// Finds classes by the text a file names them with (ClassRegistry::FindClass), remembering
+// the last text: the records and blocks of one file name few classes, mostly one after
+// another. Lives for one read; classes are never unregistered, so a found one stays right.
+class ClassLookup {
+ public:
+  const ClassInfo* Find(std::string_view text);  // null for an unknown class
+
+ private:
+  InlineString text_;
+  const ClassInfo* info_ = nullptr;
+};
 
 // One object record (with its children and connections when asked); false when a class in
 // the subtree is not registered, the subtree is nested too deep, or the stream failed.

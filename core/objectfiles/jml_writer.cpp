@@ -1,7 +1,7 @@
 #include "core/objectfiles/jml_writer.h"
 
 #include <algorithm>
-#include <climits>
+#include <string>
 
 #include "core/files/stream.h"
 #include "core/objectfiles/jml_scanner.h"
@@ -33,9 +33,42 @@ bool OnlyBlanks(std::string_view text, size_t from, size_t to) {
   return true;
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+
+// Digits from i on; the position after them.
+size_t SkipDigits(std::string_view text, size_t i) {
+  while (i < text.size() && IsDigit(text[i])) ++i;
+  return i;
+}
+
+// The forms most values take, told without the scanner: a word that begins with a letter or
+// '_' and goes on in letters, digits, '_' and '.' (one identifier), or an optional '-',
+// digits and optionally '.', digits and 'f' (one number).
+bool IsPlainWordOrNumber(std::string_view text) {
+  if (text.empty()) return false;
+  if (IsLetter(text[0])) {
+    for (char c : text) {
+      if (!IsLetter(c) && !IsDigit(c) && c != '.') return false;
+    }
+    return true;
+  }
+  size_t i = text[0] == '-' ? 1 : 0;
+  const size_t digits = SkipDigits(text, i);
+  if (digits == i) return false;
+  if (digits == text.size()) return true;
+  if (text[digits] != '.') return false;
+  const size_t fraction = SkipDigits(text, digits + 1);
+  if (fraction == digits + 1) return false;
+  i = fraction;
+  if (i < text.size() && (text[i] == 'f' || text[i] == 'F')) ++i;
+  return i == text.size();
+}
+
 }  // namespace
 
 bool JmlValueReadsBack(std::string_view value) {
+  if (IsPlainWordOrNumber(value)) return true;
   JmlScanner scanner(value, false);
   size_t end = 0;      // where the previous token ended
   int32_t depth = 0;   // open braces
@@ -70,44 +103,79 @@ bool JmlValueReadsBack(std::string_view value) {
   return list || value.empty() || (!IsBlank(value.front()) && !IsBlank(value.back()));
 }
 
-void WriteJmlText(const JmlNode& node, std::string& out, int32_t depth) {
-  const std::string indent(static_cast<size_t>(std::max(depth, 0)) * kIndent, ' ');
-  out += indent;
+namespace {
+
+// Gathers the pieces of the text in a piece of bounded size and hands each full piece to the
+// stream: never a copy of the whole text, and one stream write per many small pieces.
+class JmlTextOut {
+ public:
+  static constexpr size_t kPiece = 64 * 1024;
+
+  explicit JmlTextOut(OutStream& out) : out_(out) { piece_.reserve(kPiece + 1024); }
+  ~JmlTextOut() { Hand(); }
+  JmlTextOut(const JmlTextOut&) = delete;
+  JmlTextOut& operator=(const JmlTextOut&) = delete;
+
+  void Put(std::string_view text) {
+    piece_ += text;
+    if (piece_.size() >= kPiece) Hand();
+  }
+  void Put(char c) { piece_ += c; }
+  void Blanks(size_t count) { piece_.append(count, ' '); }
+  // Hands what is gathered to the stream; false once the stream has failed.
+  bool Hand() {
+    if (!piece_.empty()) out_.Write(piece_.data(), static_cast<int32_t>(piece_.size()));
+    piece_.clear();
+    return out_.IsOk();
+  }
+  bool Ok() const { return out_.IsOk(); }
+
+ private:
+  OutStream& out_;
+  std::string piece_;
+};
+
+// False once the stream has failed: the rest of the tree is not visited.
+bool WriteNode(const JmlNode& node, JmlTextOut& out, int32_t depth) {
+  const size_t indent = static_cast<size_t>(std::max(depth, 0)) * kIndent;
+  out.Blanks(indent);
   if (!node.class_name.Empty()) {
-    out += node.class_name.View();
-    out += ' ';
+    out.Put(node.class_name.View());
+    out.Put(' ');
   }
   if (!node.name.Empty()) {
-    out += '"';
-    out += node.name.View();
-    out += '"';
+    out.Put('"');
+    out.Put(node.name.View());
+    out.Put('"');
   }
   if (!node.full) {
-    out += ";\n";
-    return;
+    out.Put(";\n");
+    return out.Ok();
   }
-  out += '\n';
-  out += indent;
-  out += "{\n";
+  out.Put('\n');
+  out.Blanks(indent);
+  out.Put("{\n");
   const size_t column = AssignmentColumn(node);
   for (const JmlAttribute& attribute : node.attributes) {
     const std::string_view name = attribute.name.View();
-    out += indent;
-    out.append(kIndent, ' ');
-    out += name;
-    out.append(column - name.size(), ' ');
-    out += "= ";
-    out += attribute.value.View();
-    out += ";\n";
+    out.Blanks(indent + kIndent);
+    out.Put(name);
+    out.Blanks(column - name.size());
+    out.Put("= ");
+    out.Put(attribute.value.View());
+    out.Put(";\n");
   }
-  for (const JmlNode& child : node.children) WriteJmlText(child, out, depth + 1);
-  out += indent;
-  out += "}\n";
+  for (const JmlNode& child : node.children) {
+    if (!WriteNode(child, out, depth + 1)) return false;
+  }
+  out.Blanks(indent);
+  out.Put("}\n");
+  return out.Ok();
 }
 
+}  // namespace
+
 bool WriteJml(const JmlNode& node, OutStream& out, int32_t depth) {
-  std::string text;
-  WriteJmlText(node, text, depth);
-  if (text.size() > static_cast<size_t>(INT32_MAX)) return false;  // no stream takes that much
-  return out.Write(text.data(), static_cast<int32_t>(text.size()));
+  JmlTextOut text(out);
+  return WriteNode(node, text, depth) && text.Hand();
 }

@@ -6,7 +6,6 @@
 // block is its header and ';' alone. Texts are written as they stand: whoever makes the tree
 // quotes string values (the object builder does).
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "core/objectfiles/jml_node.h"
@@ -19,7 +18,6 @@ class OutStream;
 // longer than one scanner read are taken as they are.
 bool JmlValueReadsBack(std::string_view value);
 
-// Appends the text of the node and its subtree at the indent depth to out.
-void WriteJmlText(const JmlNode& node, std::string& out, int32_t depth);
-// Writes the text of the tree to the stream in one write; false once the stream has failed.
+// Writes the text of the node and its subtree at the indent depth straight to the stream, a
+// piece at a time through its buffer; false once the stream has failed.
 bool WriteJml(const JmlNode& node, OutStream& out, int32_t depth);

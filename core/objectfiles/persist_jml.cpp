@@ -88,6 +88,37 @@ InlineString Quoted(const InlineString& text, const char* what, const JObject* o
   return InlineString(std::string_view(quoted));
 }
 
+}  // namespace
+
+// What the blocks of one JML tree look up again and again: the classes their words name, and
+// the members their attributes name. Blocks of one class mostly list the same attributes in
+// the same order, so the members found for the last block of a class are tried first, each
+// only where its attribute's name is the very same text.
+struct JmlBuildCache {
+  ClassLookup classes;
+  const ClassInfo* info = nullptr;  // the class whose attributes are remembered
+  std::vector<std::pair<InlineString, const Member*>> members;  // by attribute position
+
+  const Member* FindMember(const ClassInfo* of, const JmlAttribute& attribute, size_t position) {
+    if (of != info) {
+      info = of;
+      members.clear();
+    }
+    if (position < members.size() && members[position].first.View() == attribute.name.View()) {
+      return members[position].second;
+    }
+    const Member* member = of->FindMember(attribute.name.c_str());
+    if (position < members.size()) {
+      members[position] = {attribute.name, member};
+    } else if (position == members.size()) {
+      members.emplace_back(attribute.name, member);
+    }
+    return member;
+  }
+};
+
+namespace {
+
 const char* ConnectionPrefix(ConnectionKind kind) {
   switch (static_cast<int32_t>(kind)) {
     case 1:
@@ -129,7 +160,10 @@ JObject* JPersistServer::BuildFromJml(const JmlNode& node, JObject* target) {
   // reference blocks load) is in place, so that their paths find this tree's objects.
   std::vector<PendingConnection> pending;
   pending_connections_ = &pending;
+  JmlBuildCache cache;
+  JmlBuildCache* outer_cache = std::exchange(build_cache_, &cache);
   JObject* object = BuildBlock(node, target);
+  build_cache_ = outer_cache;
   pending_connections_ = nullptr;
   if (object) MakeConnections(pending);
   return object;
@@ -143,7 +177,7 @@ JObject* JPersistServer::BuildBlock(const JmlNode& node, JObject* target) {
     if (object) object->SetName(node.name.c_str());
     return object;
   }
-  JObject* object = target ? target : ClassRegistry::Instance().CreateObject(node.class_name.c_str());
+  JObject* object = target ? target : CreateOfClassWord(node.class_name);
   if (!object) {
     LogError("Could not create object of class <%s>", node.class_name.c_str());
     return nullptr;
@@ -158,11 +192,22 @@ JObject* JPersistServer::BuildBlock(const JmlNode& node, JObject* target) {
   return object;
 }
 
+JObject* JPersistServer::CreateOfClassWord(const InlineString& word) {
+  if (!build_cache_) return ClassRegistry::Instance().CreateObject(word.c_str());
+  // As CreateObject: one leading J dropped here, the lookup drops another.
+  std::string_view text = word.View();
+  if (!text.empty() && (text[0] == 'J' || text[0] == 'j')) text.remove_prefix(1);
+  const ClassInfo* info = build_cache_->classes.Find(text);
+  return info && info->Factory() ? info->Factory()() : nullptr;
+}
+
 void JPersistServer::ApplyAttributes(JObject* object, const JmlNode& node) {
   const ClassInfo* info = object->GetClassInfo();
   if (!info) return;
-  for (const JmlAttribute& attribute : node.attributes) {
-    const Member* member = info->FindMember(attribute.name.c_str());
+  for (size_t position = 0; position < node.attributes.size(); ++position) {
+    const JmlAttribute& attribute = node.attributes[position];
+    const Member* member =
+        build_cache_ ? build_cache_->FindMember(info, attribute, position) : info->FindMember(attribute.name.c_str());
     if (!member) continue;  // a member the class does not have is ignored
     const JmlConnection connection = attribute.Connection();
     if (connection == JmlConnection::None) {

@@ -44,6 +44,8 @@ struct ScriptRecord {
 // The kind of an extension given without '.', case ignored; Unknown for anything else.
 ObjectFileKind KindFromExtension(const char* extension);
 
+struct JmlBuildCache;
+
 class JPersistServer : public JObject, public PersistInterface {
   ENGINE_CLASS(JPersistServer)
 
@@ -84,6 +86,7 @@ class JPersistServer : public JObject, public PersistInterface {
   JObject* ReadStream(InStream& in, ObjectFileKind kind, JObject* target, int32_t* hash, bool* complete);
   JObject* ReadText(std::string_view text, ObjectFileKind kind, JObject* target, bool* complete);
   JObject* BuildBlock(const JmlNode& node, JObject* target);
+  JObject* CreateOfClassWord(const InlineString& word);  // a new object, or null
   void ApplyAttributes(JObject* object, const JmlNode& node);
   MakeResult MakeNode(JObject* object, bool top, int32_t depth, JmlNode& out);
   void AddMemberAttributes(JObject* object, JmlNode& node);
@@ -102,6 +105,7 @@ class JPersistServer : public JObject, public PersistInterface {
   // The connections of the JML tree being built, made when its outermost block is done.
   std::vector<PendingConnection>* pending_connections_ = nullptr;
   bool joins_outer_tree_ = false;  // the next JML build is a reference block's file
+  JmlBuildCache* build_cache_ = nullptr;  // lookups of the JML tree being built
 };
 
 extern JPersistServer* g_persist_server;  // the published server object, or null

@@ -164,7 +164,32 @@ JObject* ClassRegistry::Clone(JObject* object, JObject* parent, const char* new_
   return copy;
 }
 
-const std::vector<JObject*>* ClassRegistry::NamedObjects(const InlineString& lower_name) const {
+void NameBearers::Add(JObject* object) {
+  if (!first_) {
+    first_ = object;
+  } else {
+    rest_.push_back(object);
+  }
+}
+
+bool NameBearers::Remove(JObject* object) {
+  // Trees release their children last-first, so the object is most often at the end.
+  auto last = std::find(rest_.rbegin(), rest_.rend(), object);
+  if (last != rest_.rend()) {
+    rest_.erase(std::next(last).base());
+    return true;
+  }
+  if (first_ != object) return false;
+  if (rest_.empty()) {
+    first_ = nullptr;
+  } else {
+    first_ = rest_.front();
+    rest_.erase(rest_.begin());
+  }
+  return true;
+}
+
+const NameBearers* ClassRegistry::NamedObjects(const InlineString& lower_name) const {
   auto found = name_index_.find(lower_name);
   return found == name_index_.end() ? nullptr : &found->second;
 }
@@ -172,19 +197,15 @@ const std::vector<JObject*>* ClassRegistry::NamedObjects(const InlineString& low
 void ClassRegistry::RegisterName(JObject* object) {
   if (!object) return;
   if (object->name_.Empty()) MakeUniqueName(object);
-  name_index_[LowerCopy(object->name_.c_str())].push_back(object);
+  name_index_[LowerCopy(object->name_)].Add(object);
 }
 
 bool ClassRegistry::UnregisterName(JObject* object) {
   if (!object) return false;
-  auto found = name_index_.find(LowerCopy(object->name_.c_str()));
+  auto found = name_index_.find(LowerCopy(object->name_));
   if (found == name_index_.end()) return false;
-  std::vector<JObject*>& entries = found->second;
-  // Trees release their children last-first, so the object is most often at the end.
-  auto last = std::find(entries.rbegin(), entries.rend(), object);
-  if (last == entries.rend()) return false;
-  entries.erase(std::next(last).base());
-  if (entries.empty()) {
+  if (!found->second.Remove(object)) return false;
+  if (found->second.Empty()) {
     const InlineString freed = found->first;
     name_index_.erase(found);
     LowerNameHints(freed);

@@ -21,6 +21,21 @@
 class JObject;
 class Member;
 
+// The objects that bear one name, in registration order. Most names have one bearer, which is
+// held without a block of its own.
+class NameBearers {
+ public:
+  void Add(JObject* object);
+  bool Remove(JObject* object);  // the last entry of that object; false when there is none
+  bool Empty() const { return first_ == nullptr; }
+  size_t Size() const { return first_ ? 1 + rest_.size() : 0; }
+  JObject* At(size_t index) const { return index == 0 ? first_ : rest_[index - 1]; }
+
+ private:
+  JObject* first_ = nullptr;
+  std::vector<JObject*> rest_;  // the second bearer on
+};
+
 class ClassRegistry {
  public:
   ClassRegistry();
@@ -90,7 +105,7 @@ class ClassRegistry {
   void LowerNameHints(const InlineString& freed_name);
   void IndexMembers(const ClassInfo& info);
   void ReleaseClasses();
-  const std::vector<JObject*>* NamedObjects(const InlineString& lower_name) const;
+  const NameBearers* NamedObjects(const InlineString& lower_name) const;
   JObject* FindNearestOfClass(const InlineString& class_part, JObject* reference) const;
 
   WeakHandleTable weak_handles_;
@@ -98,7 +113,7 @@ class ClassRegistry {
   std::vector<ClassInfo*> classes_;  // registration order
   std::unordered_map<InlineString, ClassInfo*, KeyHash> class_index_;
   std::unordered_map<MemberKey, Member*, MemberKeyHash> member_index_;
-  std::unordered_map<InlineString, std::vector<JObject*>, KeyHash> name_index_;  // registration order
+  std::unordered_map<InlineString, NameBearers, KeyHash> name_index_;
   // Per class key: every unique-name number below it is taken, so the search starts there.
   std::unordered_map<InlineString, int32_t, KeyHash> name_hints_;
 };

@@ -113,8 +113,16 @@ bool JObject::ReadBinaryData(InStream&) { return true; }
 
 bool JObject::CallUnbound(JObject*, const char*, const char*) { return false; }
 
+bool JObject::HoldsChild(const JObject* child) const {
+  // Every list that holds an object counts it, so an object without a count is in no list:
+  // the loaders add fresh objects this way, and the list is not searched for them. An object
+  // may be in two lists for a moment (moved by adding first and removing afterwards), so for
+  // one with a count only the list itself can tell.
+  return child->ref_count_ > 0 && IndexOf(child) >= 0;
+}
+
 void JObject::AddChild(JObject* child, int32_t index) {
-  if (!child || IndexOf(child) >= 0) return;
+  if (!child || HoldsChild(child)) return;
   if (child == this || IsDescendantOf(child)) {
     InlineString path;
     child->GetFullPath(path);

@@ -110,6 +110,7 @@ class JObject {
   friend class ClassRegistry;  // assigns unique names directly
 
   void ReleaseChildren();
+  bool HoldsChild(const JObject* child) const;  // the child is in this object's list
   void DropCountKeepAlive();  // count - 1 without destroying; for objects handed out at count 0
 
   // What the per-frame walk reads of an object comes first, after the vtable pointer: the

@@ -144,14 +144,15 @@ JObject* ClassRegistry::FindObject(const char* text, JObject* scope, JObject* re
 
   if (name.Equals("*")) return any_class ? reference : FindNearestOfClass(class_part, reference);
 
-  const std::vector<JObject*>* entries = NamedObjects(name);
+  const NameBearers* entries = NamedObjects(name);
   if (!entries) return nullptr;
   const ClassInfo* wanted = any_class ? nullptr : FindClassByKey(class_part);
   if (!any_class && !wanted) return nullptr;  // an unknown class fits no candidate
   JObject* best = nullptr;
   int32_t best_from_candidate = 0;
   int32_t best_from_reference = 0;
-  for (JObject* candidate : *entries) {
+  for (size_t i = 0; i < entries->Size(); ++i) {
+    JObject* candidate = entries->At(i);
     if (scope && candidate != scope && !candidate->IsDescendantOf(scope)) continue;
     if (wanted) {
       const ClassInfo* info = candidate->GetClassInfo();

@@ -154,6 +154,19 @@ TEST_F(FormatTest, ReadingIntoATarget) {
   EXPECT_EQ(ReadRecord(bytes, same), same);
   EXPECT_EQ(Dump(same), Dump(stored));
 
+  // A record whose children cannot all be read gives the target its own children back.
+  auto* keeper = Make<Box>("keeper");
+  Make<Item>("mine", keeper);
+  Make<Item>("yours", keeper);
+  const std::string kept = Dump(keeper);
+  const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + 16);  // inside the stored child
+  {
+    LogCapture log;
+    EXPECT_EQ(ReadRecord(cut, keeper), nullptr);
+  }
+  EXPECT_EQ(Dump(keeper), kept);
+  EXPECT_EQ(keeper->GetChild(0)->GetParent(), keeper);
+
   // A target of a base class, or of another class, is refused before anything changes.
   const std::vector<uint8_t> of_item = Record(Make<Item>("item"));
   for (JObject* target : {static_cast<JObject*>(Make<Item>("base")), static_cast<JObject*>(Make<Blob>("other"))}) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/files/stream.h"
 #include "core/members/value_types_3d.h"
 #include "core/objectfiles/jml_parser.h"
 #include "core/objectfiles/jml_writer.h"
@@ -33,6 +34,11 @@ TEST_F(PersistTest, BuildsTreesFromText) {
        R"(panel "p"(0,1,,Left)title=T[widget "a"(0,1,,Left) widget "b"(2,1,,Left)])",
        {"Could not create object of class <gadget>"}},
       {R"(gadget "g" {})", "null", {"Could not create object of class <gadget>"}},
+      // Siblings of one class that name their members in other orders, cases and words.
+      {R"(panel "p" { widget "a" { count = 1; scale = 2 } widget "b" { scale = 3; count = 4 }
+                      jwidget "c" { Count = 5; nothing = 6 } widget "d" { count = 7; nothing = 8; scale = 9 } })",
+       R"(panel "p"(0,1,,Left)title=[widget "a"(1,2,,Left) widget "b"(4,3,,Left) widget "c"(5,1,,Left) widget "d"(7,9,,Left)])",
+       {}},
       // Two top-level blocks make one object: the second header, the members of both.
       {R"(widget "a" { count = 1 } panel "b" { text = "x" widget "c" {} })", R"(panel "b"(1,1,x,Left)title=[widget "c"(0,1,,Left)])",
        {}},
@@ -136,8 +142,10 @@ TEST(JmlWriter, LinesUpEachBlocksAssignments) {
   reference.name = "other";
   reference.full = false;
   root.children.push_back(reference);
-  std::string text;
-  WriteJmlText(root, text, 0);
+  MemOutStream out;
+  ASSERT_TRUE(WriteJml(root, out, 0));
+  out.Flush();
+  const std::string text(reinterpret_cast<const char*>(out.Block()), static_cast<size_t>(out.Used()));
   EXPECT_EQ(text,
             "panel \"p\"\n"
             "{\n"
@@ -159,11 +167,13 @@ TEST(JmlWriter, LinesUpEachBlocksAssignments) {
 TEST(JmlWriter, QuotesValuesThatWouldNotScanBack) {
   const std::vector<std::string> plain = {"",         "12",       "-0.5",         "0xff", "true",
                                           "{ 1, 2 }", "{  }",     "{ \"a\", \"b c\" }", "{ {1, 2}, {3} }",
-                                          "{ , 1 }",  "a.b_c",   " { 1 } "};
+                                          "{ , 1 }",  "a.b_c",   " { 1 } ", "_x9",  "-12.25f",
+                                          "0.5F",     "007"};
   for (const std::string& value : plain) EXPECT_TRUE(JmlValueReadsBack(value)) << value;
   const std::vector<std::string> quoted = {"1e-07", "{ 1e-07, 2 }", "a b",  "-.5",      "x/y",        "{ 1 2 }",
                                            "{ 1",   "1 }",          "\"s\"", "/* c */ 1", "{1} {2}", "1,2",
-                                           " 5",    "5 ",           ">>a.b "};
+                                           " 5",    "5 ",           ">>a.b ", "1.",      "1.5.2",   "-",
+                                           "1.5ff", "a-b",          "-x",     "1x"};
   for (const std::string& value : quoted) EXPECT_FALSE(JmlValueReadsBack(value)) << value;
 }
 

@@ -103,6 +103,36 @@ TEST_F(ObjectTest, CountingAndOwnership) {
   root->Release();
 }
 
+// A child is in a list only where it is counted; an object may sit in two lists for the
+// moment of a move (added to the new parent first, removed from the old one afterwards).
+TEST_F(ObjectTest, AddChildKnowsItsChildrenWhereverTheParentFieldPoints) {
+  BuildTree();
+  b->AddChild(a1);  // a1 is in a's list and b's now; its parent field names b
+  EXPECT_EQ(a1->GetParent(), b);
+  EXPECT_EQ(a1->RefCount(), 2);
+  a->AddChild(a1);  // still in a's list: nothing
+  EXPECT_EQ(a->NumChildren(), 2);
+  EXPECT_EQ(a1->RefCount(), 2);
+  a->RemoveChild(a1);  // the move's second half
+  EXPECT_EQ(a->IndexOf(a1), -1);
+  EXPECT_EQ(b->IndexOf(a1), 0);
+  EXPECT_EQ(a1->RefCount(), 1);
+
+  // Fresh objects in numbers: each once, in order, counted once.
+  std::vector<JObject*> fresh;
+  for (int i = 0; i < 1000; ++i) {
+    fresh.push_back(new JObject);
+    b->AddChild(fresh.back());
+  }
+  b->AddChild(fresh[500]);
+  ASSERT_EQ(b->NumChildren(), 1001);
+  for (int i = 0; i < 1000; ++i) {
+    ASSERT_EQ(b->GetChild(i + 1), fresh[static_cast<size_t>(i)]);
+    ASSERT_EQ(fresh[static_cast<size_t>(i)]->RefCount(), 1);
+  }
+  root->Release();
+}
+
 TEST_F(ObjectTest, DestroyingAParentReleasesChildrenLastFirstAndEmptiesHandles) {
   BuildTree();
   WeakHandle to_a(a), to_a1(a1), to_b(b);

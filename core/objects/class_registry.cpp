@@ -201,7 +201,9 @@ void ClassRegistry::RegisterName(JObject* object) {
 }
 
 bool ClassRegistry::UnregisterName(JObject* object) {
-  if (!object) return false;
+  // A registered object always has a name (an empty one is replaced by a unique one), so an
+  // object without a name, such as a fresh one being named, is in no entry.
+  if (!object || object->name_.Empty()) return false;
   auto found = name_index_.find(LowerCopy(object->name_));
   if (found == name_index_.end()) return false;
   if (!found->second.Remove(object)) return false;

@@ -17,10 +17,9 @@
 
 namespace {
 
-constexpr size_t kLargestPooledBlock = 1024;  // larger blocks come from the global heap
-
 std::pmr::memory_resource& ObjectPool() {
 #if ENGINE_OBJECT_POOL
+  constexpr size_t kLargestPooledBlock = 1024;  // larger blocks come from the global heap
   // Never destroyed: objects may outlive every static (a core released by an exit handler).
   static auto* pool = new std::pmr::unsynchronized_pool_resource(std::pmr::pool_options{0, kLargestPooledBlock},
                                                                   std::pmr::new_delete_resource());

@@ -397,9 +397,8 @@ TEST_F(PersistTest, ASmallFloatSurvivesTheText) {
   InlineString text;
   FloatToText(1e-7f, text);
   float parsed = 0.0f;
-  if (!TextToFloat(text.c_str(), parsed) || parsed != 1e-7f) {
-    GTEST_SKIP() << "the float text form does not keep 1e-7 yet (" << text.c_str() << ")";
-  }
+  ASSERT_TRUE(TextToFloat(text.c_str(), parsed)) << text.c_str();
+  ASSERT_EQ(parsed, 1e-7f) << "the float text form must keep 1e-7: " << text.c_str();
   auto* widget = Keep(new Widget);
   widget->SetName("small");
   widget->scale = 1e-7f;

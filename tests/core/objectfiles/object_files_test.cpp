@@ -136,8 +136,8 @@ TEST_F(ObjectFilesTest, CloneCopiesASubtreeWithItsConnections) {
   JObject* copy = Keep(group->Clone(top, "copy", false));
   ASSERT_NE(copy, nullptr);
   EXPECT_STREQ(copy->GetName(), "copy");
-  EXPECT_EQ(copy->GetParent(), top);
-  EXPECT_EQ(top->IndexOf(copy), -1);  // the parent's list does not hold it
+  EXPECT_EQ(copy->GetParent(), nullptr);  // a parent only once added ...
+  EXPECT_EQ(top->IndexOf(copy), -1);      // ... and the parent's list does not hold it
   top->AddChild(copy);
   std::string expected = Dump(group);
   expected.replace(expected.find("\"group\""), 7, "\"copy\"");

@@ -344,11 +344,12 @@ void MakeConnections(const std::vector<PendingConnection>& pending) {
   for (const PendingConnection& connection : pending) {
     if (!connection.member) continue;
     // Read again before each: making a connection may run code that takes the object away.
-    if (JObject* object = connection.object.Get(); object && (connection.kind == 1 || connection.kind == 3)) {
-      g_signal_server->ConnectIn(object, connection.member, connection.path.c_str());
-    }
+    // A "<>" pair makes its ">>" half first, so it is written back in that order.
     if (JObject* object = connection.object.Get(); object && (connection.kind == 2 || connection.kind == 3)) {
       g_signal_server->ConnectOut(object, connection.member, connection.path.c_str());
+    }
+    if (JObject* object = connection.object.Get(); object && (connection.kind == 1 || connection.kind == 3)) {
+      g_signal_server->ConnectIn(object, connection.member, connection.path.c_str());
     }
   }
 }

@@ -71,7 +71,7 @@ bool WriteRecord(OutStream& out, JObject* object, bool with_children, bool with_
              kMaxRecordDepth, path.c_str());
     return false;
   }
-  out.WriteCString(info->ClassName().c_str());
+  out.WriteCString(info->RegisteredName().c_str());  // readers take it and the bare key alike
 
   std::vector<JObject*> children;
   if (with_children) {

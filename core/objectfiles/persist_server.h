@@ -24,13 +24,14 @@
 #include "core/base/inline_string.h"
 #include "core/interfaces/persist_interface.h"
 #include "core/objectfiles/jml_node.h"
+#include "core/objectfiles/object_depth.h"
 #include "core/objects/object.h"
 #include "core/objects/weak_handle.h"
 
 struct PendingConnection;
 
 // Blocks nested this deep, counted through reference blocks into other files, are left out.
-constexpr int32_t kMaxBuildDepth = 512;
+constexpr int32_t kMaxBuildDepth = kMaxObjectDepth;
 
 // One loaded object file.
 struct ScriptRecord {

@@ -283,7 +283,7 @@ TEST_F(FormatTest, NestingIsBoundedBothWays) {
   for (int32_t i = 0; i <= kMaxRecordDepth; ++i) deep.Str("item").I32(i < kMaxRecordDepth ? 1 : 0);
   for (int32_t i = 0; i <= kMaxRecordDepth; ++i) deep.U8(1).U8(255).I32(0);
   EXPECT_EQ(ReadRecord(deep.Get()), nullptr);
-  EXPECT_TRUE(log.Contains("nested deeper than 256 levels"));
+  EXPECT_TRUE(log.Contains("nested deeper than " + std::to_string(kMaxRecordDepth) + " levels"));
 }
 
 // --- The data tail ---

@@ -206,7 +206,7 @@ TEST_F(XmlTest, NestingIsBoundedWhenSaving) {
   Make<Item>("level", parent);
   LogCapture log;
   EXPECT_EQ(Save(top), "<failed>");
-  EXPECT_TRUE(log.Contains("nested deeper than 256 levels"));
+  EXPECT_TRUE(log.Contains("nested deeper than " + std::to_string(kMaxXmlDepth) + " levels"));
 }
 
 TEST_F(XmlTest, ClassMetadataListsOwnMembersWithTheirDefaults) {

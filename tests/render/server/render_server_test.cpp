@@ -157,9 +157,48 @@ TEST_F(RenderServerTest, ShowCursorChangesTheCursorOnlyOnAChange) {
   server_->ShowCursor(true);
 }
 
-TEST_F(RenderServerTest, TheAmbientColourReachesTheDevice) {
+TEST_F(RenderServerTest, TheAmbientColourAndTheDirectionalLightLightGeometry) {
   server_->SetAmbient(0xff203040);
   EXPECT_EQ(server_->Device()->GetRenderState(platform::RenderState::Ambient), 0xff203040u);
+
+  // A quad facing the viewer, lit by what the server set.
+  struct Vertex {
+    float x, y, z, nx, ny, nz;
+  };
+  const Vertex quad[4] = {{-1, 1, 0.5f, 0, 0, -1}, {1, 1, 0.5f, 0, 0, -1}, {-1, -1, 0.5f, 0, 0, -1}, {1, -1, 0.5f, 0, 0, -1}};
+  platform::GpuDevice& device = *server_->Device();
+  auto buffer = device.CreateVertexBuffer(sizeof(quad), false);
+  ASSERT_NE(buffer, nullptr);
+  void* bits = nullptr;
+  ASSERT_EQ(buffer->Lock(0, 0, platform::GpuLock::None, &bits), platform::GpuResult::Ok);
+  std::memcpy(bits, quad, sizeof(quad));
+  buffer->Unlock();
+  platform::VertexFormat format;
+  format.AddPosition().AddNormal();
+  device.SetVertexFormat(format);
+  device.SetStreamSource(buffer.get(), sizeof(Vertex));
+  device.SetRenderState(platform::RenderState::CullMode, platform::CullMode::None);
+  const auto lit_colour = [&] {
+    server_->Clear(0xff0000ff);
+    device.BeginScene();
+    device.DrawPrimitive(platform::GpuPrimitive::TriangleStrip, 0, 2);
+    device.EndScene();
+    return ReadPixel(32, 24);
+  };
+  const auto near = [](uint32_t actual, uint32_t expected) {
+    for (int shift = 0; shift < 32; shift += 8) {
+      if (std::abs(static_cast<int>((actual >> shift) & 255) - static_cast<int>((expected >> shift) & 255)) > 3) {
+        return false;
+      }
+    }
+    return true;
+  };
+  server_->SetAmbient(0xff004000);
+  uint32_t colour = lit_colour();
+  EXPECT_TRUE(near(colour, 0xff004000u)) << std::hex << colour << " (the ambient colour alone)";
+  server_->SetDirectionalLight(Vec3{0.0f, 0.0f, 3.0f}, 0xffff0000, 0);  // into the screen; any length
+  colour = lit_colour();
+  EXPECT_TRUE(near(colour, 0xffff4000u)) << std::hex << colour << " (red light on the ambient colour)";
 }
 
 TEST_F(RenderServerTest, DrawsTrianglesAndWholeQuads) {

@@ -41,18 +41,20 @@ void Scan(DirNode& node) {
   }
 }
 
-// The node's own files first, then each subfolder in turn, the same way.
-bool FindIn(const DirNode& node, const std::string& target, std::string& full_path) {
-  for (const std::string& file : node.files) {
-    if (TextEqualsNoCase(file.c_str(), target.c_str())) {
-      full_path = node.path + file;
-      return true;
-    }
+// A name's key in the lookup map: ASCII letters in lower case, as names compare.
+std::string LookupKey(const std::string& name) {
+  std::string key = name;
+  for (char& c : key) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
-  for (const DirNode& folder : node.subdirectories) {
-    if (FindIn(folder, target, full_path)) return true;
-  }
-  return false;
+  return key;
+}
+
+// Enters the node's files in search order: its own files first, then each subfolder in turn,
+// the same way; a name already entered keeps the file found first.
+void EnterFiles(const DirNode& node, std::unordered_map<std::string, std::string>& first_file) {
+  for (const std::string& file : node.files) first_file.try_emplace(LookupKey(file), node.path + file);
+  for (const DirNode& folder : node.subdirectories) EnterFiles(folder, first_file);
 }
 
 }  // namespace
@@ -123,12 +125,16 @@ void JFileServer::AddRoot(const std::string& folder) {
     if (TextEqualsNoCase(root.path.c_str(), root_path.c_str())) return;
   }
   roots_.push_back(DirNode{folder, root_path, {}, {}});
-  for (DirNode& root : roots_) Scan(root);
+  first_file_.clear();
+  for (DirNode& root : roots_) {
+    Scan(root);
+    EnterFiles(root, first_file_);
+  }
 }
 
 bool JFileServer::Lookup(const std::string& target, std::string& full_path) const {
-  for (const DirNode& root : roots_) {
-    if (FindIn(root, target, full_path)) return true;
-  }
-  return false;
+  auto found = first_file_.find(LookupKey(target));
+  if (found == first_file_.end()) return false;
+  full_path = found->second;
+  return true;
 }

@@ -8,9 +8,11 @@
 //
 // The index skips entries whose names begin with '.' and does not follow symbolic links to
 // folders. Roots are only ever added. Lookups log nothing; callers report a missing file in
-// their own words. Main thread only.
+// their own words. A lookup is one hash-map probe, whatever the number of files indexed.
+// Main thread only.
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/interfaces/file_interface.h"
@@ -47,4 +49,6 @@ class JFileServer : public JObject, public FileInterface {
   bool Lookup(const std::string& target, std::string& full_path) const;
 
   std::vector<DirNode> roots_;
+  // Each indexed name in lower case, with the full path of its first file in search order.
+  std::unordered_map<std::string, std::string> first_file_;
 };

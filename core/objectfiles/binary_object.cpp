@@ -71,7 +71,7 @@ bool WriteRecord(OutStream& out, JObject* object, bool with_children, bool with_
              kMaxRecordDepth, path.c_str());
     return false;
   }
-  out.WriteCString(info->ClassName().c_str());
+  out.WriteCString(info->RegisteredName().c_str());  // readers take it and the bare key alike
 
   std::vector<JObject*> children;
   if (with_children) {
@@ -344,11 +344,12 @@ void MakeConnections(const std::vector<PendingConnection>& pending) {
   for (const PendingConnection& connection : pending) {
     if (!connection.member) continue;
     // Read again before each: making a connection may run code that takes the object away.
-    if (JObject* object = connection.object.Get(); object && (connection.kind == 1 || connection.kind == 3)) {
-      g_signal_server->ConnectIn(object, connection.member, connection.path.c_str());
-    }
+    // A "<>" pair makes its ">>" half first, so it is written back in that order.
     if (JObject* object = connection.object.Get(); object && (connection.kind == 2 || connection.kind == 3)) {
       g_signal_server->ConnectOut(object, connection.member, connection.path.c_str());
+    }
+    if (JObject* object = connection.object.Get(); object && (connection.kind == 1 || connection.kind == 3)) {
+      g_signal_server->ConnectIn(object, connection.member, connection.path.c_str());
     }
   }
 }

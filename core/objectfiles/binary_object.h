@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/base/inline_string.h"
+#include "core/objectfiles/object_depth.h"
 #include "core/objects/weak_handle.h"
 
 class ClassInfo;
@@ -28,7 +29,7 @@ class OutStream;
 
 // Objects nested deeper than this (the top is level 1) are neither written nor read; the
 // same bound as JML's, so a tree that one format takes the others take too.
-constexpr int32_t kMaxRecordDepth = 256;
+constexpr int32_t kMaxRecordDepth = kMaxObjectDepth;
 
 // Finds classes by the text a file names them with (ClassRegistry::FindClass), remembering
 // the last text: the records and blocks of one file name few classes, mostly one after

@@ -24,8 +24,9 @@
 
 #include "core/objectfiles/jml_node.h"
 #include "core/objectfiles/jml_scanner.h"
+#include "core/objectfiles/object_depth.h"
 
-constexpr size_t kJmlMaxDepth = 256;             // levels of nested blocks a text may hold
+constexpr size_t kJmlMaxDepth = kMaxObjectDepth;  // levels of nested blocks a text may hold
 constexpr size_t kJmlMaxTextSize = 0x40000000;  // longer texts are refused whole
 
 // Grows the node tree from the grammar's actions.

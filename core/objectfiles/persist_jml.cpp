@@ -272,6 +272,11 @@ JPersistServer::MakeResult JPersistServer::MakeNode(JObject* object, bool top, i
     JmlNode node;
     const MakeResult result = MakeNode(child, false, depth + 1, node);
     if (result == MakeResult::TooDeep) return result;
+    if (result == MakeResult::Unregistered) {
+      InlineString path;
+      child->GetFullPath(path);
+      LogWarning("Object <%s> is not saved: its class is not registered", path.c_str());
+    }
     if (result == MakeResult::Made) out.children.push_back(std::move(node));
   }
   return MakeResult::Made;

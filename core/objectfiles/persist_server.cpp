@@ -143,15 +143,17 @@ void LocaliseTexts(JObject* root) {
   }
 }
 
-// Opens the file of a load: at the path as given, else found through the search paths;
-// opened_path receives where it was opened.
-bool OpenScript(const FilePath& path, FileInStream& stream, InlineString& opened_path) {
+// Opens the file of a load: at the path as given, else found through the search paths (found,
+// when not empty, is where a search made already found it); opened_path receives where it
+// was opened.
+bool OpenScript(const FilePath& path, InlineString found, FileInStream& stream, InlineString& opened_path) {
   if (stream.Open(path.Full())) {
     opened_path = path.Full();
     return true;
   }
-  InlineString found;
-  if (!g_file_interface || !g_file_interface->FindFile(path.Name(), path.Extension(), &found)) return false;
+  if (found.Empty() && (!g_file_interface || !g_file_interface->FindFile(path.Name(), path.Extension(), &found))) {
+    return false;
+  }
   if (!stream.Open(found.c_str())) return false;
   opened_path = found;
   return true;
@@ -187,10 +189,41 @@ void JPersistServer::Describe(ClassInfo& info) {
 
 const ScriptRecord* JPersistServer::FindScriptRecord(const JObject* object) const {
   if (!object) return nullptr;
-  for (const ScriptRecord& record : scripts_) {
-    if (record.root.Get() == object) return &record;
+  auto found = root_records_.find(object);
+  if (found == root_records_.end()) return nullptr;
+  const ScriptRecord& record = scripts_[found->second];
+  if (record.root.Get() == object) return &record;
+  // The entry outlived its tree, or its record moved on to another root: the first record of
+  // the object, when there is one, is further on. The entry is mended either way.
+  for (size_t i = found->second + 1; i < scripts_.size(); ++i) {
+    if (scripts_[i].root.Get() == object) {
+      found->second = i;
+      return &scripts_[i];
+    }
   }
+  root_records_.erase(found);
   return nullptr;
+}
+
+void JPersistServer::NoteRoot(size_t index) {
+  const JObject* root = scripts_[index].root.Get();
+  if (!root) return;
+  // The entry names a record at or before the first one of this root (see FindScriptRecord).
+  auto [entry, added] = root_records_.try_emplace(root, index);
+  if (!added && index < entry->second) entry->second = index;
+}
+
+ScriptRecord& JPersistServer::RecordFor(const InlineString& path, const JObject* root) {
+  std::vector<size_t>& indices = path_records_[std::string(path.View())];
+  size_t* gone = nullptr;
+  for (size_t& index : indices) {
+    const JObject* held = scripts_[index].root.Get();
+    if (held == root) return scripts_[index];
+    if (!held && !gone) gone = &index;
+  }
+  if (gone) return scripts_[*gone];
+  indices.push_back(scripts_.size());
+  return scripts_.emplace_back();
 }
 
 // --- Loading ---
@@ -200,9 +233,10 @@ JObject* JPersistServer::Load(const char* name_text, JObject* target) {
   const InlineString name_copy(name_text);  // it may be the target's own name, which the load sets
   const char* name = name_copy.c_str();
   FilePath path(name);
+  InlineString found;  // where the search for a missing extension found the file
   if (!*path.Extension()) {
     for (const char* extension : kProbeExtensions) {
-      if (g_file_interface && g_file_interface->FindFile(name, extension, nullptr)) {
+      if (g_file_interface && g_file_interface->FindFile(name, extension, &found)) {
         path.SetExtension(extension);
         break;
       }
@@ -211,7 +245,7 @@ JObject* JPersistServer::Load(const char* name_text, JObject* target) {
   const ObjectFileKind kind = KindFromExtension(path.Extension());
   FileInStream stream;
   InlineString opened_path;
-  if (!OpenScript(path, stream, opened_path)) {
+  if (!OpenScript(path, found, stream, opened_path)) {
     LogWarning("Could not open script file: %s", path.NameExt());
     return nullptr;
   }
@@ -233,17 +267,16 @@ JObject* JPersistServer::Load(const char* name_text, JObject* target) {
   if (!root) return nullptr;
 
   // A file read again into the tree it built before (a shader reloaded every frame while its
-  // key is held) updates that tree's record instead of adding one per load.
-  auto same = std::find_if(scripts_.begin(), scripts_.end(), [&](const ScriptRecord& record) {
-    return record.root.Get() == root && record.path == opened_path;
-  });
-  ScriptRecord& record = same != scripts_.end() ? *same : scripts_.emplace_back();
+  // key is held) updates that tree's record instead of adding one per load; a file whose
+  // earlier tree is gone (a reference block built again) takes that tree's record.
+  ScriptRecord& record = RecordFor(opened_path, root);
   record.name = name;
   record.path = opened_path;
   record.root.Set(root);
   record.hash = kind == ObjectFileKind::Binary ? 0 : hash;
   record.kind = kind;
   record.complete = complete;
+  NoteRoot(static_cast<size_t>(&record - scripts_.data()));
   LocaliseTexts(root);
   return root;
 }
@@ -419,6 +452,7 @@ void JPersistServer::ReloadScripts() {
     updated.root.Set(result);
     updated.hash = hash;
     updated.complete = complete;
+    NoteRoot(i);
     LocaliseTexts(result);
   }
 }

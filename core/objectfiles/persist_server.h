@@ -18,18 +18,20 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/base/inline_string.h"
 #include "core/interfaces/persist_interface.h"
 #include "core/objectfiles/jml_node.h"
+#include "core/objectfiles/object_depth.h"
 #include "core/objects/object.h"
 #include "core/objects/weak_handle.h"
 
 struct PendingConnection;
 
 // Blocks nested this deep, counted through reference blocks into other files, are left out.
-constexpr int32_t kMaxBuildDepth = 512;
+constexpr int32_t kMaxBuildDepth = kMaxObjectDepth;
 
 // One loaded object file.
 struct ScriptRecord {
@@ -94,11 +96,20 @@ class JPersistServer : public JObject, public PersistInterface {
   // something to write; false (with a warning naming the file) when it cannot be written.
   bool SaveFile(JObject* object, const char* path, ObjectFileKind kind);
   bool SaveRecord(const ScriptRecord& record);  // refuses records of partial trees
+  // The record a load of that path into that root goes into: the one holding this root
+  // already, else one of the path whose tree is gone (a reference block's file built again),
+  // else a new one at the end.
+  ScriptRecord& RecordFor(const InlineString& path, const JObject* root);
+  void NoteRoot(size_t index);  // enters the record's root in root_records_
   // Bytes of a text file after its first NUL: "RAWD" and the records of the data tail.
   void ReadDataTail(const uint8_t* bytes, int32_t size, JObject* root);
   bool WriteDataTail(OutStream& out, JObject* object);
 
   std::vector<ScriptRecord> scripts_;  // load order; never removed
+  // Lookups into scripts_: the records of each path, and the first record of each root. A
+  // root entry may be stale (its tree gone, the address reused); it is checked on use.
+  std::unordered_map<std::string, std::vector<size_t>> path_records_;
+  mutable std::unordered_map<const JObject*, size_t> root_records_;  // mended by lookups
   std::vector<std::string> loading_;   // files being loaded now, outermost first
   std::string source_name_;            // the file being parsed, for error lines
   int32_t build_depth_ = 0;            // blocks open in BuildFromJml, across files

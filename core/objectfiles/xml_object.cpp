@@ -256,6 +256,13 @@ std::unique_ptr<TiXmlElement> Make(JObject* object, int32_t depth) {
   for (int32_t i = 0; i < object->NumChildren(); ++i) {
     JObject* child = object->GetChild(i);
     if (!child) continue;
+    if (!child->GetClassInfo()) {
+      // As in a JML save: the child is left out, the rest of the tree is saved.
+      InlineString path;
+      child->GetFullPath(path);
+      LogWarning("Object <%s> is not saved: its class is not registered", path.c_str());
+      continue;
+    }
     std::unique_ptr<TiXmlElement> made = Make(child, depth + 1);
     if (!made) return nullptr;
     element->LinkEndChild(made.release());

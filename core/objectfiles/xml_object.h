@@ -13,12 +13,14 @@
 #include <memory>
 #include <string_view>
 
+#include "core/objectfiles/object_depth.h"
+
 class JObject;
 class OutStream;
 class TiXmlElement;
 
 // Elements nested deeper than this (the root element is level 1) are not read or written.
-constexpr int32_t kMaxXmlDepth = 256;
+constexpr int32_t kMaxXmlDepth = kMaxObjectDepth;
 
 // How deep the parser would nest the text's elements, read without parsing it: never less
 // than the parser's nesting (it may be more); it stops counting once past limit.

@@ -37,6 +37,9 @@ class ClassInfo {
   bool IsKindOf(const ClassInfo* other) const;
 
   const InlineString& ClassName() const { return class_name_; }
+  // The name the class was registered under, as written there ("JGroup"); binary records
+  // carry it.
+  const InlineString& RegisteredName() const { return registered_name_; }
   const InlineString& BaseClassName() const { return base_class_name_; }
   ClassInfo* BaseClass() const { return base_class_; }
   const std::vector<std::unique_ptr<Member>>& Members() const { return members_; }  // own ones
@@ -50,6 +53,7 @@ class ClassInfo {
   ClassInfo* base_class_ = nullptr;  // linked by name; null while the base is unregistered
   std::vector<std::unique_ptr<Member>> members_;
   InlineString class_name_;
+  InlineString registered_name_;
   JObject* prototype_ = nullptr;     // made by the factory; the registry holds one count
   ObjectFactory factory_ = nullptr;
   ClassInfo** slot_ = nullptr;       // the class's own pointer to this descriptor

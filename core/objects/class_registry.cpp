@@ -76,6 +76,7 @@ ClassInfo* ClassRegistry::RegisterClass(const char* name, ObjectFactory factory,
   }
   ClassInfo* info = pool_.Acquire();
   info->class_name_ = key;
+  info->registered_name_ = name;
   info->slot_ = info_slot;
   class_index_.emplace(key, info);
   classes_.push_back(info);

@@ -68,6 +68,10 @@ JObject* JObject::Clone(JObject* parent, const char* new_name, bool /*flag*/) {
   copy->AddRef();
   copy->InitTree();
   copy->DropCountKeepAlive();
+  // The parent field served the initialisation's lookups. The parent neither lists nor is
+  // held by the copy, so it may die before the caller adds the copy anywhere: the copy leaves
+  // without a parent, and AddChild gives it one.
+  copy->parent_ = nullptr;
   return copy;
 }
 

@@ -66,6 +66,21 @@ const InlineString& EndPath(const Connection& connection, int side) {
 
 int32_t Next(int32_t counter) { return counter == INT32_MAX ? 1 : counter + 1; }
 
+// Cuts a walk buffer back to where one walk began when that walk ends, however it ends.
+template <class Buffer>
+class WalkScope {
+ public:
+  WalkScope(Buffer& buffer, size_t begin) : buffer_(buffer), begin_(begin) {}
+  ~WalkScope() { buffer_.resize(begin_); }
+  WalkScope(const WalkScope&) = delete;
+  WalkScope& operator=(const WalkScope&) = delete;
+  size_t End() const { return buffer_.size(); }
+
+ private:
+  Buffer& buffer_;
+  size_t begin_;
+};
+
 }  // namespace
 
 // --- Connection ---
@@ -237,13 +252,12 @@ void JSignalServer::Unindex(const JObject* object, const Connection* connection)
   if (list.empty()) index_.erase(found);
 }
 
-std::vector<JSignalServer::WalkEntry> JSignalServer::Snapshot(const JObject* object) const {
-  std::vector<WalkEntry> walk;
+size_t JSignalServer::Snapshot(const JObject* object) {
+  const size_t begin = walk_.size();
   auto found = index_.find(object);
-  if (found == index_.end()) return walk;
-  walk.reserve(found->second.size());
-  for (Connection* connection : found->second) walk.push_back({connection, connection->id});
-  return walk;
+  if (found == index_.end()) return begin;
+  for (Connection* connection : found->second) walk_.push_back({connection, connection->id});
+  return begin;
 }
 
 // --- Making connections ---
@@ -366,7 +380,11 @@ bool JSignalServer::Resolve(Connection& connection) {
 
 int32_t JSignalServer::ResolveConnections(JObject* object) {
   int32_t count = 0;
-  for (const WalkEntry& entry : Snapshot(object)) {
+  const size_t begin = Snapshot(object);
+  const WalkScope scope(walk_, begin);
+  const size_t end = scope.End();
+  for (size_t position = begin; position < end; ++position) {
+    const WalkEntry entry = walk_[position];  // a copy: nested walks may move the buffer
     Connection& connection = *entry.connection;
     if (connection.id != entry.id) continue;
     if (connection.source_object != object && connection.target_object != object) continue;
@@ -415,10 +433,13 @@ void JSignalServer::Deliver(Connection& connection, const char* signal_name, boo
 bool JSignalServer::Emit(JObject* source, const char* signal_name) {
   if (!source) return false;
   // The walk goes over a copy of the index entries: hooks may add and remove connections.
-  const std::vector<WalkEntry> walk = Snapshot(source);
-  if (walk.empty()) return false;
+  const size_t begin = Snapshot(source);
+  const WalkScope scope(walk_, begin);
+  const size_t end = scope.End();
+  if (begin == end) return false;
   ++emission_depth_;
-  for (const WalkEntry& entry : walk) {
+  for (size_t position = begin; position < end; ++position) {
+    const WalkEntry entry = walk_[position];  // a copy: nested walks may move the buffer
     Connection& connection = *entry.connection;
     if (connection.id != entry.id || connection.source_object != source) continue;
     if (signal_name && (!connection.source_member || !connection.source_member->Name().EqualsNoCase(signal_name))) {
@@ -436,7 +457,11 @@ bool JSignalServer::Emit(JObject* source, const char* signal_name) {
 
 bool JSignalServer::Pull(JObject* target, const char* member_name) {
   if (!target) return false;
-  for (const WalkEntry& entry : Snapshot(target)) {
+  const size_t begin = Snapshot(target);
+  const WalkScope scope(walk_, begin);
+  const size_t end = scope.End();
+  for (size_t position = begin; position < end; ++position) {
+    const WalkEntry entry = walk_[position];  // a copy: nested walks may move the buffer
     Connection& connection = *entry.connection;
     if (connection.id != entry.id || connection.target_object != target) continue;
     if (member_name && connection.target_member && !connection.target_member->Name().EqualsNoCase(member_name)) {
@@ -480,21 +505,26 @@ void JSignalServer::ConnectionsOf(const JObject* object, std::vector<const Conne
 }
 
 void JSignalServer::GetSignalList(StringList& out) const {
+  // One entry per index entry, in the order the connections were made (the index is a hash
+  // map: its own order says nothing); the two entries of a connection known at both ends
+  // are neighbours.
+  std::vector<const Connection*> entries;
+  for (const auto& [object, list] : index_) entries.insert(entries.end(), list.begin(), list.end());
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const Connection* a, const Connection* b) { return a->id < b->id; });
   out.clear();
-  for (const auto& [object, list] : index_) {
-    for (const Connection* connection : list) {
-      InlineString line;
-      if (connection->declared_at_source) {
-        AppendEnd(line, connection->source_object, connection->source_member);
-        line.Append(" -> ");
-        AppendEnd(line, connection->target_object, connection->target_member);
-      } else {
-        AppendEnd(line, connection->target_object, connection->target_member);
-        line.Append(" <- ");
-        AppendEnd(line, connection->source_object, connection->source_member);
-      }
-      out.push_back(std::move(line));
+  for (const Connection* connection : entries) {
+    InlineString line;
+    if (connection->declared_at_source) {
+      AppendEnd(line, connection->source_object, connection->source_member);
+      line.Append(" -> ");
+      AppendEnd(line, connection->target_object, connection->target_member);
+    } else {
+      AppendEnd(line, connection->target_object, connection->target_member);
+      line.Append(" <- ");
+      AppendEnd(line, connection->source_object, connection->source_member);
     }
+    out.push_back(std::move(line));
   }
 }
 

@@ -95,7 +95,7 @@ class JSignalServer : public JObject, public SignalInterface {
   bool Resolve(Connection& connection);  // looks up the unknown ends; true once both are known
 
   void ConnectionsOf(const JObject* object, std::vector<const Connection*>& out) const;  // index order
-  void GetSignalList(StringList& out) const;  // one line per index entry
+  void GetSignalList(StringList& out) const;  // one line per index entry, oldest connection first
   StringList SignalList() const;              // the same, as the reflected "SignalList"
   int32_t NumSignals() const { return pool_.InUse(); }  // connection records in use
   void DumpConnections() const;               // logs the signal list
@@ -119,7 +119,9 @@ class JSignalServer : public JObject, public SignalInterface {
   void RemovePending(Connection* connection, int side);  // side 0 source, 1 target
   void IndexUnder(JObject* object, Connection* connection);  // once per object
   void Unindex(const JObject* object, const Connection* connection);
-  std::vector<WalkEntry> Snapshot(const JObject* object) const;
+  // Appends the object's index entries to walk_ and returns where they begin; the caller
+  // walks walk_ from there by position (nested walks append behind it) and cuts it back.
+  size_t Snapshot(const JObject* object);
   bool ResolveEnd(JObject*& object, const Member*& member, const InlineString& path, JObject* reference,
                   Connection& connection, int side);
   // Fires one marked connection: names the sender for the transfer's duration, calls
@@ -133,6 +135,9 @@ class JSignalServer : public JObject, public SignalInterface {
   // text in lower case. Such a connection is indexed only under its other end, so a new one
   // can match it without sharing an indexed object; these lists find it without a full scan.
   std::unordered_map<std::string, std::unordered_set<Connection*>> pending_[2];
+  // The walks under way, innermost last: kept between calls, so a walk allocates nothing
+  // once the buffer has grown to the deepest nesting seen.
+  std::vector<WalkEntry> walk_;
   uint64_t next_id_ = 0;
   int32_t serial_ = 1;       // the emission serial
   int32_t pull_round_ = 1;   // the round of pulls; advanced when a pull finds nothing to take

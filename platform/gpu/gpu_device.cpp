@@ -365,6 +365,9 @@ void GpuDevice::Forget(GpuResource* resource) {
     if (t == resource) t = nullptr, d.stages_current = false;
   }
   if (d.stream == resource) d.stream = nullptr;
+  for (const GpuVertexBuffer*& other : d.other_streams) {
+    if (other == resource) other = nullptr;
+  }
   if (d.indices == resource) d.indices = nullptr;
   if (d.target == resource) {
     SetRenderTarget(nullptr, nullptr);
@@ -604,6 +607,20 @@ GpuResult GpuDevice::SetStreamSource(const GpuVertexBuffer* buffer, uint32_t str
   impl_->stream = buffer;
   impl_->stream_stride = stride;
   return GpuResult::Ok;
+}
+
+GpuResult GpuDevice::SetStreamSource(uint32_t stream, const GpuVertexBuffer* buffer, uint32_t stride) {
+  if (stream >= kMaxStreams) return GpuResult::InvalidArg;
+  if (stream == 0) return SetStreamSource(buffer, stride);
+  if (buffer && (buffer->device_ != this)) return GpuResult::InvalidCall;
+  if (buffer && stride == 0) return GpuResult::InvalidArg;
+  impl_->other_streams[stream - 1] = buffer;
+  return GpuResult::Ok;
+}
+
+const GpuVertexBuffer* GpuDevice::StreamSource(uint32_t stream) const {
+  if (stream >= kMaxStreams) return nullptr;
+  return stream == 0 ? impl_->stream : impl_->other_streams[stream - 1];
 }
 
 GpuResult GpuDevice::SetIndices(const GpuIndexBuffer* buffer, uint32_t base_vertex) {

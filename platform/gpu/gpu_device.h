@@ -41,6 +41,7 @@ struct GpuClear {
 };
 
 constexpr uint32_t kMaxTextureStages = 8;
+constexpr uint32_t kMaxStreams = 16;  // vertex streams a buffer can be bound to
 
 // Sets the SDL GL attributes the device wants (GL 2.1, double buffer, 24-bit depth, 8-bit
 // stencil); call before creating the window.
@@ -128,7 +129,11 @@ class GpuDevice {
 
   // Drawing.
   GpuResult SetVertexFormat(const VertexFormat& format);
-  GpuResult SetStreamSource(const GpuVertexBuffer* buffer, uint32_t stride);
+  GpuResult SetStreamSource(const GpuVertexBuffer* buffer, uint32_t stride);  // stream 0
+  // Binds to any stream below kMaxStreams. Draws read stream 0, the one stream a fixed-function
+  // vertex format describes; the others only hold their binding. InvalidArg past the last.
+  GpuResult SetStreamSource(uint32_t stream, const GpuVertexBuffer* buffer, uint32_t stride);
+  const GpuVertexBuffer* StreamSource(uint32_t stream) const;  // null when unbound or past the last
   GpuResult SetIndices(const GpuIndexBuffer* buffer, uint32_t base_vertex);
   GpuResult DrawPrimitive(GpuPrimitive type, uint32_t start_vertex, uint32_t primitive_count);
   // Indices are relative to the base vertex; they must lie in min_index .. min_index + vertices.

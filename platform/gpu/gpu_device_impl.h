@@ -83,6 +83,7 @@ struct GpuDevice::Impl {
   VertexFormat format;
   const GpuVertexBuffer* stream = nullptr;
   uint32_t stream_stride = 0;
+  const GpuVertexBuffer* other_streams[kMaxStreams - 1] = {};  // streams 1 and up: bound, never read
   const GpuIndexBuffer* indices = nullptr;
   uint32_t base_vertex = 0;
 

@@ -1,7 +1,9 @@
 // The device's fixed-function states and how they become GL 2.1 state: render states,
 // texture stages as GL_COMBINE environments, samplers, texture coordinate sources and
 // matrices, lighting and the client arrays of a draw.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "platform/gpu/gpu_device_impl.h"
 #include "platform/gpu/gpu_pixels.h"
@@ -264,6 +266,7 @@ void GpuDevice::Impl::ResetStates() {
   format = VertexFormat{};
   stream = nullptr;
   stream_stride = 0;
+  std::fill(std::begin(other_streams), std::end(other_streams), nullptr);
   indices = nullptr;
   base_vertex = 0;
   matrices_current = false;

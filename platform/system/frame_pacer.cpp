@@ -4,6 +4,11 @@
 #include <cmath>
 #include <system_error>
 
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace platform {
 
 void AutoResetEvent::Signal() {
@@ -33,7 +38,33 @@ int PacerPeriodMs(float fps_cap) {
   return static_cast<int>(std::min(1000.0 / cap, kLongestMs));
 }
 
+ThreadPriority RaiseThreadPriority() {
+  ThreadPriority granted;
+  sched_param param{};
+  param.sched_priority = sched_get_priority_max(SCHED_RR);
+  if (param.sched_priority >= 0 && pthread_setschedparam(pthread_self(), SCHED_RR, &param) == 0) {
+    granted.realtime = true;
+    return granted;
+  }
+  // On Linux the nice value of a thread id is the thread's own. Unprivileged threads may only
+  // go as low as their limit allows: the first value granted, from the lowest up, is the best.
+  const auto thread = static_cast<id_t>(gettid());
+  for (int nice = -20; nice < 0; ++nice) {
+    if (setpriority(PRIO_PROCESS, thread, nice) == 0) {
+      granted.nice = nice;
+      return granted;
+    }
+  }
+  granted.nice = getpriority(PRIO_PROCESS, thread);
+  return granted;
+}
+
 FramePacer::~FramePacer() { Stop(); }
+
+ThreadPriority FramePacer::Priority() const {
+  std::lock_guard<std::mutex> lock(priority_mutex_);
+  return priority_;
+}
 
 bool FramePacer::Start(float fps_cap) {
   if (thread_.joinable()) return false;
@@ -60,6 +91,11 @@ void FramePacer::Stop() {
 void FramePacer::SetFpsCap(float fps_cap) { fps_cap_.store(fps_cap); }
 
 void FramePacer::Run() {
+  const ThreadPriority granted = RaiseThreadPriority();
+  {
+    std::lock_guard<std::mutex> lock(priority_mutex_);
+    priority_ = granted;
+  }
   while (!stop_.load()) {
     const auto period = std::chrono::milliseconds(PacerPeriodMs(fps_cap_.load()));
     {

@@ -30,6 +30,17 @@ class AutoResetEvent {
 // or less (or not a number) is taken as 1 frame per second; the period is at most an hour.
 int PacerPeriodMs(float fps_cap);
 
+// What RaiseThreadPriority obtained for the calling thread.
+struct ThreadPriority {
+  bool realtime = false;  // the round-robin real-time class at its top priority
+  int nice = 0;           // otherwise the thread's nice value (lower runs first)
+};
+
+// Asks for the highest priority the system grants the calling thread: the real-time class
+// first, else the lowest nice value allowed. A refusal is no error: what was granted is
+// returned and the thread goes on as it is.
+ThreadPriority RaiseThreadPriority();
+
 class FramePacer {
  public:
   FramePacer() = default;
@@ -44,6 +55,9 @@ class FramePacer {
   float FpsCap() const { return fps_cap_.load(); }
   void WaitForFrame() { event_.Wait(); }  // blocks until the next signal
   AutoResetEvent& Event() { return event_; }
+  // What the thread obtained as it started (it raises its own priority first); the default
+  // value until then.
+  ThreadPriority Priority() const;
 
  private:
   void Run();
@@ -54,6 +68,8 @@ class FramePacer {
   std::mutex sleep_mutex_;              // only for waking the sleeping pacer early on Stop
   std::condition_variable sleep_wake_;
   std::thread thread_;
+  mutable std::mutex priority_mutex_;
+  ThreadPriority priority_;
 };
 
 }  // namespace platform

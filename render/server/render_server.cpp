@@ -761,14 +761,17 @@ bool JRenderServer::UnlockVertexBuffer(int32_t buffer) {
 
 bool JRenderServer::SetStreamSource(int32_t buffer, int32_t declaration, int32_t stream) {
   VertexBufferRecord* record = FindVertex(buffer);
-  if (!device_ || !record || !record->buffer || !InTable(declarations_, declaration) || stream != 0) return false;
+  if (!device_ || !record || !record->buffer || !InTable(declarations_, declaration) || stream < 0 ||
+      stream >= static_cast<int32_t>(platform::kMaxStreams)) {
+    return false;
+  }
   const VertexDeclaration& decl = declarations_[static_cast<size_t>(declaration)];
   if (decl.layout.stride == 0) return false;
   if (declaration != current_declaration_) {
     if (device_->SetVertexFormat(decl.format) != GpuResult::Ok) return false;
     current_declaration_ = declaration;
   }
-  return device_->SetStreamSource(record->buffer.get(), decl.layout.stride) == GpuResult::Ok;
+  return device_->SetStreamSource(static_cast<uint32_t>(stream), record->buffer.get(), decl.layout.stride) == GpuResult::Ok;
 }
 
 int32_t JRenderServer::DiscardVertexBuffer(int32_t buffer) { return DiscardBuffer(FindVertex(buffer)); }

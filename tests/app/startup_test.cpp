@@ -116,6 +116,20 @@ TEST_F(StartupTest, AScriptThatLoadsNothingEndsTheProgram) {
   EXPECT_FALSE(Logged("Running <qorbex>"));
 }
 
+TEST_F(StartupTest, AWindowOptionIsHandedToTheWindowServer) {
+  TempFolder folder;
+  const auto script = folder.Path() / "media" / "start.tjml";
+  std::filesystem::create_directories(script.parent_path());
+  std::ofstream(script) << "quitter \"start\" { Frames = 1; }\n";
+  RegisterClassOf<Quitter>("Quitter");
+  // No other program's window goes by that number here: the window server says it tried it.
+  Run("--window=4242 --script=" + script.string());
+  const bool tried = std::any_of(messages_.begin(), messages_.end(), [](const std::string& message) {
+    return message.rfind("Could not adopt window 4242:", 0) == 0;
+  });
+  EXPECT_TRUE(tried) << ::testing::PrintToString(messages_);
+}
+
 TEST_F(StartupTest, ConvertIsRefusedWhileTheConverterIsMissing) {
   EXPECT_EQ(Run("--convert --model=ship.tbm"), 1);
   EXPECT_FALSE(Logged("Servers: signal, persist, file, anim, string, wnd"));  // ends before the servers

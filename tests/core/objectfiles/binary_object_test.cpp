@@ -27,7 +27,7 @@ TEST_F(FormatTest, RecordLayouts) {
   const std::vector<Case> cases = {
       {"members equal to the prototype's: the mode and the end marker only",
        [&] { return Keep(new Item); },
-       Bytes().Str("item").I32(0).U8(1).U8(255).I32(0)},
+       Bytes().Str("JItem").I32(0).U8(1).U8(255).I32(0)},
       {"differing members in member order, the name among them; derived ones never",
        [&] {
          auto* item = Make<Item>("a");
@@ -37,7 +37,7 @@ TEST_F(FormatTest, RecordLayouts) {
          item->SetTag(5);
          return item;
        },
-       Bytes().Str("item").I32(0).U8(1).U8(0).I32(3).U8(4).U8(1).U8(kItemName).Str("a").U8(8).I32(5).U8(255).I32(0)},
+       Bytes().Str("JItem").I32(0).U8(1).U8(0).I32(3).U8(4).U8(1).U8(kItemName).Str("a").U8(8).I32(5).U8(255).I32(0)},
       {"children before the parent's members, each a whole record",
        [&] {
          auto* box = Make<Box>("b");
@@ -46,9 +46,9 @@ TEST_F(FormatTest, RecordLayouts) {
          return box;
        },
        Bytes()
-           .Str("box")
+           .Str("JBox")
            .I32(1)
-           .Str("item").I32(0).U8(1).U8(1).F32(2.0f).U8(kItemName).Str("c").U8(255).I32(0)
+           .Str("JItem").I32(0).U8(1).U8(1).F32(2.0f).U8(kItemName).Str("c").U8(255).I32(0)
            .U8(1).U8(0).Str("T").U8(1 + kItemName).Str("b").U8(255).I32(0)},
       {"custom data after the end marker",
        [&] {
@@ -56,14 +56,14 @@ TEST_F(FormatTest, RecordLayouts) {
          blob->values = {9, 8};
          return blob;
        },
-       Bytes().Str("blob").I32(0).U8(1).U8(0).Str("d").U8(255).I32(2).I32(9).I32(8).I32(0)},
+       Bytes().Str("JBlob").I32(0).U8(1).U8(0).Str("d").U8(255).I32(2).I32(9).I32(8).I32(0)},
       {"254 members: 8-bit indices",
        [&] {
          auto* wide = Keep(new Slotted<242>);
          wide->slots[241] = 1;
          return wide;
        },
-       Bytes().Str("wide254").I32(0).U8(1).U8(241).I32(1).U8(255).I32(0)},
+       Bytes().Str("JWide254").I32(0).U8(1).U8(241).I32(1).U8(255).I32(0)},
       {"255 members: 16-bit indices and the 0xFFFF marker",
        [&] {
          auto* wide = Keep(new Slotted<243>);
@@ -71,11 +71,25 @@ TEST_F(FormatTest, RecordLayouts) {
          wide->SetTag(2);
          return wide;
        },
-       Bytes().Str("wide255").I32(0).U8(2).U16(242).I32(1).U16(243 + 2).I32(2).U16(0xFFFF).I32(0)},
+       Bytes().Str("JWide255").I32(0).U8(2).U16(242).I32(1).U16(243 + 2).I32(2).U16(0xFFFF).I32(0)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(Record(c.make()), c.expected.Get());
+  }
+}
+
+TEST_F(FormatTest, RecordsOfEitherClassNameFormAreRead) {
+  // Records carry the registered name now ("JItem"); those written with the bare key before
+  // ("item") load as well.
+  for (const char* class_name : {"JItem", "item"}) {
+    SCOPED_TRACE(class_name);
+    const Bytes bytes = Bytes().Str(class_name).I32(0).U8(1).U8(kItemName).Str("x").U8(255).I32(0);
+    JObject* read = ReadRecord(bytes.Get());
+    ASSERT_NE(read, nullptr);
+    EXPECT_NE(ObjectCast<Item>(read), nullptr);
+    EXPECT_STREQ(read->GetName(), "x");
+    EXPECT_EQ(Record(read), Bytes().Str("JItem").I32(0).U8(1).U8(kItemName).Str("x").U8(255).I32(0).Get());
   }
 }
 
@@ -269,7 +283,7 @@ TEST_F(FormatTest, NestingIsBoundedBothWays) {
   for (int32_t i = 0; i <= kMaxRecordDepth; ++i) deep.Str("item").I32(i < kMaxRecordDepth ? 1 : 0);
   for (int32_t i = 0; i <= kMaxRecordDepth; ++i) deep.U8(1).U8(255).I32(0);
   EXPECT_EQ(ReadRecord(deep.Get()), nullptr);
-  EXPECT_TRUE(log.Contains("nested deeper than 256 levels"));
+  EXPECT_TRUE(log.Contains("nested deeper than " + std::to_string(kMaxRecordDepth) + " levels"));
 }
 
 // --- The data tail ---

@@ -173,7 +173,8 @@ TEST(JmlParser, NestingIsBoundedWithAClearError) {
     JmlNode root;
     EXPECT_FALSE(ParseJml(root, "\n" + nested(kJmlMaxDepth, innermost)));
     EXPECT_EQ(capture.Messages(), std::vector<std::string>{"(2): Error in script - parser stack overflow: blocks "
-                                                           "nested deeper than 256 levels. Stopped at token (b)"});
+                                                           "nested deeper than " + std::to_string(kJmlMaxDepth) +
+                                                           " levels. Stopped at token (b)"});
     EXPECT_EQ(Depth(root), kJmlMaxDepth);
   }
   {

@@ -28,6 +28,12 @@ class ObjectFilesTest : public FormatTest {
     return target ? object : Keep(object);
   }
 
+  // Saved in the kind and loaded back from the bytes; null when either fails.
+  JObject* RoundTrip(JObject* object, ObjectFileKind kind) {
+    const std::string saved = SaveAs(object, kind);
+    return saved == "<failed>" ? nullptr : LoadAs(saved, kind);
+  }
+
   // Every object's declared connections, depth first: "name: member kind path".
   static Texts Declared(JObject* root) {
     Texts lines;
@@ -84,6 +90,74 @@ TEST_F(ObjectFilesTest, OneTreeThroughEveryFormat) {
   }
 }
 
+TEST_F(ObjectFilesTest, AThousandLevelsGoThroughEveryFormat) {
+  constexpr int32_t kLevels = 1000;
+  std::string source;
+  for (int32_t i = 0; i < kLevels; ++i) source += "item \"l" + std::to_string(i) + "\" { count = " + std::to_string(i) + "; ";
+  source += std::string(kLevels, '}');
+  JObject* top = LoadAs(source, ObjectFileKind::Jml);
+  ASSERT_NE(top, nullptr);
+  const auto levels = [](JObject* object) {
+    int32_t count = 1;
+    for (; object->NumChildren() == 1; object = object->GetChild(0)) ++count;
+    return count;
+  };
+  ASSERT_EQ(levels(top), kLevels);
+  const std::string tree = Dump(top);
+  for (ObjectFileKind kind : {ObjectFileKind::Jml, ObjectFileKind::Xml, ObjectFileKind::Binary}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    JObject* copy = RoundTrip(top, kind);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(levels(copy), kLevels);
+    EXPECT_TRUE(Dump(copy) == tree);  // (no print of the long texts when it fails)
+  }
+}
+
+TEST_F(ObjectFilesTest, BothWaysComesBackOutFirstInEveryFormat) {
+  const std::string source = "box \"top\" { item \"a\" { count = <>b.Count; } item \"b\" {} }";
+  JObject* top = LoadAs(source, ObjectFileKind::Jml);
+  ASSERT_NE(top, nullptr);
+  top->InitTree();
+  const Texts expected = {"a: Count 2 b.Count", "a: Count 1 b.Count"};  // ">>", then "<<"
+  ASSERT_EQ(Declared(top), expected);
+  const std::string jml = SaveAs(top, ObjectFileKind::Jml);
+  EXPECT_LT(jml.find(">>b.Count"), jml.find("<<b.Count")) << jml;
+  for (ObjectFileKind kind : {ObjectFileKind::Jml, ObjectFileKind::Xml, ObjectFileKind::Binary}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    JObject* copy = RoundTrip(top, kind);
+    ASSERT_NE(copy, nullptr);
+    copy->InitTree();
+    EXPECT_EQ(Declared(copy), expected);
+  }
+}
+
+// Never registered.
+class Stray : public JObject {
+  ENGINE_CLASS(Stray)
+};
+
+TEST_F(ObjectFilesTest, TextFormatsLeaveOutAChildOfAnUnregisteredClass) {
+  auto* top = Make<Box>("top");
+  Make<Item>("before", top);
+  Make<Stray>("stray", top);
+  Make<Item>("after", top);
+  for (ObjectFileKind kind : {ObjectFileKind::Jml, ObjectFileKind::Xml}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    std::string saved;
+    {
+      LogCapture log;
+      saved = SaveAs(top, kind);
+      EXPECT_EQ(log.Messages(), Texts{"Object <top.stray> is not saved: its class is not registered"});
+    }
+    ASSERT_NE(saved, "<failed>");
+    JObject* copy = LoadAs(saved, kind);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->NumChildren(), 2);
+    EXPECT_STREQ(copy->GetChild(0)->GetName(), "before");
+    EXPECT_STREQ(copy->GetChild(1)->GetName(), "after");
+  }
+}
+
 TEST_F(ObjectFilesTest, TextFilesCarryCustomDataInTheirTail) {
   auto* top = Make<Item>("top");
   Make<Blob>("twin", top)->values = {1};
@@ -136,8 +210,8 @@ TEST_F(ObjectFilesTest, CloneCopiesASubtreeWithItsConnections) {
   JObject* copy = Keep(group->Clone(top, "copy", false));
   ASSERT_NE(copy, nullptr);
   EXPECT_STREQ(copy->GetName(), "copy");
-  EXPECT_EQ(copy->GetParent(), top);
-  EXPECT_EQ(top->IndexOf(copy), -1);  // the parent's list does not hold it
+  EXPECT_EQ(copy->GetParent(), nullptr);  // a parent only once added ...
+  EXPECT_EQ(top->IndexOf(copy), -1);      // ... and the parent's list does not hold it
   top->AddChild(copy);
   std::string expected = Dump(group);
   expected.replace(expected.find("\"group\""), 7, "\"copy\"");

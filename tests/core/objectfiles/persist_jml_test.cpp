@@ -99,13 +99,30 @@ TEST_F(PersistTest, NestingIsBoundedWhenBuildingAndWhenSaving) {
     int32_t levels = 1;
     for (JObject* o = top; o->NumChildren() > 0; o = o->GetChild(0)) ++levels;
     EXPECT_EQ(levels, kMaxBuildDepth);
-    EXPECT_EQ(log.Messages(), Texts{"Could not build <widget \"\">: blocks are nested deeper than 512 levels"});
+    EXPECT_EQ(log.Messages(), Texts{"Could not build <widget \"\">: blocks are nested deeper than " +
+                                    std::to_string(kMaxBuildDepth) + " levels"});
 
-    // Saved, it would not read back: the writer refuses it.
+    // What the builder takes, the writer takes too (one bound for both).
     log.Clear();
+    const std::string saved = SaveText(top);
+    ASSERT_NE(saved, "<failed>");
+    EXPECT_TRUE(log.Messages().empty());
+  }
+
+  // One level more than the bound is refused by the writer.
+  {
+    JObject* top = Keep(new Widget);
+    JObject* last = top;
+    for (int32_t depth = 2; depth <= kMaxObjectDepth + 1; ++depth) {
+      auto* child = new Widget;
+      last->AddChild(child);
+      last = child;
+    }
+    LogCapture log;
     EXPECT_EQ(SaveText(top), "<failed>");
     ASSERT_EQ(log.Messages().size(), 1u);
-    EXPECT_NE(log.Messages()[0].find("objects are nested deeper than 256 levels"), std::string::npos);
+    EXPECT_NE(log.Messages()[0].find("objects are nested deeper than " + std::to_string(kJmlMaxDepth) + " levels"),
+              std::string::npos);
   }
 
   // As deep as the reader takes, it does.
@@ -319,8 +336,8 @@ TEST_F(PersistTest, ConnectionsAreWrittenBackByTheSideThatDeclaredThem) {
             "    widget \"a\"\n"
             "    {\n"
             "        flag      = >>b.Visible;\n"
-            "        count     = <<b.Count;\n"
             "        count     = >>b.Count;\n"
+            "        count     = <<b.Count;\n"
             "    }\n"
             "    widget \"b\"\n"
             "    {\n"
@@ -397,9 +414,8 @@ TEST_F(PersistTest, ASmallFloatSurvivesTheText) {
   InlineString text;
   FloatToText(1e-7f, text);
   float parsed = 0.0f;
-  if (!TextToFloat(text.c_str(), parsed) || parsed != 1e-7f) {
-    GTEST_SKIP() << "the float text form does not keep 1e-7 yet (" << text.c_str() << ")";
-  }
+  ASSERT_TRUE(TextToFloat(text.c_str(), parsed)) << text.c_str();
+  ASSERT_EQ(parsed, 1e-7f) << "the float text form must keep 1e-7: " << text.c_str();
   auto* widget = Keep(new Widget);
   widget->SetName("small");
   widget->scale = 1e-7f;

@@ -527,6 +527,27 @@ TEST_F(PersistFiles, AReferenceBlockLoadsAnotherFileAndIsWrittenBackAsOne) {
             "}\n");
 }
 
+TEST_F(PersistFiles, AReloadedReferenceBlockTakesTheRecordOfTheTreeItReplaces) {
+  folder_.WriteFile("media/door.tjml", R"(widget "door" { widget "brass"; })");
+  folder_.WriteFile("media/brass.tjml", R"(widget "knob" { count = 4 })");
+  IndexMedia();
+  JObject* door = LoadFile("door");
+  ASSERT_NE(door, nullptr);
+  ASSERT_EQ(persist_->Scripts().size(), 2u);
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE(round);
+    folder_.WriteFile("media/door.tjml", "widget \"door\" { count = " + std::to_string(round) + " widget \"brass\"; }");
+    persist_->ReloadScripts();
+    ASSERT_EQ(door->NumChildren(), 1);
+    JObject* brass = door->GetChild(0);
+    EXPECT_EQ(persist_->Scripts().size(), 2u) << "the knob's file keeps one record";
+    const ScriptRecord* record = persist_->FindScriptRecord(brass);
+    ASSERT_NE(record, nullptr);
+    EXPECT_STREQ(record->name.c_str(), "brass");
+    EXPECT_NE(SaveText(door).find("    widget \"brass\";\n"), std::string::npos) << "still a reference";
+  }
+}
+
 TEST_F(PersistFiles, AReferenceBackToAFileBeingLoadedIsRefused) {
   folder_.WriteFile("media/self.tjml", R"(widget "self" { widget "self"; widget "after" {} })");
   folder_.WriteFile("media/ping.tjml", R"(widget "ping" { widget "pong"; })");

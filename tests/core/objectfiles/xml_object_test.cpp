@@ -126,7 +126,8 @@ TEST_F(XmlTest, SignalElementsMakeConnections) {
     seen.push_back(std::string(c.member->Name().View()) + " " + std::to_string(c.kind) + " " +
                    std::string(c.other_end->View()));
   }
-  EXPECT_EQ(seen, (Texts{"Count 1 x.Count", "Lit 2 y.Lit", "Scale 1 z.Scale", "Scale 2 z.Scale"}));
+  // Both ways: the ">>" half first.
+  EXPECT_EQ(seen, (Texts{"Count 1 x.Count", "Lit 2 y.Lit", "Scale 2 z.Scale", "Scale 1 z.Scale"}));
 }
 
 TEST_F(XmlTest, SavedLayout) {
@@ -205,7 +206,7 @@ TEST_F(XmlTest, NestingIsBoundedWhenSaving) {
   Make<Item>("level", parent);
   LogCapture log;
   EXPECT_EQ(Save(top), "<failed>");
-  EXPECT_TRUE(log.Contains("nested deeper than 256 levels"));
+  EXPECT_TRUE(log.Contains("nested deeper than " + std::to_string(kMaxXmlDepth) + " levels"));
 }
 
 TEST_F(XmlTest, ClassMetadataListsOwnMembersWithTheirDefaults) {

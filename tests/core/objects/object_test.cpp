@@ -453,8 +453,8 @@ TEST_F(ObjectTest, CloneGoesThroughThePersistServer) {
     ASSERT_NE(copy, nullptr);
     EXPECT_STREQ(copy->GetName(), c.expected_name);
     EXPECT_STREQ(original->GetName(), "original");
-    EXPECT_EQ(copy->GetParent(), parent);     // knows its parent ...
-    EXPECT_EQ(parent->IndexOf(copy), -1);     // ... which does not hold it yet
+    EXPECT_EQ(copy->GetParent(), nullptr);    // no parent until added ...
+    EXPECT_EQ(parent->IndexOf(copy), -1);     // ... and the parent does not hold it
     EXPECT_EQ(copy->RefCount(), 0);
     parent->AddChild(copy);
   }
@@ -471,7 +471,17 @@ TEST_F(ObjectTest, CloneGoesThroughThePersistServer) {
   EXPECT_EQ(copy->RefCount(), 0);
   copy->Release();  // never added: the caller's to drop
   EXPECT_EQ(g_events, (Events{"init paired", "dead paired"}));
+
+  // A parent that dies before its copy is added leaves nothing dangling in the copy (the
+  // sanitizer build catches a copy that still points at it).
+  JObject* orphan = original->Clone(parent, "orphan", false);
+  ASSERT_NE(orphan, nullptr);
+  orphan->AddRef();
   parent->Release();
+  InlineString path;
+  orphan->GetFullPath(path);
+  EXPECT_STREQ(path.c_str(), "orphan");
+  orphan->Release();
 }
 
 }  // namespace

@@ -41,7 +41,9 @@ struct LateHolders {
 
 TEST(RegistryLifetimeDeathTest, ExitTearsDownTheRegistryBeforeTheLogAndSparesLateHolders) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: statics built in this order
-  EXPECT_EXIT(ExitWithLateHolders(), ::testing::ExitedWithCode(0), "");
+  // The log writes to stderr: both of the prototype's lines get there, the second as the
+  // registry releases it at exit.
+  EXPECT_EXIT(ExitWithLateHolders(), ::testing::ExitedWithCode(0), "prototype made.*prototype released");
 }
 
 }  // namespace

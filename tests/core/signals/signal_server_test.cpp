@@ -18,11 +18,6 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-Texts Sorted(Texts texts) {
-  std::sort(texts.begin(), texts.end());
-  return texts;
-}
-
 std::vector<std::string> g_events;
 
 // A test object with members of every form a connection meets. Level's setter runs its hook
@@ -613,15 +608,33 @@ TEST_F(SignalServerTest, SignalListAndDump) {
   }
   ASSERT_TRUE(server->ConnectIn(b, M("Power"), "a.Power"));
   ASSERT_FALSE(server->ConnectOut(a, M("Label"), "nobody.Label"));
-  EXPECT_EQ(Sorted(SignalList()), (Texts{"root.a:Label -> :?", "root.a:Level -> root.b:Level",
-                                         "root.a:Level -> root.b:Level", "root.b:Power <- root.a:Power",
-                                         "root.b:Power <- root.a:Power"}));
+  EXPECT_EQ(SignalList(), (Texts{"root.a:Level -> root.b:Level", "root.a:Level -> root.b:Level",
+                                 "root.b:Power <- root.a:Power", "root.b:Power <- root.a:Power",
+                                 "root.a:Label -> :?"}));
   InlineString text;
   EXPECT_TRUE(server->GetMemberText("NumSignals", text));
   EXPECT_EQ(text, "3");
   EXPECT_TRUE(server->GetMemberText("SignalList", text));
   EXPECT_NE(std::string(text.c_str()).find("\"root.a:Label -> :?\""), std::string::npos);
   EXPECT_FALSE(server->SetMemberText("NumSignals", "9"));  // read-only
+}
+
+TEST_F(SignalServerTest, SignalListKeepsTheOrderConnectionsWereMade) {
+  // Many objects, joined last to first: an order taken from the index's hashing of the
+  // objects would not come out like this.
+  constexpr int kCount = 24;
+  std::vector<Lamp*> lamps;
+  for (int i = 0; i < kCount; ++i) lamps.push_back(Add(("l" + std::to_string(i)).c_str()));
+  Texts expected;
+  for (int i = kCount - 1; i > 0; --i) {
+    ASSERT_TRUE(server->Connect(lamps[i], "Level", lamps[i - 1], "Power"));
+    const std::string line = "root.l" + std::to_string(i) + ":Level -> root.l" + std::to_string(i - 1) + ":Power";
+    expected.insert(expected.end(), 2, line);
+  }
+  EXPECT_EQ(SignalList(), expected);
+  root->RemoveChild(lamps[kCount / 2]);  // dropping connections leaves the others in their order
+  expected.erase(expected.begin() + 2 * (kCount / 2 - 2), expected.begin() + 2 * (kCount / 2));
+  EXPECT_EQ(SignalList(), expected);
 }
 
 TEST_F(SignalServerTest, LogSignalsNamesEachTransfer) {

@@ -5,6 +5,12 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <thread>
+
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -58,6 +64,34 @@ TEST(FramePacer, SignalsNoFasterThanTheCap) {
   EXPECT_GE(Clock::now() - start, 140ms);
   pacer.Stop();
   EXPECT_FALSE(pacer.Running());
+}
+
+// The priority reported is the one the thread runs at, and the pacer's thread asks for the
+// same as any other thread of this process would get.
+TEST(FramePacer, RaisesItsThreadPriorityAsFarAsGranted) {
+  platform::ThreadPriority granted;
+  int policy = -1;
+  int nice = 99;
+  std::thread probe([&] {
+    granted = platform::RaiseThreadPriority();
+    sched_param param{};
+    pthread_getschedparam(pthread_self(), &policy, &param);
+    nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+  });
+  probe.join();
+  if (granted.realtime) {
+    EXPECT_EQ(policy, SCHED_RR);
+  } else {
+    EXPECT_EQ(policy, SCHED_OTHER);
+    EXPECT_EQ(nice, granted.nice);
+    EXPECT_LE(granted.nice, getpriority(PRIO_PROCESS, 0)) << "never lower than the process";
+  }
+
+  FramePacer pacer;
+  ASSERT_TRUE(pacer.Start(100.0f));
+  ASSERT_TRUE(pacer.Event().WaitFor(5s));  // the thread has started and raised itself
+  EXPECT_EQ(pacer.Priority().realtime, granted.realtime);
+  EXPECT_EQ(pacer.Priority().nice, granted.nice);
 }
 
 TEST(FramePacer, StopDoesNotWaitOutAPeriod) {

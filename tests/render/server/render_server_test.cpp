@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/files/file_server.h"
@@ -26,10 +27,19 @@ namespace {
 
 class CountingListener : public RenderListener {
  public:
-  void OnFrame() override { ++frames; }
+  CountingListener() = default;
+  CountingListener(std::string name, std::vector<std::string>* calls) : name_(std::move(name)), calls_(calls) {}
+  void OnFrame() override {
+    ++frames;
+    if (calls_) calls_->push_back(name_);
+  }
   void OnDeviceReset() override { ++resets; }
   int frames = 0;
   int resets = 0;
+
+ private:
+  std::string name_;
+  std::vector<std::string>* calls_ = nullptr;  // where each frame's call is noted, when given
 };
 
 struct ScreenVertex {  // XYZWDSUV
@@ -108,6 +118,87 @@ TEST_F(RenderServerTest, ClearsOnlyTheViewport) {
   EXPECT_EQ(ReadPixel(31, 23), 0xffffffffu);
   EXPECT_EQ(ReadPixel(15, 8), 0xff000000u);
   EXPECT_EQ(ReadPixel(32, 23), 0xff000000u);
+}
+
+TEST_F(RenderServerTest, ClearDepthClearsWhatIsAsked) {
+  // The depth (in thousandths: the buffer holds 24 bits) and the stencil the back buffer
+  // holds at pixel (0, 0), read straight from GL.
+  auto depth_and_stencil = [] {
+    float depth = -1.0f;
+    uint8_t stencil = 0xff;
+    glReadPixels(0, 0, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    glReadPixels(0, 0, 1, 1, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, &stencil);
+    return std::pair<int, int>(static_cast<int>(std::lround(depth * 1000.0f)), stencil);
+  };
+  using platform::GpuClear;
+  const struct {
+    bool depth, stencil;
+    std::pair<int, int> expected;  // after both were set to 0.25 and 7
+  } cases[] = {{true, false, {1000, 7}}, {false, true, {250, 0}}, {true, true, {1000, 0}}, {false, false, {250, 7}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "depth " << c.depth << " stencil " << c.stencil);
+    ASSERT_EQ(server_->Device()->Clear(GpuClear::Depth | GpuClear::Stencil, 0, 0.25f, 7), platform::GpuResult::Ok);
+    ASSERT_EQ(depth_and_stencil(), (std::pair<int, int>(250, 7)));
+    server_->ClearDepth(c.depth, c.stencil);
+    EXPECT_EQ(depth_and_stencil(), c.expected);
+  }
+}
+
+TEST_F(RenderServerTest, ShowCursorChangesTheCursorOnlyOnAChange) {
+  ASSERT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+  server_->ShowCursor(false);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+  server_->ShowCursor(false);  // already hidden: a second hide must not need a second show
+  server_->ShowCursor(true);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+  server_->ShowCursor(true);
+  server_->ShowCursor(false);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+  server_->ShowCursor(true);
+}
+
+TEST_F(RenderServerTest, TheAmbientColourAndTheDirectionalLightLightGeometry) {
+  server_->SetAmbient(0xff203040);
+  EXPECT_EQ(server_->Device()->GetRenderState(platform::RenderState::Ambient), 0xff203040u);
+
+  // A quad facing the viewer, lit by what the server set.
+  struct Vertex {
+    float x, y, z, nx, ny, nz;
+  };
+  const Vertex quad[4] = {{-1, 1, 0.5f, 0, 0, -1}, {1, 1, 0.5f, 0, 0, -1}, {-1, -1, 0.5f, 0, 0, -1}, {1, -1, 0.5f, 0, 0, -1}};
+  platform::GpuDevice& device = *server_->Device();
+  auto buffer = device.CreateVertexBuffer(sizeof(quad), false);
+  ASSERT_NE(buffer, nullptr);
+  void* bits = nullptr;
+  ASSERT_EQ(buffer->Lock(0, 0, platform::GpuLock::None, &bits), platform::GpuResult::Ok);
+  std::memcpy(bits, quad, sizeof(quad));
+  buffer->Unlock();
+  platform::VertexFormat format;
+  format.AddPosition().AddNormal();
+  device.SetVertexFormat(format);
+  device.SetStreamSource(buffer.get(), sizeof(Vertex));
+  device.SetRenderState(platform::RenderState::CullMode, platform::CullMode::None);
+  const auto lit_colour = [&] {
+    server_->Clear(0xff0000ff);
+    device.BeginScene();
+    device.DrawPrimitive(platform::GpuPrimitive::TriangleStrip, 0, 2);
+    device.EndScene();
+    return ReadPixel(32, 24);
+  };
+  const auto near = [](uint32_t actual, uint32_t expected) {
+    for (int shift = 0; shift < 32; shift += 8) {
+      if (std::abs(static_cast<int>((actual >> shift) & 255) - static_cast<int>((expected >> shift) & 255)) > 3) {
+        return false;
+      }
+    }
+    return true;
+  };
+  server_->SetAmbient(0xff004000);
+  uint32_t colour = lit_colour();
+  EXPECT_TRUE(near(colour, 0xff004000u)) << std::hex << colour << " (the ambient colour alone)";
+  server_->SetDirectionalLight(Vec3{0.0f, 0.0f, 3.0f}, 0xffff0000, 0);  // into the screen; any length
+  colour = lit_colour();
+  EXPECT_TRUE(near(colour, 0xffff4000u)) << std::hex << colour << " (red light on the ambient colour)";
 }
 
 TEST_F(RenderServerTest, DrawsTrianglesAndWholeQuads) {
@@ -274,7 +365,12 @@ TEST_F(RenderServerTest, FullscreenToggleReopensTheWindow) {
   CountingListener listener;
   server_->AddListener(&listener);
   EXPECT_FALSE(server_->IsFullscreen());  // Desktop mode is windowed
+  // The first device waits for the display; after a toggle only a fullscreen one does.
+  EXPECT_TRUE(server_->Device()->PresentParams().windowed);
+  EXPECT_TRUE(server_->Device()->PresentParams().vsync);
   server_->SetFullscreen(true);
+  EXPECT_FALSE(server_->Device()->PresentParams().windowed);
+  EXPECT_TRUE(server_->Device()->PresentParams().vsync);
   EXPECT_TRUE(server_->IsFullscreen());
   EXPECT_EQ(listener.resets, 1);
   EXPECT_TRUE(server_->CheckDevice());
@@ -282,6 +378,8 @@ TEST_F(RenderServerTest, FullscreenToggleReopensTheWindow) {
   EXPECT_EQ(listener.resets, 1);
   server_->SetFullscreen(false);
   EXPECT_FALSE(server_->IsFullscreen());
+  EXPECT_TRUE(server_->Device()->PresentParams().windowed);
+  EXPECT_FALSE(server_->Device()->PresentParams().vsync);
   EXPECT_TRUE(server_->CheckDevice());
   server_->Clear(0xff445566);
   EXPECT_EQ(ReadPixel(1, 1), 0xff445566u);
@@ -300,24 +398,28 @@ TEST_F(RenderServerTest, AFullscreenToggleWithoutAWindowLeavesTheDeviceLost) {
 }
 
 TEST_F(RenderServerTest, ListenersAreToldOnceEachInOrder) {
-  CountingListener a, b;
+  std::vector<std::string> calls;
+  CountingListener a("a", &calls), b("b", &calls), c("c", &calls);
+  server_->AddListener(&b);
   server_->AddListener(&a);
-  server_->AddListener(&a);
-  server_->Present();
-  EXPECT_EQ(a.frames, 1);
-  {
-    CountingListener gone;
-    server_->AddListener(&gone);
-  }  // removes itself
   server_->AddListener(&b);
   server_->Present();
-  EXPECT_EQ(a.frames, 2);
-  EXPECT_EQ(b.frames, 1);
-  server_->RemoveListener(&a);
+  EXPECT_EQ(calls, (std::vector<std::string>{"b", "a"})) << "list order, each once";
+  {
+    CountingListener gone("gone", &calls);
+    server_->AddListener(&gone);
+  }  // removes itself
+  server_->AddListener(&c);
+  calls.clear();
   server_->Present();
-  EXPECT_EQ(a.frames, 2);
-  EXPECT_EQ(b.frames, 2);
+  EXPECT_EQ(calls, (std::vector<std::string>{"b", "a", "c"}));
   server_->RemoveListener(&b);
+  calls.clear();
+  server_->Present();
+  EXPECT_EQ(calls, (std::vector<std::string>{"a", "c"}));
+  EXPECT_EQ(b.frames, 2);
+  server_->RemoveListener(&a);
+  server_->RemoveListener(&c);
   EXPECT_EQ(server_->GetFrameCount(), 3);
   EXPECT_EQ(server_->GetFPS(), 0);  // not half a second yet
 }
@@ -425,7 +527,17 @@ TEST_F(RenderServerTest, BuffersKeepTheirEntriesWhenReleased) {
   EXPECT_EQ(server_->CreateVertexBuffer("bad", 0, true), -1);
   EXPECT_FALSE(server_->SetStreamSource(b, 99, 0));
   EXPECT_FALSE(server_->SetStreamSource(b, kVertexUnknown, 0));
-  EXPECT_FALSE(server_->SetStreamSource(b, kVertexXYZD, 1));
+  // Every stream the device has takes a buffer; draws go on reading stream 0.
+  for (const int32_t stream : {-1, static_cast<int32_t>(platform::kMaxStreams)}) {
+    EXPECT_FALSE(server_->SetStreamSource(b, kVertexXYZD, stream)) << stream;
+  }
+  EXPECT_TRUE(server_->SetStreamSource(b, kVertexXYZD, 1));
+  EXPECT_NE(server_->Device()->StreamSource(1), nullptr);
+  EXPECT_EQ(server_->Device()->StreamSource(2), nullptr);
+  EXPECT_TRUE(server_->SetStreamSource(b, kVertexXYZD, platform::kMaxStreams - 1));
+  EXPECT_EQ(server_->Device()->StreamSource(platform::kMaxStreams - 1), server_->Device()->StreamSource(1));
+  EXPECT_TRUE(server_->ReleaseVertexBuffer(b));
+  EXPECT_EQ(server_->Device()->StreamSource(1), nullptr) << "a released buffer leaves no binding behind";
 }
 
 TEST_F(RenderServerTest, TexturesByName) {
@@ -655,7 +767,7 @@ TEST_F(RenderServerTest, ReflectedMembers) {
     EXPECT_EQ(server.Device()->GetRenderState(platform::RenderState::FillMode),
               platform::StateValue(platform::FillMode::Wireframe));
     ASSERT_TRUE(server.GetMemberText("fullscreen", text));
-    EXPECT_FALSE(server.IsFullscreen());
+    EXPECT_STREQ(text.c_str(), "false") << "a windowed device";
     EXPECT_NE(server.GetClassInfo()->FindMember("ReloadResources"), nullptr);
     EXPECT_STREQ(server.GetClassName(), "renderserver");
   }

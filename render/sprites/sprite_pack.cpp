@@ -7,6 +7,7 @@
 #include "core/files/stream.h"
 #include "core/interfaces/render_types.h"
 #include "core/members/member_binders.h"
+#include "render/server/pixel_format.h"
 
 namespace {
 
@@ -46,7 +47,9 @@ bool TakeFrameRecord(const uint8_t* record, SpriteFrame* frame, int32_t* tile_co
   frame->hotspot_y = U16(record, 10);
   frame->point2_x = U16(record, 11);
   frame->point2_y = U16(record, 12);
-  return PixelFormatBytes(frame->pixel_format) > 0;
+  // The pixels must have a size and a conversion to 32-bit.
+  uint32_t in = 0, out = 0;
+  return PixelFormatBytes(frame->pixel_format) > 0 && ConvertPixels(&out, kPixelA8R8G8B8, &in, frame->pixel_format, 0);
 }
 
 // The tile's sizes clipped to the frame's rect, never negative.

@@ -282,3 +282,39 @@ TEST_F(DrawSprites, ABorderedFrameUploadsItsBorderOutsideTheCoordinates) {
 }
 
 }  // namespace
+
+namespace {
+
+// The packs in media/ that the engine asks for by name load, and the system font writes.
+class BundledPacks : public MediaRenderTest {};
+
+TEST_F(BundledPacks, LoadAndTheSystemFontWrites) {
+  ASSERT_TRUE(files_->AddSearchPath(ENGINE_MEDIA_DIR));
+  JDrawServer draw;
+  draw.Init();
+  const std::pair<const char*, int32_t> packs[] = {{"font_system", 95}, {"font_title", 95}, {"button", 17},
+                                                   {"sys_bevel", 9},     {"sys_gizmos", 4},  {"quest_base", 2},
+                                                   {"cursor", 2}};
+  for (auto [name, frames] : packs) {
+    const int32_t pack = draw.LoadSpritePack(name, nullptr, false);
+    ASSERT_GE(pack, 0) << name;
+    EXPECT_EQ(draw.GetNumFrames(pack), frames) << name;
+  }
+  server_->Clear(kBlack);
+  const int32_t width = draw.GetTextWidth(-1, "Hi", -1, -1, 0);
+  EXPECT_GT(width, 6);
+  draw.DrawText(2, 2, -1, "Hi", kWhite, -1, -1, 0);
+  draw.Flush();
+  int lit = 0;
+  for (int y = 2; y < 18; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      if (ReadPixel(x, y) != kBlack) {
+        ++lit;
+        EXPECT_LT(x, 2 + width) << "drawn beyond the measured width at " << x << "," << y;
+      }
+    }
+  }
+  EXPECT_GT(lit, 10);
+}
+
+}  // namespace

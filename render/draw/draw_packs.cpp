@@ -80,7 +80,7 @@ void* JDrawServer::AllocSpritePixels(int64_t bytes, bool always_cache) {
   }
   if (!pixel_memory_) {
     pixel_memory_bytes_ = std::max(pixel_memory_size_, 0);
-    pixel_memory_ = std::make_unique<uint8_t[]>(static_cast<size_t>(std::max(pixel_memory_bytes_, 1)));
+    pixel_memory_ = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(std::max(pixel_memory_bytes_, 1)));
     pixel_memory_used_ = 0;
   }
   if (bytes > pixel_memory_bytes_) return nullptr;  // would not fit even after a wrap

@@ -57,7 +57,7 @@ void JDrawServer::Init() {
   for (int32_t i = 0; i < kPresetCount; ++i) presets_[static_cast<size_t>(i)] = render->GetShader(kPresetLookup[i]);
   if (!pixel_memory_) {
     pixel_memory_bytes_ = std::max(pixel_memory_size_, 0);
-    pixel_memory_ = std::make_unique<uint8_t[]>(static_cast<size_t>(std::max(pixel_memory_bytes_, 1)));
+    pixel_memory_ = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(std::max(pixel_memory_bytes_, 1)));
   }
 }
 

@@ -4,8 +4,8 @@
 // each; prints rectangles per second for both and the draw server's share of the plain rate
 // (the goal is 0.8 or more). Also 2-D lines and thick poly-line points per second through the
 // draw server. The rectangles are 3x3 pixels, so the software rasteriser's fill does not hide
-// the cost of queueing, sorting and submitting. (Textured sprite rectangles come with sprite
-// packs; the rectangles here take their colour only.)
+// the cost of queueing, sorting and submitting. (Textured sprites are measured by
+// sprite_bench; the rectangles here take their colour only.)
 #include <benchmark/benchmark.h>
 
 #include <vector>

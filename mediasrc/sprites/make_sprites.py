@@ -23,6 +23,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 MEDIA = os.path.join(HERE, os.pardir, os.pardir, "media")
 IMAGES = os.path.join(HERE, "images")
 FONTS = "/usr/share/fonts/truetype/dejavu"
+sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 sys.path.insert(0, HERE)
 import tspr  # noqa: E402
 

@@ -51,6 +51,7 @@ class DrawSprites : public MediaRenderTest {
     Pack("pages", wide);
     Pack("little_a", {SolidSpriteFrame(8, 8, kRed, 8)});
     Pack("little_b", {SolidSpriteFrame(8, 8, kGreen, 8)});
+    Pack("pinned", {nibbles});
   }
   void Pack(const std::string& name, const std::vector<TestSpriteFrame>& frames) {
     folder_.WriteFile("media/" + name + ".tspr", BuildSpritePack(frames));
@@ -243,6 +244,36 @@ TEST_F(DrawSprites, PacksLoadOnceAndAnswerTheirQueries) {
   // An overlay frame draws its base beneath it, counted as a call of its own.
   DrawAndFlush([&] { draw_->DrawSpriteAt(40, 40, shapes, 4, kWhite, 0, false); });
   EXPECT_EQ(draw_->GetStat(kStatSpritesThisFrame), 2);
+}
+
+TEST_F(DrawSprites, AnAlwaysCachedSixteenBitFrameIsConvertedToAThirtyTwoBitPage) {
+  Start(64, 32, 300);
+  const int32_t pinned = draw_->LoadSpritePack("pinned", nullptr, true);
+  ASSERT_GE(pinned, 0);
+  EXPECT_EQ(draw_->GetPixel(pinned, 0, Vec2{1, 1}), 0xff00aa55u);  // stored as A8R8G8B8
+  DrawAndFlush([&] { draw_->DrawSpriteAt(20, 20, pinned, 0, kWhite, 0, false); });
+  const SpriteTile& tile = draw_->Pack(pinned)->frames[0].tiles[0];
+  ASSERT_GE(tile.page, 0);
+  EXPECT_TRUE(draw_->Pages()[static_cast<size_t>(tile.page)].is_32_bit);
+  Expect(0xff00aa55, {{20, 20}, {23, 23}}, "pinned");
+  // Its pixels are its own: a wrap of the pixel memory leaves them.
+  draw_->LoadSpritePack("little_a", nullptr, false);
+  draw_->LoadSpritePack("little_b", nullptr, false);
+  EXPECT_NE(draw_->Pack(pinned)->frames[0].pixels, nullptr);
+}
+
+// Turns every pixel of a 32-bit tile green before it is uploaded.
+void PaintGreen(int32_t, const Rect& tile, void* pixels, bool is_32_bit) {
+  if (!is_32_bit) return;
+  const auto count = static_cast<size_t>(tile.Width * tile.Height);
+  for (size_t i = 0; i < count; ++i) static_cast<uint32_t*>(pixels)[i] = kGreen;
+}
+
+TEST_F(DrawSprites, ThePixelCallbackChangesATileBeforeItsUpload) {
+  Start();
+  const int32_t a = draw_->LoadSpritePack("little_a", PaintGreen, false);  // red in the file
+  DrawAndFlush([&] { draw_->DrawSpriteAt(4, 4, a, 0, kWhite, 0, false); });
+  Expect(kGreen, {{4, 4}, {11, 11}}, "painted");
 }
 
 TEST_F(DrawSprites, PixelReadsForHitTests) {

@@ -52,6 +52,7 @@ class DrawSprites : public MediaRenderTest {
     Pack("little_a", {SolidSpriteFrame(8, 8, kRed, 8)});
     Pack("little_b", {SolidSpriteFrame(8, 8, kGreen, 8)});
     Pack("pinned", {nibbles});
+    Pack("flat", {SolidSpriteFrame(0, 0, kRed, 8), SolidSpriteFrame(4, 4, kRed, 4)});
   }
   void Pack(const std::string& name, const std::vector<TestSpriteFrame>& frames) {
     folder_.WriteFile("media/" + name + ".tspr", BuildSpritePack(frames));
@@ -274,6 +275,21 @@ TEST_F(DrawSprites, ThePixelCallbackChangesATileBeforeItsUpload) {
   const int32_t a = draw_->LoadSpritePack("little_a", PaintGreen, false);  // red in the file
   DrawAndFlush([&] { draw_->DrawSpriteAt(4, 4, a, 0, kWhite, 0, false); });
   Expect(kGreen, {{4, 4}, {11, 11}}, "painted");
+}
+
+TEST_F(DrawSprites, FramesWithoutASizeDivideByNothing) {
+  Start();
+  const int32_t flat = draw_->LoadSpritePack("flat", nullptr, false);  // frame 0 is 0 x 0
+  ASSERT_GE(flat, 0);
+  // As a font its frame 0 has no height: characters keep their own size.
+  EXPECT_EQ(draw_->GetTextWidth(flat, "!!", 12, -1, 0), 8);
+  DrawAndFlush([&] {
+    draw_->DrawSprite(Rect{10, 10, 20, 20}, flat, 0, kWhite, 0, false);
+    draw_->DrawText(30, 30, flat, "!", kWhite, 12, -1, 0);
+  });
+  Expect(kBlack, {{15, 15}}, "no size");
+  Expect(kRed, {{30, 30}, {33, 33}}, "character");
+  Expect(kBlack, {{34, 30}}, "character");
 }
 
 TEST_F(DrawSprites, PixelReadsForHitTests) {

@@ -9,7 +9,7 @@ packages=(
   liblua5.1-0-dev libode-dev libtinyxml-dev libvorbis-dev libogg-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb x11-apps x11-utils xdotool imagemagick
+  xvfb x11-apps x11-utils xdotool imagemagick fonts-dejavu-core
 )
 
 missing=()

@@ -4,33 +4,19 @@
 // each; prints rectangles per second for both and the draw server's share of the plain rate
 // (the goal is 0.8 or more). Also 2-D lines and thick poly-line points per second through the
 // draw server. The rectangles are 3x3 pixels, so the software rasteriser's fill does not hide
-// the cost of queueing, sorting and submitting. (Textured sprite rectangles come with sprite
-// packs; the rectangles here take their colour only.)
+// the cost of queueing, sorting and submitting. (Textured sprites are measured by
+// sprite_bench; the rectangles here take their colour only.)
 #include <benchmark/benchmark.h>
 
-#include <GL/gl.h>
-#include <SDL2/SDL.h>
-
-#include <cstdlib>
-#include <memory>
 #include <vector>
 
-#include "core/files/file_server.h"
-#include "core/objectfiles/persist_server.h"
-#include "core/signals/signal_server.h"
-#include "bench/gl_bench_support.h"
-#include "platform/gpu/gpu_device.h"
-#include "platform/system/debug_output.h"
+#include "bench/draw_bench_scene.h"
 #include "platform/system/random.h"
-#include "platform/window/window.h"
-#include "render/draw/draw_server.h"
-#include "render/render_module.h"
-#include "render/server/render_server.h"
 
 namespace {
 
-constexpr int kWidth = 800;
-constexpr int kHeight = 600;
+constexpr int kWidth = DrawBenchScene::kWidth;
+constexpr int kHeight = DrawBenchScene::kHeight;
 constexpr int kRects = 20000;
 constexpr int kFrames = 100;
 constexpr int kPolyLines = 100;
@@ -42,40 +28,13 @@ struct Box {
   uint32_t argb;
 };
 
-// The object core, the render server with the bundled presets, and the draw server.
-struct Scene {
-  BenchWindow windows;
-  JSignalServer* signal = nullptr;
-  JPersistServer* persist = nullptr;
-  JFileServer* files = nullptr;
-  std::unique_ptr<JRenderServer> server;
-  std::unique_ptr<JDrawServer> draw;
+// The bundled scene with the rectangles and poly-lines of every frame.
+struct Scene : DrawBenchScene {
   std::vector<Box> boxes;
   std::vector<PolyLine2> lines;
 
   bool Open() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    platform::SetDebugSink([](std::string_view) {});
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    RegisterClassOf<JObject>("JObject");
-    RegisterClassOf<JSignalServer>("JSignalServer");
-    RegisterClassOf<JPersistServer>("JPersistServer");
-    RegisterClassOf<JFileServer>("JFileServer");
-    RegisterRenderClasses();
-    (signal = new JSignalServer)->AddRef();
-    (persist = new JPersistServer)->AddRef();
-    (files = new JFileServer)->AddRef();
-    if (!files->AddSearchPath(ENGINE_MEDIA_DIR)) return false;
-    platform::PrepareGpuWindowAttributes();
-    platform::WindowDesc desc;
-    desc.client = platform::PixelRect{0, 0, kWidth, kHeight};
-    windows.window = platform::Window::Create(desc);
-    if (!windows.window) return false;
-    windows.screen_mode = 1;  // Window
-    server = std::make_unique<JRenderServer>();
-    if (!server->CreateDevice()) return false;
-    draw = std::make_unique<JDrawServer>();
-    draw->Init();
+    if (!DrawBenchScene::Open()) return false;
     platform::SeedRandom(11);
     for (int i = 0; i < kRects; ++i) {
       const float x = static_cast<float>(platform::Random() % (kWidth - 4));
@@ -93,26 +52,8 @@ struct Scene {
     }
     return true;
   }
-
-  ~Scene() {
-    draw.reset();
-    server.reset();
-    windows.window.reset();
-    for (JObject* object : {static_cast<JObject*>(files), static_cast<JObject*>(persist),
-                            static_cast<JObject*>(signal)}) {
-      if (object) object->Release();
-    }
-    ClassRegistry::Instance().Reset();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  }
-
   void Frame(void (*queue)(Scene&)) {
-    if (!server->CheckDevice()) return;
-    server->Clear(0xff202020u);
-    queue(*this);
-    draw->Flush();
-    glFinish();
-    server->Present();  // the draw server flushes again (nothing is left) and starts a frame
+    DrawBenchScene::Frame([&] { queue(*this); });
   }
 };
 
@@ -182,60 +123,24 @@ class PlainGl {
   std::vector<uint32_t> colours_;
 };
 
-// The first GL context of a process runs far slower for a while (cold driver caches), so one
-// throwaway scene draws both ways first.
-void WarmUpDriverOnce() {
-  static bool warm = false;
-  if (warm) return;
-  warm = true;
-  Scene scene;
-  if (!scene.Open()) return;
-  for (int i = 0; i < kFrames; ++i) scene.Frame(QueueRects);
-  PlainGl plain(scene);
-  for (int i = 0; i < kFrames; ++i) plain.Frame();
-}
+using Pair = DrawAgainstPlainGl<Scene, PlainGl>;
 
-// Opens the scene, or marks the benchmark skipped.
-bool Opened(Scene& scene, benchmark::State& state) {
-  if (scene.Open()) return true;
-  state.SkipWithError("no render device");
-  return false;
-}
-
-double g_draw_rects_per_second = 0.0;
-
-void BM_DrawServerRects(benchmark::State& state) {
-  WarmUpDriverOnce();
-  Scene scene;
-  if (!Opened(scene, state)) return;
-  g_draw_rects_per_second = kRects * FramesPerSecond(state, [&] { scene.Frame(QueueRects); });
-  state.counters["rects_per_second"] = g_draw_rects_per_second;
-}
+void BM_DrawServerRects(benchmark::State& state) { Pair::DrawServer(state, kRects, QueueRects, "rects_per_second"); }
 BENCHMARK(BM_DrawServerRects)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
 
-void BM_PlainGlRects(benchmark::State& state) {
-  WarmUpDriverOnce();
-  Scene scene;
-  if (!Opened(scene, state)) return;
-  PlainGl plain(scene);
-  const double rects_per_second = kRects * FramesPerSecond(state, [&] { plain.Frame(); });
-  state.counters["rects_per_second"] = rects_per_second;
-  if (g_draw_rects_per_second > 0.0) {
-    state.counters["draw_server_vs_plain_gl_ratio"] = g_draw_rects_per_second / rects_per_second;
-  }
-}
+void BM_PlainGlRects(benchmark::State& state) { Pair::Plain(state, kRects, QueueRects, "rects_per_second"); }
 BENCHMARK(BM_PlainGlRects)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
 
 void BM_DrawServerLines(benchmark::State& state) {
   Scene scene;
-  if (!Opened(scene, state)) return;
+  if (!OpenedOrSkipped(scene, state)) return;
   state.counters["lines_per_second"] = kRects * FramesPerSecond(state, [&] { scene.Frame(QueueLines); });
 }
 BENCHMARK(BM_DrawServerLines)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
 
 void BM_DrawServerPolyLines(benchmark::State& state) {
   Scene scene;
-  if (!Opened(scene, state)) return;
+  if (!OpenedOrSkipped(scene, state)) return;
   const double fps = FramesPerSecond(state, [&] { scene.Frame(QueuePolyLines); });
   state.counters["poly_line_points_per_second"] = kPolyLines * kPolyLinePoints * fps;
 }

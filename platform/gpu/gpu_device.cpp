@@ -691,6 +691,13 @@ void GpuDevice::Impl::Draw(GLenum mode, const uint8_t* origin, uint32_t first, u
     glViewport(0, 0, static_cast<GLsizei>(d.target_width), static_cast<GLsizei>(d.target_height));
     glDepthRange(0.0, 1.0);
     glDisable(GL_FOG);
+    // Screen vertices are not moved by the viewport, but what they cover is clipped to it.
+    const GpuViewport& v = d.viewport;
+    if (v.x != 0 || v.y != 0 || v.width != d.target_width || v.height != d.target_height) {
+      const GLint y = d.TargetIsTexture() ? static_cast<GLint>(v.y) : static_cast<GLint>(d.target_height - v.y - v.height);
+      glScissor(static_cast<GLint>(v.x), y, static_cast<GLsizei>(v.width), static_cast<GLsizei>(v.height));
+      glEnable(GL_SCISSOR_TEST);
+    }
   }
   const bool copy_colours = !d.has_bgra_arrays && d.format.diffuse != VertexFormat::kAbsent;
   if (copy_colours) ConvertColours(d, origin, first, count);
@@ -702,6 +709,7 @@ void GpuDevice::Impl::Draw(GLenum mode, const uint8_t* origin, uint32_t first, u
     glDrawArrays(mode, 0, static_cast<GLsizei>(count));
   }
   if (screen) {
+    glDisable(GL_SCISSOR_TEST);
     d.matrices_current = false;
     d.ApplyViewport();
     d.ApplyRenderState(RenderState::FogEnable);

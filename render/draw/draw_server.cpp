@@ -40,6 +40,8 @@ JDrawServer::~JDrawServer() {
   // The render server may have gone first; then there is no list to leave (the listener base
   // asks only a render server that is still published).
   if (g_render_interface) g_render_interface->RemoveListener(this);
+  for (JSpritePack* pack : packs_) pack->Release();  // the children's references go with the tree
+  packs_.clear();
   if (g_draw_interface == static_cast<DrawInterface*>(this)) g_draw_interface = nullptr;
 }
 
@@ -50,8 +52,13 @@ void JDrawServer::Init() {
   RenderInterface* render = g_render_interface;
   if (!render) return;
   render->AddListener(this);
+  CreateAtlasPages();
   dynamic_buffer_ = render->CreateVertexBuffer(kDynamicBufferName, kDynamicBufferBytes, false);
   for (int32_t i = 0; i < kPresetCount; ++i) presets_[static_cast<size_t>(i)] = render->GetShader(kPresetLookup[i]);
+  if (!pixel_memory_) {
+    pixel_memory_bytes_ = std::max(pixel_memory_size_, 0);
+    pixel_memory_ = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(std::max(pixel_memory_bytes_, 1)));
+  }
 }
 
 void JDrawServer::OnFrame() {
@@ -79,7 +86,7 @@ void JDrawServer::SetPixelMemorySize(int32_t bytes) {
 
 int32_t JDrawServer::GetStat(int32_t which) {
   switch (which) {
-    case kStatPixelBytes: return 0;  // no sprite pixels are held yet
+    case kStatPixelBytes: return pixel_memory_used_;
     case kStatSpritesThisFrame: return sprites_this_frame_;
     case kStatFlushesThisFrame: return flushes_this_frame_;
     default: return 0;
@@ -92,6 +99,7 @@ JDrawServer::DrawItem* JDrawServer::NextItem(uint32_t key) {
   if (count_ >= kQueueSize) Flush();  // which empties the queue, drawn or not
   DrawItem* item = &queue_[static_cast<size_t>(count_++)];
   item->key = key;
+  item->tile = nullptr;
   return item;
 }
 
@@ -129,6 +137,10 @@ void JDrawServer::Flush() {
 }
 
 void JDrawServer::AddToBatch(const DrawItem& item) {
+  if (item.key & DrawKey::Sprite) {
+    AddSpriteToBatch(item);
+    return;
+  }
   const int32_t n = VerticesOf(item.key);
   if (item.key & DrawKey::ScreenSpace) {
     for (int32_t i = 0; i < n; ++i) {
@@ -145,11 +157,34 @@ void JDrawServer::AddToBatch(const DrawItem& item) {
   }
 }
 
+void JDrawServer::AddSpriteToBatch(const DrawItem& item) {
+  const SpriteTile& tile = *item.tile;
+  Mat4 placement;
+  std::memcpy(placement.m, item.vertices, sizeof placement.m);
+  const Vec3 corners[4] = {{tile.x0, tile.y0, 0.0f}, {tile.x1, tile.y0, 0.0f}, {tile.x0, tile.y1, 0.0f},
+                           {tile.x1, tile.y1, 0.0f}};
+  const bool screen = (item.key & DrawKey::ScreenSpace) != 0;
+  const float inset = screen && (item.key & DrawKey::HalfTexelInset) ? 0.5f / kAtlasPageSide : 0.0f;
+  const float u[4] = {tile.u0 + inset, tile.u1 - inset, tile.u0 + inset, tile.u1 - inset};
+  const float v[4] = {tile.v0 + inset, tile.v0 + inset, tile.v1 - inset, tile.v1 - inset};
+  for (int32_t i = 0; i < 4; ++i) {
+    const Vec3 p = placement.TransformPoint(corners[i]);
+    const auto slot = static_cast<size_t>(batch_vertices_++);
+    if (screen) {
+      screen_vertices_[slot] = VertexXYZWDSUV{p.x - 0.5f, p.y - 0.5f, 0.0f, 1.0f, item.colours[i], 0, u[i], v[i]};
+    } else {
+      world_vertices_[slot] = VertexXYZDUV2{p.x, p.y, p.z, item.colours[i], u[i], v[i], 0.0f, 0.0f};
+    }
+  }
+}
+
 void JDrawServer::DrawBatch() {
   RenderInterface* render = g_render_interface;
-  // Stage 0 takes the texture of the key's atlas page; without sprites (and so without pages)
-  // there is none, and the primitives' preset does not read it.
-  render->SetTexture(-1, 0);
+  // Stage 0 takes the texture of the key's atlas page; primitives take none (their preset does
+  // not read it).
+  const uint32_t page = batch_key_ >> DrawKey::PageShift;
+  const bool sprite = (batch_key_ & DrawKey::Sprite) && page < pages_.size();
+  render->SetTexture(sprite ? pages_[page].texture : -1, 0);
   ApplyPresets(batch_key_);
   if (batch_key_ & DrawKey::ScreenSpace) {
     Submit(screen_vertices_.data(), batch_vertices_, DrawVertexKind::Screen, PrimitiveOf(batch_key_));

@@ -10,14 +10,21 @@
 // applied. Nothing is allocated per item or per batch. While the render device is not ready a
 // flush drops what is queued, so the queue never holds more than its 2048 items.
 //
-// Sprite packs, the atlas and sprite and text drawing are not here yet: their operations
-// answer -1, 0 or nothing. Main thread only.
+// Sprite packs are loaded once by name into the pixel memory (an arena that drops every
+// unpinned pack's pixels when it wraps; a dropped frame is read again when drawn). A tile
+// reaches the atlas when first drawn; when no page of its depth has room, the longest unused
+// page of that depth is emptied once and the tile placed there. Main thread only.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/interfaces/draw_interface.h"
 #include "core/objects/object.h"
+#include "render/sprites/sprite_atlas.h"
+#include "render/sprites/sprite_pack.h"
+
+class InStream;
 
 // Bits of a draw item's state key below the atlas page (bits 16 to 31).
 struct DrawKey {
@@ -53,7 +60,7 @@ class JDrawServer : public JObject, public DrawInterface {
 
   // RenderListener.
   void OnFrame() override;
-  void OnDeviceReset() override {}  // no atlas pages to empty yet
+  void OnDeviceReset() override;  // empties every atlas page
 
   // Primitives.
   void FillRect(const Rect& rect, uint32_t argb) override;
@@ -80,22 +87,23 @@ class JDrawServer : public JObject, public DrawInterface {
   void DrawVertices3D(const VertexXYZDUV2* vertices, int32_t count, int32_t primitive_type) override;
   void DrawVertices2D(const VertexXYZWDSUV* vertices, int32_t count, int32_t primitive_type) override;
 
-  // Sprite packs, sprites and text: not built yet.
-  int32_t LoadSpritePack(const char*, SpritePixelCallback, bool) override { return -1; }
-  Rect GetFrameRect(int32_t, int32_t) override { return Rect{}; }
-  int32_t GetFrameWidth(int32_t, int32_t) override { return 0; }
-  int32_t GetFrameHeight(int32_t, int32_t) override { return 0; }
-  Vec2 GetFrameHotspot(int32_t, int32_t) override { return Vec2{}; }
-  Vec2 GetFramePoint2(int32_t, int32_t) override { return Vec2{}; }
-  uint32_t GetPixel(int32_t, int32_t, const Vec2&) override { return 0; }
-  int32_t GetNumFrames(int32_t) override { return 0; }
-  void DrawSprite3D(const Mat4&, int32_t, int32_t, uint32_t) override {}
-  void DrawSprite(const Rect&, int32_t, int32_t, uint32_t, float, bool) override {}
-  void DrawSpriteAt(float, float, int32_t, int32_t, uint32_t, float, bool) override {}
-  void DrawTiled(const Rect&, int32_t, int32_t, uint32_t) override {}
-  void DrawText(int32_t, int32_t, int32_t, const char*, uint32_t, float, int32_t, int32_t) override {}
-  int32_t GetTextWidth(int32_t, const char*, float, int32_t, int32_t) override { return 0; }
-  void UncachePack(int32_t) override {}
+  // Sprite packs, sprites and text.
+  int32_t LoadSpritePack(const char* name, SpritePixelCallback callback, bool always_cache) override;
+  Rect GetFrameRect(int32_t pack, int32_t frame) override;
+  int32_t GetFrameWidth(int32_t pack, int32_t frame) override;
+  int32_t GetFrameHeight(int32_t pack, int32_t frame) override;
+  Vec2 GetFrameHotspot(int32_t pack, int32_t frame) override;
+  Vec2 GetFramePoint2(int32_t pack, int32_t frame) override;
+  uint32_t GetPixel(int32_t pack, int32_t frame, const Vec2& point) override;
+  int32_t GetNumFrames(int32_t pack) override;
+  void DrawSprite3D(const Mat4& placement, int32_t pack, int32_t frame, uint32_t argb) override;
+  void DrawSprite(const Rect& rect, int32_t pack, int32_t frame, uint32_t argb, float angle, bool mirror) override;
+  void DrawSpriteAt(float x, float y, int32_t pack, int32_t frame, uint32_t argb, float angle, bool mirror) override;
+  void DrawTiled(const Rect& rect, int32_t pack, int32_t frame, uint32_t argb) override;
+  void DrawText(int32_t x, int32_t y, int32_t font, const char* text, uint32_t argb, float height,
+                int32_t max_length, int32_t spacing) override;
+  int32_t GetTextWidth(int32_t font, const char* text, float height, int32_t max_length, int32_t spacing) override;
+  void UncachePack(int32_t pack) override;
 
   // Queue and state.
   void Flush() override;
@@ -117,10 +125,15 @@ class JDrawServer : public JObject, public DrawInterface {
   int32_t QueuedItems() const { return count_; }
   uint32_t FrameCounter() const { return frame_counter_; }
   const Mat4& Transform() const { return transform_; }
+  JSpritePack* Pack(int32_t pack) const;  // null out of range
+  const std::vector<AtlasPage>& Pages() const { return pages_; }
+  // Places and uploads one tile; its page index, or -1 when it cannot be placed.
+  int32_t CacheSpriteTile(SpriteTile* tile);
 
  private:
   // One queued primitive: a colour and a corner position per vertex, and its state key.
   struct DrawItem {
+    const SpriteTile* tile;  // the sprite piece; null for primitives
     uint32_t colours[4];
     uint32_t key;
     Vec4 vertices[4];
@@ -143,6 +156,24 @@ class JDrawServer : public JObject, public DrawInterface {
   void ApplyPresets(uint32_t key);
   void Submit(void* vertices, int32_t count, DrawVertexKind kind, int32_t primitive_type);
   // One cell of a sphere: edges at its upper latitude and first longitude, and its face.
+  void AddSpriteToBatch(const DrawItem& item);
+  void CreateAtlasPages();
+  void EmptyPage(AtlasPage& page);
+  static constexpr int32_t kNoRoom = -2;
+  int32_t PlaceTile(SpriteTile* tile, const SpriteFrame& frame, bool is_32_bit);
+  int32_t EvictPage(bool is_32_bit);  // the emptied page, -1 when there is none of that depth
+  bool UploadTile(const SpriteTile& tile, const AtlasPage& page, int32_t bx, int32_t by, bool is_32_bit,
+                  const SpriteFrame& frame);
+  bool ReadPackPixels(JSpritePack* pack, InStream& in, int32_t only_frame);  // -1: every frame
+  bool ReadFramePixels(JSpritePack* pack, SpriteFrame& frame, InStream& in);
+  void ReloadPackPixels(JSpritePack* pack, int32_t frame);
+  void* AllocSpritePixels(int64_t bytes, bool always_cache);
+  SpriteFrame* FrameOf(int32_t pack, int32_t frame) const;  // null out of range
+  // Queues the frame's tiles with the matrix; false when a tile could not be placed.
+  bool QueueTiles(SpriteFrame& frame, const Mat4& placement, uint32_t argb, uint32_t flags, bool stamp_pages);
+  uint32_t SpriteFlags(const SpriteFrame& frame) const;  // the state flags of a sprite item
+  int32_t FontOrDefault(int32_t font);
+  int32_t TextLength(const char* text, int32_t max_length) const;
   void SphereCell(const Vec3& centre, float radius, float theta0, float theta1, float phi0, float phi1,
                   uint32_t line, uint32_t fill);
   void PolyLineTriangle(const Vec2& a, const Vec2& b, const Vec2& c, uint32_t argb, bool in_3d);
@@ -166,6 +197,14 @@ class JDrawServer : public JObject, public DrawInterface {
   int32_t page_count_ = 64;
   int32_t page_count_16_bit_ = 32;
   int32_t pixel_memory_size_ = 0x8000000;
+  std::unique_ptr<uint8_t[]> pixel_memory_;
+  int32_t pixel_memory_bytes_ = 0;  // the size of the block allocated
+  int32_t pixel_memory_used_ = 0;
+  std::vector<std::unique_ptr<uint8_t[]>> pinned_pixels_;  // AlwaysCache packs' own blocks
+  std::vector<uint8_t> scratch_;                            // file pixels before conversion
+  std::vector<JSpritePack*> packs_;                         // a pack handle is its index
+  std::vector<AtlasPage> pages_;
+  std::vector<int32_t> eviction_candidates_;
   uint32_t frame_counter_ = 0;
   int32_t sprites_this_frame_ = 0;
   int32_t flushes_this_frame_ = 0;

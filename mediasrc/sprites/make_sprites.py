@@ -1,0 +1,146 @@
+#!/usr/bin/env python3
+"""Writes the sprite packs the engine asks for by name into media/ ("tspr" files).
+
+Each pack is made from ordinary images: the PNG files in mediasrc/sprites/images/<pack>/,
+one a frame, named <frame number>.png, listed with their hotspots in packs.txt. Edit an
+image (or add one and a line in packs.txt) and run the command again to remake the packs.
+The images are drawn by ImageMagick when they are missing, so a fresh tree makes them too.
+
+Fonts are rendered from the DejaVu fonts (Debian package fonts-dejavu-core) with
+ImageMagick: frame i is the character 32 + i, its width the glyph's advance, its hotspot
+the top left.
+
+  font_system   DejaVu Sans 11 pixels, white (tinted by the drawing colour)
+  font_title    DejaVu Serif Bold 18 pixels, white
+
+Run from anywhere: python3 mediasrc/sprites/make_sprites.py
+"""
+import os
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+MEDIA = os.path.join(HERE, os.pardir, os.pardir, "media")
+IMAGES = os.path.join(HERE, "images")
+FONTS = "/usr/share/fonts/truetype/dejavu"
+sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
+sys.path.insert(0, HERE)
+import tspr  # noqa: E402
+
+# What each missing image is drawn as: size and ImageMagick drawing arguments.
+BEVEL = ["-fill", "#9a9aa8", "-stroke", "#3a3a48"]
+SHAPES = {
+    "raised": ("64x24", BEVEL + ["-draw", "roundrectangle 0,0 63,23 5,5"]),
+    "pressed": ("64x24", ["-fill", "#6a6a78", "-stroke", "#2a2a38", "-draw", "roundrectangle 0,0 63,23 5,5"]),
+    "hover": ("64x24", ["-fill", "#b0b0c4", "-stroke", "#3a3a48", "-draw", "roundrectangle 0,0 63,23 5,5"]),
+    "disabled": ("64x24", ["-fill", "#5a5a5a80", "-stroke", "#30303080", "-draw", "roundrectangle 0,0 63,23 5,5"]),
+    "small": ("16x16", BEVEL + ["-draw", "roundrectangle 0,0 15,15 3,3"]),
+    "small_pressed": ("16x16", ["-fill", "#6a6a78", "-stroke", "#2a2a38", "-draw", "roundrectangle 0,0 15,15 3,3"]),
+    "arrow_up": ("16x16", BEVEL + ["-draw", "roundrectangle 0,0 15,15 3,3", "-fill", "#202028",
+                                   "-draw", "polygon 4,11 12,11 8,4"]),
+    "arrow_down": ("16x16", BEVEL + ["-draw", "roundrectangle 0,0 15,15 3,3", "-fill", "#202028",
+                                     "-draw", "polygon 4,5 12,5 8,12"]),
+    "arrow_left": ("16x16", BEVEL + ["-draw", "roundrectangle 0,0 15,15 3,3", "-fill", "#202028",
+                                     "-draw", "polygon 11,4 11,12 4,8"]),
+    "arrow_right": ("16x16", BEVEL + ["-draw", "roundrectangle 0,0 15,15 3,3", "-fill", "#202028",
+                                      "-draw", "polygon 5,4 5,12 12,8"]),
+    "thumb": ("12x20", BEVEL + ["-draw", "roundrectangle 0,0 11,19 3,3"]),
+    "track": ("8x8", ["-fill", "#404050", "-draw", "rectangle 0,0 7,7"]),
+    "box": ("14x14", ["-fill", "#e8e8f0", "-stroke", "#3a3a48", "-draw", "rectangle 0,0 13,13"]),
+    "box_checked": ("14x14", ["-fill", "#e8e8f0", "-stroke", "#3a3a48", "-draw", "rectangle 0,0 13,13",
+                              "-stroke", "#202028", "-strokewidth", "2", "-draw", "line 3,7 6,10",
+                              "-draw", "line 6,10 11,3"]),
+    "bevel_center": ("8x8", ["-fill", "#7a7a88", "-draw", "rectangle 0,0 7,7"]),
+    "bevel_corner_lt": ("4x4", ["-fill", "#d0d0dc", "-draw", "rectangle 0,0 3,3"]),
+    "bevel_corner_rt": ("4x4", ["-fill", "#a0a0ac", "-draw", "rectangle 0,0 3,3"]),
+    "bevel_corner_lb": ("4x4", ["-fill", "#a0a0ac", "-draw", "rectangle 0,0 3,3"]),
+    "bevel_corner_rb": ("4x4", ["-fill", "#404050", "-draw", "rectangle 0,0 3,3"]),
+    "bevel_light_v": ("4x8", ["-fill", "#d0d0dc", "-draw", "rectangle 0,0 3,7"]),
+    "bevel_light_h": ("8x4", ["-fill", "#d0d0dc", "-draw", "rectangle 0,0 7,3"]),
+    "bevel_dark_v": ("4x8", ["-fill", "#404050", "-draw", "rectangle 0,0 3,7"]),
+    "bevel_dark_h": ("8x4", ["-fill", "#404050", "-draw", "rectangle 0,0 7,3"]),
+    "dot8": ("8x8", ["-fill", "white", "-stroke", "#202020", "-draw", "circle 3.5,3.5 3.5,0.5"]),
+    "handle6": ("6x6", ["-fill", "white", "-stroke", "#202020", "-draw", "rectangle 0,0 5,5"]),
+    "cross": ("9x9", ["-stroke", "white", "-draw", "line 4,0 4,8", "-draw", "line 0,4 8,4"]),
+    "angle": ("16x8", ["-fill", "white", "-draw", "polygon 0,2 10,2 10,0 15,4 10,7 10,5 0,5"]),
+    "cursor": ("16x22", ["-fill", "white", "-stroke", "black", "-draw",
+                         "polygon 0,0 0,18 4,14 7,21 10,20 7,13 12,13"]),
+    "cursor_busy": ("16x16", ["-fill", "none", "-stroke", "white", "-strokewidth", "2",
+                              "-draw", "circle 8,8 8,2"]),
+}
+
+
+def magick(*args, capture=False):
+    result = subprocess.run(["convert", *args], check=True, stdout=subprocess.PIPE if capture else None)
+    return result.stdout
+
+
+def read_image(path):
+    """(width, height, rows of 0xAARRGGBB) of an image file."""
+    size = subprocess.run(["identify", "-format", "%w %h", path], check=True, stdout=subprocess.PIPE)
+    width, height = (int(v) for v in size.stdout.split())
+    raw = magick(path, "-depth", "8", "rgba:-", capture=True)
+    pixels = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            r, g, b, a = raw[(y * width + x) * 4:(y * width + x) * 4 + 4]
+            row.append((a << 24) | (r << 16) | (g << 8) | b)
+        pixels.append(row)
+    return width, height, pixels
+
+
+def skin_frames(pack, lines):
+    frames = []
+    for number, (shape, hx, hy) in enumerate(lines):
+        path = os.path.join(IMAGES, pack, "%02d.png" % number)
+        if not os.path.exists(path):
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            size, drawing = SHAPES[shape]
+            magick("-size", size, "xc:none", *drawing, "png32:" + path)
+        width, height, pixels = read_image(path)
+        frames.append({"width": width, "height": height, "pixels": pixels, "hotspot": (hx, hy)})
+    return frames
+
+
+def label_text(text):
+    """The character as ImageMagick's label text, whose '@', '%' and '\\' are special."""
+    return {"@": "\\@", "%": "%%", "\\": "\\\\"}.get(text, text)
+
+
+def font_frames(font, points):
+    """Frames for the characters 32 to 126, each as wide as the glyph's label."""
+    frames = []
+    path = os.path.join(HERE, ".glyph.png")
+    for code in range(33, 127):
+        magick("-background", "none", "-fill", "white", "-font", os.path.join(FONTS, font),
+               "-pointsize", str(points), "label:" + label_text(chr(code)), "png32:" + path)
+        width, height, pixels = read_image(path)
+        frames.append({"width": width, "height": height, "pixels": pixels, "hotspot": (0, 0)})
+    os.remove(path)
+    height = frames[0]["height"]
+    space = max(2, points * 3 // 10)
+    frames.insert(0, {"width": space, "height": height, "pixels": [[0] * space] * height, "hotspot": (0, 0)})
+    return frames
+
+
+def read_packs():
+    """packs.txt: lines of pack, shape, hotspot x, hotspot y; frames in the order of the lines."""
+    packs = {}
+    with open(os.path.join(HERE, "packs.txt")) as listing:
+        for line in listing:
+            line = line.split("#")[0].split()
+            if line:
+                packs.setdefault(line[0], []).append((line[1], int(line[2]), int(line[3])))
+    return packs
+
+
+def main():
+    for pack, lines in read_packs().items():
+        tspr.write_pack(os.path.join(MEDIA, pack + ".tspr"), skin_frames(pack, lines))
+    tspr.write_pack(os.path.join(MEDIA, "font_system.tspr"), font_frames("DejaVuSans.ttf", 11))
+    tspr.write_pack(os.path.join(MEDIA, "font_title.tspr"), font_frames("DejaVuSerif-Bold.ttf", 18))
+
+
+if __name__ == "__main__":
+    main()

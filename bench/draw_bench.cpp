@@ -84,27 +84,15 @@ class PlainGl {
   void Frame() {
     glActiveTexture(GL_TEXTURE0);
     glDisable(GL_TEXTURE_2D);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, kWidth, kHeight, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glClearColor(0.125f, 0.125f, 0.125f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    BeginPlainGlFrame(kWidth, kHeight);
     float* p = positions_.data();
     uint32_t* c = colours_.data();
     for (const Box& box : scene_.boxes) {
       const float x0 = box.rect.Left, y0 = box.rect.Top, x1 = x0 + box.rect.Width, y1 = y0 + box.rect.Height;
       const float corners[8] = {x0, y0, x1, y0, x1, y1, x0, y1};
       for (float v : corners) *p++ = v;
-      // GL wants bytes R, G, B, A: ARGB with red and blue swapped.
-      const uint32_t abgr = (box.argb & 0xff00ff00u) | ((box.argb >> 16) & 0xffu) | ((box.argb & 0xffu) << 16);
-      for (int i = 0; i < 4; ++i) *c++ = abgr;
+      const uint32_t colour = GlColourBytes(box.argb);
+      for (int i = 0; i < 4; ++i) *c++ = colour;
     }
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);

@@ -45,12 +45,7 @@ struct DrawBenchScene {
     (persist = new JPersistServer)->AddRef();
     (files = new JFileServer)->AddRef();
     if (!files->AddSearchPath(ENGINE_MEDIA_DIR)) return false;
-    platform::PrepareGpuWindowAttributes();
-    platform::WindowDesc desc;
-    desc.client = platform::PixelRect{0, 0, kWidth, kHeight};
-    windows.window = platform::Window::Create(desc);
-    if (!windows.window) return false;
-    windows.screen_mode = 1;  // Window
+    if (!OpenBenchWindow(windows, kWidth, kHeight)) return false;
     server = std::make_unique<JRenderServer>();
     if (!server->CreateDevice()) return false;
     draw = std::make_unique<JDrawServer>();

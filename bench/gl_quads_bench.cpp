@@ -56,12 +56,7 @@ struct Scene {
   bool Open(bool small_quads) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    platform::PrepareGpuWindowAttributes();
-    platform::WindowDesc desc;
-    desc.client = platform::PixelRect{0, 0, kWidth, kHeight};
-    windows.window = platform::Window::Create(desc);
-    if (!windows.window) return false;
-    windows.screen_mode = 1;  // Window
+    if (!OpenBenchWindow(windows, kWidth, kHeight)) return false;
     server = std::make_unique<JRenderServer>();
     render = server.get();
     if (!server->CreateDevice()) return false;

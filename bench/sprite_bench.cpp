@@ -82,18 +82,7 @@ class PlainGl {
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, texture_);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, Scene::kWidth, Scene::kHeight, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glClearColor(0.125f, 0.125f, 0.125f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    BeginPlainGlFrame(Scene::kWidth, Scene::kHeight);
     float* p = positions_.data();
     float* t = uvs_.data();
     uint32_t* c = colours_.data();
@@ -102,8 +91,8 @@ class PlainGl {
       const float corners[8] = {x0, y0, x1, y0, x1, y1, x0, y1};
       const float uv[8] = {0, 0, 1, 0, 1, 1, 0, 1};
       for (int i = 0; i < 8; ++i) *p++ = corners[i], *t++ = uv[i];
-      const uint32_t abgr = (s.argb & 0xff00ff00u) | ((s.argb >> 16) & 0xffu) | ((s.argb & 0xffu) << 16);
-      for (int i = 0; i < 4; ++i) *c++ = abgr;
+      const uint32_t colour = GlColourBytes(s.argb);
+      for (int i = 0; i < 4; ++i) *c++ = colour;
     }
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);

@@ -11,6 +11,8 @@
 
 namespace {
 
+bool g_log_ended = false;  // no destructor: still readable after the log is gone
+
 const char* SeverityField(LogSeverity severity) {
   switch (severity) {
     case LogSeverity::Error: return " ERROR:   ";
@@ -36,6 +38,11 @@ void LocalTimeText(char (&out)[32]) {
 void Emit(LogSeverity severity, const char* format, va_list args) {
   char message[Log::kBufferSize];
   std::vsnprintf(message, sizeof(message), format, args);
+  if (g_log_ended) {
+    platform::DebugOutput(message);
+    platform::DebugOutput("\n");
+    return;
+  }
   Log::Instance().AddLine(severity, message);
 }
 
@@ -45,9 +52,15 @@ Log::Log() : start_tick_(platform::TickMs()) { AddBanner("Started"); }
 
 Log::~Log() { AddBanner("Ended"); }
 
+bool Log::HasEnded() { return g_log_ended; }
+
 Log& Log::Instance() {
-  static Log log;
-  return log;
+  struct ProgramLog {
+    Log log;
+    ~ProgramLog() { g_log_ended = true; }  // the log's own end banner follows
+  };
+  static ProgramLog program;
+  return program.log;
 }
 
 void Log::AddBanner(const char* label) {

@@ -35,6 +35,9 @@ class Log {
   // The program's log. It is created on first use and lives until process exit, after
   // every other static that may log from its destructor has been created through it.
   static Log& Instance();
+  // True once the log has been destroyed at process exit; later log calls go straight to the
+  // debugger output instead of touching it.
+  static bool HasEnded();
 
  private:
   void AddBanner(const char* label);

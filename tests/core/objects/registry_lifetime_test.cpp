@@ -15,7 +15,9 @@ namespace {
 class LoudPrototype : public JObject {
   ENGINE_CLASS(LoudPrototype)
   LoudPrototype() { LogInfo("%s", "prototype made"); }  // the first log line of the process
-  ~LoudPrototype() override { LogInfo("%s", "prototype released"); }
+  ~LoudPrototype() override {
+    LogInfo("prototype released while the log %s", Log::HasEnded() ? "had ended" : "was open");
+  }
 };
 
 // Built before the registry, so destroyed after it.
@@ -42,8 +44,9 @@ struct LateHolders {
 TEST(RegistryLifetimeDeathTest, ExitTearsDownTheRegistryBeforeTheLogAndSparesLateHolders) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: statics built in this order
   // The log writes to stderr: both of the prototype's lines get there, the second as the
-  // registry releases it at exit.
-  EXPECT_EXIT(ExitWithLateHolders(), ::testing::ExitedWithCode(0), "prototype made.*prototype released");
+  // registry releases it at exit, while the log is still open.
+  EXPECT_EXIT(ExitWithLateHolders(), ::testing::ExitedWithCode(0),
+              "prototype made.*prototype released while the log was open");
 }
 
 }  // namespace

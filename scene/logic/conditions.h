@@ -3,8 +3,8 @@
 // numbers when both start with one, else as texts. JIfVar compares a JVar with its Value on
 // every visit and shows or hides its children that are not tracks accordingly; it is visible
 // from construction, so it works without being played. JIfProp compares a property of any
-// object; with Static it shows or hides itself on every visit. JElse is a plain container
-// track.
+// object (the track's Tag is the element index); with Static it shows or hides itself on every
+// visit. JElse is a plain container track.
 //
 // Played, JIfVar and JIfProp act on their comparison: when it holds (or AlwaysTrue is set)
 // their child tracks run as in any track; when it fails, or the variable or object is

@@ -74,4 +74,33 @@ TEST_F(LogicTest, DefaultsAndEnumerationsReadAsObjectFilesWriteThem) {
   for (const Case& c : cases) EXPECT_EQ(Text(c.object, c.member), c.text) << c.object << "." << c.member;
 }
 
+TEST_F(LogicTest, TreesOfLogicObjectsSaveAndLoadBackUnchanged) {
+  JObject* first = Load(R"(
+    object "logic" {
+      var "v" { Default = "0"; Value = >>g.Label }
+      gauge "g" {}
+      animation "press" {
+        setvar { Var = "v"; Operation = SetIfGreater; Value = "2.5" }
+        ifvar { Var = "v"; Cmp = GEqual; Value = "1"; AlwaysTrue = true; setprop { Object = "g"; Prop = "Level"; MinVal = 1; MaxVal = 4 } }
+        ifprop { Static = true; Object = "g"; Prop = "Lit"; Cmp = NotEqual; Value = "true" }
+        else { toggleprop { Object = "g"; Prop = "Lit" } swapprop { Object1 = "g"; Prop1 = "Label"; Object2 = "v"; Prop2 = "Value" } }
+        call { Tag = 3; Object = "g"; Method = "Bump" }
+        move { Path = {{0, 0}, {10.5, 0}, {10.5, -4}}; Speed = 12; Closed = true; Smooth = true }
+      }
+    }
+  )");
+  ASSERT_NE(first, nullptr);
+  auto save = [&](JObject* root) {
+    MemOutStream out;
+    EXPECT_TRUE(persist_->Save(root, out, ObjectFileKind::Jml));
+    out.Flush();
+    return std::string(reinterpret_cast<const char*>(out.Block()), static_cast<size_t>(out.Used()));
+  };
+  const std::string text = save(first);
+  for (const char* written : {"SetIfGreater", "GEqual", "NotEqual", "{{0, 0}, {10.5, 0}, {10.5, -4}}", "maxval"}) {
+    EXPECT_NE(text.find(written), std::string::npos) << written << " in\n" << text;
+  }
+  EXPECT_EQ(save(Load(text)), text);
+}
+
 }  // namespace

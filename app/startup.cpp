@@ -11,6 +11,7 @@
 #include "core/objects/core_object.h"
 #include "core/objects/core_registration.h"
 #include "render/render_module.h"
+#include "scene/logic/logic_module.h"
 #include "scene/lua/lua_module.h"
 #include "scene/scene_module.h"
 #include "scene/sound/sound_module.h"
@@ -71,11 +72,12 @@ int Finish(JCore* core, int exit_code) {
 
 void RegisterModules() {
   // The fixed order of the module registrations; the modules not listed are not built yet:
-  // editor widgets, logic, nature and particles come between models and drawing and
+  // editor widgets come between models and logic, nature and particles between logic and
   // rendering, the adventure game between rendering and the scene; Lua, sound and procedural
   // texture between scene and window; video, physics, maze, the model viewer and the test
   // driver after it.
   RegisterModelClasses();
+  RegisterLogicModule();
   RegisterRenderClasses();
   RegisterSceneModule();
   RegisterLuaModule();

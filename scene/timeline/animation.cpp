@@ -50,6 +50,11 @@ void JAnimation::Describe(ClassInfo& info) {
 }
 
 void JAnimation::Play() {
+  if (play_depth_ > 0) {
+    // Asked from inside its own Play: starting over here would recurse without end.
+    if (reentrant_) replay_pending_ = true;
+    return;
+  }
   loops_done_ = 0;
   StartRun();
 }
@@ -87,9 +92,13 @@ void JAnimation::StartRun() {
 }
 
 void JAnimation::Stop() {
+  if (play_depth_ == 0 && replay_pending_) {  // a Stop from outside cancels a pending replay
+    replay_pending_ = false;
+    if (!playing_ && !auto_play_) SetVisible(false);
+  }
   if (!playing_) return;
   KeepAlive hold(this);  // a hook below may take this track out of the tree
-  if (!auto_play_) SetVisible(false);
+  if (!auto_play_ && !replay_pending_) SetVisible(false);  // a pending replay needs the visit
   playing_ = false;
   restart_pending_ = false;
   for (int32_t i = 0; i < NumChildren(); ++i) {
@@ -154,7 +163,12 @@ void JAnimation::PreRender() {
     Stop();
     return;
   }
-  if (restart_pending_ && playing_) {
+  if (replay_pending_) {
+    replay_pending_ = false;
+    playing_ = false;
+    loops_done_ = 0;
+    StartRun();
+  } else if (restart_pending_ && playing_) {
     playing_ = false;
     StartRun();
   }

@@ -9,7 +9,8 @@
 // Promises: every visit pushes one context in PreRender and pops it in PostRender, also when a
 // hook stops or restarts the track; a restart of a playing sequence never has two of its
 // sequential children playing at once; a looped track whose children all end inside its own
-// Play waits for its next visit to run again instead of recursing. Nothing is logged.
+// Play, and a track played again from inside its own Play (a call track in it that plays it),
+// wait for the next visit to run again instead of recursing. Nothing is logged.
 #include <cstdint>
 
 #include "core/objects/object.h"
@@ -73,4 +74,5 @@ class JAnimation : public JObject {
   int32_t loops_done_ = 0;
   int32_t play_depth_ = 0;           // Play calls of this track under way
   bool restart_pending_ = false;     // a loop that ended inside Play runs again at the next visit
+  bool replay_pending_ = false;      // played again inside its own Play: runs at the next visit
 };

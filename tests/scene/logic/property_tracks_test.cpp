@@ -174,6 +174,28 @@ TEST_F(LogicTest, CallInvokesAMethodWithTheTrackTag) {
   EXPECT_TRUE(Find<JAnimation>("target")->IsPlaying());
 }
 
+// A sequence whose last track plays the sequence again runs once per frame; a Stop from
+// outside ends it.
+TEST_F(LogicTest, CallThatPlaysItsOwnSequenceRunsItAgainAtTheNextFrame) {
+  JObject* root = Load(R"(
+    object "root" {
+      gauge "g" {}
+      animation "loop" {
+        call "bump" { Tag = 1; Object = "g"; Method = "Bump" }
+        call "again" { Object = "loop"; Method = "Play" }
+      }
+    }
+  )");
+  ASSERT_TRUE(Play("loop"));
+  EXPECT_EQ(Find<Gauge>("g")->bumps.size(), 1u);
+  for (int frame = 0; frame < 3; ++frame) Frame(root, 0.1);
+  EXPECT_EQ(Find<Gauge>("g")->bumps.size(), 4u);
+  ASSERT_TRUE(Find<JAnimation>("loop")->InvokeMember("Stop", -1));
+  Frame(root, 0.1);
+  EXPECT_EQ(Find<Gauge>("g")->bumps.size(), 4u);
+  EXPECT_FALSE(Find<JAnimation>("loop")->IsPlaying());
+}
+
 TEST_F(LogicTest, CallOfAMethodAScriptLacksRunsItsLuaFunction) {
   FakeLua lua;
   LogCapture log;

@@ -15,7 +15,7 @@
 #include "scene/scene_module.h"
 #include "scene/sound/sound_module.h"
 #include "window/window_module.h"
-#include "window/window_server.h"
+#include "window/server/window_server.h"
 
 const char* const kStartupServers[11] = {"animserver",  "stringserver",   "windowserver", "renderserver",
                                          "drawserver",  "modelserver",    "particleserver", "luaserver",

@@ -1,7 +1,7 @@
 #include "window/window_module.h"
 
-#include "window/widget.h"
-#include "window/window_server.h"
+#include "window/base/widget.h"
+#include "window/server/window_server.h"
 
 void RegisterWindowClasses() {
   RegisterClassOf<JWidget>("JWidget");

@@ -15,7 +15,7 @@
 #include "core/math/geometry2d.h"
 #include "core/members/enum_table.h"
 #include "core/objects/object.h"
-#include "window/input_events.h"
+#include "window/input/input_events.h"
 
 // Alignment of a widget in its parent ("enum_JXAlign" and "enum_JYAlign").
 enum JXAlign : int32_t { kXAlignNone = 0, kXAlignLeft, kXAlignCenter, kXAlignRight, kXAlignParent, kXAlignContent };

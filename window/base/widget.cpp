@@ -1,4 +1,4 @@
-#include "window/widget.h"
+#include "window/base/widget.h"
 
 #include <algorithm>
 

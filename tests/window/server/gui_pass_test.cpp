@@ -7,9 +7,9 @@
 #include "support/fake_render.h"
 #include "support/recording_persist.h"
 #include "support/registry_fixture.h"
-#include "window/widget.h"
+#include "window/base/widget.h"
 #include "window/window_module.h"
-#include "window/window_server.h"
+#include "window/server/window_server.h"
 
 namespace {
 

@@ -30,8 +30,8 @@
 #include "platform/system/frame_pacer.h"
 #include "platform/window/instance_lock.h"
 #include "platform/window/messages.h"
-#include "window/input_events.h"
-#include "window/widget.h"
+#include "window/input/input_events.h"
+#include "window/base/widget.h"
 
 namespace platform {
 class Window;

@@ -130,6 +130,8 @@ class JWindowServer : public JWidget {
   class Service;  // the published WindowInterface
 
   JObject* TreeRoot();     // the outermost ancestor: the core in a running program
+  void ResetDrag();        // no owner, source or button; state none, part -1
+  void ChooseCursor();     // Cursor: the last hovered widget's in drawing order, or "default"
   void WaitForPacer();
   void WarpPointer();      // the system pointer to (MouseX, MouseY)
   bool AdoptWindow();

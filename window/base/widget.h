@@ -139,6 +139,7 @@ class JWidget : public JObject {
   bool IsFocusable() const { return focusable_; }
   bool IsDraggable() const { return draggable_; }
   bool ClipsToExtents() const { return clip_to_ext_; }
+  void SetClipsToExtents(bool clip) { clip_to_ext_ = clip; }
   const InlineString& Cursor() const { return cursor_; }
   void SetCursor(const char* name) { cursor_ = name; }
   uint32_t FgColor() const { return fg_color_; }

@@ -104,21 +104,21 @@ void JWindowServer::RouteMouse(MouseEvent* event) {
     }
   }
 
-  const int32_t x = event->x;
-  const int32_t y = event->y;
+  // The owner and the source hear a drop, and the source a move, unless they heard it in
+  // the dispatch already.
   if (drag.state == kDragDrop) {
-    if (JWidget* owner = drag.owner; owner && !owner->HitTest(x, y)) {
+    if (JWidget* owner = drag.owner; owner && !route.HeardDrag(owner)) {
       KeepAlive hold(owner);
+      route.heard_drag.emplace_back(owner);
       owner->OnDrag(&drag);
     }
     if (JWidget* source = drag.source) {
       KeepAlive hold(source);
-      source->OnDrag(&drag);
+      if (!route.HeardDrag(source)) source->OnDrag(&drag);
       if (JWidget* still = drag.source) still->SetBeingDragged(false);
     }
   } else if (drag.state == kDragging) {
-    // A source under the pointer heard this event in the dispatch already.
-    if (JWidget* source = drag.source; source && !source->HitTest(x, y)) {
+    if (JWidget* source = drag.source; source && !route.HeardDrag(source)) {
       KeepAlive hold(source);
       source->OnDrag(&drag);
     }

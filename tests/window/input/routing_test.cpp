@@ -7,7 +7,7 @@
 
 #include "support/call_recorder.h"
 #include "support/recording_signal.h"
-#include "support/registry_fixture.h"
+#include "window/server_fixture.h"
 #include "window/input/child_walk.h"
 #include "window/server/window_server.h"
 #include "window/window_module.h"
@@ -45,20 +45,15 @@ class Probe : public JWidget {
   JObject* removes = nullptr;
 };
 
-class RoutingTest : public RegistryTest {
+class RoutingTest : public WindowServerFixture {
  protected:
   void SetUp() override {
-    RegistryTest::SetUp();
-    RegisterObjectClass();
-    RegisterWindowClasses();
-    server = static_cast<JWindowServer*>(Registry().CreateObject("windowserver"));
-    server->AddRef();
+    WindowServerFixture::SetUp();
     g_log = &signals.calls;
   }
   void TearDown() override {
     g_log = nullptr;
-    server->Release();
-    RegistryTest::TearDown();
+    WindowServerFixture::TearDown();
   }
   Probe* Add(JObject* parent, const char* name, const Rect& extents = {0, 0, 100, 100}) {
     auto* probe = new Probe;
@@ -85,7 +80,6 @@ class RoutingTest : public RegistryTest {
   }
 
   RecordingSignal signals;
-  JWindowServer* server = nullptr;
 };
 
 }  // namespace

@@ -1,10 +1,8 @@
 // The GUI pass drawn for real: widgets fill their rectangles through the draw server on a
 // render device in the window server's own (offscreen) window, and pixels are read back.
-#include <GL/gl.h>
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 
 #include "core/files/file_server.h"
@@ -16,6 +14,7 @@
 #include "render/draw/draw_server.h"
 #include "render/render_module.h"
 #include "render/server/render_server.h"
+#include "support/back_buffer.h"
 #include "support/registry_fixture.h"
 #include "window/server/window_server.h"
 #include "window/window_module.h"
@@ -92,14 +91,7 @@ class GuiPixelsTest : public RegistryTest {
     parent->AddChild(box);
     return box;
   }
-  // ARGB of a back-buffer pixel, rows counted from the top.
-  static uint32_t Pixel(int x, int y) {
-    uint8_t bgra[4] = {};
-    glReadPixels(x, kHeight - 1 - y, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, bgra);
-    uint32_t argb;
-    std::memcpy(&argb, bgra, 4);
-    return argb;
-  }
+  static uint32_t Pixel(int x, int y) { return ReadBackBufferPixel(x, y, kHeight); }
 
   std::vector<JObject*> held;
   JWindowServer* window = nullptr;

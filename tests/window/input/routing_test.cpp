@@ -317,3 +317,45 @@ TEST_F(RoutingTest, TheTreeWalkGoesFrontMostFirstAtAnyDepthAndSurvivesRemovals) 
   for (JObject* node = walk.First(); node; node = walk.Next()) ++count;
   EXPECT_EQ(count, 202);
 }
+
+TEST_F(RoutingTest, SubtreeDispatchOfKeysAndWheelForWidgetsThatForwardInput) {
+  Probe* shown = Add(server, "shown");
+  Probe* first = Add(shown, "first");
+  Add(first, "first_child");
+  Add(shown, "off")->SetEnabled(false);
+  Add(shown, "last");
+  const struct {
+    const char* name;
+    bool key;
+    bool include_self;
+    CallList want;
+  } cases[] = {
+      {"keys: children last first, each with its subtree, without the widget", true, false,
+       {"key last", "key first_child", "key first"}},
+      {"keys with the widget itself", true, true, {"key last", "key first_child", "key first", "key shown"}},
+      {"the wheel always includes the widget", false, false,
+       {"wheel last", "wheel first_child", "wheel first", "wheel shown"}},
+  };
+  for (const auto& c : cases) {
+    signals.calls.clear();
+    if (c.key) {
+      KeyEvent key{false, kKeyDown, 0, 0x41};
+      shown->DispatchKey(&key, c.include_self);
+    } else {
+      WheelEvent wheel{false, 120};
+      shown->DispatchWheel(&wheel);
+    }
+    EXPECT_EQ(Heard(), c.want) << c.name;
+  }
+  first->handles = true;
+  signals.calls.clear();
+  KeyEvent key{false, kKeyDown, 0, 0x41};
+  shown->DispatchKey(&key, true);
+  EXPECT_EQ(Heard(), (CallList{"key last", "key first_child", "key first"})) << "handled: no further";
+  first->handles = false;
+  shown->SetEnabled(false);
+  signals.calls.clear();
+  KeyEvent fresh{false, kKeyDown, 0, 0x41};
+  shown->DispatchKey(&fresh, true);
+  EXPECT_TRUE(Heard().empty()) << "a disabled widget takes no part";
+}

@@ -18,9 +18,11 @@
 // returns. A window that cannot be created or adopted is an error, and Run then ends with
 // exit code 1; a declined second instance ends with 0.
 //
-// The window server's own part of the tree walk is the GUI pass (UpdateGui): it walks the
-// widget tree in drawing order, the focused widget's subtree last. Main thread only; the
-// pacer thread shares only its event, the frame-rate cap and its stop flag.
+// The window server's own part of the tree walk is the GUI pass (UpdateGui, gui_pass.cpp): it
+// walks the widget tree in drawing order, the focused widget's subtree last, and chooses the
+// cursor. The input records reach the widgets through RouteMouse, RouteWheel and RouteKey
+// (window/input/routing.cpp): capture, focus, then the top-level widgets. Main thread only;
+// the pacer thread shares only its event, the frame-rate cap and its stop flag.
 #include <cstdint>
 #include <memory>
 
@@ -30,8 +32,8 @@
 #include "platform/system/frame_pacer.h"
 #include "platform/window/instance_lock.h"
 #include "platform/window/messages.h"
-#include "window/input_events.h"
-#include "window/widget.h"
+#include "window/input/input_events.h"
+#include "window/base/widget.h"
 
 namespace platform {
 class Window;
@@ -130,6 +132,8 @@ class JWindowServer : public JWidget {
   class Service;  // the published WindowInterface
 
   JObject* TreeRoot();     // the outermost ancestor: the core in a running program
+  void ResetDrag();        // no owner, source or button; state none, part -1
+  void ChooseCursor();     // Cursor: the last hovered widget's in drawing order, or "default"
   void WaitForPacer();
   void WarpPointer();      // the system pointer to (MouseX, MouseY)
   bool AdoptWindow();

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "platform/gpu/gpu_device_impl.h"
 #include "platform/gpu/gpu_pixels.h"
 
@@ -50,6 +54,24 @@ GLenum GlMode(GpuPrimitive type) {
     case GpuPrimitive::TriangleFan: return GL_TRIANGLE_FAN;
   }
   return GL_TRIANGLES;
+}
+
+// A software GL (Mesa's llvmpipe here) allocates the blocks it bins a frame's triangles into,
+// and its vertex buffers, as it draws, and frees them when the frame is done. glibc hands the
+// top of the heap back to the kernel at such a free and the next frame faults every page of it
+// in again (with a TLB shoot-down across the rasteriser's threads each time the heap shrinks):
+// that cost more than the drawing itself. The process keeps what a frame used instead: the
+// heap is trimmed only when more than 64 MiB at its top lie free, and blocks up to 32 MiB come
+// from the heap rather than from mappings of their own. Set once, before the first context.
+void KeepFrameMemory() {
+#if defined(__GLIBC__)
+  static const bool kept = [] {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    return true;
+  }();
+  (void)kept;
+#endif
 }
 
 bool IsPrimitive(GpuPrimitive type) {
@@ -99,6 +121,7 @@ std::unique_ptr<GpuDevice> GpuDevice::Create(const GpuPresentParams& params, Gpu
     return nullptr;
   }
   PrepareGpuWindowAttributes();
+  KeepFrameMemory();
   SDL_GLContext context = SDL_GL_CreateContext(params.window);
   if (!context) {
     Report(result, GpuResult::NotAvailable);

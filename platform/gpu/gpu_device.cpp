@@ -324,6 +324,7 @@ GpuResult GpuDevice::SetTextureTransform(uint32_t stage, const float* m16) {
   if (stage >= impl_->stage_count) return GpuResult::InvalidArg;
   std::memcpy(impl_->texture_matrix[stage], m16, 16 * sizeof(float));
   impl_->matrices_current = false;
+  impl_->screen_current = false;
   return GpuResult::Ok;
 }
 
@@ -340,7 +341,9 @@ void GpuDevice::EnableLight(bool on) { impl_->light_enabled = on; }
 
 GpuResult GpuDevice::SetRenderState(RenderState state, uint32_t value) {
   if (!IsValidRenderStateValue(state, value)) return GpuResult::InvalidArg;
-  impl_->render_states[static_cast<size_t>(state)] = value;
+  uint32_t& slot = impl_->render_states[static_cast<size_t>(state)];
+  if (slot == value) return GpuResult::Ok;  // GL already holds it
+  slot = value;
   impl_->ApplyRenderState(state);
   return GpuResult::Ok;
 }
@@ -352,9 +355,14 @@ uint32_t GpuDevice::GetRenderState(RenderState state) const {
 GpuResult GpuDevice::SetStageState(uint32_t stage, StageState state, uint32_t value) {
   Impl& d = *impl_;
   if (stage >= d.stage_count || !IsValidStageStateValue(state, value)) return GpuResult::InvalidArg;
-  d.stage_states[stage][static_cast<size_t>(state)] = value;
+  uint32_t& slot = d.stage_states[stage][static_cast<size_t>(state)];
+  if (slot == value) return GpuResult::Ok;  // the stages need not be set again
+  slot = value;
   d.stages_current = false;
-  if (state == StageState::TexCoordIndex || state == StageState::TransformFlags) d.matrices_current = false;
+  if (state == StageState::TexCoordIndex || state == StageState::TransformFlags) {
+    d.matrices_current = false;
+    d.screen_current = false;
+  }
   return GpuResult::Ok;
 }
 
@@ -695,32 +703,54 @@ void ConvertColours(GpuDevice::Impl& d, const uint8_t* origin, uint32_t first, u
 
 }  // namespace
 
-void GpuDevice::Impl::Draw(GLenum mode, const uint8_t* origin, uint32_t first, uint32_t count,
-                           const uint16_t* indices, uint32_t index_count) {
-  Impl& d = *this;
-  if (!d.stages_current) d.ApplyStages();
-  if (!d.matrices_current) {
-    d.ApplyMatrices();
-  } else if (!d.world_current) {
-    d.ApplyWorld();
-  }
-  const bool screen = d.format.transformed != VertexFormat::kAbsent;
-  if (screen) {
-    ConvertScreenVertices(d, origin, first, count);
+// Screen vertices are drawn under identity matrices, over the whole target, without fog; what
+// they cover is clipped to the viewport. The identities stay loaded for the next screen draw;
+// the viewport, scissor and fog go back at once. True when the viewport was widened.
+bool GpuDevice::Impl::BeginScreenDraw() {
+  if (!screen_current) {
+    ApplyMatrices();  // the texture stages' matrices and coordinate sources
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glViewport(0, 0, static_cast<GLsizei>(d.target_width), static_cast<GLsizei>(d.target_height));
-    glDepthRange(0.0, 1.0);
-    glDisable(GL_FOG);
-    // Screen vertices are not moved by the viewport, but what they cover is clipped to it.
-    const GpuViewport& v = d.viewport;
-    if (v.x != 0 || v.y != 0 || v.width != d.target_width || v.height != d.target_height) {
-      const GLint y = d.TargetIsTexture() ? static_cast<GLint>(v.y) : static_cast<GLint>(d.target_height - v.y - v.height);
-      glScissor(static_cast<GLint>(v.x), y, static_cast<GLsizei>(v.width), static_cast<GLsizei>(v.height));
-      glEnable(GL_SCISSOR_TEST);
-    }
+    matrices_current = false;
+    screen_current = true;
+  }
+  if (FogOn()) glDisable(GL_FOG);
+  const GpuViewport& v = viewport;
+  const bool whole = v.x == 0 && v.y == 0 && v.width == target_width && v.height == target_height;
+  if (whole && v.min_z == 0.0f && v.max_z == 1.0f) return false;
+  glViewport(0, 0, static_cast<GLsizei>(target_width), static_cast<GLsizei>(target_height));
+  glDepthRange(0.0, 1.0);
+  if (!whole) {
+    const GLint y = TargetIsTexture() ? static_cast<GLint>(v.y) : static_cast<GLint>(target_height - v.y - v.height);
+    glScissor(static_cast<GLint>(v.x), y, static_cast<GLsizei>(v.width), static_cast<GLsizei>(v.height));
+    glEnable(GL_SCISSOR_TEST);
+  }
+  return true;
+}
+
+void GpuDevice::Impl::EndScreenDraw(bool widened) {
+  if (widened) {
+    glDisable(GL_SCISSOR_TEST);
+    ApplyViewport();
+  }
+  if (FogOn()) glEnable(GL_FOG);
+}
+
+void GpuDevice::Impl::Draw(GLenum mode, const uint8_t* origin, uint32_t first, uint32_t count,
+                           const uint16_t* indices, uint32_t index_count) {
+  Impl& d = *this;
+  if (!d.stages_current) d.ApplyStages();
+  const bool screen = d.format.transformed != VertexFormat::kAbsent;
+  bool widened = false;
+  if (screen) {
+    ConvertScreenVertices(d, origin, first, count);
+    widened = d.BeginScreenDraw();
+  } else if (!d.matrices_current) {
+    d.ApplyMatrices();
+  } else if (!d.world_current) {
+    d.ApplyWorld();
   }
   const bool copy_colours = !d.has_bgra_arrays && d.format.diffuse != VertexFormat::kAbsent;
   if (copy_colours) ConvertColours(d, origin, first, count);
@@ -731,12 +761,7 @@ void GpuDevice::Impl::Draw(GLenum mode, const uint8_t* origin, uint32_t first, u
   } else {
     glDrawArrays(mode, 0, static_cast<GLsizei>(count));
   }
-  if (screen) {
-    glDisable(GL_SCISSOR_TEST);
-    d.matrices_current = false;
-    d.ApplyViewport();
-    d.ApplyRenderState(RenderState::FogEnable);
-  }
+  if (screen) d.EndScreenDraw(widened);
   if (d.target) d.target->rendered_ = true;
 }
 

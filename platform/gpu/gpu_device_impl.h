@@ -90,6 +90,7 @@ struct GpuDevice::Impl {
   // What GL holds, so draws set only what changed.
   bool matrices_current = false;  // the modelview and projection stacks hold the engine's matrices
   bool world_current = false;     // with them, the modelview holds view times the current world
+  bool screen_current = false;    // both hold the identity of screen vertices, over current texture matrices
   bool lighting_known = false;    // GL's lighting and material tracking are as lighting_key says
   uint32_t coord_arrays = ~0u;    // stages whose coordinate array may be on (all when unknown)
   uint32_t lighting_key = 0;
@@ -106,6 +107,9 @@ struct GpuDevice::Impl {
   void ApplyMatrices();         // modelview, projection, light direction
   void ApplyWorld();            // the modelview alone, once only the world matrix moved
   void ApplyLighting();         // lighting and material tracking for the current format
+  bool FogOn() const;           // GL's fog is enabled by the render states
+  bool BeginScreenDraw();       // see the definition
+  void EndScreenDraw(bool widened);
   void ApplyClientArrays(const uint8_t* origin, const float* screen, const uint8_t* colours);
   // Draws `count` vertices from `first` (relative to `origin`), through `indices` when given.
   void Draw(GLenum mode, const uint8_t* origin, uint32_t first, uint32_t count, const uint16_t* indices,

@@ -107,9 +107,74 @@ bool FramebufferApi::Load(bool core, bool ext) {
   ok = load(DeleteRenderbuffers, "glDeleteRenderbuffers") && ok;
   ok = load(BindRenderbuffer, "glBindRenderbuffer") && ok;
   ok = load(RenderbufferStorage, "glRenderbufferStorage") && ok;
-  if (!ok) *this = FramebufferApi{};
-  return ok;
+  if (!ok) {
+    *this = FramebufferApi{};
+    return false;
+  }
+  load(BlitFramebuffer, "glBlitFramebuffer");
+  return true;
 }
+
+// ---- the device's own back buffer ---------------------------------------------------------
+
+void GpuDevice::Impl::BindBackBuffer() const {
+  if (fbo.Loaded()) fbo.BindFramebuffer(GL_FRAMEBUFFER, back_framebuffer);
+}
+
+bool GpuDevice::Impl::MakeOwnBackBuffer() {
+  if (!fbo.Loaded() || !fbo.BlitFramebuffer) return false;
+  const auto w = static_cast<GLsizei>(back_width), h = static_cast<GLsizei>(back_height);
+  ClearGlErrors();
+  fbo.GenFramebuffers(1, &back_framebuffer);
+  fbo.GenRenderbuffers(1, &back_colour);
+  fbo.GenRenderbuffers(1, &back_depth);
+  fbo.BindRenderbuffer(GL_RENDERBUFFER, back_colour);
+  fbo.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+  fbo.BindRenderbuffer(GL_RENDERBUFFER, back_depth);
+  fbo.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+  fbo.BindRenderbuffer(GL_RENDERBUFFER, 0);
+  fbo.BindFramebuffer(GL_FRAMEBUFFER, back_framebuffer);
+  fbo.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, back_colour);
+  fbo.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, back_depth);
+  fbo.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, back_depth);
+  const bool complete = fbo.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (!complete || glGetError() != GL_NO_ERROR) {
+    DropOwnBackBuffer();
+    return false;
+  }
+  return true;
+}
+
+void GpuDevice::Impl::DropOwnBackBuffer() {
+  if (!back_framebuffer) return;
+  fbo.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  fbo.DeleteFramebuffers(1, &back_framebuffer);
+  fbo.DeleteRenderbuffers(1, &back_colour);
+  fbo.DeleteRenderbuffers(1, &back_depth);
+  back_framebuffer = back_colour = back_depth = 0;
+}
+
+void GpuDevice::Impl::Blit(GLuint from, GLuint to, int width, int height, GLenum filter) {
+  fbo.BindFramebuffer(GL_READ_FRAMEBUFFER, from);
+  fbo.BindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);  // a blit writes only what the mask lets through
+  fbo.BlitFramebuffer(0, 0, back_width, back_height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, filter);
+  ApplyRenderState(RenderState::ColorWriteEnable);
+}
+
+// Colour, depth and stencil: the frame goes on as it stood in the window's framebuffer.
+void GpuDevice::Impl::CopyWindowFrame() {
+  Blit(0, back_framebuffer, back_width, back_height, GL_NEAREST);
+  glDepthMask(GL_TRUE);  // write masks hold for blits too
+  glStencilMask(0xffffffffu);
+  fbo.BlitFramebuffer(0, 0, back_width, back_height, 0, 0, back_width, back_height,
+                      GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+  ClearGlErrors();  // a driver that cannot copy them leaves them as a new buffer has them
+  ApplyRenderState(RenderState::ZWriteEnable);
+  ApplyRenderState(RenderState::StencilWriteMask);
+}
+
+void GpuDevice::Impl::StretchToWindow(int width, int height) { Blit(back_framebuffer, 0, width, height, GL_LINEAR); }
 
 // ---- creation and the device state machine -------------------------------------------
 
@@ -171,6 +236,7 @@ std::unique_ptr<GpuDevice> GpuDevice::Create(const GpuPresentParams& params, Gpu
 GpuDevice::~GpuDevice() {
   for (GpuResource* resource : live_) resource->Orphan();
   Impl& d = *impl_;
+  d.DropOwnBackBuffer();
   if (d.framebuffer) d.fbo.DeleteFramebuffers(1, &d.framebuffer);
   glDeleteTextures(1, &d.white_texture);
   SDL_GL_DeleteContext(d.context);
@@ -201,7 +267,8 @@ GpuResult GpuDevice::Reset(const GpuPresentParams& params) {
   d.params = params;
   SDL_GL_SetSwapInterval(params.vsync ? 1 : 0);
   SDL_GL_GetDrawableSize(params.window, &d.back_width, &d.back_height);
-  if (d.framebuffer) d.fbo.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  d.DropOwnBackBuffer();  // the back buffer takes the drawable's size again
+  d.BindBackBuffer();
   d.target = nullptr;
   d.depth_target = nullptr;
   d.target_width = static_cast<uint32_t>(d.back_width);
@@ -218,7 +285,23 @@ GpuResult GpuDevice::Present() {
   Impl& d = *impl_;
   if (d.state != DeviceState::Operational) return GpuResult::DeviceLost;
   if (d.in_scene) return GpuResult::InvalidCall;
+  // A window resized since the device took its size shows the frame stretched over its
+  // drawable, until a reset takes the new size. From the first frame presented at another
+  // size on, frames are drawn into a back buffer of the device's own at the old size.
+  int width = 0, height = 0;
+  SDL_GL_GetDrawableSize(d.params.window, &width, &height);
+  if (!d.back_framebuffer && (width != d.back_width || height != d.back_height) && d.MakeOwnBackBuffer()) {
+    d.CopyWindowFrame();  // this frame was drawn into the window's own
+  }
+  if (d.back_framebuffer && width > 0 && height > 0) d.StretchToWindow(width, height);
   SDL_GL_SwapWindow(d.params.window);
+  if (d.back_framebuffer) {
+    if (d.TargetIsTexture()) {
+      d.fbo.BindFramebuffer(GL_FRAMEBUFFER, d.framebuffer);
+    } else {
+      d.BindBackBuffer();
+    }
+  }
   return GpuResult::Ok;
 }
 
@@ -599,7 +682,7 @@ GpuResult GpuDevice::SetRenderTarget(GpuTexture* color, GpuDepthSurface* depth) 
     d.target_width = color->Width();
     d.target_height = color->Height();
   } else {
-    if (d.framebuffer) d.fbo.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    d.BindBackBuffer();
     d.target_width = static_cast<uint32_t>(d.back_width);
     d.target_height = static_cast<uint32_t>(d.back_height);
   }
@@ -619,7 +702,7 @@ bool GpuDevice::TargetHasStencil() const {
   const Impl& d = *impl_;
   if (d.TargetIsTexture()) return d.depth_target && d.depth_target->HasStencil();
   GLint bits = 0;
-  if (d.framebuffer) d.fbo.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  d.BindBackBuffer();
   glGetIntegerv(GL_STENCIL_BITS, &bits);
   return bits > 0;
 }

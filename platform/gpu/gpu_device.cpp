@@ -6,6 +6,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "platform/gpu/gpu_device_impl.h"
 #include "platform/gpu/gpu_pixels.h"
 
@@ -52,6 +56,24 @@ GLenum GlMode(GpuPrimitive type) {
   return GL_TRIANGLES;
 }
 
+// A software GL (Mesa's llvmpipe here) allocates the blocks it bins a frame's triangles into,
+// and its vertex buffers, as it draws, and frees them when the frame is done. glibc hands the
+// top of the heap back to the kernel at such a free and the next frame faults every page of it
+// in again (with a TLB shoot-down across the rasteriser's threads each time the heap shrinks):
+// that cost more than the drawing itself. The process keeps what a frame used instead: the
+// heap is trimmed only when more than 64 MiB at its top lie free, and blocks up to 32 MiB come
+// from the heap rather than from mappings of their own. Set once, before the first context.
+void KeepFrameMemory() {
+#if defined(__GLIBC__)
+  static const bool kept = [] {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    return true;
+  }();
+  (void)kept;
+#endif
+}
+
 bool IsPrimitive(GpuPrimitive type) {
   return type >= GpuPrimitive::PointList && type <= GpuPrimitive::TriangleFan;
 }
@@ -85,9 +107,74 @@ bool FramebufferApi::Load(bool core, bool ext) {
   ok = load(DeleteRenderbuffers, "glDeleteRenderbuffers") && ok;
   ok = load(BindRenderbuffer, "glBindRenderbuffer") && ok;
   ok = load(RenderbufferStorage, "glRenderbufferStorage") && ok;
-  if (!ok) *this = FramebufferApi{};
-  return ok;
+  if (!ok) {
+    *this = FramebufferApi{};
+    return false;
+  }
+  load(BlitFramebuffer, "glBlitFramebuffer");
+  return true;
 }
+
+// ---- the device's own back buffer ---------------------------------------------------------
+
+void GpuDevice::Impl::BindBackBuffer() const {
+  if (fbo.Loaded()) fbo.BindFramebuffer(GL_FRAMEBUFFER, back_framebuffer);
+}
+
+bool GpuDevice::Impl::MakeOwnBackBuffer() {
+  if (!fbo.Loaded() || !fbo.BlitFramebuffer) return false;
+  const auto w = static_cast<GLsizei>(back_width), h = static_cast<GLsizei>(back_height);
+  ClearGlErrors();
+  fbo.GenFramebuffers(1, &back_framebuffer);
+  fbo.GenRenderbuffers(1, &back_colour);
+  fbo.GenRenderbuffers(1, &back_depth);
+  fbo.BindRenderbuffer(GL_RENDERBUFFER, back_colour);
+  fbo.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+  fbo.BindRenderbuffer(GL_RENDERBUFFER, back_depth);
+  fbo.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+  fbo.BindRenderbuffer(GL_RENDERBUFFER, 0);
+  fbo.BindFramebuffer(GL_FRAMEBUFFER, back_framebuffer);
+  fbo.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, back_colour);
+  fbo.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, back_depth);
+  fbo.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, back_depth);
+  const bool complete = fbo.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (!complete || glGetError() != GL_NO_ERROR) {
+    DropOwnBackBuffer();
+    return false;
+  }
+  return true;
+}
+
+void GpuDevice::Impl::DropOwnBackBuffer() {
+  if (!back_framebuffer) return;
+  fbo.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  fbo.DeleteFramebuffers(1, &back_framebuffer);
+  fbo.DeleteRenderbuffers(1, &back_colour);
+  fbo.DeleteRenderbuffers(1, &back_depth);
+  back_framebuffer = back_colour = back_depth = 0;
+}
+
+void GpuDevice::Impl::Blit(GLuint from, GLuint to, int width, int height, GLenum filter) {
+  fbo.BindFramebuffer(GL_READ_FRAMEBUFFER, from);
+  fbo.BindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);  // a blit writes only what the mask lets through
+  fbo.BlitFramebuffer(0, 0, back_width, back_height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, filter);
+  ApplyRenderState(RenderState::ColorWriteEnable);
+}
+
+// Colour, depth and stencil: the frame goes on as it stood in the window's framebuffer.
+void GpuDevice::Impl::CopyWindowFrame() {
+  Blit(0, back_framebuffer, back_width, back_height, GL_NEAREST);
+  glDepthMask(GL_TRUE);  // write masks hold for blits too
+  glStencilMask(0xffffffffu);
+  fbo.BlitFramebuffer(0, 0, back_width, back_height, 0, 0, back_width, back_height,
+                      GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+  ClearGlErrors();  // a driver that cannot copy them leaves them as a new buffer has them
+  ApplyRenderState(RenderState::ZWriteEnable);
+  ApplyRenderState(RenderState::StencilWriteMask);
+}
+
+void GpuDevice::Impl::StretchToWindow(int width, int height) { Blit(back_framebuffer, 0, width, height, GL_LINEAR); }
 
 // ---- creation and the device state machine -------------------------------------------
 
@@ -99,6 +186,7 @@ std::unique_ptr<GpuDevice> GpuDevice::Create(const GpuPresentParams& params, Gpu
     return nullptr;
   }
   PrepareGpuWindowAttributes();
+  KeepFrameMemory();
   SDL_GLContext context = SDL_GL_CreateContext(params.window);
   if (!context) {
     Report(result, GpuResult::NotAvailable);
@@ -148,6 +236,7 @@ std::unique_ptr<GpuDevice> GpuDevice::Create(const GpuPresentParams& params, Gpu
 GpuDevice::~GpuDevice() {
   for (GpuResource* resource : live_) resource->Orphan();
   Impl& d = *impl_;
+  d.DropOwnBackBuffer();
   if (d.framebuffer) d.fbo.DeleteFramebuffers(1, &d.framebuffer);
   glDeleteTextures(1, &d.white_texture);
   SDL_GL_DeleteContext(d.context);
@@ -178,7 +267,8 @@ GpuResult GpuDevice::Reset(const GpuPresentParams& params) {
   d.params = params;
   SDL_GL_SetSwapInterval(params.vsync ? 1 : 0);
   SDL_GL_GetDrawableSize(params.window, &d.back_width, &d.back_height);
-  if (d.framebuffer) d.fbo.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  d.DropOwnBackBuffer();  // the back buffer takes the drawable's size again
+  d.BindBackBuffer();
   d.target = nullptr;
   d.depth_target = nullptr;
   d.target_width = static_cast<uint32_t>(d.back_width);
@@ -195,7 +285,23 @@ GpuResult GpuDevice::Present() {
   Impl& d = *impl_;
   if (d.state != DeviceState::Operational) return GpuResult::DeviceLost;
   if (d.in_scene) return GpuResult::InvalidCall;
+  // A window resized since the device took its size shows the frame stretched over its
+  // drawable, until a reset takes the new size. From the first frame presented at another
+  // size on, frames are drawn into a back buffer of the device's own at the old size.
+  int width = 0, height = 0;
+  SDL_GL_GetDrawableSize(d.params.window, &width, &height);
+  if (!d.back_framebuffer && (width != d.back_width || height != d.back_height) && d.MakeOwnBackBuffer()) {
+    d.CopyWindowFrame();  // this frame was drawn into the window's own
+  }
+  if (d.back_framebuffer && width > 0 && height > 0) d.StretchToWindow(width, height);
   SDL_GL_SwapWindow(d.params.window);
+  if (d.back_framebuffer) {
+    if (d.TargetIsTexture()) {
+      d.fbo.BindFramebuffer(GL_FRAMEBUFFER, d.framebuffer);
+    } else {
+      d.BindBackBuffer();
+    }
+  }
   return GpuResult::Ok;
 }
 
@@ -301,6 +407,7 @@ GpuResult GpuDevice::SetTextureTransform(uint32_t stage, const float* m16) {
   if (stage >= impl_->stage_count) return GpuResult::InvalidArg;
   std::memcpy(impl_->texture_matrix[stage], m16, 16 * sizeof(float));
   impl_->matrices_current = false;
+  impl_->screen_current = false;
   return GpuResult::Ok;
 }
 
@@ -317,7 +424,9 @@ void GpuDevice::EnableLight(bool on) { impl_->light_enabled = on; }
 
 GpuResult GpuDevice::SetRenderState(RenderState state, uint32_t value) {
   if (!IsValidRenderStateValue(state, value)) return GpuResult::InvalidArg;
-  impl_->render_states[static_cast<size_t>(state)] = value;
+  uint32_t& slot = impl_->render_states[static_cast<size_t>(state)];
+  if (slot == value) return GpuResult::Ok;  // GL already holds it
+  slot = value;
   impl_->ApplyRenderState(state);
   return GpuResult::Ok;
 }
@@ -329,9 +438,14 @@ uint32_t GpuDevice::GetRenderState(RenderState state) const {
 GpuResult GpuDevice::SetStageState(uint32_t stage, StageState state, uint32_t value) {
   Impl& d = *impl_;
   if (stage >= d.stage_count || !IsValidStageStateValue(state, value)) return GpuResult::InvalidArg;
-  d.stage_states[stage][static_cast<size_t>(state)] = value;
+  uint32_t& slot = d.stage_states[stage][static_cast<size_t>(state)];
+  if (slot == value) return GpuResult::Ok;  // the stages need not be set again
+  slot = value;
   d.stages_current = false;
-  if (state == StageState::TexCoordIndex || state == StageState::TransformFlags) d.matrices_current = false;
+  if (state == StageState::TexCoordIndex || state == StageState::TransformFlags) {
+    d.matrices_current = false;
+    d.screen_current = false;
+  }
   return GpuResult::Ok;
 }
 
@@ -568,7 +682,7 @@ GpuResult GpuDevice::SetRenderTarget(GpuTexture* color, GpuDepthSurface* depth) 
     d.target_width = color->Width();
     d.target_height = color->Height();
   } else {
-    if (d.framebuffer) d.fbo.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    d.BindBackBuffer();
     d.target_width = static_cast<uint32_t>(d.back_width);
     d.target_height = static_cast<uint32_t>(d.back_height);
   }
@@ -588,7 +702,7 @@ bool GpuDevice::TargetHasStencil() const {
   const Impl& d = *impl_;
   if (d.TargetIsTexture()) return d.depth_target && d.depth_target->HasStencil();
   GLint bits = 0;
-  if (d.framebuffer) d.fbo.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  d.BindBackBuffer();
   glGetIntegerv(GL_STENCIL_BITS, &bits);
   return bits > 0;
 }
@@ -672,32 +786,54 @@ void ConvertColours(GpuDevice::Impl& d, const uint8_t* origin, uint32_t first, u
 
 }  // namespace
 
-void GpuDevice::Impl::Draw(GLenum mode, const uint8_t* origin, uint32_t first, uint32_t count,
-                           const uint16_t* indices, uint32_t index_count) {
-  Impl& d = *this;
-  if (!d.stages_current) d.ApplyStages();
-  if (!d.matrices_current) {
-    d.ApplyMatrices();
-  } else if (!d.world_current) {
-    d.ApplyWorld();
-  }
-  const bool screen = d.format.transformed != VertexFormat::kAbsent;
-  if (screen) {
-    ConvertScreenVertices(d, origin, first, count);
+// Screen vertices are drawn under identity matrices, over the whole target, without fog; what
+// they cover is clipped to the viewport. The identities stay loaded for the next screen draw;
+// the viewport, scissor and fog go back at once. True when the viewport was widened.
+bool GpuDevice::Impl::BeginScreenDraw() {
+  if (!screen_current) {
+    ApplyMatrices();  // the texture stages' matrices and coordinate sources
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glViewport(0, 0, static_cast<GLsizei>(d.target_width), static_cast<GLsizei>(d.target_height));
-    glDepthRange(0.0, 1.0);
-    glDisable(GL_FOG);
-    // Screen vertices are not moved by the viewport, but what they cover is clipped to it.
-    const GpuViewport& v = d.viewport;
-    if (v.x != 0 || v.y != 0 || v.width != d.target_width || v.height != d.target_height) {
-      const GLint y = d.TargetIsTexture() ? static_cast<GLint>(v.y) : static_cast<GLint>(d.target_height - v.y - v.height);
-      glScissor(static_cast<GLint>(v.x), y, static_cast<GLsizei>(v.width), static_cast<GLsizei>(v.height));
-      glEnable(GL_SCISSOR_TEST);
-    }
+    matrices_current = false;
+    screen_current = true;
+  }
+  if (FogOn()) glDisable(GL_FOG);
+  const GpuViewport& v = viewport;
+  const bool whole = v.x == 0 && v.y == 0 && v.width == target_width && v.height == target_height;
+  if (whole && v.min_z == 0.0f && v.max_z == 1.0f) return false;
+  glViewport(0, 0, static_cast<GLsizei>(target_width), static_cast<GLsizei>(target_height));
+  glDepthRange(0.0, 1.0);
+  if (!whole) {
+    const GLint y = TargetIsTexture() ? static_cast<GLint>(v.y) : static_cast<GLint>(target_height - v.y - v.height);
+    glScissor(static_cast<GLint>(v.x), y, static_cast<GLsizei>(v.width), static_cast<GLsizei>(v.height));
+    glEnable(GL_SCISSOR_TEST);
+  }
+  return true;
+}
+
+void GpuDevice::Impl::EndScreenDraw(bool widened) {
+  if (widened) {
+    glDisable(GL_SCISSOR_TEST);
+    ApplyViewport();
+  }
+  if (FogOn()) glEnable(GL_FOG);
+}
+
+void GpuDevice::Impl::Draw(GLenum mode, const uint8_t* origin, uint32_t first, uint32_t count,
+                           const uint16_t* indices, uint32_t index_count) {
+  Impl& d = *this;
+  if (!d.stages_current) d.ApplyStages();
+  const bool screen = d.format.transformed != VertexFormat::kAbsent;
+  bool widened = false;
+  if (screen) {
+    ConvertScreenVertices(d, origin, first, count);
+    widened = d.BeginScreenDraw();
+  } else if (!d.matrices_current) {
+    d.ApplyMatrices();
+  } else if (!d.world_current) {
+    d.ApplyWorld();
   }
   const bool copy_colours = !d.has_bgra_arrays && d.format.diffuse != VertexFormat::kAbsent;
   if (copy_colours) ConvertColours(d, origin, first, count);
@@ -708,12 +844,7 @@ void GpuDevice::Impl::Draw(GLenum mode, const uint8_t* origin, uint32_t first, u
   } else {
     glDrawArrays(mode, 0, static_cast<GLsizei>(count));
   }
-  if (screen) {
-    glDisable(GL_SCISSOR_TEST);
-    d.matrices_current = false;
-    d.ApplyViewport();
-    d.ApplyRenderState(RenderState::FogEnable);
-  }
+  if (screen) d.EndScreenDraw(widened);
   if (d.target) d.target->rendered_ = true;
 }
 

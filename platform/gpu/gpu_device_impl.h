@@ -30,8 +30,9 @@ struct FramebufferApi {
   PFNGLDELETERENDERBUFFERSPROC DeleteRenderbuffers = nullptr;
   PFNGLBINDRENDERBUFFERPROC BindRenderbuffer = nullptr;
   PFNGLRENDERBUFFERSTORAGEPROC RenderbufferStorage = nullptr;
+  PFNGLBLITFRAMEBUFFERPROC BlitFramebuffer = nullptr;  // optional: null without framebuffer blits
 
-  bool Load(bool core, bool ext);  // true when every entry point was found
+  bool Load(bool core, bool ext);  // true when every entry point but the optional ones was found
   bool Loaded() const { return GenFramebuffers != nullptr; }
 };
 
@@ -60,6 +61,12 @@ struct GpuDevice::Impl {
   FramebufferApi fbo;
   GLuint framebuffer = 0;
   GLuint white_texture = 0;  // bound to stages that compute without a texture
+
+  // The back buffer of its own, once the window's drawable no longer has the device's size:
+  // frames are drawn into it at the device's size and Present stretches it over the drawable.
+  GLuint back_framebuffer = 0;  // 0: the window's own framebuffer is the back buffer
+  GLuint back_colour = 0;
+  GLuint back_depth = 0;
 
   // Render target.
   GpuTexture* target = nullptr;
@@ -90,6 +97,7 @@ struct GpuDevice::Impl {
   // What GL holds, so draws set only what changed.
   bool matrices_current = false;  // the modelview and projection stacks hold the engine's matrices
   bool world_current = false;     // with them, the modelview holds view times the current world
+  bool screen_current = false;    // both hold the identity of screen vertices, over current texture matrices
   bool lighting_known = false;    // GL's lighting and material tracking are as lighting_key says
   uint32_t coord_arrays = ~0u;    // stages whose coordinate array may be on (all when unknown)
   uint32_t lighting_key = 0;
@@ -98,6 +106,13 @@ struct GpuDevice::Impl {
   std::vector<uint8_t> colours;          // RGBA copies when GL cannot read BGRA arrays
 
   bool TargetIsTexture() const { return target != nullptr; }
+  void BindBackBuffer() const;  // the framebuffer that draws reach without a render target
+  bool MakeOwnBackBuffer();     // false when GL cannot give one; the window's stays
+  void DropOwnBackBuffer();
+  void CopyWindowFrame();                       // the window's frame into the own back buffer
+  void StretchToWindow(int width, int height);  // the own back buffer over the drawable
+  // The back buffer's size from framebuffer `from` onto width x height of `to`.
+  void Blit(GLuint from, GLuint to, int width, int height, GLenum filter);
   void ResetStates();           // the defaults of a new device
   void ApplyAllStates();        // pushes every cached state to GL
   void ApplyRenderState(RenderState state);
@@ -106,6 +121,9 @@ struct GpuDevice::Impl {
   void ApplyMatrices();         // modelview, projection, light direction
   void ApplyWorld();            // the modelview alone, once only the world matrix moved
   void ApplyLighting();         // lighting and material tracking for the current format
+  bool FogOn() const;           // GL's fog is enabled by the render states
+  bool BeginScreenDraw();       // see the definition
+  void EndScreenDraw(bool widened);
   void ApplyClientArrays(const uint8_t* origin, const float* screen, const uint8_t* colours);
   // Draws `count` vertices from `first` (relative to `origin`), through `indices` when given.
   void Draw(GLenum mode, const uint8_t* origin, uint32_t first, uint32_t count, const uint16_t* indices,

@@ -214,6 +214,11 @@ bool IsValidRenderStateValue(RenderState state, uint32_t value) {
   }
 }
 
+bool GpuDevice::Impl::FogOn() const {
+  return render_states[Index(RenderState::FogEnable)] != 0 &&
+         render_states[Index(RenderState::FogVertexMode)] != StateValue(FogMode::None);
+}
+
 bool IsValidStageStateValue(StageState state, uint32_t value) {
   switch (state) {
     case StageState::ColorOp:
@@ -270,6 +275,7 @@ void GpuDevice::Impl::ResetStates() {
   indices = nullptr;
   base_vertex = 0;
   matrices_current = false;
+  screen_current = false;
   stages_current = false;
   lighting_known = false;
   coord_arrays = ~0u;
@@ -289,6 +295,7 @@ void GpuDevice::Impl::ApplyAllStates() {
   glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, black);
   ApplyViewport();
   matrices_current = false;
+  screen_current = false;
   stages_current = false;
   lighting_known = false;
   coord_arrays = ~0u;
@@ -490,6 +497,7 @@ void GpuDevice::Impl::ApplyMatrices() {
   glMatrixMode(GL_MODELVIEW);
   matrices_current = true;
   world_current = true;
+  screen_current = false;
 }
 
 void GpuDevice::Impl::ApplyWorld() {
@@ -497,6 +505,7 @@ void GpuDevice::Impl::ApplyWorld() {
   glLoadMatrixf(view);
   glMultMatrixf(world);
   world_current = true;
+  screen_current = false;
 }
 
 void GpuDevice::Impl::ApplyLighting() {

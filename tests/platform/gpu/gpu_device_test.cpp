@@ -665,3 +665,63 @@ TEST_F(GpuDeviceTest, ResourcesOutlivingTheDeviceTurnInert) {
   EXPECT_EQ(buffer->Lock(0, 0, GpuLock::None, &bits), GpuResult::InvalidCall);
 }
 
+
+namespace {
+
+// ARGB of what the window shows (the front buffer of its own framebuffer), rows from the top
+// of a drawable `height` rows high.
+uint32_t ReadWindowPixel(int x, int y, int height) {
+  using BindFramebuffer = void (*)(GLenum, GLuint);
+  static const auto bind = reinterpret_cast<BindFramebuffer>(SDL_GL_GetProcAddress("glBindFramebuffer"));
+  GLint drawn = 0;
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &drawn);
+  bind(GL_READ_FRAMEBUFFER, 0);
+  glReadBuffer(GL_FRONT);
+  uint8_t bgra[4] = {};
+  glReadPixels(x, height - 1 - y, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, bgra);
+  glReadBuffer(GL_BACK);
+  bind(GL_READ_FRAMEBUFFER, static_cast<GLuint>(drawn));
+  uint32_t argb;
+  std::memcpy(&argb, bgra, 4);
+  return argb;
+}
+
+}  // namespace
+
+// The window shrinks to half its size (the offscreen driver's drawable reports the new size
+// but keeps its pixels, so a larger window could not be read back): each frame, drawn at the
+// device's size, fills the client area edge to edge, its upper half on top. The first frame
+// after the resize was drawn before the device knew; it is shown the same way.
+TEST_F(GpuDeviceTest, AResizedWindowShowsEachFrameStretchedOverItsClientArea) {
+  constexpr int kShownWidth = kWidth / 2, kShownHeight = kHeight / 2;
+  SDL_SetWindowSize(window_, kShownWidth, kShownHeight);
+  int width = 0, height = 0;
+  SDL_GL_GetDrawableSize(window_, &width, &height);
+  ASSERT_EQ(width, kShownWidth);
+  ASSERT_EQ(height, kShownHeight);
+  struct Frame {
+    uint32_t top, bottom;
+  };
+  for (const Frame& frame : {Frame{0xff0000ffu, 0xffff0000u}, Frame{0xff00ff00u, 0xffffffffu}}) {
+    EXPECT_EQ(device_->BackBufferWidth(), static_cast<uint32_t>(kWidth));  // until a reset
+    ASSERT_EQ(device_->Clear(GpuClear::Target, frame.bottom, 1.0f, 0), GpuResult::Ok);
+    DrawScreenQuad(-0.5f, -0.5f, kWidth - 0.5f, kHeight / 2 - 0.5f, frame.top);
+    EXPECT_TRUE(ColourNear(ReadPixel(kWidth - 1, kHeight - 1), frame.bottom));  // drawn at the device's size
+    EXPECT_TRUE(ColourNear(ReadPixel(0, 0), frame.top));
+    ASSERT_EQ(device_->Present(), GpuResult::Ok);
+    for (int y = 0; y < kShownHeight; ++y) {
+      for (int x = 0; x < kShownWidth; ++x) {
+        const uint32_t expected = y < kShownHeight / 2 ? frame.top : frame.bottom;
+        ASSERT_TRUE(ColourNear(ReadWindowPixel(x, y, kShownHeight), expected)) << x << ", " << y;
+      }
+    }
+  }
+  // A reset takes the window's size; frames are drawn into the window itself again.
+  quad_buffer_.reset();
+  ASSERT_EQ(device_->Reset(device_->PresentParams()), GpuResult::Ok);
+  EXPECT_EQ(device_->BackBufferWidth(), static_cast<uint32_t>(kShownWidth));
+  EXPECT_EQ(device_->BackBufferHeight(), static_cast<uint32_t>(kShownHeight));
+  ASSERT_EQ(device_->Clear(GpuClear::Target, 0xff808080u, 1.0f, 0), GpuResult::Ok);
+  EXPECT_TRUE(ColourNear(ReadWindowPixel(kShownWidth - 1, kShownHeight - 1, kShownHeight), 0xff808080u));
+  EXPECT_TRUE(ColourNear(ReadWindowPixel(0, 0, kShownHeight), 0xff808080u));
+}

@@ -14,6 +14,7 @@
 #include "scene/lua/lua_module.h"
 #include "scene/scene_module.h"
 #include "scene/sound/sound_module.h"
+#include "tools/convert/model_converter.h"
 #include "window/window_module.h"
 #include "window/window_server.h"
 
@@ -96,10 +97,7 @@ int RunEngine(const char* command_line) {
   RegisterModules();
   core->Init();
 
-  if (options.Find("convert")) {
-    LogError("Model conversion is not available: the model converter is not part of this build");
-    return Finish(core, 1);
-  }
+  if (options.Find("convert")) return Finish(core, ConvertModel(options));
 
   AddParentMediaPath();
   JObject* root = nullptr;

@@ -24,7 +24,9 @@ class JMesh : public JObject {
   JMesh();
   void Describe(ClassInfo& info) override;
 
-  // Registers its layout with the render server and takes the "DrawSystemStatic" buffers.
+  // Registers its layout with the render server and takes the "DrawSystemStatic" buffers. The
+  // preparation of skinned meshes for drawing (vertex runs, bounds, normalised positions, the
+  // dynamic buffer) belongs to skinning and is not done here.
   void Init() override;
   // Host bone and skin bones by name among the bones: each skin bone's index (-1 when
   // missing) and its bind matrix (host world x the bone's inverse world divided by its
@@ -54,6 +56,9 @@ class JMesh : public JObject {
   int32_t Declaration() const { return declaration_; }
   int32_t VertexBuffer() const { return vertex_buffer_; }
   int32_t IndexBuffer() const { return index_buffer_; }
+  // Where its vertices sit in its vertex buffer, and that buffer's generation when put there.
+  int32_t& VertexOffset() { return vertex_offset_; }
+  int32_t& VertexGeneration() { return vertex_generation_; }
 
   InlineString material;
   int32_t first_vbyte = -1;   // byte offset of the first vertex in the model's vertex data
@@ -78,4 +83,6 @@ class JMesh : public JObject {
   int32_t declaration_ = -1;
   int32_t vertex_buffer_ = -1;
   int32_t index_buffer_ = -1;
+  int32_t vertex_offset_ = 0;
+  int32_t vertex_generation_ = -1;
 };

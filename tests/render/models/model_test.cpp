@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "render/render_module.h"
 #include "support/fake_render.h"
 #include "support/log_capture.h"
 #include "support/model_fixture.h"
@@ -356,6 +357,22 @@ TEST_F(ModelDataTest, BoneWorldsFollowTheListAndSkinBonesBind) {
   hull->host_bone = "nowhere";
   EXPECT_FALSE(hull->BindBones(model->Bones()));
   EXPECT_EQ(hull->HostBone(), -1);
+}
+
+}  // namespace
+
+namespace {
+
+class ModelRegistrationTest : public RegistryTest {};
+
+TEST_F(ModelRegistrationTest, TheModelsAndDrawingModuleRegistersInItsOrder) {
+  RegisterObjectClass();
+  const int32_t first = Registry().NumClasses();
+  RegisterModelClasses();
+  std::vector<std::string> names;
+  for (int32_t i = first; i < Registry().NumClasses(); ++i) names.emplace_back(Registry().ClassAt(i)->RegisteredName().c_str());
+  EXPECT_EQ(names, (std::vector<std::string>{"JSpritePack", "JSpriteProbe", "JDrawServer", "JAnmSection", "JModel",
+                                             "JModelAnim", "JMaterial", "JBone", "JMesh"}));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "scene/lua/lua_module.h"
 #include "scene/scene_module.h"
 #include "scene/sound/sound_module.h"
+#include "tools/convert/model_converter.h"
 #include "window/dialogs/dialog.h"
 #include "window/window_module.h"
 #include "window/server/window_server.h"
@@ -99,10 +100,7 @@ int RunEngine(const char* command_line) {
   RegisterModules();
   core->Init();
 
-  if (options.Find("convert")) {
-    LogError("Model conversion is not available: the model converter is not part of this build");
-    return Finish(core, 1);
-  }
+  if (options.Find("convert")) return Finish(core, ConvertModel(options));
 
   AddParentMediaPath();
   JObject* root = nullptr;

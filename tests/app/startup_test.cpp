@@ -6,11 +6,14 @@
 #include <vector>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "core/interfaces/window_interface.h"
 #include "core/members/member_binders.h"
 #include "core/objects/core_object.h"
+#include "mediasrc/models/figure_export.h"
 #include "support/log_capture.h"
 #include "support/registry_fixture.h"
 #include "support/temp_folder.h"
@@ -132,9 +135,34 @@ TEST_F(StartupTest, AWindowOptionIsHandedToTheWindowServer) {
   EXPECT_TRUE(tried) << ::testing::PrintToString(messages_);
 }
 
-TEST_F(StartupTest, ConvertIsRefusedWhileTheConverterIsMissing) {
-  EXPECT_EQ(Run("--convert --model=ship.tbm"), 1);
-  EXPECT_FALSE(Logged("Servers: signal, persist, file, anim, string, wnd"));  // ends before the servers
+TEST_F(StartupTest, ConvertWritesBesideItsInputAndEndsWithZero) {
+  const mediasrc::FigureExport figure = mediasrc::MakeFigureExport();
+  struct Case {
+    const char* options;  // %s: the folder
+    std::vector<const char*> written;
+    std::vector<const char*> not_written;
+  };
+  const Case cases[] = {
+      {"--convert --model=%s/ship.tbm", {"ship.tmdl"}, {"walk.tanm"}},
+      {"--convert --anim=%s/walk.raw", {"walk.tanm"}, {"ship.tmdl"}},
+      {"--convert --model=%s/boat.tbm", {}, {"ship.tmdl", "boat.tmdl", "walk.tanm"}},  // no such file
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    folder.WriteFile("ship.tbm", figure.tbm);
+    folder.WriteFile("ship.tbg", std::string(figure.tbg.begin(), figure.tbg.end()));
+    folder.WriteFile("walk.raw", std::string(figure.walk.begin(), figure.walk.end()));
+    std::string options = c.options;
+    options.replace(options.find("%s"), 2, folder.Native());
+    EXPECT_EQ(Run(options), 0) << options;
+    EXPECT_FALSE(Logged("Servers: signal, persist, file, anim, string, wnd")) << options;  // no other server
+    for (const char* file : c.written) EXPECT_TRUE(std::filesystem::exists(folder.Path() / file)) << options;
+    for (const char* file : c.not_written) EXPECT_FALSE(std::filesystem::exists(folder.Path() / file)) << options;
+  }
+  TempFolder folder;
+  folder.WriteFile("walk.raw", std::string(figure.walk.begin(), figure.walk.end()));
+  Run("--convert --anim=" + folder.Native("walk.raw"));
+  EXPECT_NE(folder.ReadFile("walk.tanm").find("modelanim \"walk\""), std::string::npos);  // named after the file
 }
 
 TEST_F(StartupTest, ScriptLoadsBeforeTheServersAndRunsAttachedToTheWindowServer) {

@@ -33,9 +33,9 @@ class MediaRenderTest : public RegistryTest {
     RegisterClassOf<JFileServer>("JFileServer");
     RegisterRenderClasses();
     platform::DiscardMessages();
-    Hold(signal_ = new JSignalServer);
-    Hold(persist_ = new JPersistServer);
-    Hold(files_ = new JFileServer);
+    Keep(signal_ = new JSignalServer);
+    Keep(persist_ = new JPersistServer);
+    Keep(files_ = new JFileServer);
     folder_.WriteFile("media/.keep");
     WriteMedia();
     ASSERT_TRUE(files_->AddSearchPath(folder_.Native("media").c_str()));
@@ -47,15 +47,9 @@ class MediaRenderTest : public RegistryTest {
     platform::DiscardMessages();
     server_.reset();
     windows_.reset();
-    for (auto it = held_.rbegin(); it != held_.rend(); ++it) (*it)->Release();
-    held_.clear();
     RegistryTest::TearDown();
   }
 
-  void Hold(JObject* object) {
-    object->AddRef();
-    held_.push_back(object);
-  }
   // The files there before the file server indexes the folder (it does so once, in SetUp);
   // files written later are found only where they replace one written here.
   virtual void WriteMedia() {}
@@ -70,7 +64,6 @@ class MediaRenderTest : public RegistryTest {
   JSignalServer* signal_ = nullptr;
   JPersistServer* persist_ = nullptr;
   JFileServer* files_ = nullptr;
-  std::vector<JObject*> held_;
   std::unique_ptr<TestWindow> windows_;
   std::unique_ptr<JRenderServer> server_;
 };

@@ -68,6 +68,20 @@ int32_t FakeRender::GetShader(const char* name) {
   shaders.emplace_back(name);
   return static_cast<int32_t>(shaders.size()) - 1;
 }
+namespace {
+
+int32_t IndexOfName(const std::vector<std::string>& names, const char* name) {
+  if (!name) return -1;
+  const auto found = std::find(names.begin(), names.end(), name);
+  return found == names.end() ? -1 : static_cast<int32_t>(found - names.begin());
+}
+
+}  // namespace
+
+int32_t FakeRender::LoadTexture(const char* name) { return IndexOfName(textures, name); }
+int32_t FakeRender::FindVertexBuffer(const char* name) { return IndexOfName(vertex_buffers, name); }
+int32_t FakeRender::FindIndexBuffer(const char* name) { return IndexOfName(index_buffers, name); }
+
 int32_t FakeRender::CreateVertexBuffer(const char* name, int32_t bytes, bool) {
   if (!name || bytes <= 0) return -1;
   const auto found = std::find(vertex_buffers.begin(), vertex_buffers.end(), name);

@@ -8,7 +8,9 @@
 // "ApplyShader -1"), "SetStreamSource buffer declaration stream". GetShader and
 // CreateVertexBuffer hand out a handle per distinct name, without a note; CacheVertexData
 // appends to such a buffer (an offset rounded up to the stride, generation 1) and keeps the
-// bytes of the last call. Matrices are kept as set; every other resource operation fails (-1,
+// bytes of the last call. LoadTexture, FindVertexBuffer and FindIndexBuffer find the names
+// listed in textures, vertex_buffers and index_buffers (handle = index), without a note; else -1.
+// Matrices are kept as set; every other resource operation fails (-1,
 // null or false) without a note.
 #include <cstdint>
 #include <string>
@@ -45,7 +47,7 @@ class FakeRender : public RenderInterface, public CallRecorder {
   Mat4 GetProjection() override { return projection; }
   Mat4 GetTextureTransform() override { return texture_transform; }
 
-  int32_t LoadTexture(const char*) override { return -1; }
+  int32_t LoadTexture(const char* name) override;
   void SetTexture(int32_t texture, int32_t stage) override;
   void ReleaseTexture(int32_t) override {}
   int32_t CreateTexture(const TextureDesc&) override { return -1; }
@@ -61,7 +63,7 @@ class FakeRender : public RenderInterface, public CallRecorder {
   void ReloadResources() override {}
 
   int32_t CreateVertexBuffer(const char* name, int32_t bytes, bool is_static) override;
-  int32_t FindVertexBuffer(const char*) override { return -1; }
+  int32_t FindVertexBuffer(const char* name) override;
   void* LockVertexBuffer(int32_t, int32_t, int32_t) override { return nullptr; }
   bool UnlockVertexBuffer(int32_t) override { return false; }
   bool SetStreamSource(int32_t buffer, int32_t declaration, int32_t stream) override;
@@ -70,7 +72,7 @@ class FakeRender : public RenderInterface, public CallRecorder {
   bool ReleaseVertexBuffer(int32_t) override { return false; }
   int32_t RegisterVertexDeclaration(const VertexLayout&) override { return -1; }
   int32_t CreateIndexBuffer(const char*, int32_t, bool) override { return -1; }
-  int32_t FindIndexBuffer(const char*) override { return -1; }
+  int32_t FindIndexBuffer(const char* name) override;
   void* LockIndexBuffer(int32_t, int32_t, int32_t) override { return nullptr; }
   bool UnlockIndexBuffer(int32_t) override { return false; }
   bool SetIndices(int32_t, int32_t) override { return false; }
@@ -101,6 +103,8 @@ class FakeRender : public RenderInterface, public CallRecorder {
   std::vector<std::string> shaders;  // the names asked of GetShader; the handle is the index
   std::vector<std::string> vertex_buffers;  // the names given to CreateVertexBuffer; likewise
   std::vector<uint8_t> cached;       // the bytes of the last CacheVertexData
+  std::vector<std::string> textures;       // the names LoadTexture finds; the handle is the index
+  std::vector<std::string> index_buffers;  // the names FindIndexBuffer finds; likewise
 
  private:
   RenderInterface* previous_;

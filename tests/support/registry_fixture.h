@@ -1,8 +1,11 @@
 #pragma once
 // A test fixture that starts and ends every test with an empty class registry, so class
 // registrations, prototypes and object names never leak from one test into the next.
-// Objects a test creates must be gone by the end of the test.
+// Objects a test creates must be gone by the end of the test; Keep holds a count on one until
+// then (released last kept first, before the registry empties).
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "core/objects/class_registry.h"
 #include "core/objects/object.h"
@@ -10,8 +13,27 @@
 class RegistryTest : public ::testing::Test {
  protected:
   void SetUp() override { ClassRegistry::Instance().Reset(); }
-  void TearDown() override { ClassRegistry::Instance().Reset(); }
+  void TearDown() override {
+    ReleaseKept();
+    ClassRegistry::Instance().Reset();
+  }
 
   static ClassRegistry& Registry() { return ClassRegistry::Instance(); }
   static ClassInfo* RegisterObjectClass() { return RegisterClassOf<JObject>("JObject"); }
+
+  template <class T>
+  T* Keep(T* object) {
+    if (object) {
+      object->AddRef();
+      kept_.push_back(object);
+    }
+    return object;
+  }
+  void ReleaseKept() {
+    for (auto it = kept_.rbegin(); it != kept_.rend(); ++it) (*it)->Release();
+    kept_.clear();
+  }
+
+ private:
+  std::vector<JObject*> kept_;
 };

@@ -86,22 +86,6 @@ class PersistTest : public RegistryTest {
     persist_ = Keep(new JPersistServer);
   }
 
-  void TearDown() override {
-    for (auto it = held_.rbegin(); it != held_.rend(); ++it) (*it)->Release();
-    held_.clear();
-    RegistryTest::TearDown();
-  }
-
-  // Holds a count on the object until the test ends; objects go in reverse order.
-  template <class T>
-  T* Keep(T* object) {
-    if (object) {
-      object->AddRef();
-      held_.push_back(object);
-    }
-    return object;
-  }
-
   // Loads JML text without a target and keeps the result.
   JObject* LoadText(const std::string& text) {
     MemInStream in(text.data(), static_cast<int32_t>(text.size()));
@@ -118,9 +102,6 @@ class PersistTest : public RegistryTest {
 
   JSignalServer* signal_ = nullptr;
   JPersistServer* persist_ = nullptr;
-
- private:
-  std::vector<JObject*> held_;
 };
 
 // A compact text of a tree: class "name"(count,scale,text,align) for widgets, then the

@@ -1,0 +1,171 @@
+// The model converter on the demo figure's raw export (the very files the media are made
+// from) and on raw files it must refuse without touching an earlier output.
+#include "tools/convert/model_converter.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/base/option_list.h"
+#include "mediasrc/models/figure_export.h"
+#include "support/log_capture.h"
+#include "support/model_fixture.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+class ConverterTest : public ModelTest {
+ protected:
+  // Runs the converter on a command line; what it printed goes to printed_.
+  int Convert(const std::string& command_line) {
+    OptionList options(command_line.c_str());
+    ::testing::internal::CaptureStdout();
+    const int code = ConvertModel(options);
+    printed_ = ::testing::internal::GetCapturedStdout();
+    return code;
+  }
+  std::string Path(const std::string& name) const { return folder_.Native(name); }
+
+  TempFolder folder_;
+  std::string printed_;
+};
+
+TEST_F(ConverterTest, TheDemoFigureConvertsAndLoadsBackTheSame) {
+  ASSERT_TRUE(mediasrc::WriteFigureExport(folder_.Native()));
+  EXPECT_EQ(Convert("--convert --model=" + Path("figure.tbm") + " --anim=" + Path("figure_walk.raw")), 0);
+  EXPECT_EQ(printed_, "Converted model.");
+  EXPECT_EQ(Convert("--convert --anim=" + Path("figure_idle.raw")), 0);
+  EXPECT_EQ(printed_, "");  // only a model is announced
+
+  // The export as a modelling tool gave it, and the converted file as the engine loads it.
+  const mediasrc::FigureExport figure = mediasrc::MakeFigureExport();
+  auto* exported = ObjectCast<JModel>(Load(figure.tbm));
+  ASSERT_NE(exported, nullptr);
+  MemInStream geometry(figure.tbg.data(), static_cast<int32_t>(figure.tbg.size()));
+  ASSERT_TRUE(exported->ReadBinaryData(geometry));
+  auto* model = ObjectCast<JModel>(Keep(persist_->Load(Path("figure.tmdl").c_str(), nullptr)));
+  ASSERT_NE(model, nullptr);
+  exported->Init();
+  model->Init();
+
+  EXPECT_EQ(model->VertexData(), exported->VertexData());
+  EXPECT_EQ(model->IndexData(), exported->IndexData());
+  EXPECT_EQ(model->VertexData().size(), 6u * 24 * 32);
+  EXPECT_EQ(model->geom_file, "figure.tbg");
+  struct Table {
+    const char* what;
+    int32_t count;
+    std::function<std::string(JModel*, int32_t)> row;
+  };
+  const Table tables[] = {
+      {"meshes", 6,
+       [](JModel* m, int32_t i) {
+         const JMesh* mesh = m->MeshAt(i);
+         return std::string(mesh->GetName()) + " " + mesh->material.c_str() + " " + std::to_string(mesh->first_vbyte) +
+                " " + std::to_string(mesh->num_vertices) + " " + std::to_string(mesh->first_index) + " " +
+                std::to_string(mesh->num_indices) + " " + std::to_string(mesh->MaterialIndex()) + " " +
+                std::to_string(mesh->HostBone());
+       }},
+      {"materials", 2,
+       [](JModel* m, int32_t i) {
+         const JMaterial* material = m->MaterialAt(i);
+         return std::string(material->GetName()) + " " + std::to_string(material->diffuse_color);
+       }},
+      {"bones", 7,
+       [](JModel* m, int32_t i) {
+         const ModelBone& bone = m->Bones()[static_cast<size_t>(i)];
+         const Vec3 p = bone.world.Translation();
+         return std::string(bone.bone.Get()->GetName()) + " " + std::to_string(bone.parent) + " " +
+                std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z);
+       }},
+  };
+  const int32_t counts[] = {model->NumMeshes(), model->NumMaterials(), static_cast<int32_t>(model->Bones().size())};
+  for (size_t t = 0; t < std::size(tables); ++t) {
+    ASSERT_EQ(counts[t], tables[t].count) << tables[t].what;
+    for (int32_t i = 0; i < tables[t].count; ++i) {
+      EXPECT_EQ(tables[t].row(model, i), tables[t].row(exported, i)) << tables[t].what << " " << i;
+    }
+  }
+  EXPECT_EQ(tables[0].row(model, 1), "head skin 768 24 36 36 0 2");
+
+  struct AnimRow {
+    const char* file;
+    const char* name;
+    int32_t tracks;
+    float duration;
+  };
+  for (const AnimRow& row : {AnimRow{"figure_walk.tanm", "figure_walk", 5, 1.0f},
+                             AnimRow{"figure_idle.tanm", "figure_idle", 2, 2.0f}}) {
+    auto* anim = ObjectCast<JModelAnim>(Keep(persist_->Load(Path(row.file).c_str(), nullptr)));
+    ASSERT_NE(anim, nullptr) << row.file;
+    EXPECT_STREQ(anim->GetName(), row.name);
+    EXPECT_EQ(anim->GetModelName(), "figure");
+    EXPECT_EQ(anim->GetNumTracks(), row.tracks);
+    EXPECT_EQ(anim->GetDuration(), row.duration);
+    EXPECT_TRUE(anim->BindTracks(*model)) << row.file;
+  }
+
+  // The media hold exactly what the converter makes of the export today.
+  for (const char* file : {"figure.tmdl", "figure_walk.tanm", "figure_idle.tanm"}) {
+    const std::string committed = std::string(ENGINE_MEDIA_DIR) + "/models/" + file;
+    std::ifstream in(committed, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, folder_.ReadFile(file)) << committed << " is out of date: cmake --build build --target model_media";
+  }
+}
+
+TEST_F(ConverterTest, RefusedInputLeavesTheEarlierOutputAlone) {
+  const mediasrc::FigureExport figure = mediasrc::MakeFigureExport();
+  std::string cut_geometry = Text(figure.tbg);
+  cut_geometry.resize(cut_geometry.size() - 1);  // the vertex count says one byte more
+  // One vertex less, said truthfully: the last mesh's last vertex is missing.
+  std::string short_geometry = cut_geometry.substr(0, cut_geometry.size() - 31);
+  const size_t vertex_count_at = 4 + 6 * 36 * 2;
+  short_geometry.replace(vertex_count_at, 4, std::string("\xe0\x11\0\0", 4));  // 6 x 24 x 32 - 32 = 4576
+  std::string bad_magic = Text(figure.walk);
+  bad_magic[3] = 'X';
+  std::string cut_anim = Text(figure.walk);
+  cut_anim.resize(cut_anim.size() / 2);
+  struct Case {
+    const char* what;
+    std::string tbm, tbg, raw;
+    const char* log;
+  };
+  const Case cases[] = {
+      {"geometry cut short", figure.tbm, cut_geometry, "", "Model <figure>: its vertex data runs past the end"},
+      {"a mesh past the vertices", figure.tbm, short_geometry, "", "Model <figure>: mesh <leg_r> has vertices outside"},
+      {"no geometry file", figure.tbm, "", "", nullptr},
+      {"a tree that is no model", "JMaterial \"figure\" { }\n", Text(figure.tbg), "", nullptr},
+      {"animation of another kind", "", "", bad_magic, "File walk is not model animation file."},
+      {"animation cut short", "", "", cut_anim, "Animation file walk"},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    std::string command = "--convert";
+    if (!c.tbm.empty()) {
+      command += " --model=" + folder.WriteFile("figure.tbm", c.tbm);
+      if (!c.tbg.empty()) folder.WriteFile("figure.tbg", c.tbg);
+      folder.WriteFile("figure.tmdl", "earlier");
+    }
+    if (!c.raw.empty()) {
+      command += " --anim=" + folder.WriteFile("walk.raw", c.raw);
+      folder.WriteFile("walk.tanm", "earlier");
+    }
+    LogCapture log;
+    EXPECT_EQ(Convert(command), 0) << c.what;
+    EXPECT_EQ(printed_, "") << c.what;
+    if (c.log) {
+      EXPECT_TRUE(log.Contains(c.log)) << c.what << ": " << ::testing::PrintToString(log.Messages());
+    }
+    EXPECT_EQ(folder.ReadFile(c.tbm.empty() ? "walk.tanm" : "figure.tmdl"), "earlier") << c.what;
+  }
+}
+
+}  // namespace

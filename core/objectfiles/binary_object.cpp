@@ -130,6 +130,10 @@ class RecordReader {
 
   InStream& in_;
   ClassLookup classes_;
+  // The members of the class read last, by index (ClassInfo::MemberAt of each), for records
+  // of one class mostly follow one another.
+  const ClassInfo* members_of_ = nullptr;
+  std::vector<const Member*> members_;
   std::string failure_;
   std::vector<PendingConnection> connections_;  // made once the whole tree has been read
 };
@@ -138,6 +142,7 @@ class RecordReader {
 bool ReadConnectionList(JObject* object, InStream& in, std::vector<PendingConnection>& out) {
   int32_t count = 0;
   if (!ReadI32(in, count) || !CountFits(in, count, kMinConnectionSize)) return false;
+  if (count == 0) return true;
   const char* class_name = object ? object->GetClassName() : "";
   for (int32_t i = 0; i < count; ++i) {
     InlineString member_name;
@@ -219,10 +224,16 @@ bool RecordReader::ReadChildren(JObject& parent, int32_t depth) {
 bool RecordReader::ReadMembers(JObject* object, const ClassInfo& info) {
   uint8_t mode = 0;
   if (!ReadByte(in_, mode)) return Fail("the data ends before the member index mode");
-  const int32_t total = info.NumMembersDeep();
+  // Taken again when the class's chain has grown (a base registered since).
+  const auto deep = static_cast<size_t>(info.NumMembersDeep());
+  if (members_of_ != &info || members_.size() != deep) {
+    members_of_ = &info;
+    members_.resize(deep);
+    for (size_t i = 0; i < members_.size(); ++i) members_[i] = info.MemberAt(static_cast<int32_t>(i));
+  }
+  const auto total = static_cast<int32_t>(members_.size());
   if (mode == 0) {
-    for (int32_t i = 0; i < total; ++i) {
-      const Member* member = info.MemberAt(i);
+    for (const Member* member : members_) {
       if (member && !ReadValue(object, *member, info)) return false;
     }
     return true;
@@ -245,7 +256,7 @@ bool RecordReader::ReadMembers(JObject* object, const ClassInfo& info) {
     if (entries >= total) {
       return Fail("more member entries than <" + std::string(info.ClassName().View()) + "> has members");
     }
-    const Member* member = info.MemberAt(index);
+    const Member* member = index < total ? members_[static_cast<size_t>(index)] : nullptr;
     if (!member) {
       return Fail("member index " + std::to_string(index) + " is beyond the " + std::to_string(total) +
                   " members of <" + std::string(info.ClassName().View()) + ">");

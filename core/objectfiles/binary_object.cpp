@@ -124,6 +124,7 @@ class RecordReader {
     if (failure_.empty()) failure_ = std::move(reason);
     return false;
   }
+  bool ReadClassWord(InlineString& scratch, std::string_view& word);  // word lives in scratch or the stream
   bool ReadChildren(JObject& parent, int32_t depth);  // appends each child as it is read
   bool ReadMembers(JObject* object, const ClassInfo& info);
   bool ReadValue(JObject* object, const Member& member, const ClassInfo& info);
@@ -160,20 +161,21 @@ JObject* RecordReader::Read(JObject* target, int32_t depth) {
     Fail("objects are nested deeper than " + std::to_string(kMaxRecordDepth) + " levels");
     return nullptr;
   }
-  InlineString class_name;
-  if (!ReadInlineString(in_, class_name)) {
+  InlineString scratch;
+  std::string_view class_name;
+  if (!ReadClassWord(scratch, class_name)) {
     Fail("the data ends before a class name");
     return nullptr;
   }
-  const ClassInfo* info = classes_.Find(class_name.View());
+  const ClassInfo* info = classes_.Find(class_name);
   if (!info) {
-    Fail("unknown class <" + std::string(class_name.View()) + ">");
+    Fail("unknown class <" + std::string(class_name) + ">");
     return nullptr;
   }
   if (target) {
     const ClassInfo* target_info = target->GetClassInfo();
     if (!target_info || !target_info->IsKindOf(info)) {
-      Fail("a record of class <" + std::string(class_name.View()) + "> does not fit <" +
+      Fail("a record of class <" + std::string(class_name) + "> does not fit <" +
            std::string(target->Name().View()) + "> of class <" + target->GetClassName() + ">");
       return nullptr;
     }
@@ -181,7 +183,7 @@ JObject* RecordReader::Read(JObject* target, int32_t depth) {
   // The class is known already: its factory makes the object without a second lookup.
   JObject* object = target ? target : (info->Factory() ? info->Factory()() : nullptr);
   if (!object) {
-    Fail("no object of class <" + std::string(class_name.View()) + "> can be made");
+    Fail("no object of class <" + std::string(class_name) + "> can be made");
     return nullptr;
   }
   // The object loses its children before the stored ones arrive; a target gets its own back
@@ -205,6 +207,25 @@ JObject* RecordReader::Read(JObject* target, int32_t depth) {
   ok = ok && (ReadConnectionList(object, in_, connections_) || Fail("the connection list is cut short or corrupt"));
   if (!ok && !target) DestroyIfUnowned(object);
   return ok ? object : nullptr;
+}
+
+bool RecordReader::ReadClassWord(InlineString& scratch, std::string_view& word) {
+  // Where the stream lies in memory a word without zero bytes is taken in place; anything
+  // else is read as a text, as ReadInlineString gives it.
+  if (const uint8_t* head = in_.PeekDirect(4)) {
+    const auto length = static_cast<int32_t>(stream_detail::GetU32(head));
+    in_.Advance(4);
+    const uint8_t* chars = length >= 0 ? in_.PeekDirect(length) : nullptr;
+    if (chars && !std::memchr(chars, 0, static_cast<size_t>(length))) {
+      in_.Advance(length);
+      word = std::string_view(reinterpret_cast<const char*>(chars), static_cast<size_t>(length));
+      return true;
+    }
+    in_.Advance(-4);
+  }
+  if (!ReadInlineString(in_, scratch)) return false;
+  word = scratch.View();
+  return true;
 }
 
 bool RecordReader::ReadChildren(JObject& parent, int32_t depth) {

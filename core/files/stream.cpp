@@ -18,19 +18,8 @@ void PutU32(uint8_t* out, uint32_t value) {
   for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-uint32_t GetU32(const uint8_t* in) {
-  return static_cast<uint32_t>(in[0]) | (static_cast<uint32_t>(in[1]) << 8) |
-         (static_cast<uint32_t>(in[2]) << 16) | (static_cast<uint32_t>(in[3]) << 24);
-}
-
-// Reads exactly n bytes (n <= 64) into a zeroed buffer and adds what came to Position.
-bool ReadExact(InStream& in, uint8_t* bytes, int32_t n) {
-  const int32_t got = std::clamp(in.ReadDirect(bytes, n), 0, n);
-  in.Advance(got);
-  if (got == n) return true;
-  std::memset(bytes + got, 0, static_cast<size_t>(n - got));
-  return false;
-}
+using stream_detail::GetU32;
+using stream_detail::ReadExact;
 
 bool ReadFloats(InStream& in, float* values, int32_t count) {
   uint8_t bytes[64];
@@ -104,12 +93,15 @@ bool ReadBytes(InStream& in, int32_t n, std::string& out) {
 
 }  // namespace
 
-// ---- InStream -------------------------------------------------------------------------
-
-int32_t InStream::Remaining() const {
-  if (size_ < 0) return -1;
-  return std::max(0, size_ - std::max(0, position_));
+bool stream_detail::ReadExactSlow(InStream& in, uint8_t* bytes, int32_t n) {
+  const int32_t got = std::clamp(in.ReadDirect(bytes, n), 0, n);
+  in.Advance(got);
+  if (got == n) return true;
+  std::memset(bytes + got, 0, static_cast<size_t>(n - got));
+  return false;
 }
+
+// ---- InStream -------------------------------------------------------------------------
 
 const char* InStream::ReadShortString() {
   thread_local char buffer[kShortStringSize];
@@ -329,31 +321,6 @@ bool WriteVec3Array(OutStream& out, const std::vector<Vec3>& values) {
 
 // ---- Value readers --------------------------------------------------------------------
 
-bool ReadByte(InStream& in, uint8_t& value) { return ReadExact(in, &value, 1); }
-
-bool ReadU16(InStream& in, uint16_t& value) {
-  uint8_t bytes[2];
-  const bool ok = ReadExact(in, bytes, 2);
-  value = static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
-  return ok;
-}
-
-bool ReadU32(InStream& in, uint32_t& value) {
-  uint8_t bytes[4];
-  const bool ok = ReadExact(in, bytes, 4);
-  value = GetU32(bytes);
-  return ok;
-}
-
-bool ReadI32(InStream& in, int32_t& value) {
-  uint32_t raw = 0;
-  const bool ok = ReadU32(in, raw);
-  value = static_cast<int32_t>(raw);
-  return ok;
-}
-
-bool ReadFloat(InStream& in, float& value) { return ReadFloats(in, &value, 1); }
-
 bool ReadBlock16(InStream& in, void* block) {
   if (!block) return false;
   uint8_t bytes[16];
@@ -390,6 +357,18 @@ bool ReadStdString(InStream& in, std::string& text) {
 }
 
 bool ReadInlineString(InStream& in, InlineString& text) {
+  // From memory that holds the whole text: taken in place (Assign keeps a zero byte's rule).
+  // Anything else, a lying length too, goes the general way from the start.
+  if (const uint8_t* head = in.PeekDirect(4)) {
+    const auto length = static_cast<int32_t>(GetU32(head));
+    in.Advance(4);
+    if (const uint8_t* chars = length >= 0 ? in.PeekDirect(length) : nullptr) {
+      text.Assign(reinterpret_cast<const char*>(chars), length);
+      in.Advance(length);
+      return true;
+    }
+    in.Advance(-4);
+  }
   int32_t n = 0;
   if (!ReadCount(in, 1, n)) {
     text = InlineString();

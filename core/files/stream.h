@@ -32,26 +32,34 @@ class InStream {
   int32_t Size() const { return size_; }          // bytes in the source; -1 when unknown
   int32_t Position() const { return position_; }  // bytes consumed so far
   void Advance(int32_t n) { position_ += n; }      // adds a count read by the caller
-  int32_t Remaining() const;                       // Size - Position (>= 0); -1 when size unknown
+  int32_t Remaining() const {                      // Size - Position (>= 0); -1 when size unknown
+    if (size_ < 0) return -1;
+    const int32_t left = size_ - (position_ > 0 ? position_ : 0);
+    return left > 0 ? left : 0;
+  }
 
   // Reads an int32 length and up to 2047 characters into one buffer shared by all calls on
   // this thread, skipping the rest; the text stays valid until the next call. Never null.
   const char* ReadShortString();
 
+  // The next n bytes (n >= 0) when the source lies in memory and holds all of them, else
+  // null: the value readers below take them from there without a virtual call. Does not move
+  // Position.
+  const uint8_t* PeekDirect(int32_t n) const {
+    if (!memory_ || position_ < 0) return nullptr;
+    const int32_t end = size_ < memory_size_ ? size_ : memory_size_;
+    return n <= end - position_ ? memory_ + position_ : nullptr;
+  }
+
   // What Read gives, for the value readers below: from a source that lies in memory the
-  // bytes are copied without a virtual call (they read a few bytes at a time).
+  // bytes are copied without a virtual call.
   int32_t ReadDirect(void* buffer, int32_t n) {
     if (!memory_) return Read(buffer, n);
     if (n <= 0 || position_ < 0) return 0;
     const int32_t left = (size_ < memory_size_ ? size_ : memory_size_) - position_;
     if (left <= 0) return 0;
     const int32_t count = n < left ? n : left;
-    if (buffer && count <= 8) {
-      auto* out = static_cast<uint8_t*>(buffer);
-      for (int32_t i = 0; i < count; ++i) out[i] = memory_[position_ + i];
-    } else if (buffer) {
-      std::memcpy(buffer, memory_ + position_, static_cast<size_t>(count));
-    }
+    if (buffer) std::memcpy(buffer, memory_ + position_, static_cast<size_t>(count));
     return count;
   }
 
@@ -204,11 +212,56 @@ bool WriteVec3Array(OutStream& out, const std::vector<Vec3>& values);  // int32 
 // Value readers: each adds what it consumed to the stream's Position. A short read leaves 0
 // in the missing bytes and answers false. A length or count that is negative, or larger than
 // what the stream has left where its size is known, fails before anything is allocated.
-bool ReadByte(InStream& in, uint8_t& value);
-bool ReadU16(InStream& in, uint16_t& value);
-bool ReadU32(InStream& in, uint32_t& value);
-bool ReadI32(InStream& in, int32_t& value);
-bool ReadFloat(InStream& in, float& value);
+namespace stream_detail {
+// Reads exactly n bytes (n <= 64) into a zeroed buffer through Read and adds what came to
+// Position; the path of sources that do not lie in memory and of reads past the end.
+bool ReadExactSlow(InStream& in, uint8_t* bytes, int32_t n);
+
+inline bool ReadExact(InStream& in, uint8_t* bytes, int32_t n) {
+  if (const uint8_t* from = in.PeekDirect(n)) {
+    std::memcpy(bytes, from, static_cast<size_t>(n));
+    in.Advance(n);
+    return true;
+  }
+  return ReadExactSlow(in, bytes, n);
+}
+
+inline uint32_t GetU32(const uint8_t* in) {
+  return static_cast<uint32_t>(in[0]) | (static_cast<uint32_t>(in[1]) << 8) |
+         (static_cast<uint32_t>(in[2]) << 16) | (static_cast<uint32_t>(in[3]) << 24);
+}
+}  // namespace stream_detail
+
+inline bool ReadByte(InStream& in, uint8_t& value) { return stream_detail::ReadExact(in, &value, 1); }
+
+inline bool ReadU16(InStream& in, uint16_t& value) {
+  uint8_t bytes[2];
+  const bool ok = stream_detail::ReadExact(in, bytes, 2);
+  value = static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+  return ok;
+}
+
+inline bool ReadU32(InStream& in, uint32_t& value) {
+  uint8_t bytes[4];
+  const bool ok = stream_detail::ReadExact(in, bytes, 4);
+  value = stream_detail::GetU32(bytes);
+  return ok;
+}
+
+inline bool ReadI32(InStream& in, int32_t& value) {
+  uint32_t raw = 0;
+  const bool ok = ReadU32(in, raw);
+  value = static_cast<int32_t>(raw);
+  return ok;
+}
+
+inline bool ReadFloat(InStream& in, float& value) {
+  uint32_t raw = 0;
+  const bool ok = ReadU32(in, raw);
+  std::memcpy(&value, &raw, sizeof(value));
+  return ok;
+}
+
 bool ReadBlock16(InStream& in, void* block);  // four 32-bit values into 16 bytes
 bool ReadVec2(InStream& in, Vec2& value);
 bool ReadVec3(InStream& in, Vec3& value);

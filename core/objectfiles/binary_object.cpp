@@ -124,12 +124,17 @@ class RecordReader {
     if (failure_.empty()) failure_ = std::move(reason);
     return false;
   }
+  bool ReadClassWord(InlineString& scratch, std::string_view& word);  // word lives in scratch or the stream
   bool ReadChildren(JObject& parent, int32_t depth);  // appends each child as it is read
   bool ReadMembers(JObject* object, const ClassInfo& info);
   bool ReadValue(JObject* object, const Member& member, const ClassInfo& info);
 
   InStream& in_;
   ClassLookup classes_;
+  // The members of the class read last, by index (ClassInfo::MemberAt of each), for records
+  // of one class mostly follow one another.
+  const ClassInfo* members_of_ = nullptr;
+  std::vector<const Member*> members_;
   std::string failure_;
   std::vector<PendingConnection> connections_;  // made once the whole tree has been read
 };
@@ -138,6 +143,7 @@ class RecordReader {
 bool ReadConnectionList(JObject* object, InStream& in, std::vector<PendingConnection>& out) {
   int32_t count = 0;
   if (!ReadI32(in, count) || !CountFits(in, count, kMinConnectionSize)) return false;
+  if (count == 0) return true;
   const char* class_name = object ? object->GetClassName() : "";
   for (int32_t i = 0; i < count; ++i) {
     InlineString member_name;
@@ -155,20 +161,21 @@ JObject* RecordReader::Read(JObject* target, int32_t depth) {
     Fail("objects are nested deeper than " + std::to_string(kMaxRecordDepth) + " levels");
     return nullptr;
   }
-  InlineString class_name;
-  if (!ReadInlineString(in_, class_name)) {
+  InlineString scratch;
+  std::string_view class_name;
+  if (!ReadClassWord(scratch, class_name)) {
     Fail("the data ends before a class name");
     return nullptr;
   }
-  const ClassInfo* info = classes_.Find(class_name.View());
+  const ClassInfo* info = classes_.Find(class_name);
   if (!info) {
-    Fail("unknown class <" + std::string(class_name.View()) + ">");
+    Fail("unknown class <" + std::string(class_name) + ">");
     return nullptr;
   }
   if (target) {
     const ClassInfo* target_info = target->GetClassInfo();
     if (!target_info || !target_info->IsKindOf(info)) {
-      Fail("a record of class <" + std::string(class_name.View()) + "> does not fit <" +
+      Fail("a record of class <" + std::string(class_name) + "> does not fit <" +
            std::string(target->Name().View()) + "> of class <" + target->GetClassName() + ">");
       return nullptr;
     }
@@ -176,7 +183,7 @@ JObject* RecordReader::Read(JObject* target, int32_t depth) {
   // The class is known already: its factory makes the object without a second lookup.
   JObject* object = target ? target : (info->Factory() ? info->Factory()() : nullptr);
   if (!object) {
-    Fail("no object of class <" + std::string(class_name.View()) + "> can be made");
+    Fail("no object of class <" + std::string(class_name) + "> can be made");
     return nullptr;
   }
   // The object loses its children before the stored ones arrive; a target gets its own back
@@ -202,6 +209,25 @@ JObject* RecordReader::Read(JObject* target, int32_t depth) {
   return ok ? object : nullptr;
 }
 
+bool RecordReader::ReadClassWord(InlineString& scratch, std::string_view& word) {
+  // Where the stream lies in memory a word without zero bytes is taken in place; anything
+  // else is read as a text, as ReadInlineString gives it.
+  if (const uint8_t* head = in_.PeekDirect(4)) {
+    const auto length = static_cast<int32_t>(stream_detail::GetU32(head));
+    in_.Advance(4);
+    const uint8_t* chars = length >= 0 ? in_.PeekDirect(length) : nullptr;
+    if (chars && !std::memchr(chars, 0, static_cast<size_t>(length))) {
+      in_.Advance(length);
+      word = std::string_view(reinterpret_cast<const char*>(chars), static_cast<size_t>(length));
+      return true;
+    }
+    in_.Advance(-4);
+  }
+  if (!ReadInlineString(in_, scratch)) return false;
+  word = scratch.View();
+  return true;
+}
+
 bool RecordReader::ReadChildren(JObject& parent, int32_t depth) {
   int32_t count = 0;
   if (!ReadI32(in_, count)) return Fail("the data ends before a child count");
@@ -219,10 +245,16 @@ bool RecordReader::ReadChildren(JObject& parent, int32_t depth) {
 bool RecordReader::ReadMembers(JObject* object, const ClassInfo& info) {
   uint8_t mode = 0;
   if (!ReadByte(in_, mode)) return Fail("the data ends before the member index mode");
-  const int32_t total = info.NumMembersDeep();
+  // Taken again when the class's chain has grown (a base registered since).
+  const auto deep = static_cast<size_t>(info.NumMembersDeep());
+  if (members_of_ != &info || members_.size() != deep) {
+    members_of_ = &info;
+    members_.resize(deep);
+    for (size_t i = 0; i < members_.size(); ++i) members_[i] = info.MemberAt(static_cast<int32_t>(i));
+  }
+  const auto total = static_cast<int32_t>(members_.size());
   if (mode == 0) {
-    for (int32_t i = 0; i < total; ++i) {
-      const Member* member = info.MemberAt(i);
+    for (const Member* member : members_) {
       if (member && !ReadValue(object, *member, info)) return false;
     }
     return true;
@@ -245,7 +277,7 @@ bool RecordReader::ReadMembers(JObject* object, const ClassInfo& info) {
     if (entries >= total) {
       return Fail("more member entries than <" + std::string(info.ClassName().View()) + "> has members");
     }
-    const Member* member = info.MemberAt(index);
+    const Member* member = index < total ? members_[static_cast<size_t>(index)] : nullptr;
     if (!member) {
       return Fail("member index " + std::to_string(index) + " is beyond the " + std::to_string(total) +
                   " members of <" + std::string(info.ClassName().View()) + ">");

@@ -190,22 +190,48 @@ bool NameBearers::Remove(JObject* object) {
   return true;
 }
 
-const NameBearers* ClassRegistry::NamedObjects(const InlineString& lower_name) const {
-  auto found = name_index_.find(lower_name);
+namespace {
+
+char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+size_t ClassRegistry::NoCaseHash::operator()(const InlineString& key) const {
+  // InlineString::Hash of the lower-case text.
+  uint32_t h = 5381;
+  const char* text = key.c_str();
+  for (int32_t i = 0; i < key.Length(); ++i) {
+    h = h * 33u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(FoldCase(text[i]))));
+  }
+  return h;
+}
+
+bool ClassRegistry::NoCaseEqual::operator()(const InlineString& a, const InlineString& b) const {
+  if (a.Length() != b.Length()) return false;
+  const char* x = a.c_str();
+  const char* y = b.c_str();
+  for (int32_t i = 0; i < a.Length(); ++i) {
+    if (x[i] != y[i] && FoldCase(x[i]) != FoldCase(y[i])) return false;
+  }
+  return true;
+}
+
+const NameBearers* ClassRegistry::NamedObjects(const InlineString& name) const {
+  auto found = name_index_.find(name);
   return found == name_index_.end() ? nullptr : &found->second;
 }
 
 void ClassRegistry::RegisterName(JObject* object) {
   if (!object) return;
   if (object->name_.Empty()) MakeUniqueName(object);
-  name_index_[LowerCopy(object->name_)].Add(object);
+  name_index_[object->name_].Add(object);
 }
 
 bool ClassRegistry::UnregisterName(JObject* object) {
   // A registered object always has a name (an empty one is replaced by a unique one), so an
   // object without a name, such as a fresh one being named, is in no entry.
   if (!object || object->name_.Empty()) return false;
-  auto found = name_index_.find(LowerCopy(object->name_));
+  auto found = name_index_.find(object->name_);
   if (found == name_index_.end()) return false;
   if (!found->second.Remove(object)) return false;
   if (found->second.Empty()) {
@@ -216,8 +242,9 @@ bool ClassRegistry::UnregisterName(JObject* object) {
   return true;
 }
 
-void ClassRegistry::LowerNameHints(const InlineString& freed_name) {
+void ClassRegistry::LowerNameHints(const InlineString& freed) {
   if (name_hints_.empty()) return;
+  const InlineString freed_name = LowerCopy(freed);  // the hints are kept by class key
   // Every split into a class key and two or more trailing digits: a class key may end in
   // digits itself. Lowering a hint too far only costs a longer search.
   const char* text = freed_name.c_str();

@@ -90,6 +90,14 @@ class ClassRegistry {
   struct KeyHash {
     size_t operator()(const InlineString& key) const { return key.Hash(); }
   };
+  // Object names compare without regard to case: a name's key is kept as first registered and
+  // hashed and compared with 'A'..'Z' folded, so a lookup makes no lower-case copy.
+  struct NoCaseHash {
+    size_t operator()(const InlineString& key) const;
+  };
+  struct NoCaseEqual {
+    bool operator()(const InlineString& a, const InlineString& b) const;
+  };
   struct MemberKey {
     InlineString class_key;
     InlineString member_name;  // lower case
@@ -102,10 +110,10 @@ class ClassRegistry {
   };
 
   ClassInfo* FindClassByKey(const InlineString& key) const;  // the key as stored, no rule applied
-  void LowerNameHints(const InlineString& freed_name);
+  void LowerNameHints(const InlineString& freed);  // a name whose entry was just removed
   void IndexMembers(const ClassInfo& info);
   void ReleaseClasses();
-  const NameBearers* NamedObjects(const InlineString& lower_name) const;
+  const NameBearers* NamedObjects(const InlineString& name) const;  // case ignored
   JObject* FindNearestOfClass(const InlineString& class_part, JObject* reference) const;
 
   WeakHandleTable weak_handles_;
@@ -113,7 +121,7 @@ class ClassRegistry {
   std::vector<ClassInfo*> classes_;  // registration order
   std::unordered_map<InlineString, ClassInfo*, KeyHash> class_index_;
   std::unordered_map<MemberKey, Member*, MemberKeyHash> member_index_;
-  std::unordered_map<InlineString, NameBearers, KeyHash> name_index_;
+  std::unordered_map<InlineString, NameBearers, NoCaseHash, NoCaseEqual> name_index_;
   // Per class key: every unique-name number below it is taken, so the search starts there.
   std::unordered_map<InlineString, int32_t, KeyHash> name_hints_;
 };

@@ -405,6 +405,31 @@ TEST(MemInStream, ReadsAtPositionAndNeverPastTheBlock) {
   EXPECT_EQ(none.Read(first, 3), 0);
 }
 
+TEST(MemInStream, ValueReadsEndingAtOrPastTheBlockEnd) {
+  // A value that ends exactly at the end reads whole; one cut short keeps the bytes that were
+  // there (the rest zero), fails, and moves Position by those bytes only.
+  const uint8_t bytes[] = {0x11, 0x22, 0x33, 0x44};
+  for (int32_t size = 0; size <= 4; ++size) {
+    SCOPED_TRACE(size);
+    MemInStream in(bytes, size);
+    uint32_t value = 0xffffffffu;
+    EXPECT_EQ(ReadU32(in, value), size == 4);
+    const uint32_t expected[] = {0, 0x11, 0x2211, 0x332211, 0x44332211};
+    EXPECT_EQ(value, expected[size]);
+    EXPECT_EQ(in.Position(), size);
+    MemInStream again(bytes, size);
+    uint16_t half = 0xffff;
+    EXPECT_EQ(ReadU16(again, half), size >= 2);
+    const uint16_t expected_half[] = {0, 0x11, 0x2211, 0x2211, 0x2211};
+    EXPECT_EQ(half, expected_half[size]);
+  }
+  MemInStream before(bytes, 4);
+  before.Advance(-1);  // a position before the start reads nothing
+  uint8_t byte = 7;
+  EXPECT_FALSE(ReadByte(before, byte));
+  EXPECT_EQ(byte, 0);
+}
+
 TEST(MemInStream, OwnBlockCountsOnlyTheSizeSet) {
   MemInStream in;
   EXPECT_TRUE(in.IsOk());

@@ -81,9 +81,9 @@ TEST_F(FormatTest, RecordLayouts) {
 
 TEST_F(FormatTest, RecordsOfEitherClassNameFormAreRead) {
   // Records carry the registered name now ("JItem"); those written with the bare key before
-  // ("item") load as well.
-  for (const char* class_name : {"JItem", "item"}) {
-    SCOPED_TRACE(class_name);
+  // ("item") load as well, and so does a word padded with zero bytes.
+  for (const std::string& class_name : {std::string("JItem"), std::string("item"), std::string("item\0\0", 6)}) {
+    SCOPED_TRACE(class_name.size());
     const Bytes bytes = Bytes().Str(class_name).I32(0).U8(1).U8(kItemName).Str("x").U8(255).I32(0);
     JObject* read = ReadRecord(bytes.Get());
     ASSERT_NE(read, nullptr);

@@ -303,7 +303,17 @@ TEST_F(ClassRegistryTest, UniqueNamesReuseTheFirstFreeNumber) {
   JObject* fresh = Registry().CreateObject("label");
   fresh->SetName("");
   EXPECT_STREQ(fresh->GetName(), "label00");
-  fresh->Release();
+  // A name given in another case holds its number, and gives it back when freed.
+  JObject* upper = Registry().CreateObject("label");
+  upper->SetName("LABEL01");
+  JObject* after = Registry().CreateObject("label");
+  after->SetName("");
+  EXPECT_STREQ(after->GetName(), "label02");
+  upper->SetName("elsewhere");
+  JObject* back = Registry().CreateObject("label");
+  back->SetName("");
+  EXPECT_STREQ(back->GetName(), "label01");
+  for (JObject* object : {fresh, upper, after, back}) object->Release();
 }
 
 TEST_F(ClassRegistryTest, ResetClearsTheNumbering) {

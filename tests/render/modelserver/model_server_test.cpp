@@ -25,24 +25,6 @@ namespace {
 constexpr uint32_t kBackground = 0xff000000;
 constexpr float kQuarterTurn = 3.1415927f / 2.0f;
 
-// A stored skinned vertex: position, normal, texture coordinates, four weights and four bone
-// indices (255 ends them).
-struct SkinVertex {
-  float x, y, z;
-  float nx = 0, ny = 0, nz = -1;
-  float u = 0, v = 0;
-  uint8_t weights[4] = {255, 0, 0, 0};
-  uint8_t indices[4] = {0, 255, 255, 255};
-};
-static_assert(sizeof(SkinVertex) == 40);
-
-template <class Vertex>
-std::vector<uint8_t> Bytes(const std::vector<Vertex>& vertices) {
-  std::vector<uint8_t> out(vertices.size() * sizeof(Vertex));
-  if (!out.empty()) std::memcpy(out.data(), vertices.data(), out.size());
-  return out;
-}
-
 // A bar along +x from the origin, 0.8 long and 0.2 high, at depth 0.5: in clip space (the
 // tests draw with identity view and projection) it covers pixels 32 to 57 of row 24.
 std::vector<SkinVertex> BarVertices() {
@@ -68,7 +50,7 @@ std::string TwoBoneFile(const std::string& name, bool skinned) {
     JMesh "bar" { FirstVByte = 0; NumVertices = 4; FirstIndex = 0; NumIndices = 6; )" + mesh + R"( }
 }
 )";
-  const std::vector<uint8_t> vertices = skinned ? Bytes(BarVertices()) : Bytes(BarStatic());
+  const std::vector<uint8_t> vertices = skinned ? VertexBytes(BarVertices()) : VertexBytes(BarStatic());
   return WithTail(text, name, GeometryRecord({0, 1, 2, 0, 2, 3}, vertices));
 }
 

@@ -309,3 +309,53 @@ TEST_F(ModelServerTest, AMeshOnAHiddenBoneIsNotDrawn) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bundled figure seen from the side (world x across, z up, y into the screen), walking.
+class DemoFigureTest : public ModelServerTest {
+ protected:
+  std::vector<uint32_t> Frame(int32_t model, int32_t anim, int32_t pose, float t) {
+    Mat4 side;
+    side.m[0][0] = 0.9f;  // x across
+    side.m[1][1] = 0.0f;
+    side.m[1][2] = 0.5f;  // y into the screen
+    side.m[2][1] = 0.9f;  // z up
+    side.m[2][2] = 0.0f;
+    side.m[3][1] = -0.85f;
+    side.m[3][2] = 0.5f;
+    models_->ApplyAnim(model, 0, anim, t, pose, 1.0f, -1);
+    server_->Clear(kBackground);
+    server_->ClearDepth(true, false);
+    models_->DrawModel(model, side, pose);
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) pixels.push_back(ReadPixel(x, y));
+    }
+    return pixels;
+  }
+  static int Lit(const std::vector<uint32_t>& pixels) {
+    int count = 0;
+    for (uint32_t p : pixels) count += !ColourNear(p, kBackground, 8);
+    return count;
+  }
+};
+
+TEST_F(DemoFigureTest, TheFigureWalks) {
+  const int32_t figure = models_->LoadModel("figure", nullptr);
+  const int32_t walk = models_->LoadAnim("figure_walk", nullptr);
+  ASSERT_GE(figure, 0);
+  ASSERT_GE(walk, 0);
+  const int32_t pose = models_->CreatePose(figure);
+  const float length = models_->GetAnimLength(walk, -1);
+  ASSERT_GT(length, 0.0f);
+  const std::vector<uint32_t> first = Frame(figure, walk, pose, 0.0f);
+  const std::vector<uint32_t> later = Frame(figure, walk, pose, length / 4);
+  EXPECT_GT(Lit(first), 100);  // a figure of some size stands there
+  EXPECT_GT(Lit(later), 100);
+  int changed = 0;
+  for (size_t i = 0; i < first.size(); ++i) changed += !ColourNear(first[i], later[i], 8);
+  EXPECT_GT(changed, 10) << "its limbs moved";
+}
+
+}  // namespace

@@ -13,8 +13,7 @@ namespace {
 
 // The bare file name of a name given with or without folder and extension.
 std::string KeyOf(const char* name) {
-  FilePath path(name);
-  path.NormalizeSeparators();
+  const FilePath path(name);
   return path.Name();
 }
 

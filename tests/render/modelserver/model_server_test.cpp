@@ -131,7 +131,7 @@ TEST_F(ModelServerTest, TwoAsksForOneBareNameLoadOnce) {
   EXPECT_EQ(models_->GetModel(hero)->ServerIndex(), 0);
   std::filesystem::remove(folder_.Native("media/first/hero.tmdl"));  // a second load would find nothing
   EXPECT_EQ(models_->LoadModel("HERO.tmdl", nullptr), hero);
-  EXPECT_EQ(models_->LoadModel("second\\hero", nullptr), hero);  // the key is the bare file name
+  EXPECT_EQ(models_->LoadModel("second/hero", nullptr), hero);  // the key is the bare file name
   EXPECT_EQ(models_->NumModels(), 1);
   EXPECT_EQ(models_->NumChildren(), 1);
   EXPECT_EQ(models_->GetModel(hero)->GetParent(), models_);

@@ -7,6 +7,7 @@
 #include "render/models/material.h"
 #include "render/models/mesh.h"
 #include "render/models/model.h"
+#include "render/modelserver/model_server.h"
 #include "render/server/render_server.h"
 #include "render/shaders/shader.h"
 #include "render/sprites/sprite_pack.h"
@@ -17,6 +18,7 @@ void RegisterModelClasses() {
   RegisterClassOf<JSpriteProbe>("JSpriteProbe");
   RegisterClassOf<JDrawServer>("JDrawServer");
   RegisterModelDataClasses();
+  RegisterClassOf<JModelServer>("JModelServer");
 }
 
 void RegisterModelDataClasses() {

@@ -2,8 +2,8 @@
 // Registration of the render module's classes, called once by the start-up sequence.
 
 // Registers the classes of models and drawing (the first module registered): JSpritePack,
-// JSpriteProbe, JDrawServer, JAnmSection, JModel, JModelAnim, JMaterial, JBone, JMesh, in that
-// order; the model server joins them at the end once it is built.
+// JSpriteProbe, JDrawServer, JAnmSection, JModel, JModelAnim, JMaterial, JBone, JMesh,
+// JModelServer, in that order.
 void RegisterModelClasses();
 
 // The model data classes alone, in their place in that order (also for tools and tests that

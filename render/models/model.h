@@ -57,6 +57,7 @@ class JModel : public JObject {
   const std::vector<uint8_t>& IndexData() const { return index_data_; }
   const std::vector<uint8_t>& VertexData() const { return vertex_data_; }
   std::vector<uint8_t>& MutableIndexData() { return index_data_; }
+  std::vector<uint8_t>& MutableVertexData() { return vertex_data_; }
   // Replaces both blobs (a model built in memory); the meshes are checked at the next Init.
   void SetGeometry(std::vector<uint8_t> indices, std::vector<uint8_t> vertices);
 

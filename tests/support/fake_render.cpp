@@ -107,6 +107,14 @@ bool FakeRender::CacheVertexData(int32_t buffer, const void* data, int32_t bytes
   cached.assign(bytes_in, bytes_in + bytes);
   return true;
 }
+bool FakeRender::CacheIndexData(int32_t buffer, const void*, int32_t bytes, int32_t* generation, int32_t* offset) {
+  if (buffer < 0 || buffer >= static_cast<int32_t>(index_buffers.size()) || !generation || !offset) return false;
+  if (*generation == 1) return true;  // still there
+  Note("CacheIndexData " + std::to_string(buffer) + " " + std::to_string(bytes));
+  *generation = 1;
+  *offset = 0;
+  return true;
+}
 void FakeRender::ApplyShader(int32_t shader) {
   const bool known = shader >= 0 && shader < static_cast<int32_t>(shaders.size());
   Note("ApplyShader " + (known ? shaders[static_cast<size_t>(shader)] : std::string("-1")));

@@ -8,8 +8,11 @@
 // "ApplyShader -1"), "SetStreamSource buffer declaration stream". GetShader and
 // CreateVertexBuffer hand out a handle per distinct name, without a note; CacheVertexData
 // appends to such a buffer (an offset rounded up to the stride, generation 1) and keeps the
-// bytes of the last call. LoadTexture, FindVertexBuffer and FindIndexBuffer find the names
-// listed in textures, vertex_buffers and index_buffers (handle = index), without a note; else -1.
+// bytes of the last call; CacheIndexData, for a buffer FindIndexBuffer finds, answers true and
+// copies (noting "CacheIndexData buffer bytes", offset 0, generation 1) unless the caller's
+// generation is already 1 (else false). LoadTexture, FindVertexBuffer and FindIndexBuffer find
+// the names listed in textures, vertex_buffers and index_buffers (handle = index), without a
+// note; else -1.
 // Matrices are kept as set; every other resource operation fails (-1,
 // null or false) without a note.
 #include <cstdint>
@@ -79,7 +82,7 @@ class FakeRender : public RenderInterface, public CallRecorder {
   int32_t DiscardIndexBuffer(int32_t) override { return -1; }
   int32_t GetIndexBufferGeneration(int32_t) override { return -1; }
   bool ReleaseIndexBuffer(int32_t) override { return false; }
-  bool CacheIndexData(int32_t, const void*, int32_t, int32_t*, int32_t*) override { return false; }
+  bool CacheIndexData(int32_t buffer, const void* data, int32_t bytes, int32_t* generation, int32_t* offset) override;
   bool CacheVertexData(int32_t buffer, const void* data, int32_t bytes, int32_t stride, int32_t* generation,
                        int32_t* offset) override;
   bool Draw(int32_t start_index, int32_t index_count, int32_t first_vertex, int32_t vertex_count,

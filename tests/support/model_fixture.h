@@ -90,3 +90,21 @@ inline std::vector<uint8_t> XyzNuvVertices(int32_t n) {
   }
   return out;
 }
+
+// A stored skinned vertex (VertexType XYZNUVW4): position, normal, texture coordinates, four
+// weights (/ 255) and four skin bone indices, 255 ending them.
+struct SkinVertex {
+  float x, y, z;
+  float nx = 0, ny = 0, nz = -1;
+  float u = 0, v = 0;
+  uint8_t weights[4] = {255, 0, 0, 0};
+  uint8_t indices[4] = {0, 255, 255, 255};
+};
+static_assert(sizeof(SkinVertex) == 40);
+
+template <class Vertex>
+std::vector<uint8_t> VertexBytes(const std::vector<Vertex>& vertices) {
+  std::vector<uint8_t> out(vertices.size() * sizeof(Vertex));
+  if (!out.empty()) std::memcpy(out.data(), vertices.data(), out.size());
+  return out;
+}

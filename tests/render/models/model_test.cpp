@@ -372,7 +372,7 @@ TEST_F(ModelRegistrationTest, TheModelsAndDrawingModuleRegistersInItsOrder) {
   std::vector<std::string> names;
   for (int32_t i = first; i < Registry().NumClasses(); ++i) names.emplace_back(Registry().ClassAt(i)->RegisteredName().c_str());
   EXPECT_EQ(names, (std::vector<std::string>{"JSpritePack", "JSpriteProbe", "JDrawServer", "JAnmSection", "JModel",
-                                             "JModelAnim", "JMaterial", "JBone", "JMesh"}));
+                                             "JModelAnim", "JMaterial", "JBone", "JMesh", "JModelServer"}));
 }
 
 }  // namespace

@@ -1,0 +1,270 @@
+#include "render/modelserver/model_server.h"
+
+#include "core/files/file_path.h"
+#include "core/interfaces/persist_interface.h"
+#include "core/interfaces/render_interface.h"
+#include "core/members/member_binders.h"
+#include "core/members/value_types.h"
+#include "core/objects/class_registry.h"
+#include "render/anim/anim_section.h"
+#include "render/anim/model_anim.h"
+
+namespace {
+
+// The bare file name of a name given with or without folder and extension.
+std::string KeyOf(const char* name) {
+  const FilePath path(name);
+  return path.Name();
+}
+
+std::string PathOf(const char* name, const char* extension) {
+  FilePath path(name);
+  path.SetExtension(extension);
+  return path.Full();
+}
+
+const WeakHandle& HandleOf(const WeakHandle& handle) { return handle; }
+
+Vec3 Normalised(Vec3 v) {
+  v.Normalize();
+  return v;
+}
+
+}  // namespace
+
+JModelServer::JModelServer() : light_direction_(Normalised(Vec3{0.4f, 0.4f, -0.8f})) {
+  g_model_interface = this;
+  SetName("model");
+}
+
+JModelServer::~JModelServer() {
+  // The children's own counts go with the tree; these are the references the lists add.
+  for (ModelRecord& record : models_) {
+    if (JObject* model = record.model.Get()) model->Release();
+  }
+  for (WeakHandle& anim : anims_) {
+    if (JObject* object = anim.Get()) object->Release();
+  }
+  if (g_model_interface == static_cast<ModelInterface*>(this)) g_model_interface = nullptr;
+}
+
+void JModelServer::Describe(ClassInfo& info) {
+  info.SetBaseClassName("object");
+  BindFloat(info, "ShadowRange", &JModelServer::shadow_range);
+  BindDword(info, "ShadowColor", &JModelServer::shadow_color);
+  BindBool(info, "EnableShadows", &JModelServer::enable_shadows);
+  BindIntAccessor(info, "ShadowMapSide", &JModelServer::GetShadowMapSide, &JModelServer::SetShadowMapSide);
+}
+
+void JModelServer::Init() {
+  RenderInterface* render = g_render_interface;
+  if (!render) return;
+  render->CreateVertexBuffer(kStaticBufferName, kStaticVertexBytes, true);
+  render->CreateIndexBuffer(kStaticBufferName, kStaticIndexBytes, true);
+}
+
+void JModelServer::SetShadowMapSide(int32_t side) {
+  shadow_map_side_ = side;
+  shadow_target_ = -1;  // looked up again at the next shadow pass
+}
+
+// ---- models and animations ------------------------------------------------------------
+
+template <class Record>
+int32_t JModelServer::FindLoaded(const std::vector<Record>& list, const char* key) {
+  for (size_t i = 0; i < list.size(); ++i) {
+    const JObject* object = HandleOf(list[i]).Get();
+    if (object && TextEqualsNoCase(object->GetName(), key)) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+template <class C>
+C* JModelServer::Acquire(const char* name, C* given, const char* extension, bool init_tree) {
+  if (given) return given;
+  if (!g_persist_interface) return nullptr;
+  JObject* loaded = g_persist_interface->Load(PathOf(name, extension).c_str(), nullptr);
+  C* typed = ObjectCast<C>(loaded);
+  if (!typed) {
+    if (loaded && loaded->RefCount() <= 0) {
+      loaded->AddRef();
+      loaded->Release();  // nobody else holds what was built for this request
+    }
+    return nullptr;
+  }
+  if (init_tree) typed->InitTree();
+  return typed;
+}
+
+int32_t JModelServer::LoadModel(const char* name, JModel* model) {
+  if (!name) return -1;
+  const std::string key = KeyOf(name);
+  const int32_t found = FindLoaded(models_, key.c_str());
+  if (found >= 0) return found;
+  JModel* loaded = Acquire<JModel>(name, model, "tmdl", true);
+  if (!loaded) return -1;
+  const auto handle = static_cast<int32_t>(models_.size());
+  loaded->SetName(key.c_str());
+  loaded->SetServerIndex(handle);
+  loaded->Init();
+  models_.push_back(ModelRecord{WeakHandle(loaded), ModelDrawer{}});
+  AddChild(loaded);
+  loaded->AddRef();
+  return handle;
+}
+
+int32_t JModelServer::LoadAnim(const char* name, JModelAnim* anim) {
+  if (!name) return -1;
+  const std::string key = KeyOf(name);
+  const int32_t found = FindLoaded(anims_, key.c_str());
+  if (found >= 0) return found;
+  JModelAnim* loaded = Acquire<JModelAnim>(name, anim, "tanm", false);
+  if (!loaded) return -1;
+  const auto handle = static_cast<int32_t>(anims_.size());
+  loaded->Init();
+  anims_.emplace_back(loaded);
+  AddChild(loaded);
+  loaded->AddRef();
+  loaded->SetName(key.c_str());
+  return handle;
+}
+
+JModel* JModelServer::GetModel(int32_t model) {
+  if (model < 0 || model >= NumModels()) return nullptr;
+  return static_cast<JModel*>(models_[static_cast<size_t>(model)].model.Get());
+}
+
+JModelAnim* JModelServer::GetAnim(int32_t anim) {
+  if (anim < 0 || anim >= NumAnims()) return nullptr;
+  return static_cast<JModelAnim*>(anims_[static_cast<size_t>(anim)].Get());
+}
+
+const ModelDrawer* JModelServer::DrawerOf(int32_t model) const {
+  if (model < 0 || model >= NumModels()) return nullptr;
+  return &models_[static_cast<size_t>(model)].drawer;
+}
+
+int32_t JModelServer::FindBone(int32_t model, const char* name) {
+  JModel* found = GetModel(model);
+  return found ? found->FindBone(name) : -1;
+}
+
+int32_t JModelServer::PassThrough(int32_t value, int32_t) { return value; }
+
+float JModelServer::GetAnimLength(int32_t anim, int32_t section) {
+  JModelAnim* found = GetAnim(anim);
+  if (!found) return 0.0f;
+  if (const auto* range = ObjectCast<JAnmSection>(found->GetChild(section))) return range->end - range->start;
+  return found->GetDuration();
+}
+
+int32_t JModelServer::FindAnimSection(int32_t anim, const char* name) {
+  JModelAnim* found = GetAnim(anim);
+  if (!found || !name || !JAnmSection::class_info_) return -1;
+  const std::string text = std::string(JAnmSection::class_info_->RegisteredName().c_str()) + ":" + name;
+  JObject* section = ClassRegistry::Instance().FindObject(text.c_str(), found, found);
+  return ObjectCast<JAnmSection>(section) ? found->IndexOf(section) : -1;
+}
+
+// ---- poses ----------------------------------------------------------------------------------
+
+ModelPose* JModelServer::PoseAt(int32_t pose) {
+  if (pose < 0 || pose >= NumPoses()) return nullptr;
+  return &poses_[static_cast<size_t>(pose)];
+}
+
+int32_t JModelServer::CreatePose(int32_t model) {
+  JModel* found = GetModel(model);
+  if (!found) return -1;
+  ModelPose pose;
+  pose.model.Set(found);
+  pose.bones = found->Bones();
+  poses_.push_back(std::move(pose));
+  return NumPoses() - 1;
+}
+
+JModel* JModelServer::GetPoseModel(int32_t pose) {
+  ModelPose* found = PoseAt(pose);
+  return found ? static_cast<JModel*>(found->model.Get()) : nullptr;
+}
+
+bool JModelServer::GetBoneWorld(int32_t pose, int32_t bone, Mat4* out) {
+  Mat4 result;
+  bool found_bone = false;
+  const ModelPose* found = PoseAt(pose);
+  if (found && !found->bones.empty()) {
+    if (bone < 0) {
+      result = found->root;
+    } else if (static_cast<size_t>(bone) < found->bones.size()) {
+      result = Mat4::Multiply(found->bones[static_cast<size_t>(bone)].world, found->root);
+      found_bone = true;
+    }
+  }
+  if (out) *out = result;
+  return found_bone;
+}
+
+bool JModelServer::SetBoneMatrix(int32_t pose, int32_t bone, const Mat4& matrix, bool local) {
+  ModelPose* found = PoseAt(pose);
+  if (!found || bone < 0 || static_cast<size_t>(bone) >= found->bones.size()) return false;
+  ModelBone& target = found->bones[static_cast<size_t>(bone)];
+  const bool has_parent = target.parent >= 0 && static_cast<size_t>(target.parent) < found->bones.size();
+  const Mat4 parent = has_parent ? found->bones[static_cast<size_t>(target.parent)].world : Mat4::Identity();
+  if (local) {
+    target.local = matrix;
+    target.world = Mat4::Multiply(matrix, parent);
+  } else {
+    Mat4 inverse_root;
+    inverse_root.Invert(found->root);
+    Mat4 inverse_parent;
+    inverse_parent.Invert(parent);
+    target.world = Mat4::Multiply(matrix, inverse_root);
+    target.local = Mat4::Multiply(target.world, inverse_parent);
+  }
+  return true;
+}
+
+void JModelServer::ApplyAnim(int32_t model, int32_t, int32_t anim, float time, int32_t pose, float weight,
+                             int32_t section) {
+  JModel* found_model = GetModel(model);
+  JModelAnim* found_anim = GetAnim(anim);
+  if (!found_model || !found_anim) return;
+  std::vector<ModelBone>* bones = &found_model->Bones();
+  if (pose >= 0) {
+    ModelPose* found_pose = PoseAt(pose);
+    // A pose of another model would take bone indices that are not its own.
+    if (!found_pose || found_pose->model.Get() != found_model || found_pose->bones.empty()) return;
+    bones = &found_pose->bones;
+  }
+  if (found_anim->BoundModel() != model) {
+    found_anim->BindTracks(*found_model);
+    found_anim->SetBoundModel(model);
+  }
+  if (const auto* range = ObjectCast<JAnmSection>(found_anim->GetChild(section))) time += range->start;
+  found_anim->Apply(*bones, time, weight);
+}
+
+// ---- drawing and shadows ------------------------------------------------------------------
+
+void JModelServer::DrawModel(int32_t model, const Mat4& world, int32_t pose) {
+  JModel* found = GetModel(model);
+  if (!found) return;
+  std::vector<ModelBone>* bones = nullptr;
+  ModelPose* found_pose = PoseAt(pose);
+  if (found_pose && found_pose->model.Get() == found && !found_pose->bones.empty()) {
+    bones = &found_pose->bones;
+    found_pose->root = world;
+  }
+  models_[static_cast<size_t>(model)].drawer.Draw(*found, world, bones, false, false);
+}
+
+void JModelServer::AddShadowCaster(int32_t pose, const Mat4& world) {
+  if (pose >= 0) casters_.push_back(ShadowCaster{pose, world});
+}
+
+void JModelServer::RenderShadows() { casters_.clear(); }
+
+void JModelServer::SetLightDirection(const Vec3& direction) { light_direction_ = direction; }
+void JModelServer::SetShadowColor(uint32_t argb) { shadow_color = argb; }
+void JModelServer::EnableShadows(bool on) { enable_shadows = on; }
+bool JModelServer::ShadowsEnabled() { return enable_shadows; }

@@ -1,9 +1,17 @@
 #include "window/window_module.h"
 
 #include "window/widget.h"
+#include "window/widgets/buttons.h"
 #include "window/window_server.h"
 
 void RegisterWindowClasses() {
   RegisterClassOf<JWidget>("JWidget");
   RegisterClassOf<JWindowServer>("JWindowServer");
+  // The widget set.
+  RegisterClassOf<JButton>("JButton");
+  RegisterClassOf<JPolyButton>("JPolyButton");
+  RegisterClassOf<JCheckBox>("JCheckBox");
+  RegisterClassOf<JCheckGroup>("JCheckGroup");
+  RegisterClassOf<JSwitch>("JSwitch");
+  RegisterClassOf<JShortcut>("JShortcut");
 }

@@ -2,6 +2,7 @@
 
 #include "window/widget.h"
 #include "window/widgets/buttons.h"
+#include "window/widgets/text.h"
 #include "window/window_server.h"
 
 void RegisterWindowClasses() {
@@ -14,4 +15,6 @@ void RegisterWindowClasses() {
   RegisterClassOf<JCheckGroup>("JCheckGroup");
   RegisterClassOf<JSwitch>("JSwitch");
   RegisterClassOf<JShortcut>("JShortcut");
+  RegisterClassOf<JLabel>("JLabel");
+  RegisterClassOf<JEditBox>("JEditBox");
 }

@@ -2,6 +2,7 @@
 
 #include "window/widget.h"
 #include "window/widgets/buttons.h"
+#include "window/widgets/panels.h"
 #include "window/widgets/text.h"
 #include "window/window_server.h"
 
@@ -17,4 +18,8 @@ void RegisterWindowClasses() {
   RegisterClassOf<JShortcut>("JShortcut");
   RegisterClassOf<JLabel>("JLabel");
   RegisterClassOf<JEditBox>("JEditBox");
+  RegisterClassOf<JPicture>("JPicture");
+  RegisterClassOf<JPanel>("JPanel");
+  RegisterClassOf<JPopupPanel>("JPopupPanel");
+  RegisterClassOf<JGrid>("JGrid");
 }

@@ -2,6 +2,7 @@
 
 #include "window/widget.h"
 #include "window/widgets/buttons.h"
+#include "window/widgets/lists.h"
 #include "window/widgets/panels.h"
 #include "window/widgets/text.h"
 #include "window/window_server.h"
@@ -22,4 +23,9 @@ void RegisterWindowClasses() {
   RegisterClassOf<JPanel>("JPanel");
   RegisterClassOf<JPopupPanel>("JPopupPanel");
   RegisterClassOf<JGrid>("JGrid");
+  RegisterClassOf<JListBox>("JListBox");
+  RegisterClassOf<JPopupMenu>("JPopupMenu");
+  RegisterClassOf<JComboBox>("JComboBox");
+  RegisterClassOf<JWidgetRef>("JWidgetRef");
+  RegisterClassOf<JStringSelector>("JStringSelector");
 }

@@ -5,6 +5,7 @@
 #include "window/widgets/lists.h"
 #include "window/widgets/panels.h"
 #include "window/widgets/text.h"
+#include "window/widgets/values.h"
 #include "window/window_server.h"
 
 void RegisterWindowClasses() {
@@ -28,4 +29,8 @@ void RegisterWindowClasses() {
   RegisterClassOf<JComboBox>("JComboBox");
   RegisterClassOf<JWidgetRef>("JWidgetRef");
   RegisterClassOf<JStringSelector>("JStringSelector");
+  RegisterClassOf<JSlider>("JSlider");
+  RegisterClassOf<JProgress>("JProgress");
+  RegisterClassOf<JScrollBar>("JScrollBar");
+  RegisterClassOf<JScrollBox>("JScrollBox");
 }

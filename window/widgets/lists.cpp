@@ -205,14 +205,10 @@ JButton* JComboBox::Thumb() const { return ObjectCast<JButton>(thumb_.Get()); }
 
 namespace {
 
-// The parent's own child of that name and class, made and appended when there is none; a
-// namesake elsewhere (another combo box's list) is never taken.
+// The parent's own child of that name and class, made and appended when there is none.
 template <class T>
 T* ChildOrNew(JObject* parent, const char* name) {
-  for (int32_t i = 0; i < parent->NumChildren(); ++i) {
-    JObject* child = parent->GetChild(i);
-    if (T* typed = ObjectCast<T>(child); typed && child->Name().EqualsNoCase(name)) return typed;
-  }
+  if (T* found = FindChildOf<T>(parent, name)) return found;
   T* made = new T;
   made->SetName(name);
   parent->AddChild(made);

@@ -16,9 +16,7 @@
 #include "core/objects/weak_handle.h"
 #include "window/widget.h"
 #include "window/widgets/buttons.h"
-
-// The widget of that name nearest to the context object, or null.
-JWidget* FindNamedWidget(const char* name, JObject* context);
+#include "window/widgets/widget_lookup.h"
 
 // Pre- and post-render hooks of a widget subtree, in drawing order: the root although it
 // may be hidden, below it only visible nodes; a node is drawn when its absolute rectangle

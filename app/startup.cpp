@@ -14,8 +14,9 @@
 #include "scene/lua/lua_module.h"
 #include "scene/scene_module.h"
 #include "scene/sound/sound_module.h"
+#include "window/dialogs/dialog.h"
 #include "window/window_module.h"
-#include "window/window_server.h"
+#include "window/server/window_server.h"
 
 const char* const kStartupServers[11] = {"animserver",  "stringserver",   "windowserver", "renderserver",
                                          "drawserver",  "modelserver",    "particleserver", "luaserver",
@@ -143,5 +144,6 @@ int RunEngine(const char* command_line) {
   window_server->AddChild(root, 0);
   root->Release();  // the window server holds it now
   root->InitTree();
+  if (JDialog* dialog = AsDialog(root)) dialog->Show();
   return Finish(core, window_server->Run());
 }

@@ -1,16 +1,18 @@
 #include "window/window_module.h"
 
-#include "window/widget.h"
+#include "window/base/widget.h"
+#include "window/dialogs/dialog.h"
+#include "window/server/window_server.h"
 #include "window/widgets/buttons.h"
 #include "window/widgets/lists.h"
 #include "window/widgets/panels.h"
 #include "window/widgets/text.h"
 #include "window/widgets/values.h"
-#include "window/window_server.h"
 
 void RegisterWindowClasses() {
   RegisterClassOf<JWidget>("JWidget");
   RegisterClassOf<JWindowServer>("JWindowServer");
+  RegisterClassOf<JDialog>("JDialog");
   // The widget set.
   RegisterClassOf<JButton>("JButton");
   RegisterClassOf<JPolyButton>("JPolyButton");

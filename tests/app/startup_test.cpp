@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include <algorithm>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "support/log_capture.h"
 #include "support/registry_fixture.h"
 #include "support/temp_folder.h"
+#include "window/base/widget.h"
 
 namespace {
 
@@ -151,6 +153,57 @@ TEST_F(StartupTest, ScriptLoadsBeforeTheServersAndRunsAttachedToTheWindowServer)
   std::string media = (folder.Path() / "media").string() + "\\";
   std::replace(media.begin(), media.end(), '/', '\\');
   EXPECT_TRUE(Logged("Media search path: " + media)) << ::testing::PrintToString(messages_);
+}
+
+// What the dialog probe saw: when the dialog announced itself shown, in its first frame, and
+// when it announced itself closed.
+std::vector<std::string> g_dialog_seen;
+
+// Sits in a boot dialog: notes the root object, the focus and the dialog's visibility when the
+// dialog's "OnShow" and "OnClose" reach it, and closes the dialog in the first frame.
+class DialogProbe : public JObject {
+  ENGINE_CLASS(DialogProbe)
+  void Describe(ClassInfo& info) override {
+    info.SetBaseClassName("object");
+    BindMethod(info, "Shown", &DialogProbe::Shown);
+    BindMethod(info, "Closed", &DialogProbe::Closed);
+  }
+  void PreRender() override {
+    Note("frame");
+    GetParent()->InvokeMember("Close", -1);
+    g_window_interface->Exit();
+  }
+
+ private:
+  void Shown() { Note("shown"); }
+  void Closed() { Note("closed"); }
+  void Note(const std::string& when) {
+    JWidget* focus = g_window_interface ? g_window_interface->GetFocus() : nullptr;
+    g_dialog_seen.push_back(when + ": root " + JCore::Instance()->GetRootObject() + ", focus " +
+                            (focus ? focus->GetName() : "none") + ", visible " +
+                            (GetParent()->IsVisible() ? "yes" : "no"));
+  }
+};
+
+TEST_F(StartupTest, ABootDialogIsShownWithItsDefaultFocusAndCanClose) {
+  TempFolder folder;
+  const auto script = folder.Path() / "media" / "page.tjml";
+  std::filesystem::create_directories(script.parent_path());
+  std::ofstream(script) << "dialog \"page\" {\n"
+                           "  Visible = false; Focusable = true; DefaultFocus = \"ok\";\n"
+                           "  OnShow = >>probe.Shown; OnClose = >>probe.Closed;\n"
+                           "  widget \"ok\" { Focusable = true; }\n"
+                           "  dialogprobe \"probe\" {}\n"
+                           "}\n";
+  RegisterClassOf<DialogProbe>("DialogProbe");
+  g_dialog_seen.clear();
+  EXPECT_EQ(Run("--script=" + script.string()), 0);
+  EXPECT_EQ(g_dialog_seen, (std::vector<std::string>{
+                               "shown: root core.srv.wnd.page, focus ok, visible yes",
+                               "frame: root core.srv.wnd.page, focus ok, visible yes",
+                               "closed: root core.srv.wnd.page, focus ok, visible no",
+                           }))
+      << ::testing::PrintToString(messages_);
 }
 
 }  // namespace

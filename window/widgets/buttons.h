@@ -13,7 +13,7 @@
 #include "core/base/inline_string.h"
 #include "core/math/geometry2d.h"
 #include "core/members/enum_table.h"
-#include "window/widget.h"
+#include "window/base/widget.h"
 
 // The Windows virtual-key names a shortcut's XKey takes ("enum_JXKey").
 struct XKeyEnum {

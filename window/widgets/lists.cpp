@@ -9,13 +9,9 @@
 #include "core/members/member_binders.h"
 #include "core/members/value_types.h"
 #include "core/members/value_types_text.h"
-#include "core/objects/core_object.h"
+#include "window/server/window_server.h"
 #include "window/widgets/text.h"
 #include "window/widgets/widget_drawing.h"
-
-JWidget* FindNamedWidget(const char* name, JObject* context) {
-  return AsWidget(FindObjectOfClass("widget", name, context));
-}
 
 void DrawItemTree(JObject* root, const Rect& area) {
   if (!root) return;
@@ -65,7 +61,7 @@ void JListBox::DropTemplate() {
 // usable while it is moved about; an earlier template's count is given back first.
 void JListBox::Init() {
   initialised_ = true;
-  JWidget* found = FindNamedWidget(template_name_.c_str(), this);
+  JWidget* found = FindWidget(template_name_.c_str(), this);
   if (found && (found == this || IsDescendantOf(found))) found = nullptr;  // no list of itself
   if (found && found == counted_template_) return;
   DropTemplate();
@@ -361,7 +357,7 @@ void JWidgetRef::Describe(ClassInfo& info) {
 
 void JWidgetRef::SetWidget(const char* name) {
   name_ = name ? name : "";
-  widget_.Set(FindNamedWidget(name_.c_str(), this));
+  widget_.Set(FindWidget(name_.c_str(), this));
 }
 
 // A reference to itself or to an ancestor would draw its own subtree inside itself without
@@ -391,18 +387,18 @@ void JWidgetRef::Update() {
 
 void JWidgetRef::OnMouse(MouseEvent* event) {
   JWidget* widget = Target();
-  if (!event || !widget || !widget->IsVisible() || !widget->IsEnabled()) return;
-  if (widget->HitTest(event->x, event->y)) widget->OnMouse(event);
+  JWindowServer* server = JWindowServer::Instance();
+  if (event && widget && widget->IsVisible() && server) widget->DispatchMouse(event, &server->Drag());
 }
 
 void JWidgetRef::OnWheel(WheelEvent* event) {
   JWidget* widget = Target();
-  if (event && widget && widget->IsVisible()) widget->OnWheel(event);
+  if (event && widget && widget->IsVisible()) widget->DispatchWheel(event);
 }
 
 void JWidgetRef::OnKey(KeyEvent* event) {
   JWidget* widget = Target();
-  if (event && widget && widget->IsVisible()) widget->OnKey(event);
+  if (event && widget && widget->IsVisible()) widget->DispatchKey(event, true);
 }
 
 void JStringSelector::Describe(ClassInfo& info) {

@@ -14,7 +14,7 @@
 #include "core/base/inline_string.h"
 #include "core/base/string_list.h"
 #include "core/objects/weak_handle.h"
-#include "window/widget.h"
+#include "window/base/widget.h"
 #include "window/widgets/buttons.h"
 #include "window/widgets/widget_lookup.h"
 

@@ -11,7 +11,7 @@
 #include "core/base/utilities.h"
 #include "core/math/geometry2d.h"
 #include "core/members/enum_table.h"
-#include "window/widget.h"
+#include "window/base/widget.h"
 
 class JPicture : public JWidget {
   ENGINE_CLASS(JPicture)

@@ -124,7 +124,7 @@ void JLabel::Draw() {
 
 JEditBox::JEditBox() {
   SetFocusable(true);
-  SetClipToExtents(true);
+  SetClipsToExtents(true);
 }
 
 void JEditBox::Describe(ClassInfo& info) {

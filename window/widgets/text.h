@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/math/geometry2d.h"
-#include "window/widget.h"
+#include "window/base/widget.h"
 
 class JLabel : public JWidget {
   ENGINE_CLASS(JLabel)

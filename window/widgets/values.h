@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "core/objects/weak_handle.h"
-#include "window/widget.h"
+#include "window/base/widget.h"
 
 class JButton;
 class JScrollBar;

@@ -1,10 +1,8 @@
 #pragma once
 // Lookups the widget set uses to find the widgets it works with.
 #include "core/objects/object.h"
-#include "window/widget.h"
-
-// The widget of that name nearest to the context object, or null.
-JWidget* FindNamedWidget(const char* name, JObject* context);
+#include "window/base/widget.h"
+#include "window/dialogs/dialog.h"  // FindWidget
 
 // The parent's own child of that name (any case) and class, or null: a namesake elsewhere
 // (another combo box's list, another bar's button) is never taken.

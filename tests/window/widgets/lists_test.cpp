@@ -11,7 +11,7 @@
 #include "core/signals/signal_server.h"
 #include "support/log_capture.h"
 #include "window/widgets/widget_set_fixture.h"
-#include "window/window_server.h"
+#include "window/server/window_server.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "support/fake_window.h"
 #include "support/recording_signal.h"
 #include "support/registry_fixture.h"
-#include "window/widget.h"
+#include "window/base/widget.h"
 #include "window/window_module.h"
 
 class WidgetSetTest : public RegistryTest {

@@ -1,4 +1,4 @@
-#include "window/widget.h"
+#include "window/base/widget.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "support/fake_window.h"
 #include "support/registry_fixture.h"
 #include "window/window_module.h"
-#include "window/window_server.h"
+#include "window/server/window_server.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "core/math/geometry2d.h"
 #include "core/members/enum_table.h"
 #include "core/objects/object.h"
-#include "window/input_events.h"
+#include "window/input/input_events.h"
 
 // Alignment of a widget in its parent ("enum_JXAlign" and "enum_JYAlign").
 enum JXAlign : int32_t { kXAlignNone = 0, kXAlignLeft, kXAlignCenter, kXAlignRight, kXAlignParent, kXAlignContent };
@@ -106,9 +106,23 @@ class JWidget : public JObject {
   float GetBgAlpha() const;
   void SetBgAlpha(float alpha);
 
+  // Input dispatch. A mouse event goes to the children first (last first), then to the widget
+  // itself when its hit test succeeds: hover signals, OnMouse, the button signal, the drag.
+  // Hidden or disabled widgets take no part, nor do their subtrees. The route (the window
+  // server's) marks subtrees offered the event already and the capture widget; without one
+  // the event is offered to the whole subtree.
+  void DispatchMouse(MouseEvent* event, DragState* drag, const MouseRoute* route = nullptr);
+  static void DispatchMouseToChildren(JObject* object, MouseEvent* event, DragState* drag,
+                                      const MouseRoute* route = nullptr);
+  void DispatchKey(KeyEvent* event, bool include_self);  // widget children last first, then itself
+  void DispatchWheel(WheelEvent* event);                 // the same with OnWheel, itself included
+
   // Focus and capture.
   bool HasFocus() const { return has_focus_; }
   void SetFocus(bool value);   // the parent chain first, then this widget takes or drops the focus
+  // SetFocus for the chain below an ancestor (which keeps its focus state): a widget that has
+  // the focus hands it on to a descendant this way without being told of the focus again.
+  void SetFocusBelow(const JWidget* ancestor, bool value);
   void SetCapture(bool take);  // takes the capture, or releases it when this widget holds it
   void SetFocusFlag(bool value) { has_focus_ = value; }  // the flag alone, no focus change
 
@@ -125,6 +139,7 @@ class JWidget : public JObject {
   bool IsFocusable() const { return focusable_; }
   bool IsDraggable() const { return draggable_; }
   bool ClipsToExtents() const { return clip_to_ext_; }
+  void SetClipsToExtents(bool clip) { clip_to_ext_ = clip; }
   const InlineString& Cursor() const { return cursor_; }
   void SetCursor(const char* name) { cursor_ = name; }
   uint32_t FgColor() const { return fg_color_; }
@@ -138,7 +153,6 @@ class JWidget : public JObject {
   void SetBgColor(uint32_t argb) { bg_color_ = argb; }
   void SetFontHeight(int32_t height) { font_height_ = height; }
   void SetFocusable(bool focusable) { focusable_ = focusable; }
-  void SetClipToExtents(bool clip) { clip_to_ext_ = clip; }
   void SetAlignment(int32_t x_align, int32_t y_align) { x_align_ = x_align, y_align_ = y_align; }  // no re-alignment
 
  private:

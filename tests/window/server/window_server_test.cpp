@@ -1,4 +1,4 @@
-#include "window/window_server.h"
+#include "window/server/window_server.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>

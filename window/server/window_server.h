@@ -30,8 +30,8 @@
 #include "platform/system/frame_pacer.h"
 #include "platform/window/instance_lock.h"
 #include "platform/window/messages.h"
-#include "window/input_events.h"
-#include "window/widget.h"
+#include "window/input/input_events.h"
+#include "window/base/widget.h"
 
 namespace platform {
 class Window;
@@ -130,6 +130,8 @@ class JWindowServer : public JWidget {
   class Service;  // the published WindowInterface
 
   JObject* TreeRoot();     // the outermost ancestor: the core in a running program
+  void ResetDrag();        // no owner, source or button; state none, part -1
+  void ChooseCursor();     // Cursor: the last hovered widget's in drawing order, or "default"
   void WaitForPacer();
   void WarpPointer();      // the system pointer to (MouseX, MouseY)
   bool AdoptWindow();

@@ -1,15 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/objects/object.h"
 #include "support/fake_draw.h"
 #include "support/fake_render.h"
 #include "support/recording_persist.h"
 #include "support/registry_fixture.h"
-#include "window/widget.h"
+#include "window/base/widget.h"
 #include "window/window_module.h"
-#include "window/window_server.h"
+#include "window/server/window_server.h"
 
 namespace {
 
@@ -122,19 +123,45 @@ TEST_F(GuiPassTest, BoundsOfEveryObjectUnlessItsOwnFlagIsSet) {
                              "pre excluded", "post excluded"}));
 }
 
-TEST_F(GuiPassTest, AHookThatRemovesItselfDoesNotBreakTheWalk) {
-  class Leaver : public HookedObject {
+// A pre-render hook that takes objects out of the tree: the walk goes on after the visited
+// child wherever it stands now, so every child still there is drawn once this frame.
+TEST_F(GuiPassTest, HooksThatRemoveObjectsLeaveTheRestOfTheWalkWhole) {
+  class Remover : public HookedObject {
    public:
     void PreRender() override {
       HookedObject::PreRender();
-      GetParent()->RemoveChild(this);  // the walk still holds it until its post-render hook
+      JObject* parent = GetParent();
+      for (const std::string& name : victims) {
+        for (int32_t i = 0; i < parent->NumChildren(); ++i) {
+          if (name == parent->GetChild(i)->GetName()) parent->RemoveChild(parent->GetChild(i));
+        }
+      }
     }
+    std::vector<std::string> victims;
   };
-  Add<Leaver>(server, "leaver");
-  Add<HookedObject>(server, "next");
-  server->UpdateGui();
-  EXPECT_EQ(calls, (CallList{"pre leaver", "post leaver"})) << "the next child moved into the visited place";
-  EXPECT_EQ(server->NumChildren(), 1);
+  const struct {
+    const char* name;
+    std::vector<std::string> victims;  // what the hook of "b" removes
+    CallList want;
+  } cases[] = {
+      {"itself", {"b"}, {"pre a", "post a", "pre b", "post b", "pre c", "post c", "pre d", "post d"}},
+      {"a later sibling", {"c"}, {"pre a", "post a", "pre b", "post b", "pre d", "post d"}},
+      {"an earlier sibling", {"a"}, {"pre a", "post a", "pre b", "post b", "pre c", "post c", "pre d", "post d"}},
+      {"itself and an earlier one", {"a", "b"},
+       {"pre a", "post a", "pre b", "post b", "pre c", "post c", "pre d", "post d"}},
+      {"every sibling", {"a", "c", "d"}, {"pre a", "post a", "pre b", "post b"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server->RemoveAllChildren();
+    Add<HookedObject>(server, "a");
+    Add<Remover>(server, "b")->victims = c.victims;
+    Add<HookedObject>(server, "c");
+    Add<HookedObject>(server, "d");
+    calls.clear();
+    server->UpdateGui();
+    EXPECT_EQ(calls, c.want);
+  }
 }
 
 TEST_F(GuiPassTest, InitLoadsRootwindowAndReloadWidgetsLoadsEachChild) {

@@ -1,4 +1,4 @@
-#include "window/window_server.h"
+#include "window/server/window_server.h"
 
 #include <chrono>
 #include <string>
@@ -36,14 +36,6 @@ int32_t MouseTypeOf(platform::MessageKind kind) {
     case platform::MessageKind::DoubleClick: return kMouseDoubleClick;
     default: return kMouseMove;
   }
-}
-
-// The object and every ancestor are Visible.
-bool AllVisible(const JObject* object) {
-  for (; object; object = object->GetParent()) {
-    if (!object->IsVisible()) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -337,55 +329,4 @@ void JWindowServer::WindowProc(const platform::Message& message) {
     case MessageKind::Character:  // the pump hands characters over with their key press
     case MessageKind::Quit: break;
   }
-}
-
-void JWindowServer::RouteMouse(MouseEvent* event) {
-  if (!event) return;
-  mouse_x_ = static_cast<float>(event->x);
-  mouse_y_ = static_cast<float>(event->y);
-}
-
-void JWindowServer::RouteWheel(WheelEvent*) {}
-
-void JWindowServer::RouteKey(KeyEvent*) {}
-
-void JWindowServer::UpdateGui() {
-  if (g_render_interface) g_render_interface->SetViewport(GetAbsoluteExtents());
-  if (JWidget* focus = GetFocusWidget(); focus && !AllVisible(focus)) focus->SetFocus(false);
-  if (JWidget* capture = GetCaptureWidget(); capture && !AllVisible(capture)) capture->SetCapture(false);
-  EmitAll();
-  DrawWidgetTree(this, false);
-  if (JWidget* focus = GetFocusWidget()) {
-    KeepAlive hold(focus);
-    DrawWidgetTree(focus, true);
-  }
-}
-
-void JWindowServer::DrawWidgetTree(JObject* object, bool focus_pass) {
-  if (!object || !object->IsVisible()) return;
-  JWidget* widget = AsWidget(object);
-  if (!focus_pass && widget && widget->HasFocus()) return;  // drawn last, in the focus pass
-  bool clipped = false;
-  Rect saved_viewport;
-  if (object != this) {
-    if (object->IsSignalSink()) object->PullAll();
-    if (widget) {
-      if (widget->ClipsToExtents() && g_render_interface) {
-        saved_viewport = g_render_interface->GetViewport();
-        clipped = true;
-        g_render_interface->SetViewport(widget->GetAbsoluteExtents());
-      }
-      widget->Realign();
-    }
-    object->PreRender();
-  }
-  if (GetDrawBounds() && !object->GetDrawBounds()) object->RenderBounds();
-  const int32_t count = object->NumChildren();
-  for (int32_t i = 0; i < count; ++i) {
-    JObject* child = object->GetChild(i);
-    KeepAlive hold(child);
-    DrawWidgetTree(child, focus_pass);
-  }
-  if (object != this) object->PostRender();
-  if (clipped && g_render_interface) g_render_interface->SetViewport(saved_viewport);
 }

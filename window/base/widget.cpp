@@ -1,4 +1,4 @@
-#include "window/widget.h"
+#include "window/base/widget.h"
 
 #include <algorithm>
 
@@ -231,9 +231,11 @@ void JWidget::SetAlpha(float alpha) { fg_color_ = WithAlpha(fg_color_, alpha); }
 float JWidget::GetBgAlpha() const { return Channel(bg_color_, 24); }
 void JWidget::SetBgAlpha(float alpha) { bg_color_ = WithAlpha(bg_color_, alpha); }
 
-void JWidget::SetFocus(bool value) {
+void JWidget::SetFocus(bool value) { SetFocusBelow(nullptr, value); }
+
+void JWidget::SetFocusBelow(const JWidget* ancestor, bool value) {
   const WeakHandle self(this);  // a focus hook on the way may take this widget out of the tree
-  if (JWidget* parent = AsWidget(GetParent())) parent->SetFocus(value);
+  if (JWidget* parent = AsWidget(GetParent()); parent && parent != ancestor) parent->SetFocusBelow(ancestor, value);
   if (!g_window_interface || self.IsEmpty()) return;
   g_window_interface->SetFocus(value && focusable_ ? this : nullptr);
 }

@@ -5,8 +5,25 @@
 #include <cstdint>
 
 #include "core/math/geometry2d.h"
+#include "core/objects/weak_handle.h"
 
 class JWidget;
+
+// A widget held weakly: it reads as null once the widget has been destroyed, so a record
+// that outlives a widget never calls it. Assigned and compared like a plain pointer.
+class WeakWidget {
+ public:
+  WeakWidget() = default;
+  WeakWidget(JWidget* widget) { *this = widget; }  // NOLINT: stands in for a plain pointer
+  WeakWidget& operator=(JWidget* widget);
+
+  JWidget* Get() const;
+  operator JWidget*() const { return Get(); }  // NOLINT
+  JWidget* operator->() const { return Get(); }
+
+ private:
+  WeakHandle handle_;
+};
 
 enum MouseButton : int32_t { kMouseNone = 0, kMouseLeft = 1, kMouseMiddle = 2, kMouseRight = 4 };
 enum MouseEventType : int32_t {
@@ -48,7 +65,19 @@ struct DragState {
   Vec2 previous;                // pointer of the previous event
   int32_t button = kMouseNone;  // button of the last button-down; 0 after a reset
   int32_t state = kDragNone;    // DragPhase
-  JWidget* owner = nullptr;     // a widget that claimed the drag as its handler
-  JWidget* source = nullptr;    // the widget being dragged
+  WeakWidget owner;             // a widget that claimed the drag as its handler
+  WeakWidget source;            // the widget being dragged
   int32_t part = -1;            // which part of the owner is dragged, the owner's choice
+};
+
+// What one routed mouse event has been through, handed down the dispatch by the window
+// server: the subtrees it was offered to already, so that no widget hears it twice, and the
+// capture widget, which hears it (JWidget::OnMouse) even where the pointer is outside it.
+struct MouseRoute {
+  WeakHandle capture;
+  WeakHandle offered[2];
+
+  bool WasOffered(const JObject* object) const {
+    return object && (offered[0].Get() == object || offered[1].Get() == object);
+  }
 };

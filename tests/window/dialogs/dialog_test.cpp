@@ -1,0 +1,150 @@
+#include "window/dialogs/dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/objects/core_object.h"
+#include "core/objects/core_registration.h"
+#include "support/recording_signal.h"
+#include "support/registry_fixture.h"
+#include "window/server/window_server.h"
+#include "window/window_module.h"
+
+namespace {
+
+// A dialog that notes its hooks and focus changes.
+class ProbeDialog : public JDialog {
+ public:
+  void OnFocusChanged(bool gained) override {
+    notes.push_back(gained ? "gained" : "lost");
+    JDialog::OnFocusChanged(gained);
+  }
+  void OnShown() override { notes.push_back("shown"); }
+  void OnClosed() override { notes.push_back("closed"); }
+  std::vector<std::string> notes;
+};
+
+class DialogTest : public RegistryTest {
+ protected:
+  void SetUp() override {
+    RegistryTest::SetUp();
+    RegisterObjectClass();
+    RegisterWindowClasses();
+    server = static_cast<JWindowServer*>(Registry().CreateObject("windowserver"));
+    server->AddRef();
+    dialog = new ProbeDialog;
+    dialog->SetName("page");
+    server->AddChild(dialog);
+  }
+  void TearDown() override {
+    server->Release();
+    RegistryTest::TearDown();
+  }
+  JWidget* AddWidget(JObject* parent, const char* name, bool focusable) {
+    auto* widget = static_cast<JWidget*>(Registry().CreateObject("widget"));
+    widget->SetName(name);
+    widget->SetMemberText("Focusable", focusable ? "true" : "false");
+    parent->AddChild(widget);
+    return widget;
+  }
+
+  JWindowServer* server = nullptr;
+  ProbeDialog* dialog = nullptr;
+};
+
+}  // namespace
+
+TEST_F(DialogTest, ShowingHandsTheFocusOnToTheDefaultWidgetOnce) {
+  JObject* group = new JObject;
+  dialog->AddChild(group);
+  JWidget* ok = AddWidget(group, "ok", true);
+  dialog->SetMemberText("Focusable", "true");
+  dialog->SetDefaultFocus("ok");
+  dialog->Show();
+  EXPECT_EQ(server->GetFocusWidget(), ok);
+  EXPECT_TRUE(ok->HasFocus());
+  EXPECT_FALSE(dialog->HasFocus());
+  EXPECT_EQ(dialog->notes, (std::vector<std::string>{"shown", "gained", "lost"}));
+}
+
+TEST_F(DialogTest, TheFocusAfterShowing) {
+  const struct {
+    const char* name;
+    bool dialog_focusable;
+    const char* default_focus;
+    const char* want;  // the focus widget's name, or "" for none
+  } cases[] = {
+      {"a focusable dialog without a default keeps the focus", true, "", "page"},
+      {"a default naming nothing leaves it with the dialog", true, "missing", "page"},
+      {"a default naming the dialog itself", true, "page", "page"},
+      {"a default that cannot take the focus clears it", true, "label", ""},
+      {"a dialog that is not focusable clears the focus", false, "ok", ""},
+  };
+  JWidget* other = AddWidget(server, "other", true);
+  AddWidget(dialog, "ok", true);
+  AddWidget(dialog, "label", false);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    other->SetFocus(true);
+    dialog->SetMemberText("Focusable", c.dialog_focusable ? "true" : "false");
+    dialog->SetDefaultFocus(c.default_focus);
+    dialog->Show();
+    JWidget* focus = server->GetFocusWidget();
+    EXPECT_EQ(std::string(focus ? focus->GetName() : ""), c.want);
+  }
+}
+
+TEST_F(DialogTest, ShowAndCloseSignalInOrderAndRecordTheRootObject) {
+  RegisterCoreClasses();
+  auto* core = new JCore;
+  core->SetName("core");
+  core->AddRef();
+  core->AddChild(server);  // the dialog's path then starts at the core
+  RecordingSignal signals;
+  dialog->SetVisible(false);
+  dialog->SetEnabled(false);
+  signals.calls.clear();
+  dialog->InvokeMember("OnShow", -1);
+  EXPECT_TRUE(dialog->IsVisible());
+  EXPECT_TRUE(dialog->IsEnabled());
+  EXPECT_STREQ(core->GetRootObject(), "core.wnd.page");
+  EXPECT_EQ(signals.calls, (std::vector<std::string>{"emit page Visible", "emit page Enabled",
+                                                     "emit core RootObject", "emit page Visible",
+                                                     "emit page Enabled", "emit page OnShow"}));
+  signals.calls.clear();
+  dialog->InvokeMember("OnClose", -1);
+  EXPECT_FALSE(dialog->IsVisible());
+  EXPECT_EQ(signals.calls, (std::vector<std::string>{"emit page Visible", "emit page OnClose"}));
+  EXPECT_EQ(dialog->notes, (std::vector<std::string>{"shown", "closed"}));
+  core->RemoveChild(server);
+  core->Release();
+}
+
+TEST_F(DialogTest, OkCancelAndTheDefaults) {
+  EXPECT_EQ(dialog->Result(), 0);
+  dialog->InvokeMember("OnOK", -1);
+  EXPECT_EQ(dialog->Result(), JDialog::kResultOk);
+  dialog->InvokeMember("OnCancel", -1);
+  EXPECT_EQ(dialog->Result(), JDialog::kResultCancel);
+  EXPECT_TRUE(dialog->ClipsToExtents());
+  InlineString text;
+  for (const char* member : {"Modal", "Floating"}) {
+    ASSERT_TRUE(dialog->GetMemberText(member, text)) << member;
+    EXPECT_EQ(text, "false") << member;
+  }
+}
+
+TEST_F(DialogTest, FindWidgetFindsOnlyWidgets) {
+  JObject* plain = new JObject;
+  plain->SetName("plain");
+  dialog->AddChild(plain);
+  JWidget* ok = AddWidget(plain, "ok", false);
+  EXPECT_EQ(FindWidget("ok", dialog), ok);
+  EXPECT_EQ(FindWidget("plain", dialog), nullptr);
+  EXPECT_EQ(FindWidget("missing", dialog), nullptr);
+  EXPECT_EQ(FindWidget(nullptr, dialog), nullptr);
+  EXPECT_EQ(AsDialog(dialog), dialog);
+  EXPECT_EQ(AsDialog(ok), nullptr);
+}

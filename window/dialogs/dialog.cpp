@@ -1,0 +1,66 @@
+#include "window/dialogs/dialog.h"
+
+#include <string>
+
+#include "core/members/member_binders.h"
+#include "core/objects/core_object.h"
+#include "core/objects/weak_handle.h"
+
+JDialog* AsDialog(JObject* object) { return ObjectCast<JDialog>(object); }
+
+JWidget* FindWidget(const char* name, JObject* context) {
+  if (!name) return nullptr;
+  const std::string text = std::string(JWidget::class_info_ ? JWidget::class_info_->ClassName().c_str() : "*") +
+                           ":" + name;
+  return AsWidget(ClassRegistry::Instance().FindObject(text.c_str(), nullptr, context));
+}
+
+JDialog::JDialog() { SetClipsToExtents(true); }
+
+void JDialog::Describe(ClassInfo& info) {
+  info.SetBaseClassName("widget");
+  BindBool(info, "Modal", &JDialog::modal_);
+  BindBool(info, "Floating", &JDialog::floating_);
+  BindString(info, "DefaultFocus", &JDialog::default_focus_);
+  BindMethod(info, "OnOK", &JDialog::Ok);
+  BindMethod(info, "OnCancel", &JDialog::Cancel);
+  BindMethod(info, "Show", &JDialog::Show);
+  BindMethod(info, "OnShow", &JDialog::Show);
+  BindMethod(info, "Close", &JDialog::Close);
+  BindMethod(info, "OnClose", &JDialog::Close);
+}
+
+void JDialog::Show() {
+  KeepAlive hold(this);  // the hooks and signals below may take the dialog out of the tree
+  SetVisible(true);
+  SetEnabled(true);
+  if (JCore* core = JCore::Instance()) {
+    InlineString path;
+    GetFullPath(path);
+    core->SetRootObject(path.c_str());
+  }
+  OnShown();
+  SetVisible(true);
+  SetEnabled(true);
+  SetFocus(true);
+  Emit("OnShow");
+}
+
+void JDialog::Close() {
+  KeepAlive hold(this);
+  SetVisible(false);
+  OnClosed();
+  Emit("OnClose");
+}
+
+void JDialog::OnFocusChanged(bool gained) {
+  if (!gained || handing_focus_) return;
+  JWidget* target = FindWidget(default_focus_.c_str(), this);
+  if (!target || target == this) return;
+  // The dialog keeps its part of the focus chain: only the widgets below it are set, so the
+  // focus moves on once instead of coming back here.
+  const WeakHandle self(this);
+  handing_focus_ = true;
+  target->SetFocusBelow(this, true);
+  if (!self.IsEmpty()) handing_focus_ = false;
+}

@@ -1,0 +1,192 @@
+// The window server's input routing: the three operations the window procedure calls with
+// each input record. Mouse events go to the capture widget, then the focus widget, then the
+// top-level widgets from the front; wheel and key events go to the capture and focus
+// subtrees and then to every visible widget in front-most order. An event reaches each
+// widget at most once, and every hook runs while its widget holds a count, so handlers may
+// take widgets out of the tree or destroy them.
+#include <cmath>
+#include <vector>
+
+#include "core/objects/weak_handle.h"
+#include "window/input/child_walk.h"
+#include "window/server/window_server.h"
+
+namespace {
+
+// The object and every ancestor are Visible.
+bool AllVisible(const JObject* object) {
+  for (; object; object = object->GetParent()) {
+    if (!object->IsVisible()) return false;
+  }
+  return true;
+}
+
+// The object is root or lies below it.
+bool InSubtree(const JObject* object, const JObject* root) {
+  return root && object && (object == root || object->IsDescendantOf(root));
+}
+
+bool Held(const std::vector<WeakHandle>& offered, const JObject* object) {
+  for (const WeakHandle& handle : offered) {
+    if (handle.Get() == object) return true;
+  }
+  return false;
+}
+
+// Offers a wheel event to a subtree: its root first (unless it is the window server), then
+// every all-visible widget below it in front-most order, leaving out what lies in skip's
+// subtree, until one handles it.
+void WheelToSubtree(JWidget* root, const JObject* server, const JObject* skip, WheelEvent* event) {
+  if (!root) return;
+  KeepAlive hold(root);
+  if (root != server) root->OnWheel(event);
+  WidgetTreeIterator walk(root);
+  for (JObject* node = walk.First(); node && !event->handled; node = walk.Next()) {
+    JWidget* widget = AsWidget(node);
+    if (!widget || !AllVisible(widget) || InSubtree(widget, skip)) continue;
+    KeepAlive hold_node(widget);
+    widget->OnWheel(event);
+  }
+}
+
+}  // namespace
+
+void JWindowServer::ResetDrag() {
+  drag_.owner = nullptr;
+  drag_.source = nullptr;
+  drag_.button = kMouseNone;
+  drag_.state = kDragNone;
+  drag_.part = -1;
+}
+
+void JWindowServer::RouteMouse(MouseEvent* event) {
+  if (!event) return;
+  DragState& drag = drag_;
+  const Vec2 point{static_cast<float>(event->x), static_cast<float>(event->y)};
+  if (drag.state == kDragStart || drag.state == kDragDrop) ResetDrag();
+  if (event->type == kMouseDown) {
+    drag.start = drag.current = drag.previous = point;
+    drag.button = event->button;
+  }
+  drag.previous = drag.current;
+  drag.current = point;
+  drag.handled = false;
+  // Every release is a drop, whether a drag was on or not.
+  if (event->type == kMouseUp || (event->button == kMouseNone && drag.state != kDragNone)) drag.state = kDragDrop;
+  if (drag.button != kMouseNone && drag.state == kDragNone &&
+      std::hypot(point.x - drag.start.x, point.y - drag.start.y) >= drag_start_dist_) {
+    drag.state = kDragStart;
+    drag.owner = nullptr;
+    drag.source = nullptr;
+  }
+  mouse_x_ = point.x;
+  mouse_y_ = point.y;
+
+  MouseRoute route;
+  JWidget* capture = GetCaptureWidget();
+  route.capture.Set(capture);
+  if (capture) {
+    capture->DispatchMouse(event, &drag, &route);
+    if (event->handled) return;
+    route.offered[0].Set(capture);
+  }
+  JWidget* focus = GetFocusWidget();
+  if (focus && !InSubtree(focus, route.offered[0].Get())) {
+    focus->DispatchMouse(event, &drag, &route);
+    if (event->handled) return;
+    route.offered[1].Set(focus);
+  }
+  ChildWalk top_level(this, ChildWalk::Order::LastToFirst);
+  while (JObject* child = top_level.Next()) {
+    if (JWidget* widget = AsWidget(child)) {
+      widget->DispatchMouse(event, &drag, &route);
+      if (event->handled) break;
+    }
+  }
+
+  const int32_t x = event->x;
+  const int32_t y = event->y;
+  if (drag.state == kDragDrop) {
+    if (JWidget* owner = drag.owner; owner && !owner->HitTest(x, y)) {
+      KeepAlive hold(owner);
+      owner->OnDrag(&drag);
+    }
+    if (JWidget* source = drag.source) {
+      KeepAlive hold(source);
+      source->OnDrag(&drag);
+      if (JWidget* still = drag.source) still->SetBeingDragged(false);
+    }
+  } else if (drag.state == kDragging) {
+    // A source under the pointer heard this event in the dispatch already.
+    if (JWidget* source = drag.source; source && !source->HitTest(x, y)) {
+      KeepAlive hold(source);
+      source->OnDrag(&drag);
+    }
+  }
+}
+
+void JWindowServer::RouteWheel(WheelEvent* event) {
+  if (!event) return;
+  JWidget* capture = GetCaptureWidget();
+  const WeakHandle capture_held(capture);
+  WheelToSubtree(capture, this, nullptr, event);
+  if (event->handled) return;
+  capture = AsWidget(capture_held.Get());
+  JWidget* focus = GetFocusWidget();
+  const WeakHandle focus_held(focus);
+  if (focus && !InSubtree(focus, capture)) {
+    WheelToSubtree(focus, this, capture, event);
+    if (event->handled) return;
+  }
+  capture = AsWidget(capture_held.Get());
+  focus = AsWidget(focus_held.Get());
+  WidgetTreeIterator walk(this);
+  for (JObject* node = walk.First(); node && !event->handled; node = walk.Next()) {
+    JWidget* widget = AsWidget(node);
+    if (!widget || !AllVisible(widget) || InSubtree(widget, focus) || InSubtree(widget, capture)) continue;
+    KeepAlive hold(widget);
+    widget->OnWheel(event);
+  }
+}
+
+void JWindowServer::RouteKey(KeyEvent* event) {
+  if (!event) return;
+  const WeakHandle focus(GetFocusWidget());
+  std::vector<WeakHandle> ancestors;  // the focus widget's ancestors that heard the key
+  if (JWidget* widget = AsWidget(focus.Get())) {
+    // 1. The focus widget's subtree, the focus widget itself left out.
+    WidgetTreeIterator walk(widget);
+    for (JObject* node = walk.First(); node && !event->handled; node = walk.Next()) {
+      JWidget* below = AsWidget(node);
+      if (!below || !AllVisible(below)) continue;
+      KeepAlive hold(below);
+      below->OnKey(event);
+    }
+    if (event->handled) return;
+    // 2. Its widget ancestors, nearest first, up to the window server.
+    JObject* up = focus.Get() ? focus.Get()->GetParent() : nullptr;
+    while (JWidget* ancestor = AsWidget(up)) {
+      if (ancestor == this) break;
+      KeepAlive hold(ancestor);
+      ancestors.emplace_back(ancestor);
+      ancestor->OnKey(event);
+      if (event->handled) return;
+      up = ancestor->GetParent();
+    }
+  }
+  // 3. Every visible widget in front-most order, the focus widget in its place.
+  JObject* focus_now = focus.Get();
+  WidgetTreeIterator walk(this);
+  for (JObject* node = walk.First(); node && !event->handled; node = walk.Next()) {
+    JWidget* widget = AsWidget(node);
+    if (!widget || !AllVisible(widget)) continue;
+    if ((focus_now && widget->IsDescendantOf(focus_now)) || Held(ancestors, widget)) continue;
+    widget->AddRef();
+    widget->OnKey(event);
+    if (widget->RefCount() < 2) {  // taken out of the tree by its own handler: routing ends
+      widget->Release();
+      return;
+    }
+    widget->Release();
+  }
+}

@@ -1,0 +1,103 @@
+// JWidget's part of input routing: offering mouse, key and wheel events to a widget and its
+// subtree. Every hook runs while the widget holds a count, and child lists are walked with
+// ChildWalk, so a handler may remove or destroy any widget, itself included.
+#include "core/objects/weak_handle.h"
+#include "window/base/widget.h"
+#include "window/input/child_walk.h"
+
+namespace {
+
+// The signal a button event emits in the widget's name; null for a move and unknown values.
+const char* ButtonSignal(int32_t type, int32_t button) {
+  static constexpr const char* kSignals[4][3] = {
+      {"onlbdown", "onmbdown", "onrbdown"},
+      {"onlbup", "onmbup", "onrbup"},
+      {"onlbclick", "onmbclick", "onrbclick"},
+      {"onlbdblclick", "onmbdblclick", "onrbdblclick"},
+  };
+  int32_t column;
+  switch (button) {
+    case kMouseLeft: column = 0; break;
+    case kMouseMiddle: column = 1; break;
+    case kMouseRight: column = 2; break;
+    default: return nullptr;
+  }
+  if (type < kMouseDown || type > kMouseDoubleClick) return nullptr;
+  return kSignals[type - kMouseDown][column];
+}
+
+bool TakesPart(const JObject* object) { return object->IsVisible() && object->IsEnabled(); }
+
+// A key or wheel event down a subtree: the widget children last first, each with its own
+// subtree, until one handles it; then the widget itself when asked.
+template <class Event>
+void DispatchDown(JWidget* widget, Event* event, void (JWidget::*hook)(Event*), bool include_self) {
+  if (!event || !TakesPart(widget)) return;
+  KeepAlive hold(widget);
+  ChildWalk walk(widget, ChildWalk::Order::LastToFirst);
+  while (JObject* child = walk.Next()) {
+    if (JWidget* below = AsWidget(child)) {
+      DispatchDown(below, event, hook, true);
+      if (event->handled) return;
+    }
+  }
+  if (include_self) (widget->*hook)(event);
+}
+
+}  // namespace
+
+void JWidget::DispatchMouse(MouseEvent* event, DragState* drag, const MouseRoute* route) {
+  if (!event || !drag || !TakesPart(this)) return;
+  if (route && route->WasOffered(this)) return;  // this subtree heard the event already
+  KeepAlive hold(this);
+  DispatchMouseToChildren(this, event, drag, route);
+  if (HitTest(event->x, event->y)) {
+    if (!hovered_) {
+      Emit("OnHover");
+      OnHoverStart();
+      hovered_ = true;
+    }
+    OnMouse(event);
+    if (const char* signal = ButtonSignal(event->type, event->button)) Emit(signal);
+    if (drag->state != kDragNone && !drag->handled) {
+      OnDrag(drag);
+      if (drag->state == kDragStart && (drag->owner == this || drag->source == this)) {
+        drag->handled = true;
+        drag->state = kDragging;
+        const Rect abs = GetAbsoluteExtents();
+        drag->grab_offset = {static_cast<float>(event->x) - abs.Left, static_cast<float>(event->y) - abs.Top};
+        if (JWidget* source = drag->source) source->being_dragged_ = true;
+      }
+      if (drag->handled) event->handled = true;
+    }
+    return;
+  }
+  // The capture widget hears what happens outside it too, a release above all.
+  if (route && route->capture.Get() == this) OnMouse(event);
+  if (hovered_) {
+    Emit("OnStopHover");
+    hovered_ = false;
+  }
+}
+
+void JWidget::DispatchMouseToChildren(JObject* object, MouseEvent* event, DragState* drag,
+                                      const MouseRoute* route) {
+  if (!object || !event || !drag || !TakesPart(object)) return;
+  KeepAlive hold(object);
+  ChildWalk walk(object, ChildWalk::Order::LastToFirst);
+  while (JObject* child = walk.Next()) {
+    if (JWidget* widget = AsWidget(child)) {
+      widget->DispatchMouse(event, drag, route);
+      if (event->handled && (drag->state == kDragNone || drag->handled)) return;
+    } else {
+      DispatchMouseToChildren(child, event, drag, route);
+      if (event->handled) return;
+    }
+  }
+}
+
+void JWidget::DispatchKey(KeyEvent* event, bool include_self) {
+  DispatchDown(this, event, &JWidget::OnKey, include_self);
+}
+
+void JWidget::DispatchWheel(WheelEvent* event) { DispatchDown(this, event, &JWidget::OnWheel, true); }

@@ -59,11 +59,13 @@ void JListBox::DropTemplate() {
 
 // The count taken on the template keeps a made one alive (it is in no tree) and a found one
 // usable while it is moved about; an earlier template's count is given back first.
+// Initialising again finds the template again: a different widget of the name replaces the
+// one in use; finding none keeps it (a label made earlier is not made a second time).
 void JListBox::Init() {
   initialised_ = true;
   JWidget* found = FindWidget(template_name_.c_str(), this);
   if (found && (found == this || IsDescendantOf(found))) found = nullptr;  // no list of itself
-  if (found && found == counted_template_) return;
+  if (found ? found == counted_template_ : Template() != nullptr) return;
   DropTemplate();
   if (!found) {
     JLabel* label = new JLabel;
@@ -72,8 +74,9 @@ void JListBox::Init() {
     label->SetFont(GetFont());
     label->SetFontHeight(GetFontHeight());
     label->SetFgColor(FgColor());
-    const Rect own = GetExtents();
-    label->SetExtents({own.Left, own.Top, own.Width, static_cast<float>(GetFontHeight())});
+    // At the list's own top-left: items lie inside the list, so its place in its parent
+    // would count twice.
+    label->SetExtents({0.0f, 0.0f, GetExtents().Width, static_cast<float>(GetFontHeight())});
     found = label;
   }
   found->AddRef();
@@ -83,7 +86,9 @@ void JListBox::Init() {
 
 void JListBox::SetTemplate(const char* name) {
   template_name_ = name ? name : "";
-  if (initialised_) Init();
+  if (!initialised_) return;
+  DropTemplate();  // the old template is given back, found or made
+  Init();
 }
 
 void JListBox::SetNumItems(int32_t count) {

@@ -87,7 +87,7 @@ class ListTest : public WidgetSetTest {
 }  // namespace
 
 TEST_F(ListTest, ItemsWithoutATemplateAreHiddenLabelsStackedByTheFontHeight) {
-  JListBox* list = List({0, 0, 100, 80}, 3);
+  JListBox* list = List({30, 40, 100, 80}, 3);
   ASSERT_EQ(list->GetNumItems(), 3);
   for (int32_t i = 0; i < 3; ++i) {
     JWidget* item = Item(list, i);
@@ -97,7 +97,7 @@ TEST_F(ListTest, ItemsWithoutATemplateAreHiddenLabelsStackedByTheFontHeight) {
     EXPECT_STREQ(item->GetText(), "listbox item");
     EXPECT_EQ(item->GetTag(), i);
     EXPECT_FALSE(item->IsVisible());
-    EXPECT_EQ(item->GetExtents(), (Rect{0, 12.0f * static_cast<float>(i), 100, 12}));
+    EXPECT_EQ(item->GetExtents(), (Rect{0, 12.0f * static_cast<float>(i), 100, 12})) << "inside the list";
   }
   JObject* first = list->GetChild(0);
   list->SetNumItems(3);
@@ -120,6 +120,8 @@ TEST_F(ListTest, ATemplateIsClonedWithItsSubtreeAndReplacingItGivesTheOldOneBack
   WeakHandle made(list->Template());
   ASSERT_FALSE(made.IsEmpty());
   EXPECT_EQ(made.Get()->GetParent(), nullptr);
+  list->InitTree();
+  EXPECT_EQ(list->Template(), made.Get()) << "initialised again, it keeps the label it made";
   const int32_t row_count = row->RefCount();
 
   list->SetTemplate("Row");

@@ -264,3 +264,29 @@ TEST_F(ListTest, AStringSelectorKeepsACopyOfItsItems) {
   ASSERT_TRUE(selector->GetMemberText("CanSelectNext", text));
   EXPECT_STREQ(text.c_str(), "true");
 }
+
+TEST_F(ListTest, AComboBoxWorksThroughTheWindowServersRouting) {
+  JComboBox* combo = new JComboBox;
+  combo->SetName("combo");
+  combo->SetExtents({100, 100, 120, 20});
+  server->AddChild(combo);
+  combo->InitTree();
+  JListBox* list = combo->List();
+  list->SetMemberText("Strings", "{ \"Low\", \"Medium\", \"High\" }");
+  list->SetVisible(false);
+  const auto route = [&](int32_t type, int32_t x, int32_t y) {
+    MouseEvent event;
+    event.type = type, event.button = kMouseLeft, event.x = x, event.y = y;
+    server->RouteMouse(&event);
+  };
+  for (int32_t x : {150, 215}) {  // on the box, then on its thumb
+    route(kMouseDown, x, 110);
+    route(kMouseUp, x, 110);
+    EXPECT_TRUE(list->IsVisible()) << "opened by a click at " << x;
+    route(kMouseDown, 150, 120 + 12 + 5);  // Medium
+    route(kMouseUp, 150, 120 + 12 + 5);
+    EXPECT_FALSE(list->IsVisible());
+    EXPECT_EQ(combo->GetSelectedItem(), 1);
+  }
+  server->RemoveChild(combo);
+}

@@ -11,6 +11,7 @@
 
 #include "platform/gpu/gpu_device.h"
 #include "platform/window/window.h"
+#include "support/back_buffer.h"
 #include "support/fake_window.h"
 
 constexpr int kWidth = 64;
@@ -24,13 +25,7 @@ inline bool LoadGlDriver() {
 }
 
 // ARGB of a pixel of the back buffer, rows counted from the top.
-inline uint32_t ReadBackPixel(int x, int y) {
-  uint8_t bgra[4] = {};
-  glReadPixels(x, kHeight - 1 - y, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, bgra);
-  uint32_t argb;
-  std::memcpy(&argb, bgra, 4);
-  return argb;
-}
+inline uint32_t ReadBackPixel(int x, int y) { return ReadBackBufferPixel(x, y, kHeight); }
 
 // A window server stand-in whose main window is a real hidden SDL window.
 class TestWindow : public FakeWindow {

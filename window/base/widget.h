@@ -111,9 +111,9 @@ class JWidget : public JObject {
   // Hidden or disabled widgets take no part, nor do their subtrees. The route (the window
   // server's) marks subtrees offered the event already and the capture widget; without one
   // the event is offered to the whole subtree.
-  void DispatchMouse(MouseEvent* event, DragState* drag, const MouseRoute* route = nullptr);
+  void DispatchMouse(MouseEvent* event, DragState* drag, MouseRoute* route = nullptr);
   static void DispatchMouseToChildren(JObject* object, MouseEvent* event, DragState* drag,
-                                      const MouseRoute* route = nullptr);
+                                      MouseRoute* route = nullptr);
   void DispatchKey(KeyEvent* event, bool include_self);  // widget children last first, then itself
   void DispatchWheel(WheelEvent* event);                 // the same with OnWheel, itself included
 

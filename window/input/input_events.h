@@ -3,6 +3,7 @@
 // widgets, and the one drag record the window server keeps for the whole program. A widget
 // that consumes an event sets its handled flag, which stops the routing.
 #include <cstdint>
+#include <vector>
 
 #include "core/math/geometry2d.h"
 #include "core/objects/weak_handle.h"
@@ -71,13 +72,22 @@ struct DragState {
 };
 
 // What one routed mouse event has been through, handed down the dispatch by the window
-// server: the subtrees it was offered to already, so that no widget hears it twice, and the
-// capture widget, which hears it (JWidget::OnMouse) even where the pointer is outside it.
+// server: the subtrees it was offered to already, so that no widget hears it twice, the
+// capture widget, which hears it (JWidget::OnMouse) even where the pointer is outside it,
+// and the widgets whose JWidget::OnDrag ran for it, so the drag owner and source are told
+// of a move or a drop once.
 struct MouseRoute {
   WeakHandle capture;
   WeakHandle offered[2];
+  std::vector<WeakHandle> heard_drag;
 
   bool WasOffered(const JObject* object) const {
     return object && (offered[0].Get() == object || offered[1].Get() == object);
+  }
+  bool HeardDrag(const JObject* object) const {
+    for (const WeakHandle& handle : heard_drag) {
+      if (handle.Get() == object) return true;
+    }
+    return false;
   }
 };

@@ -36,14 +36,14 @@ bool Held(const std::vector<WeakHandle>& offered, const JObject* object) {
 // Offers a wheel event to a subtree: its root first (unless it is the window server), then
 // every all-visible widget below it in front-most order, leaving out what lies in skip's
 // subtree, until one handles it.
-void WheelToSubtree(JWidget* root, const JObject* server, const JObject* skip, WheelEvent* event) {
+void WheelToSubtree(JWidget* root, const JObject* server, const WeakHandle& skip, WheelEvent* event) {
   if (!root) return;
   KeepAlive hold(root);
   if (root != server) root->OnWheel(event);
   WidgetTreeIterator walk(root);
   for (JObject* node = walk.First(); node && !event->handled; node = walk.Next()) {
     JWidget* widget = AsWidget(node);
-    if (!widget || !AllVisible(widget) || InSubtree(widget, skip)) continue;
+    if (!widget || !AllVisible(widget) || InSubtree(widget, skip.Get())) continue;
     KeepAlive hold_node(widget);
     widget->OnWheel(event);
   }
@@ -88,13 +88,14 @@ void JWindowServer::RouteMouse(MouseEvent* event) {
   if (capture) {
     capture->DispatchMouse(event, &drag, &route);
     if (event->handled) return;
-    route.offered[0].Set(capture);
+    route.offered[0].Assign(route.capture);  // the handle: a handler may have destroyed it
   }
   JWidget* focus = GetFocusWidget();
   if (focus && !InSubtree(focus, route.offered[0].Get())) {
+    const WeakHandle focus_held(focus);
     focus->DispatchMouse(event, &drag, &route);
     if (event->handled) return;
-    route.offered[1].Set(focus);
+    route.offered[1].Assign(focus_held);
   }
   ChildWalk top_level(this, ChildWalk::Order::LastToFirst);
   while (JObject* child = top_level.Next()) {
@@ -104,21 +105,21 @@ void JWindowServer::RouteMouse(MouseEvent* event) {
     }
   }
 
-  const int32_t x = event->x;
-  const int32_t y = event->y;
+  // The owner and the source hear a drop, and the source a move, unless they heard it in
+  // the dispatch already.
   if (drag.state == kDragDrop) {
-    if (JWidget* owner = drag.owner; owner && !owner->HitTest(x, y)) {
+    if (JWidget* owner = drag.owner; owner && !route.HeardDrag(owner)) {
       KeepAlive hold(owner);
+      route.heard_drag.emplace_back(owner);
       owner->OnDrag(&drag);
     }
     if (JWidget* source = drag.source) {
       KeepAlive hold(source);
-      source->OnDrag(&drag);
+      if (!route.HeardDrag(source)) source->OnDrag(&drag);
       if (JWidget* still = drag.source) still->SetBeingDragged(false);
     }
   } else if (drag.state == kDragging) {
-    // A source under the pointer heard this event in the dispatch already.
-    if (JWidget* source = drag.source; source && !source->HitTest(x, y)) {
+    if (JWidget* source = drag.source; source && !route.HeardDrag(source)) {
       KeepAlive hold(source);
       source->OnDrag(&drag);
     }
@@ -127,23 +128,20 @@ void JWindowServer::RouteMouse(MouseEvent* event) {
 
 void JWindowServer::RouteWheel(WheelEvent* event) {
   if (!event) return;
-  JWidget* capture = GetCaptureWidget();
-  const WeakHandle capture_held(capture);
-  WheelToSubtree(capture, this, nullptr, event);
+  // Handles, not pointers: any hook on the way may destroy the capture or focus widget.
+  const WeakHandle capture(GetCaptureWidget());
+  const WeakHandle focus(GetFocusWidget());
+  const WeakHandle none;
+  WheelToSubtree(AsWidget(capture.Get()), this, none, event);
   if (event->handled) return;
-  capture = AsWidget(capture_held.Get());
-  JWidget* focus = GetFocusWidget();
-  const WeakHandle focus_held(focus);
-  if (focus && !InSubtree(focus, capture)) {
-    WheelToSubtree(focus, this, capture, event);
+  if (JWidget* widget = AsWidget(focus.Get()); widget && !InSubtree(widget, capture.Get())) {
+    WheelToSubtree(widget, this, capture, event);
     if (event->handled) return;
   }
-  capture = AsWidget(capture_held.Get());
-  focus = AsWidget(focus_held.Get());
   WidgetTreeIterator walk(this);
   for (JObject* node = walk.First(); node && !event->handled; node = walk.Next()) {
     JWidget* widget = AsWidget(node);
-    if (!widget || !AllVisible(widget) || InSubtree(widget, focus) || InSubtree(widget, capture)) continue;
+    if (!widget || !AllVisible(widget) || InSubtree(widget, focus.Get()) || InSubtree(widget, capture.Get())) continue;
     KeepAlive hold(widget);
     widget->OnWheel(event);
   }
@@ -175,12 +173,11 @@ void JWindowServer::RouteKey(KeyEvent* event) {
     }
   }
   // 3. Every visible widget in front-most order, the focus widget in its place.
-  JObject* focus_now = focus.Get();
   WidgetTreeIterator walk(this);
   for (JObject* node = walk.First(); node && !event->handled; node = walk.Next()) {
     JWidget* widget = AsWidget(node);
     if (!widget || !AllVisible(widget)) continue;
-    if ((focus_now && widget->IsDescendantOf(focus_now)) || Held(ancestors, widget)) continue;
+    if ((focus.Get() && widget->IsDescendantOf(focus.Get())) || Held(ancestors, widget)) continue;
     widget->AddRef();
     widget->OnKey(event);
     if (widget->RefCount() < 2) {  // taken out of the tree by its own handler: routing ends

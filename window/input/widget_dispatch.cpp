@@ -46,7 +46,7 @@ void DispatchDown(JWidget* widget, Event* event, void (JWidget::*hook)(Event*), 
 
 }  // namespace
 
-void JWidget::DispatchMouse(MouseEvent* event, DragState* drag, const MouseRoute* route) {
+void JWidget::DispatchMouse(MouseEvent* event, DragState* drag, MouseRoute* route) {
   if (!event || !drag || !TakesPart(this)) return;
   if (route && route->WasOffered(this)) return;  // this subtree heard the event already
   KeepAlive hold(this);
@@ -61,6 +61,7 @@ void JWidget::DispatchMouse(MouseEvent* event, DragState* drag, const MouseRoute
     if (const char* signal = ButtonSignal(event->type, event->button)) Emit(signal);
     if (drag->state != kDragNone && !drag->handled) {
       OnDrag(drag);
+      if (route) route->heard_drag.emplace_back(this);
       if (drag->state == kDragStart && (drag->owner == this || drag->source == this)) {
         drag->handled = true;
         drag->state = kDragging;
@@ -81,7 +82,7 @@ void JWidget::DispatchMouse(MouseEvent* event, DragState* drag, const MouseRoute
 }
 
 void JWidget::DispatchMouseToChildren(JObject* object, MouseEvent* event, DragState* drag,
-                                      const MouseRoute* route) {
+                                      MouseRoute* route) {
   if (!object || !event || !drag || !TakesPart(object)) return;
   KeepAlive hold(object);
   ChildWalk walk(object, ChildWalk::Order::LastToFirst);

@@ -18,9 +18,11 @@
 // returns. A window that cannot be created or adopted is an error, and Run then ends with
 // exit code 1; a declined second instance ends with 0.
 //
-// The window server's own part of the tree walk is the GUI pass (UpdateGui): it walks the
-// widget tree in drawing order, the focused widget's subtree last. Main thread only; the
-// pacer thread shares only its event, the frame-rate cap and its stop flag.
+// The window server's own part of the tree walk is the GUI pass (UpdateGui, gui_pass.cpp): it
+// walks the widget tree in drawing order, the focused widget's subtree last, and chooses the
+// cursor. The input records reach the widgets through RouteMouse, RouteWheel and RouteKey
+// (window/input/routing.cpp): capture, focus, then the top-level widgets. Main thread only;
+// the pacer thread shares only its event, the frame-rate cap and its stop flag.
 #include <cstdint>
 #include <memory>
 

@@ -8,7 +8,7 @@
 #include "core/objects/core_object.h"
 #include "core/objects/core_registration.h"
 #include "support/recording_signal.h"
-#include "support/registry_fixture.h"
+#include "window/server_fixture.h"
 #include "window/server/window_server.h"
 #include "window/window_module.h"
 
@@ -26,21 +26,13 @@ class ProbeDialog : public JDialog {
   std::vector<std::string> notes;
 };
 
-class DialogTest : public RegistryTest {
+class DialogTest : public WindowServerFixture {
  protected:
   void SetUp() override {
-    RegistryTest::SetUp();
-    RegisterObjectClass();
-    RegisterWindowClasses();
-    server = static_cast<JWindowServer*>(Registry().CreateObject("windowserver"));
-    server->AddRef();
+    WindowServerFixture::SetUp();
     dialog = new ProbeDialog;
     dialog->SetName("page");
     server->AddChild(dialog);
-  }
-  void TearDown() override {
-    server->Release();
-    RegistryTest::TearDown();
   }
   JWidget* AddWidget(JObject* parent, const char* name, bool focusable) {
     auto* widget = static_cast<JWidget*>(Registry().CreateObject("widget"));
@@ -50,7 +42,6 @@ class DialogTest : public RegistryTest {
     return widget;
   }
 
-  JWindowServer* server = nullptr;
   ProbeDialog* dialog = nullptr;
 };
 

@@ -8,6 +8,7 @@
 #include "support/fake_render.h"
 #include "support/recording_persist.h"
 #include "support/registry_fixture.h"
+#include "window/server_fixture.h"
 #include "window/base/widget.h"
 #include "window/window_module.h"
 #include "window/server/window_server.h"
@@ -30,20 +31,15 @@ class HookedWidget : public JWidget {
   void PostRender() override { g_calls->push_back(std::string("post ") + GetName()); }
 };
 
-class GuiPassTest : public RegistryTest {
+class GuiPassTest : public WindowServerFixture {
  protected:
   void SetUp() override {
-    RegistryTest::SetUp();
-    RegisterObjectClass();
-    RegisterWindowClasses();
+    WindowServerFixture::SetUp();
     g_calls = &calls;
-    server = static_cast<JWindowServer*>(Registry().CreateObject("windowserver"));
-    server->AddRef();
   }
   void TearDown() override {
-    server->Release();
     g_calls = nullptr;
-    RegistryTest::TearDown();
+    WindowServerFixture::TearDown();
   }
 
   template <class T>
@@ -55,7 +51,6 @@ class GuiPassTest : public RegistryTest {
   }
 
   CallList calls;
-  JWindowServer* server = nullptr;
 };
 
 }  // namespace

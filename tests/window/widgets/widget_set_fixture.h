@@ -16,6 +16,7 @@
 #include "support/fake_window.h"
 #include "support/recording_signal.h"
 #include "support/registry_fixture.h"
+#include "support/sdl_events.h"
 #include "window/base/widget.h"
 #include "window/window_module.h"
 
@@ -87,11 +88,7 @@ class WidgetSetTest : public RegistryTest {
   static void HoldKey(SDL_Keycode sym, SDL_Scancode scancode, bool down) {
     static const bool events = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
     if (!events) return;
-    SDL_Event event{};
-    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    event.key.keysym.sym = sym;
-    event.key.keysym.scancode = scancode;
+    SDL_Event event = KeyPress(0, down ? SDL_KEYDOWN : SDL_KEYUP, sym, scancode, KMOD_NONE);
     SDL_PushEvent(&event);
     platform::Message message;
     while (platform::TakeMessage(message)) {

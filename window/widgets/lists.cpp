@@ -123,7 +123,9 @@ Rect JListBox::GetItemRect(int32_t index) {
   if (!item) return {};
   float before = 0.0f;
   for (int32_t i = 0; i < index; ++i) {
-    if (JWidget* earlier = AsWidget(GetChild(i))) before += vertical_ ? earlier->GetExtents().Height : earlier->GetExtents().Width;
+    if (const JWidget* earlier = AsWidget(GetChild(i))) {
+      before += vertical_ ? earlier->GetExtents().Height : earlier->GetExtents().Width;
+    }
   }
   const Rect own = item->GetExtents();
   return vertical_ ? Rect{own.Left, before, own.Width, own.Height} : Rect{before, own.Top, own.Width, own.Height};

@@ -1,11 +1,6 @@
--- The opening: runs once when the boot file starts. It waits a moment, marks the scenery
--- as shown and hides the reference that draws it a second time.
-log("intro: started")
+-- The opening: runs once when the title screen shows. After a moment the subtitle appears.
+log("intro: title screen shown")
 wait(0.5)
-local scenery = obj("scenery")
-set(scenery, "Tag", 2)
-log("intro: scenery is now tag " .. get(scenery, "Tag"))
-wait(0.25)
-set("echo", "Visible", false)
-log("intro: echo hidden, " .. #children("qorbex") .. " objects in the boot tree")
+set("subtitle", "Text", "a little adventure at dusk")
+log("intro: subtitle shown")
 set(obj("intro"), "AutoPlay", false)  -- once is enough: the track stops when this returns

@@ -1,6 +1,8 @@
 #include "support/fake_draw.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -95,7 +97,8 @@ Rect FakeDraw::GetFrameRect(int32_t pack, int32_t frame) {
 }
 int32_t FakeDraw::GetFrameWidth(int32_t pack, int32_t frame) {
   Note("GetFrameWidth " + std::to_string(pack) + " " + std::to_string(frame));
-  return 0;
+  auto found = frame_widths.find(pack);
+  return found == frame_widths.end() ? 0 : found->second;
 }
 int32_t FakeDraw::GetFrameHeight(int32_t pack, int32_t frame) {
   Note("GetFrameHeight " + std::to_string(pack) + " " + std::to_string(frame));
@@ -112,7 +115,7 @@ Vec2 FakeDraw::GetFramePoint2(int32_t pack, int32_t frame) {
 }
 uint32_t FakeDraw::GetPixel(int32_t pack, int32_t frame, const Vec2& point) {
   Note("GetPixel " + std::to_string(pack) + " " + std::to_string(frame) + " " + Point(point));
-  return 0;
+  return pixels ? pixels(pack, frame, point) : 0;
 }
 int32_t FakeDraw::GetNumFrames(int32_t pack) {
   Note("GetNumFrames " + std::to_string(pack));
@@ -139,8 +142,13 @@ void FakeDraw::DrawText(int32_t x, int32_t y, int32_t font, const char* text, ui
        (text ? text : "") + " " + HexText(argb) + " " + Num(height) + " " + std::to_string(max_length) + " " +
        std::to_string(spacing));
 }
-int32_t FakeDraw::GetTextWidth(int32_t font, const char* text, float height, int32_t, int32_t) {
+int32_t FakeDraw::GetTextWidth(int32_t font, const char* text, float height, int32_t max_length, int32_t) {
   Note("GetTextWidth " + std::to_string(font) + " " + (text ? text : "") + " " + Num(height));
+  if (auto each = char_widths.find(font); each != char_widths.end()) {
+    int32_t count = text ? static_cast<int32_t>(std::strlen(text)) : 0;
+    if (max_length >= 0) count = std::min(count, max_length);
+    return count * each->second;
+  }
   auto found = text_widths.find(font);
   return found == text_widths.end() ? 0 : found->second;
 }

@@ -144,6 +144,16 @@ class JWidget : public JObject {
   void SetCursor(const char* name) { cursor_ = name; }
   uint32_t FgColor() const { return fg_color_; }
   uint32_t BgColor() const { return bg_color_; }
+  uint32_t HoverFgColor() const { return hover_fg_color_; }
+  bool FiltersFont() const { return filter_font_; }
+  bool BlendsAdditively() const { return blend_add_; }
+  bool ConsumesEvents() const { return consume_events_; }
+  // Defaults that subclasses' constructors change.
+  void SetFgColor(uint32_t argb) { fg_color_ = argb; }
+  void SetBgColor(uint32_t argb) { bg_color_ = argb; }
+  void SetFontHeight(int32_t height) { font_height_ = height; }
+  void SetFocusable(bool focusable) { focusable_ = focusable; }
+  void SetAlignment(int32_t x_align, int32_t y_align) { x_align_ = x_align, y_align_ = y_align; }  // no re-alignment
 
  private:
   float GetLeft() const { return extents_.Left; }

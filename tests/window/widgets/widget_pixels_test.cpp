@@ -1,0 +1,160 @@
+// A few composed screens drawn for real (the draw server on an offscreen device, the bundled
+// skins and fonts) and read back whole: a label, a button in each state and a slider. Each
+// is compared with a reference image in tests/window/widgets/reference/: every channel of
+// every pixel within kTolerance of it. Run with ENGINE_UPDATE_REFERENCES=1 to write the
+// references anew from what is drawn (look at them before committing them).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/images/image_file.h"
+#include "render/draw/draw_server.h"
+#include "render/render_fixture.h"
+#include "window/widgets/buttons.h"
+#include "window/widgets/text.h"
+#include "window/widgets/values.h"
+#include "window/window_module.h"
+
+namespace {
+
+constexpr int kTolerance = 8;  // per channel, out of 255
+
+// An uncompressed 32-bit TGA of RGBA rows, top row first.
+bool WriteTga(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height) {
+  uint8_t header[18] = {};
+  header[2] = 2;  // true colour
+  header[12] = static_cast<uint8_t>(width), header[13] = static_cast<uint8_t>(width >> 8);
+  header[14] = static_cast<uint8_t>(height), header[15] = static_cast<uint8_t>(height >> 8);
+  header[16] = 32;
+  header[17] = 0x28;  // 8 alpha bits, rows from the top
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(header), sizeof(header));
+  for (size_t i = 0; i < rgba.size(); i += 4) {
+    const char bgra[4] = {static_cast<char>(rgba[i + 2]), static_cast<char>(rgba[i + 1]), static_cast<char>(rgba[i]),
+                          static_cast<char>(rgba[i + 3])};
+    out.write(bgra, 4);
+  }
+  return static_cast<bool>(out);
+}
+
+class WidgetPixels : public MediaRenderTest {
+ protected:
+  void SetUp() override {
+    MediaRenderTest::SetUp();
+    ASSERT_TRUE(files_->AddSearchPath(ENGINE_MEDIA_DIR));
+    RegisterWindowClasses();
+    g_window_interface = windows_.get();  // in place of the window server prototype's
+    draw_ = std::make_unique<JDrawServer>();
+    draw_->Init();
+    root_ = new JWidget;
+    root_->SetExtents({0, 0, kWidth, kHeight});
+    Keep(root_);
+  }
+  void TearDown() override {
+    root_->RemoveAllChildren();
+    draw_.reset();
+    MediaRenderTest::TearDown();
+  }
+  template <class T>
+  T* Add(const Rect& extents) {
+    T* widget = new T;
+    widget->SetExtents(extents);
+    root_->AddChild(widget);
+    return widget;
+  }
+  // Draws every child of the root on black and compares the screen with the reference.
+  void ExpectScreen(const std::string& name) {
+    server_->Clear(0xff000000);
+    for (int32_t i = 0; i < root_->NumChildren(); ++i) root_->GetChild(i)->PreRender();
+    draw_->Flush();
+    std::vector<uint8_t> rgba(kWidth * kHeight * 4);
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const uint32_t argb = ReadPixel(x, y);
+        uint8_t* p = &rgba[static_cast<size_t>((y * kWidth + x) * 4)];
+        p[0] = static_cast<uint8_t>(argb >> 16), p[1] = static_cast<uint8_t>(argb >> 8);
+        p[2] = static_cast<uint8_t>(argb), p[3] = 255;
+      }
+    }
+    const std::string path = std::string(ENGINE_TEST_DIR) + "/window/widgets/reference/" + name + ".tga";
+    if (const char* update = std::getenv("ENGINE_UPDATE_REFERENCES"); update && *update == '1') {
+      ASSERT_TRUE(WriteTga(path, rgba, kWidth, kHeight)) << path;
+      GTEST_SKIP() << "wrote " << path;
+    }
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    platform::ImageData reference;
+    ASSERT_TRUE(platform::DecodeImage(bytes.data(), bytes.size(), &reference)) << "no reference image " << path;
+    ASSERT_EQ(reference.info.width, static_cast<uint32_t>(kWidth));
+    ASSERT_EQ(reference.info.height, static_cast<uint32_t>(kHeight));
+    ASSERT_EQ(reference.surfaces.at(0).size(), rgba.size());
+    int differing = 0;
+    for (size_t i = 0; i < rgba.size() / 4; ++i) {
+      uint32_t want;  // ARGB
+      std::memcpy(&want, &reference.surfaces[0][i * 4], 4);
+      const int got[3] = {rgba[i * 4], rgba[i * 4 + 1], rgba[i * 4 + 2]};
+      const int expected[3] = {int((want >> 16) & 255), int((want >> 8) & 255), int(want & 255)};
+      for (int c = 0; c < 3; ++c) {
+        if (std::abs(got[c] - expected[c]) > kTolerance && differing++ < 5) {
+          ADD_FAILURE() << name << ": pixel " << i % kWidth << "," << i / kWidth << " channel " << "RGB"[c] << " is "
+                        << got[c] << ", the reference " << expected[c];
+        }
+      }
+    }
+    EXPECT_EQ(differing, 0) << name << ": channels beyond the tolerance";
+  }
+
+  std::unique_ptr<JDrawServer> draw_;
+  JWidget* root_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(WidgetPixels, ALabelWithAShadow) {
+  JLabel* label = Add<JLabel>({0, 4, kWidth, 20});
+  label->SetText("Hello");
+  label->SetMemberText("TextXAlign", "Center");
+  label->SetMemberText("ShadowColor", "0xff0000ff");
+  label->SetMemberText("FgColor", "0xffffff00");
+  JLabel* wrapped = Add<JLabel>({0, 22, 40, 26});
+  wrapped->SetText("a b c d e f");
+  wrapped->SetMemberText("WrapText", "true");
+  wrapped->SetFont("font_system");
+  wrapped->SetMemberText("FontHeight", "-1");
+  ExpectScreen("label");
+}
+
+TEST_F(WidgetPixels, AButtonInEachState) {
+  const Rect places[] = {{1, 1, 30, 20}, {33, 1, 30, 20}, {1, 25, 30, 20}, {33, 25, 30, 20}};
+  JButton* buttons[4];
+  for (int i = 0; i < 4; ++i) {
+    buttons[i] = Add<JButton>(places[i]);
+    buttons[i]->SetSkinPack("button");
+    buttons[i]->SetMemberText("PressedFrame", "1");
+    buttons[i]->SetMemberText("HoverFrame", "2");
+    buttons[i]->SetMemberText("DisabledFrame", "3");
+    buttons[i]->SetMemberText("FgColor", "0xff000000");
+    buttons[i]->SetText("ok");
+  }
+  buttons[1]->Press();
+  buttons[2]->SetHovered(true);
+  buttons[3]->SetEnabled(false);
+  ExpectScreen("buttons");
+}
+
+TEST_F(WidgetPixels, ASliderAtItsMiddle) {
+  JSlider* slider = Add<JSlider>({2, 14, 60, 20});
+  slider->SetSkinPack("button");
+  slider->SetSkinFrame(11);
+  slider->SetMemberText("BgColor", "0xffffffff");
+  slider->SetMemberText("ThumbMid", "10");
+  slider->SetPosition(0.5f);
+  ExpectScreen("slider");
+}

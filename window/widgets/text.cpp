@@ -1,0 +1,324 @@
+#include "window/widgets/text.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/interfaces/draw_interface.h"
+#include "core/members/enum_table.h"
+#include "core/members/member_binders.h"
+#include "core/members/value_types.h"
+#include "platform/system/clock.h"
+#include "platform/window/virtual_keys.h"
+#include "window/widgets/widget_drawing.h"
+
+namespace {
+
+bool IsSeparator(char c) { return c != '\0' && std::strchr(" ,-:;.\n\r\t!?", c) != nullptr; }
+
+// Length of the word at text: the characters up to the next separator and the separators
+// after them.
+int32_t WordLength(const char* text) {
+  int32_t n = 0;
+  while (text[n] != '\0' && !IsSeparator(text[n])) ++n;
+  while (IsSeparator(text[n])) ++n;
+  return n;
+}
+
+}  // namespace
+
+JLabel::JLabel() {
+  SetBgColor(0);  // no background
+  SetFocusable(false);
+}
+
+void JLabel::Describe(ClassInfo& info) {
+  info.SetBaseClassName("widget");
+  BindEnum<XAlignEnum>(info, "TextXAlign", &JLabel::text_x_align_);
+  BindEnum<YAlignEnum>(info, "TextYAlign", &JLabel::text_y_align_);
+  BindInt(info, "MarginX", &JLabel::margin_x_);
+  BindInt(info, "MarginY", &JLabel::margin_y_);
+  BindDword(info, "ShadowColor", &JLabel::shadow_color_);
+  BindInt(info, "ShadowShiftX", &JLabel::shadow_shift_x_);
+  BindInt(info, "ShadowShiftY", &JLabel::shadow_shift_y_);
+  BindBool(info, "WrapText", &JLabel::wrap_text_);
+  BindInt(info, "RowsGap", &JLabel::rows_gap_);
+  BindString(info, "TemplateText", &JLabel::template_text_);
+  BindInt(info, "Spacing", &JLabel::spacing_);
+}
+
+void JLabel::DrawTextLine(const Vec2& position, const char* text, int32_t length) {
+  DrawInterface* draw = g_draw_interface;
+  if (!draw || !text || text[0] == '\0' || length == 0) return;
+  const float height = static_cast<float>(GetFontHeight());
+  const int32_t x = static_cast<int32_t>(position.x) + margin_x_;
+  const int32_t y = static_cast<int32_t>(position.y) + margin_y_;
+  if (shadow_color_ != 0) {
+    draw->DrawText(x + shadow_shift_x_, y + shadow_shift_y_, GetFontId(), text, shadow_color_, height, length,
+                   spacing_);
+    draw->Flush();
+  }
+  draw->DrawText(x, y, GetFontId(), text, FgColor(), height, length, spacing_);
+}
+
+float JLabel::WrapLines(const Rect& area, std::vector<Line>& lines) {
+  DrawInterface* draw = g_draw_interface;
+  const char* text = GetText();
+  const int32_t length = static_cast<int32_t>(std::strlen(text));
+  const float height = static_cast<float>(GetFontHeight());
+  float y = area.Top;
+  Line line;
+  float line_width = 0.0f;
+  int32_t at = 0;  // the next word's start
+  for (;;) {
+    const int32_t word = WordLength(text + at);
+    const float word_width =
+        word > 0 && draw ? static_cast<float>(draw->GetTextWidth(GetFontId(), text + at, height, word, spacing_)) : 0;
+    if (line_width + word_width > area.Width || word == 0) {
+      line.rect = AlignRect({area.Left, y, line_width, area.Height}, area, text_x_align_, kYAlignNone);
+      lines.push_back(line);
+      y += height + static_cast<float>(rows_gap_);
+      if (line.count == 0 || at >= length) break;  // a word wider than the label, or the end
+      line = Line{{}, at, 0};
+      line_width = 0.0f;
+      continue;
+    }
+    line_width += word_width;
+    line.count += word;
+    at += word;
+  }
+  return y - area.Top;
+}
+
+void JLabel::Draw() {
+  DrawInterface* draw = g_draw_interface;
+  if (!draw) return;
+  Rect area = GetAbsoluteExtents();
+  if (BgColor() != 0 && GetText()[0] != '\0') {
+    draw->FillRect(area, BgColor());
+    draw->Flush();
+  }
+  draw->SetLinearFilter(FiltersFont());
+  const float font_height = static_cast<float>(GetFontHeight());
+  float block_height = font_height;
+  if (!wrap_text_) {
+    const float width = static_cast<float>(draw->GetTextWidth(GetFontId(), GetText(), font_height, -1, 0));
+    const Rect at = AlignRect({area.Left, area.Top, width, font_height}, area, text_x_align_, text_y_align_);
+    DrawTextLine({at.Left, at.Top}, GetText(), -1);
+  } else {
+    std::vector<Line> lines;
+    block_height = WrapLines(area, lines);
+    float offset = 0.0f;
+    if (text_y_align_ == kYAlignCenter) offset = (area.Height - block_height) * 0.5f;
+    if (text_y_align_ == kYAlignBottom) offset = area.Height - block_height;
+    for (const Line& line : lines) {
+      DrawTextLine({line.rect.Left, line.rect.Top + offset}, GetText() + line.start, line.count);
+    }
+  }
+  if (GetYAlign() == kYAlignContent) {
+    Rect own = GetExtents();
+    own.Height = block_height;  // one line of the font's height without wrapping
+    SetExtents(own);
+  }
+  draw->Flush();
+}
+
+JEditBox::JEditBox() {
+  SetFocusable(true);
+  SetClipsToExtents(true);
+}
+
+void JEditBox::Describe(ClassInfo& info) {
+  info.SetBaseClassName("widget");
+  BindDword(info, "FocusedColor", &JEditBox::focused_color_);
+  BindDword(info, "SelectionColor", &JEditBox::selection_color_);
+  BindDword(info, "CaretColor", &JEditBox::caret_color_);
+  BindInt(info, "FocusFrame", &JEditBox::focus_frame_);
+  BindMethod(info, "OnEnter", &JEditBox::OnEnter);
+  BindFloat(info, "Spacing", &JEditBox::spacing_);
+  BindDword(info, "ShadowColor", &JEditBox::shadow_color_);
+  BindInt(info, "ShadowShiftX", &JEditBox::shadow_shift_x_);
+  BindInt(info, "ShadowShiftY", &JEditBox::shadow_shift_y_);
+}
+
+void JEditBox::Clamp() {
+  const int32_t length = static_cast<int32_t>(std::strlen(GetText()));
+  caret_ = std::clamp(caret_, 0, length);
+  sel_start_ = std::clamp(sel_start_, 0, length);
+  sel_end_ = std::clamp(sel_end_, 0, length);
+}
+
+void JEditBox::RestartBlink() { blink_base_ = platform::TickMs(); }
+
+void JEditBox::EraseSelection(std::string& text) {
+  const int32_t from = std::min(sel_start_, sel_end_), to = std::max(sel_start_, sel_end_);
+  text.erase(static_cast<size_t>(from), static_cast<size_t>(to - from));
+  caret_ = sel_start_ = sel_end_ = from;
+}
+
+void JEditBox::Store(const std::string& text, KeyEvent* event) {
+  SetText(text.c_str());
+  RestartBlink();
+  event->handled = true;
+}
+
+void JEditBox::OnKey(KeyEvent* event) {
+  if (!event || !HasFocus() || event->type != kKeyDown) return;
+  Clamp();
+  std::string text = GetText();
+  const int32_t length = static_cast<int32_t>(text.size());
+  const bool selected = sel_start_ != sel_end_;
+  const bool shift = KeyHeld(platform::kVkShift);
+  switch (event->virtual_key) {
+    case platform::kVkBack:
+      if (caret_ <= 0) return;
+      if (selected) {
+        EraseSelection(text);
+      } else {
+        text.erase(static_cast<size_t>(--caret_), 1);
+      }
+      Store(text, event);
+      return;
+    case platform::kVkReturn:
+      SetFocus(false);
+      event->handled = true;
+      Emit("OnEnter");
+      Emit("Text");
+      SetCapture(false);
+      return;
+    case platform::kVkLeft:
+      caret_ = std::max(caret_ - 1, 0);
+      if (shift) sel_end_ = std::max(sel_end_ - 1, 0);
+      RestartBlink();
+      event->handled = true;
+      return;
+    case platform::kVkRight:
+      caret_ = std::min(caret_ + 1, length);
+      if (shift) sel_end_ = std::min(sel_end_ + 1, length);
+      RestartBlink();
+      event->handled = true;
+      return;
+    case platform::kVkDelete:
+      if (selected) {
+        EraseSelection(text);
+      } else if (caret_ < length) {
+        text.erase(static_cast<size_t>(caret_), 1);
+      }
+      Store(text, event);
+      return;
+    default:
+      break;
+  }
+  if (event->character < 32 || event->character > 255) return;
+  if (selected) EraseSelection(text);
+  text.insert(static_cast<size_t>(caret_), 1, static_cast<char>(event->character));
+  ++caret_;
+  Store(text, event);
+}
+
+float JEditBox::TextLeft() const { return GetAbsoluteExtents().Left + static_cast<float>(kInset + scroll_); }
+
+int32_t JEditBox::CharWidth(char c) {
+  const char one[2] = {c, '\0'};
+  return g_draw_interface
+             ? g_draw_interface->GetTextWidth(GetFontId(), one, static_cast<float>(GetFontHeight()), 1, 0)
+             : 0;
+}
+
+int32_t JEditBox::WidthUpTo(int32_t count) {
+  if (!g_draw_interface || count <= 0) return 0;
+  return g_draw_interface->GetTextWidth(GetFontId(), GetText(), static_cast<float>(GetFontHeight()), count, 0);
+}
+
+void JEditBox::OnMouse(MouseEvent* event) {
+  if (!event || event->button != kMouseLeft) return;
+  Clamp();
+  const char* text = GetText();
+  const int32_t length = static_cast<int32_t>(std::strlen(text));
+  const float pointer = static_cast<float>(event->x);
+  if (event->type == kMouseDoubleClick) {
+    sel_start_ = 0;
+    sel_end_ = caret_ = length;
+    RestartBlink();
+    event->handled = true;
+  } else if (event->type == kMouseDown) {
+    SetFocus(true);
+    float x = TextLeft();
+    int32_t index = 0;
+    for (; index < length; ++index) {
+      const float width = static_cast<float>(CharWidth(text[index]));
+      if (x + width / 2.0f >= pointer) break;
+      x += width;
+    }
+    caret_ = sel_start_ = sel_end_ = index;
+    SetCapture(true);
+    RestartBlink();
+    if (GetAbsoluteExtents().Contains(pointer, static_cast<float>(event->y))) event->handled = true;
+  } else if (event->type == kMouseUp) {
+    SetCapture(false);
+    event->handled = true;
+  } else if (event->type == kMouseMove) {
+    SetFocus(true);
+    float x = TextLeft();
+    int32_t index = 0;
+    while (index < length && x + static_cast<float>(CharWidth(text[index])) < pointer) {
+      x += static_cast<float>(CharWidth(text[index]));
+      ++index;
+    }
+    caret_ = sel_end_ = index;
+    event->handled = true;
+  }
+}
+
+void JEditBox::OnFocusChanged(bool gained) {
+  if (!gained) Emit("Text");
+}
+
+void JEditBox::Draw() {
+  DrawInterface* draw = g_draw_interface;
+  if (!draw) return;
+  Clamp();
+  const Rect area = GetAbsoluteExtents();
+  Rect clip = area;
+  if (ClipsToExtents() && g_render_interface) clip.Intersect(g_render_interface->GetViewport());
+  const ViewportScope viewport(ClipsToExtents(), clip);
+  if (HasFocus() && focus_frame_ >= 0) {
+    if (const int32_t skin = GetSkinPackId(); skin >= 0) {
+      draw->DrawSprite(area, skin, focus_frame_, focused_color_, 0.0f, false);
+    }
+  } else if (BgColor() != 0) {
+    draw->FillRect(area, BgColor());
+  }
+  const float font_height = static_cast<float>(GetFontHeight());
+  if (HasFocus() && sel_start_ != sel_end_ && GetText()[0] != '\0') {
+    const float x1 = static_cast<float>(WidthUpTo(std::min(sel_start_, sel_end_)));
+    const float x2 = static_cast<float>(WidthUpTo(std::max(sel_start_, sel_end_)));
+    draw->FillRect({area.Left + x1 + static_cast<float>(scroll_), area.Top + 1.0f, x2 - x1, font_height + 1.0f},
+                   selection_color_);
+  }
+  draw->SetLinearFilter(FiltersFont());
+  const int32_t x = static_cast<int32_t>(TextLeft()), y = static_cast<int32_t>(area.Top);
+  const int32_t spacing = static_cast<int32_t>(spacing_);
+  if (shadow_color_ != 0) {
+    draw->DrawText(x + shadow_shift_x_, y + shadow_shift_y_, GetFontId(), GetText(), shadow_color_, font_height, -1,
+                   spacing);
+  }
+  draw->DrawText(x, y, GetFontId(), GetText(), FgColor(), font_height, -1, spacing);
+  if (HasFocus()) DrawCaret(area);
+  draw->Flush();
+}
+
+// The caret keeps inside the box by scrolling the text, whether or not it shows this frame.
+void JEditBox::DrawCaret(const Rect& area) {
+  int32_t x = static_cast<int32_t>(TextLeft()) + WidthUpTo(caret_) - 1;
+  const int32_t right = static_cast<int32_t>(area.Right()), left = static_cast<int32_t>(area.Left);
+  if (x > right - 2) {
+    scroll_ -= x - (right - 3);
+    x = right - 3;
+  } else if (x < left + 2) {
+    scroll_ += left + 2 - x;
+    x = left + 2;
+  }
+  if ((platform::TickMs() - blink_base_) % kBlinkPeriodMs >= kBlinkOnMs) return;
+  const int32_t top = static_cast<int32_t>(area.Top);
+  g_draw_interface->DrawLine2D(x, top + 2, x, static_cast<int32_t>(area.Bottom()) - 5 + 2, caret_color_, caret_color_);
+}

@@ -1,0 +1,98 @@
+#pragma once
+// Text widgets. JLabel shows `Text` in a bitmap font, placed by its own text alignment, with
+// margins, a drop shadow and optional greedy word wrapping, and can take the height of its
+// wrapped text (`YAlign` Content). JEditBox is a one-line editor with a caret, a selection,
+// mouse placement and the editing keys; it stores what is typed in `Text` without emitting
+// and emits "Text" on Return and when it loses the focus.
+//
+// The edit box's caret and selection are character indices kept inside the text before
+// every edit and every draw, so text set from outside never leaves them pointing past it.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/math/geometry2d.h"
+#include "window/base/widget.h"
+
+class JLabel : public JWidget {
+  ENGINE_CLASS(JLabel)
+
+  JLabel();
+  void Describe(ClassInfo& info) override;
+  void PreRender() override { Draw(); }
+
+  void Draw();
+  // Text (length characters, -1 for all) at the position plus the margins, its shadow first.
+  void DrawTextLine(const Vec2& position, const char* text, int32_t length);
+
+  // One line of wrapped text: where it is drawn and which characters it holds.
+  struct Line {
+    Rect rect;
+    int32_t start = 0;
+    int32_t count = 0;
+  };
+  // The text broken into lines that fit the area; the result is the height of the block.
+  float WrapLines(const Rect& area, std::vector<Line>& lines);
+
+ private:
+  int32_t text_x_align_ = kXAlignNone;
+  int32_t text_y_align_ = kYAlignNone;
+  int32_t margin_x_ = 3;
+  int32_t margin_y_ = 0;
+  uint32_t shadow_color_ = 0;  // 0: no shadow
+  int32_t shadow_shift_x_ = 1;
+  int32_t shadow_shift_y_ = 1;
+  bool wrap_text_ = false;
+  int32_t rows_gap_ = 0;  // extra pixels between wrapped lines
+  InlineString template_text_;
+  int32_t spacing_ = 0;  // extra pixels between characters
+};
+
+class JEditBox : public JWidget {
+  ENGINE_CLASS(JEditBox)
+
+  static constexpr uint32_t kBlinkOnMs = 600;
+  static constexpr uint32_t kBlinkPeriodMs = 1000;  // 600 shown, 400 hidden
+  static constexpr int32_t kInset = 2;              // text inset from the left edge
+
+  JEditBox();
+  void Describe(ClassInfo& info) override;
+  void PreRender() override { Draw(); }
+  void OnMouse(MouseEvent* event) override;
+  void OnKey(KeyEvent* event) override;
+  void OnFocusChanged(bool gained) override;
+  // Edit box slots, after those of JWidget.
+  virtual void OnEnter() {}
+
+  void Draw();
+
+  int32_t Caret() const { return caret_; }
+  int32_t SelectionStart() const { return sel_start_; }
+  int32_t SelectionEnd() const { return sel_end_; }
+  float ScrollOffset() const { return static_cast<float>(scroll_); }
+
+ private:
+  void Clamp();                    // caret and selection into [0, length]
+  void EraseSelection(std::string& text);
+  void Store(const std::string& text, KeyEvent* event);  // Text without emitting; handled
+  void RestartBlink();
+  int32_t CharWidth(char c);
+  int32_t WidthUpTo(int32_t count);  // of the first count characters
+  void DrawCaret(const Rect& area);
+  float TextLeft() const;            // where the first character starts
+
+  uint32_t focused_color_ = 0xaaffffff;
+  uint32_t selection_color_ = 0xaa3333ff;
+  uint32_t caret_color_ = 0xffffffff;
+  int32_t focus_frame_ = -1;  // -1: no focus frame
+  float spacing_ = 0.0f;
+  uint32_t shadow_color_ = 0;
+  int32_t shadow_shift_x_ = 1;
+  int32_t shadow_shift_y_ = 1;
+
+  int32_t caret_ = 0;
+  int32_t sel_start_ = 0;
+  int32_t sel_end_ = 0;  // equal to sel_start_ when nothing is selected
+  uint32_t blink_base_ = 0;
+  int32_t scroll_ = 0;  // horizontal scroll offset in pixels
+};

@@ -144,6 +144,8 @@ class JWidget : public JObject {
   void SetCursor(const char* name) { cursor_ = name; }
   uint32_t FgColor() const { return fg_color_; }
   uint32_t BgColor() const { return bg_color_; }
+  void SetFgColor(uint32_t argb) { fg_color_ = argb; }  // the field alone, no signal
+  void SetBgColor(uint32_t argb) { bg_color_ = argb; }
 
  private:
   float GetLeft() const { return extents_.Left; }

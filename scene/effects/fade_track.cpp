@@ -1,9 +1,8 @@
 #include "scene/effects/fade_track.h"
 
-#include <algorithm>
-
 #include "core/base/utilities.h"
 #include "core/members/value_types.h"
+#include "scene/effects/alpha_byte.h"
 #include "window/dialogs/dialog.h"
 
 namespace {
@@ -15,9 +14,7 @@ uint32_t FadedColor(uint32_t color, uint32_t widget_bg, bool all_channels, float
   if (all_channels) {
     return PackColor({Channel(color, 24) * f, Channel(color, 16) * f, Channel(color, 8) * f, Channel(color, 0) * f});
   }
-  const float scaled = std::clamp(f * 255.0f, 0.0f, 255.0f);
-  const uint32_t alpha = static_cast<uint32_t>(scaled);
-  return (alpha << 24) | ((color ? color : widget_bg) & 0x00ffffffu);
+  return (AlphaByte(f) << 24) | ((color ? color : widget_bg) & 0x00ffffffu);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/members/value_types.h"
 #include "core/members/value_types_3d.h"
 #include "scene/clock/traversal_context.h"
+#include "scene/effects/alpha_byte.h"
 
 namespace {
 
@@ -77,10 +78,7 @@ void JAnmSprite::Describe(ClassInfo& info) {
 }
 
 void JAnmSprite::SetTransparency(float alpha) {
-  const float scaled = alpha * 255.0f;
-  // NaN and values outside 0..1 would not fit the byte.
-  const uint32_t byte = scaled > 0.0f ? (scaled < 255.0f ? static_cast<uint32_t>(scaled) : 255u) : 0u;
-  color_ = (color_ & 0x00ffffffu) | (byte << 24);
+  color_ = (color_ & 0x00ffffffu) | (AlphaByte(alpha) << 24);
 }
 
 void JAnmSprite::SetAttachInstance(const char* name) {
@@ -112,10 +110,11 @@ int32_t JAnmSprite::FrameAt(float t) {
   int32_t index = 0;
   if (fps_ > 0.0f) {
     const float run = static_cast<float>(n) / fps_;
-    index = static_cast<int32_t>(std::fmod(t, run) * fps_);
+    // Held inside the run: a time before it, rounding at its end, a time that is no number.
+    const float position = std::fmod(t, run) * fps_;
+    const float last = static_cast<float>(n - 1);
+    index = position > 0.0f ? static_cast<int32_t>(position < last ? position : last) : 0;
     if ((std::floor(t / run) >= 1.0f && !looped_) || !IsPlaying()) index = n - 1;
-    if (index < 0) index = 0;       // a time before the run
-    if (index >= n) index = n - 1;  // rounding at its end
   }
   if (backwards_) index = n - 1 - index;
   return start_frame_ + index;

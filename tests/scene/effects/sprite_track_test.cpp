@@ -36,6 +36,7 @@ TEST_F(SpriteTest, FramesAtKnownTimes) {
       {run, 0.0f, 10},         {run, 0.3f, 12},           {run, 0.49f, 13},
       {run, 0.5f, 13},         {run, 0.9f, 13},           {backwards.c_str(), 0.3f, 11},
       {looped.c_str(), 0.6f, 10}, {looped.c_str(), 0.9f, 13},
+      {run, -0.2f, 10},        {run, NAN, 10},            // held inside the run
       {"FPS = 16", 0.5f, 8},   // every frame of the pack
   };
   for (const Case& c : cases) {

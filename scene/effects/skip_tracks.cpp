@@ -55,7 +55,8 @@ void JAnmSkip::Init() { animation_.Set(FindAnimation(animation_path_.c_str(), th
 JAnimation* JAnmSkip::Animation() const { return ObjectCast<JAnimation>(animation_.Get()); }
 
 bool JAnmSkip::RunSkip(JAnimation* animation, int32_t& budget) {
-  const KeepAlive hold(animation);  // a track inside may take it out of the tree
+  const KeepAlive self(this);       // a track inside may take this widget
+  const KeepAlive hold(animation);  // or the animation out of the tree
   const WeakHandle alive(animation);
   skipping_ = true;
   TraversalContext& top = PushContext();

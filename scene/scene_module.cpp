@@ -1,6 +1,13 @@
 #include "scene/scene_module.h"
 
+#include "scene/camera/camera.h"
+#include "scene/camera/camera_controllers.h"
 #include "scene/clock/anim_server.h"
+#include "scene/effects/fade_track.h"
+#include "scene/effects/skip_tracks.h"
+#include "scene/effects/sound_track.h"
+#include "scene/effects/sprite_track.h"
+#include "scene/effects/uv_scroll.h"
 #include "scene/timeline/animation.h"
 #include "scene/timeline/script_tracks.h"
 
@@ -9,4 +16,15 @@ void RegisterSceneModule() {
   RegisterClassOf<JAnimation>("JAnimation");
   RegisterClassOf<JScript>("JScript");
   RegisterClassOf<JScriptEvent>("JScriptEvent");
+  RegisterClassOf<JFade>("JFade");
+  RegisterClassOf<JAnmSprite>("JAnmSprite");
+  RegisterClassOf<JAnmSound>("JAnmSound");
+  RegisterClassOf<JUVScroll>("JUVScroll");
+  RegisterClassOf<JAnmCheckPoint>("JAnmCheckPoint");
+  RegisterClassOf<JAnmSkip>("JAnmSkip");
+  // Cameras follow the model, animation and effect instances, which are not built yet.
+  RegisterClassOf<JCamera>("JCamera");
+  RegisterClassOf<JCameraController>("JCameraController");
+  RegisterClassOf<JCharCamera>("JCharCamera");
+  RegisterClassOf<JEditCamera>("JEditCamera");
 }

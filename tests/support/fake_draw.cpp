@@ -119,9 +119,11 @@ uint32_t FakeDraw::GetPixel(int32_t pack, int32_t frame, const Vec2& point) {
 }
 int32_t FakeDraw::GetNumFrames(int32_t pack) {
   Note("GetNumFrames " + std::to_string(pack));
-  return 0;
+  auto found = frame_counts.find(pack);
+  return found == frame_counts.end() ? 0 : found->second;
 }
-void FakeDraw::DrawSprite3D(const Mat4&, int32_t pack, int32_t frame, uint32_t argb) {
+void FakeDraw::DrawSprite3D(const Mat4& m, int32_t pack, int32_t frame, uint32_t argb) {
+  placement = m;
   Note("DrawSprite3D " + std::to_string(pack) + " " + std::to_string(frame) + " " + HexText(argb));
 }
 void FakeDraw::DrawSprite(const Rect& rect, int32_t pack, int32_t frame, uint32_t argb, float angle, bool mirror) {

@@ -6,8 +6,8 @@
 // ff000000", "DrawLine3D 0 0 0 1 1 1 ...", "LoadSpritePack name 1" (the always-cache flag),
 // "GetFrameHeight pack frame", "DrawSprite x y w h pack frame argb angle mirror",
 // "DrawText x y font text argb height", "SetZTest 1", "SetTransform", "Flush", "OnFrame".
-// Pack handles, frame sizes, text widths and pixels are answered from settable tables; other
-// queries answer 0.
+// Pack handles, frame counts, frame sizes, text widths and pixels are answered from settable
+// tables; other queries answer 0. The last DrawSprite3D placement is kept.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -83,9 +83,11 @@ class FakeDraw : public DrawInterface, public CallRecorder {
 
   std::map<std::string, int32_t> packs;      // name -> handle; others give -1
   std::map<int32_t, int32_t> frame_heights;  // pack -> height of every frame; others give 0
+  std::map<int32_t, int32_t> frame_widths;   // pack -> width of every frame; others give 0
+  std::map<int32_t, int32_t> frame_counts;   // pack -> frames in it; others give 0
+  Mat4 placement;                            // of the last DrawSprite3D
   std::map<int32_t, int32_t> text_widths;    // font -> width of every text; others give 0
   std::map<int32_t, int32_t> char_widths;    // font -> width of each character (before text_widths)
-  std::map<int32_t, int32_t> frame_widths;   // pack -> width of every frame; others give 0
   std::function<uint32_t(int32_t pack, int32_t frame, const Vec2& point)> pixels;  // GetPixel; 0 without
   Mat4 transform;                            // as last set
   int32_t pixel_memory = 0x8000000;

@@ -35,7 +35,7 @@ bool FakeSound::Play(int32_t index, bool loop) {
 }
 bool FakeSound::IsPlaying(int32_t index) {
   Note("IsPlaying " + std::to_string(index));
-  return false;
+  return playing.count(index) > 0;
 }
 bool FakeSound::Stop(int32_t index) {
   Note("Stop " + std::to_string(index));
@@ -72,6 +72,7 @@ float FakeSound::GetVolume(int32_t index) {
 }
 float FakeSound::GetLength(int32_t index) {
   Note("GetLength " + std::to_string(index));
-  return 1.0f;
+  auto found = lengths.find(index);
+  return found == lengths.end() ? 1.0f : found->second;
 }
 void FakeSound::Update() { Note("SoundUpdate"); }

@@ -2,9 +2,10 @@
 // A recording stand-in for the sound server: while it lives it is the published
 // SoundInterface (the one before it comes back when it dies) and notes every call:
 // "LoadSound name 1" (the group), "Play 0 1" (the loop flag), "Pause 0 1", "PauseAll 0",
-// "SetGroupVolume 1 0.5", "SoundUpdate", ... Loads answer from a settable table, every other
-// call answers the operation's bad-index value (false, 1.0).
+// "SetGroupVolume 1 0.5", "SoundUpdate", ... Loads, lengths and whether a sound plays answer
+// from settable tables; every other call answers the operation's bad-index value (false, 1.0).
 #include <map>
+#include <set>
 #include <string>
 
 #include "core/interfaces/sound_interface.h"
@@ -32,6 +33,8 @@ class FakeSound : public SoundInterface, public CallRecorder {
   void Update() override;
 
   std::map<std::string, int32_t> sounds;  // file name -> index; others give -1
+  std::map<int32_t, float> lengths;       // index -> seconds; others give 1
+  std::set<int32_t> playing;              // the indices IsPlaying answers true for
 
  private:
   SoundInterface* previous_;

@@ -5,8 +5,11 @@
 // then (released last kept first, before the registry empties).
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "core/members/member.h"
+#include "core/objects/class_info.h"
 #include "core/objects/class_registry.h"
 #include "core/objects/object.h"
 
@@ -20,6 +23,14 @@ class RegistryTest : public ::testing::Test {
 
   static ClassRegistry& Registry() { return ClassRegistry::Instance(); }
   static ClassInfo* RegisterObjectClass() { return RegisterClassOf<JObject>("JObject"); }
+  // The names of a registered class's own members in binding order; empty when unknown.
+  static std::vector<std::string> OwnMemberNames(const char* class_name) {
+    std::vector<std::string> names;
+    if (const ClassInfo* info = Registry().FindClass(class_name)) {
+      for (const auto& member : info->Members()) names.emplace_back(member->Name().c_str());
+    }
+    return names;
+  }
 
   template <class T>
   T* Keep(T* object) {

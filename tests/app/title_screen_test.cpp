@@ -1,7 +1,9 @@
 // The bundled title screen as the program loads it: every class and connection in it is
-// known, and the menu's "New game" button counts its tries into the label beside the menu.
+// known; showing it fades it in from black and starts the title music; buttons click; the
+// menu's "New game" button counts its tries into the label beside the menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -10,9 +12,12 @@
 #include "core/files/stream.h"
 #include "core/objectfiles/persist_server.h"
 #include "core/signals/signal_server.h"
+#include "scene/clock/traversal_context.h"
+#include "support/fake_sound.h"
 #include "support/log_capture.h"
 #include "support/registry_fixture.h"
 #include "window/base/widget.h"
+#include "window/dialogs/dialog.h"
 #include "window/widgets/buttons.h"
 
 namespace {
@@ -54,6 +59,34 @@ TEST_F(TitleScreenTest, LoadsWithoutAWordAndCountsTheTriesAtANewGame) {
     new_game->Unpress();
     EXPECT_STREQ(tries->GetText(), expected);
   }
+}
+
+TEST_F(TitleScreenTest, ShowingFadesInWithTheMusicAndButtonsClick) {
+  FakeSound sound;
+  sound.sounds = {{"title_music.ogg", 0}, {"click.wav", 1}};
+  sound.lengths = {{0, 30.0f}, {1, 0.1f}};
+  auto* title = ObjectCast<JDialog>(LoadBootFile());
+  ASSERT_NE(title, nullptr);
+  JWidget* curtain = AsWidget(Find("curtain"));
+  ASSERT_NE(curtain, nullptr);
+  title->Show();
+  auto frame = [&] {
+    TraversalStack::Instance().Base().DeltaTime = 0.5;
+    title->RenderTree();
+  };
+  frame();
+  EXPECT_TRUE(curtain->IsVisible());
+  EXPECT_GT(curtain->BgColor() >> 24, 0x80u);  // mostly black at first
+  for (int i = 0; i < 4; ++i) frame();
+  EXPECT_FALSE(curtain->IsVisible());  // the fade is over and took it away
+  auto played = [&](const std::string& call) {
+    return std::count(sound.Calls().begin(), sound.Calls().end(), call);
+  };
+  EXPECT_EQ(played("Play 0 1"), 1);  // the music, looped
+  EXPECT_EQ(played("Play 1 0"), 0);
+  ObjectCast<JButton>(Find("options_button"))->Press();
+  EXPECT_EQ(played("Play 1 0"), 1);
+  TraversalStack::Instance().Base().Reset();
 }
 
 }  // namespace

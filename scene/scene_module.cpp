@@ -8,6 +8,9 @@
 #include "scene/effects/sound_track.h"
 #include "scene/effects/sprite_track.h"
 #include "scene/effects/uv_scroll.h"
+#include "scene/instances/anim_instance.h"
+#include "scene/instances/effect_instance.h"
+#include "scene/instances/model_instance.h"
 #include "scene/timeline/animation.h"
 #include "scene/timeline/script_tracks.h"
 
@@ -22,7 +25,9 @@ void RegisterSceneModule() {
   RegisterClassOf<JUVScroll>("JUVScroll");
   RegisterClassOf<JAnmCheckPoint>("JAnmCheckPoint");
   RegisterClassOf<JAnmSkip>("JAnmSkip");
-  // Cameras follow the model, animation and effect instances, which are not built yet.
+  RegisterClassOf<JModelInstance>("JModelInstance");
+  RegisterClassOf<JAnimInstance>("JAnimInstance");
+  RegisterClassOf<JEffectInstance>("JEffectInstance");
   RegisterClassOf<JCamera>("JCamera");
   RegisterClassOf<JCameraController>("JCameraController");
   RegisterClassOf<JCharCamera>("JCharCamera");

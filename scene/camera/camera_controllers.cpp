@@ -2,12 +2,14 @@
 
 #include <cmath>
 
+#include "core/interfaces/model_interface.h"
 #include "core/interfaces/window_interface.h"
 #include "core/members/value_types.h"
 #include "core/members/value_types_3d.h"
 #include "core/objects/core_object.h"
 #include "platform/window/messages.h"
 #include "scene/camera/camera.h"
+#include "scene/instances/model_instance.h"
 
 namespace {
 
@@ -77,14 +79,24 @@ void JCharCamera::Describe(ClassInfo& info) {
   BindFloat(info, "MaxHeading", &JCharCamera::max_heading_);
 }
 
+void JCharCamera::Init() {
+  ResolveCamera();
+  instance_.Set(FindModelInstance(model_instance_.c_str(), this));
+}
+
 void JCharCamera::PreRender() {
   JCamera* camera = Camera();
   if (!camera) return;
   pitch_ = ClampFloat(pitch_ + pending_pitch_, min_pitch_, max_pitch_);
   heading_ = ClampFloat(heading_ + pending_heading_, min_heading_, max_heading_);
   pending_pitch_ = pending_heading_ = 0.0f;
-  // The followed bone's position joins the centre once model instances can be tracked.
-  const Vec3 centre = track_point_;
+  Mat4 bone;
+  JModelInstance* instance = AsModelInstance(instance_.Get());
+  if (instance && g_model_interface) {
+    g_model_interface->GetBoneWorld(instance->GetInstanceID(),
+                                    g_model_interface->FindBone(instance->GetModelID(), track_bone_.c_str()), &bone);
+  }
+  const Vec3 centre = track_point_ + bone.Translation();
   const float h = DegToRad(heading_), p = DegToRad(pitch_);
   const Vec3 eye = centre + track_dist_ * Vec3{std::cos(h) * std::sin(p), std::sin(h) * std::sin(p), std::cos(p)};
   Vec3 d = centre - eye;

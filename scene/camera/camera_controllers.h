@@ -1,8 +1,8 @@
 #pragma once
 // Widgets that steer a JCamera found by path. JCameraController resolves the camera (at
 // initialisation and whenever Camera is set) and holds it weakly; without one a controller
-// ignores frames and input. JCharCamera orbits a centre at TrackPoint (plus the tracked
-// bone's position, once model instances follow bones) at TrackDist, turned by Heading and
+// ignores frames and input. JCharCamera orbits a centre at TrackPoint (plus the world
+// position of TrackBone of the model instance ModelInstance, resolved at initialisation) at TrackDist, turned by Heading and
 // Pitch, which mouse moves change; the pointer wraps inside the widget. JEditCamera is the
 // editor's orbit (left button), pan (middle) and zoom (right button, wheel) camera around
 // LookAt, its mouse buttons acting only while Alt is held unless UseControlKey is off.
@@ -37,6 +37,7 @@ class JCharCamera : public JCameraController {
   ENGINE_CLASS(JCharCamera)
 
   void Describe(ClassInfo& info) override;
+  void Init() override;                   // resolves the camera and the model instance
   void PreRender() override;              // applies the mouse's turns, then places the camera
   void OnMouse(MouseEvent* event) override;  // moves turn the orbit; the pointer wraps
 
@@ -56,6 +57,7 @@ class JCharCamera : public JCameraController {
   float pending_heading_ = 0.0f;
   float pending_pitch_ = 0.0f;
   Vec2 last_mouse_;
+  WeakHandle instance_;  // the followed JModelInstance
 };
 
 // Drag states of the edit camera.

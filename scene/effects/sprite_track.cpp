@@ -8,6 +8,7 @@
 #include "core/members/value_types_3d.h"
 #include "scene/clock/traversal_context.h"
 #include "scene/effects/alpha_byte.h"
+#include "scene/instances/model_instance.h"
 
 namespace {
 
@@ -166,8 +167,18 @@ void JAnmSprite::DrawInScene(float s) {
   g_draw_interface->SetZTest(true);
   g_draw_interface->SetZWrite(true);
   const Vec3 p = CurrentContext().Offset + position_;
-  Mat4 placement;  // uniform scale s, then the move to p
+  Mat4 placement;  // uniform scale s, then the move to p, then the followed bone
   placement.SetScaleRotTrans(s, Mat3::Identity(), p);
+  if (!attach_instance_.Empty()) {
+    Mat4 bone = AttachedBoneWorld(attach_instance_.c_str(), attach_bone_.c_str(), this, instance_id_, bone_);
+    if (align_ == kAlignCamera) {  // facing the camera: the bone's rotation is left out
+      Vec3 scale, t;
+      Mat3 r;
+      bone.Decompose(scale, r, t);
+      bone = Mat4::Compose(scale, Mat3::Identity(), t);
+    }
+    placement = Mat4::Multiply(placement, bone);
+  }
   const Vec2 hotspot = g_draw_interface->GetFrameHotspot(pack_, frame_);
   Mat4 align;
   if (AlignmentMatrix(align_, hotspot.x + pivot_.x, hotspot.y + pivot_.y, align)) {

@@ -7,8 +7,9 @@
 // frames. A run of no frames draws nothing; a run without a positive FPS stands at its first
 // frame.
 //
-// Scene sprites are placed by the context and Position alone: Attachinstance and Attachbone
-// are kept, and following a model instance's bone waits for the model instances.
+// Scene sprites are placed by the context and Position, then by the world matrix of
+// Attachbone of the model instance Attachinstance when one is named (its translation alone
+// for sprites facing the camera).
 #include <cstdint>
 
 #include "core/base/inline_string.h"

@@ -1,6 +1,8 @@
 #include <cmath>
 
 #include "camera_fixture.h"
+#include "scene/instances/model_instance.h"
+#include "support/fake_model.h"
 
 namespace {
 
@@ -46,6 +48,24 @@ TEST_F(CharCameraTest, OrbitPlacesTheCameraAroundTheTrackPoint) {
     camera_->PreRender();
     ExpectNear(render_.view.TransformPoint(centre), {0, 0, 10});  // the centre dead ahead
   }
+}
+
+TEST_F(CharCameraTest, TheOrbitCentreFollowsTheTrackedBone) {
+  FakeModel model;
+  model.models = {{"figure", 3}};
+  model.bones = {{"3:head", 4}};
+  model.bone_worlds[4] = Mat4::Compose(Vec3{1, 1, 1}, Mat3::Identity(), Vec3{2, 3, 4});
+  auto* figure = Add(new JModelInstance, "figure");
+  figure->model_ = "figure";
+  figure->LoadResources();
+  orbit_->model_instance_ = "figure";
+  orbit_->track_bone_ = "head";
+  orbit_->track_point_ = {0, 0, 1};
+  orbit_->Init();
+  orbit_->heading_ = 0.0f;
+  orbit_->pitch_ = 90.0f;
+  orbit_->PreRender();
+  ExpectNear(camera_->GetPos(), {12, 3, 5});  // level on +x of the head, raised by the track point
 }
 
 TEST_F(CharCameraTest, PitchZeroLooksStraightDownOntoTheTrackedPoint) {

@@ -3,6 +3,7 @@
 #include "scene/effects/sprite_track.h"
 
 #include "effects_fixture.h"
+#include "support/fake_model.h"
 
 class SpriteTest : public EffectsTest {
  protected:
@@ -154,6 +155,31 @@ TEST_F(SpriteTest, SceneSpritesArePlacedAndAligned) {
   // Upright: the frame's y runs down the Z axis.
   const Vec3 below = draw_.placement.TransformPoint({0, 1, 0});
   EXPECT_NEAR(below.z, 7.0f, 1e-4f);
+}
+
+TEST_F(SpriteTest, SceneSpriteFollowsTheAttachedBone) {
+  FakeModel model;
+  model.models = {{"figure", 3}};
+  model.bones = {{"3:hand", 4}};
+  model.bone_worlds[4] = Mat4::Compose(Vec3{1, 1, 1}, Mat3::FromEuler(0, 0, DegToRad(90)), Vec3{10, 0, 0});
+  struct Case {
+    const char* align;
+    Vec3 corner;  // where the frame's point (1, 0, 0) lands
+  };
+  // Without alignment the bone turns the placement a quarter about Z; facing the camera only
+  // its translation counts.
+  const Case cases[] = {{"None", {4, 7, 7}}, {"Camera", {15, 6, 7}}};
+  for (const Case& c : cases) {
+    JObject* root = Load(std::string(R"(object "root" { modelinstance "body" { Model = "figure" } anmsprite "s" { Package = "walk"; )") +
+                         "NumFrames = 1; Screenspace = false; Scale = 2; Pivot = {1, 0}; Position = {5, 6, 7}; "
+                         "Attachinstance = \"body\"; Attachbone = \"hand\"; Align = " + c.align + " } }");
+    Play("s");
+    Frame(root, 0.01);
+    const Vec3 p = draw_.placement.TransformPoint({1, 0, 0});
+    EXPECT_NEAR(p.x, c.corner.x, 1e-4f) << c.align;
+    EXPECT_NEAR(p.y, c.corner.y, 1e-4f) << c.align;
+    EXPECT_NEAR(p.z, c.corner.z, 1e-4f) << c.align;
+  }
 }
 
 TEST_F(SpriteTest, MembersInBindingOrder) {

@@ -1,0 +1,62 @@
+#include "scene/instances/effect_instance.h"
+
+#include <cmath>
+
+#include "core/base/log.h"
+#include "core/interfaces/render_interface.h"
+#include "core/members/value_types.h"
+#include "core/members/value_types_3d.h"
+#include "scene/instances/model_instance.h"
+
+void JEffectInstance::Describe(ClassInfo& info) {
+  info.SetBaseClassName("animation");
+  BindString(info, "Effect", &JEffectInstance::effect_);
+  BindInt(info, "EffectID", &JEffectInstance::effect_id_);
+  BindFloat(info, "Scale", &JEffectInstance::scale_);
+  BindFloat(info, "Alpha", &JEffectInstance::alpha_);
+  BindVec3(info, "Position", &JEffectInstance::position_);
+  BindVec3(info, "Rotation", &JEffectInstance::rotation_);
+  BindFloatAccessor(info, "PosX", &JEffectInstance::GetPosX, &JEffectInstance::SetPosX);
+  BindFloatAccessor(info, "PosY", &JEffectInstance::GetPosY, &JEffectInstance::SetPosY);
+  BindFloatAccessor(info, "PosZ", &JEffectInstance::GetPosZ, &JEffectInstance::SetPosZ);
+  BindBool(info, "ScreenSpace", &JEffectInstance::screen_space_);
+  BindStringAccessor(info, "AttachInstance", &JEffectInstance::GetAttachInstance, &JEffectInstance::SetAttachInstance);
+  BindStringAccessor(info, "AttachBone", &JEffectInstance::GetAttachBone, &JEffectInstance::SetAttachBone);
+}
+
+void JEffectInstance::SetAttachInstance(const char* name) {
+  attach_instance_ = name;
+  attach_pose_ = -1;
+  attach_bone_id_ = -1;
+}
+
+void JEffectInstance::SetAttachBone(const char* name) {
+  attach_bone_ = name;
+  attach_bone_id_ = -1;
+}
+
+void JEffectInstance::FollowAttachment() {
+  const Mat4 b = AttachedBoneWorld(attach_instance_.c_str(), attach_bone_.c_str(), this, attach_pose_, attach_bone_id_);
+  Vec3 scale;
+  Mat3 r;
+  b.Decompose(scale, r, position_);
+  if (!screen_space_ || !g_render_interface) return;
+  const Rect vp = g_render_interface->GetViewport();
+  Mat4 viewport;
+  viewport.SetViewport(vp.Left, vp.Top, vp.Width, vp.Height);
+  const Mat4 m = Mat4::Multiply(Mat4::Multiply(g_render_interface->GetView(), g_render_interface->GetProjection()), viewport);
+  Vec4 p{position_.x, position_.y, position_.z, 1.0f};
+  m.TransformVec4(p);
+  if (std::fabs(p.w) > 1e-10f) p = {p.x / p.w, p.y / p.w, p.z / p.w, 1.0f};
+  position_ = {p.x, p.y, p.z};
+}
+
+void JEffectInstance::PreRender() {
+  JAnimation::PreRender();
+  if (!IsPlaying()) return;
+  if (!attach_instance_.Empty()) FollowAttachment();
+  if (!told_) {
+    told_ = true;
+    LogWarning("JEffectInstance: no particle server, effect %s is not drawn", effect_.c_str());
+  }
+}

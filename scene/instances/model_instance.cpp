@@ -1,0 +1,116 @@
+#include "scene/instances/model_instance.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/interfaces/draw_interface.h"
+#include "core/interfaces/model_interface.h"
+#include "core/interfaces/render_interface.h"
+#include "core/base/log.h"
+#include "core/members/value_types.h"
+#include "core/members/value_types_3d.h"
+#include "core/objects/class_registry.h"
+#include "scene/camera/camera.h"
+#include "scene/clock/traversal_context.h"
+
+JModelInstance* AsModelInstance(JObject* object) { return ObjectCast<JModelInstance>(object); }
+
+JModelInstance* FindModelInstance(const char* name, JObject* context) {
+  if (!name) return nullptr;
+  const ClassInfo* info = JModelInstance::class_info_;
+  const std::string text = std::string(info ? info->ClassName().c_str() : "*") + ":" + name;
+  return AsModelInstance(ClassRegistry::Instance().FindObject(text.c_str(), nullptr, context));
+}
+
+Mat4 AttachedBoneWorld(const char* instance, const char* bone, JObject* context, int32_t& pose, int32_t& bone_id) {
+  if (!g_model_interface) return Mat4::Identity();
+  if (pose == -1) {
+    if (JModelInstance* target = FindModelInstance(instance, context)) {
+      pose = target->GetInstanceID();
+      bone_id = g_model_interface->FindBone(target->GetModelID(), bone);
+    }
+  }
+  Mat4 out;
+  g_model_interface->GetBoneWorld(pose, bone_id, &out);
+  return out;
+}
+
+void JModelInstance::Describe(ClassInfo& info) {
+  info.SetBaseClassName("object");
+  BindString(info, "Model", &JModelInstance::model_);
+  BindIntAccessor(info, "ModelID", &JModelInstance::GetModelID, nullptr);
+  BindFloat(info, "Scale", &JModelInstance::scale_);
+  BindVec3(info, "Position", &JModelInstance::position_);
+  BindVec3(info, "Rotation", &JModelInstance::rotation_);
+  BindBool(info, "HasShadow", &JModelInstance::has_shadow_);
+  BindIntAccessor(info, "InstanceID", &JModelInstance::GetInstanceID, nullptr);
+  BindDword(info, "Color", &JModelInstance::color_);
+  BindFloat(info, "ZBias", &JModelInstance::z_bias_);
+  BindFloatAccessor(info, "Transparency", &JModelInstance::GetTransparency, &JModelInstance::SetTransparency);
+  BindStringAccessor(info, "AttachInstance", &JModelInstance::GetAttachInstance, &JModelInstance::SetAttachInstance);
+  BindStringAccessor(info, "AttachBone", &JModelInstance::GetAttachBone, &JModelInstance::SetAttachBone);
+  BindBool(info, "CameraPlacement", &JModelInstance::camera_placement_);
+  BindFloatAccessor(info, "PosX", &JModelInstance::GetPosX, &JModelInstance::SetPosX);
+  BindFloatAccessor(info, "PosY", &JModelInstance::GetPosY, &JModelInstance::SetPosY);
+  BindFloatAccessor(info, "PosZ", &JModelInstance::GetPosZ, &JModelInstance::SetPosZ);
+}
+
+void JModelInstance::SetTransparency(float alpha) {
+  color_ = (color_ & 0x00ffffffu) | (static_cast<uint32_t>(static_cast<uint8_t>(alpha * 255.0f)) << 24);
+}
+
+void JModelInstance::SetAttachInstance(const char* name) {
+  attach_instance_ = name;
+  attach_pose_ = -1;
+  attach_bone_id_ = -1;
+}
+
+void JModelInstance::SetAttachBone(const char* name) {
+  attach_bone_ = name;
+  attach_bone_id_ = -1;
+}
+
+void JModelInstance::LoadResources() {
+  if (!g_model_interface) return;
+  model_id_ = g_model_interface->LoadModel(model_.c_str(), nullptr);
+  if (instance_id_ != -1) return;
+  instance_id_ = g_model_interface->CreatePose(model_id_);
+  if (instance_id_ == -1) LogWarning("Could not instance model %s", model_.c_str());
+}
+
+Mat4 JModelInstance::ComputeWorldMatrix() const {
+  const Mat3 r = Mat3::FromEuler(DegToRad(rotation_.x), DegToRad(rotation_.y), DegToRad(rotation_.z));
+  Mat4 w;
+  w.SetScaleRotTrans(scale_, r, position_);
+  return Mat4::Multiply(w, CurrentContext().World);
+}
+
+void JModelInstance::FollowAttachment() {
+  const Mat4 b = AttachedBoneWorld(attach_instance_.c_str(), attach_bone_.c_str(), this, attach_pose_, attach_bone_id_);
+  Vec3 scale;
+  Mat3 r;
+  b.Decompose(scale, r, position_);
+  const Vec3 euler = r.ToEuler();
+  rotation_ = {RadToDeg(euler.x), RadToDeg(euler.y), RadToDeg(euler.z)};
+}
+
+void JModelInstance::PreRender() {
+  if (!g_model_interface) return;
+  if (model_id_ == -1) LoadResources();
+  if (model_id_ == -1) return;
+  if (!attach_instance_.Empty()) FollowAttachment();
+  const Mat4 w = ComputeWorldMatrix();
+  if (g_render_interface) g_render_interface->SetTextureFactor(color_);
+  g_model_interface->DrawModel(model_id_, w, instance_id_);
+  if (has_shadow_) g_model_interface->AddShadowCaster(instance_id_, w);
+}
+
+void JModelInstance::RenderBounds() {
+  if (!g_draw_interface) return;
+  const Mat4 w = ComputeWorldMatrix();
+  const Vec3 origin = w.Translation();
+  const uint32_t colors[3] = {0xffff0000u, 0xff00ff00u, 0xff0000ffu};
+  g_draw_interface->SetZTest(false);
+  for (int32_t i = 0; i < 3; ++i) g_draw_interface->DrawLine3D(origin, origin + w.Row(i), colors[i], colors[i]);
+  g_draw_interface->Flush();
+}

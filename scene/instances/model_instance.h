@@ -1,0 +1,69 @@
+#pragma once
+// JModelInstance: a placed copy of a model of the model server. Every visit it loads its model
+// and its own pose when it has none, follows a bone of another model instance when attached,
+// draws the model with its pose
+// at its world matrix (its placement times the context World) and registers itself as a
+// planar shadow caster. Attachments are resolved once and kept until AttachInstance or
+// AttachBone is set again; an unresolved one follows the identity. Without a model server, or
+// with a model that does not load, it draws nothing. It pushes no context.
+#include <cstdint>
+
+#include "core/base/inline_string.h"
+#include "core/math/math3d.h"
+#include "core/objects/object.h"
+
+class JModelInstance : public JObject {
+  ENGINE_CLASS(JModelInstance)
+
+  void Describe(ClassInfo& info) override;
+  void PreRender() override;     // loads, follows the attachment, draws, casts the shadow
+  void RenderBounds() override;  // the three axes of the world matrix
+  void LoadResources() override;  // the model and, once, the pose ("Could not instance model %s")
+
+  // Rows Scale x the rotation, translation Position, times the top context's World.
+  Mat4 ComputeWorldMatrix() const;
+
+  int32_t GetModelID() const { return model_id_; }
+  int32_t GetInstanceID() const { return instance_id_; }
+  float GetTransparency() const { return static_cast<float>(color_ >> 24) / 255.0f; }
+  void SetTransparency(float alpha);  // alpha x 255, truncated, into Color's top byte
+  const char* GetAttachInstance() const { return attach_instance_.c_str(); }
+  void SetAttachInstance(const char* name);  // forgets the resolved instance and bone
+  const char* GetAttachBone() const { return attach_bone_.c_str(); }
+  void SetAttachBone(const char* name);      // forgets the resolved bone
+
+  float GetPosX() const { return position_.x; }
+  void SetPosX(float value) { position_.x = value; }
+  float GetPosY() const { return position_.y; }
+  void SetPosY(float value) { position_.y = value; }
+  float GetPosZ() const { return position_.z; }
+  void SetPosZ(float value) { position_.z = value; }
+
+  InlineString model_;
+  float scale_ = 1.0f;
+  Vec3 position_;
+  Vec3 rotation_;            // degrees about x, y and z
+  bool has_shadow_ = false;
+  uint32_t color_ = 0xffffffffu;  // texture factor while drawing
+  float z_bias_ = 0.0f;      // moves the near plane of a borrowed camera forward
+  bool camera_placement_ = true;
+
+ private:
+  void FollowAttachment();
+
+  int32_t model_id_ = -1;
+  int32_t instance_id_ = -1;  // the pose of this instance's own bones
+  InlineString attach_instance_;
+  InlineString attach_bone_;
+  int32_t attach_pose_ = -1;  // resolved attachment
+  int32_t attach_bone_id_ = -1;
+};
+
+// The model instance named by the text relative to the context object; null when there is
+// none or the object found is no JModelInstance.
+JModelInstance* FindModelInstance(const char* name, JObject* context);
+JModelInstance* AsModelInstance(JObject* object);
+
+// The world matrix of the named instance's bone (the root for an unknown bone), resolving the
+// pose and bone into the two indices while the pose is -1; identity while nothing resolves.
+Mat4 AttachedBoneWorld(const char* instance, const char* bone, JObject* context, int32_t& pose, int32_t& bone_id);

@@ -63,3 +63,16 @@ TEST_F(PathTest, SnapsTheMarkerToTheNearestPointAndKeepsItsFractionOnANewPath) {
   ExpectNear(path->GetMarkerPos(), {0, 0});
   EXPECT_EQ(path->GetLength(), 0.0f);
 }
+
+TEST_F(PathTest, MembersReachTheSettersAndTheReadOnlyOnesAreNotSaved) {
+  JPath* path = Add(new JPath, "path");
+  path->SetPath(LPath());
+  const ClassInfo* info = Registry().FindClass("JPath");
+  ASSERT_NE(info, nullptr);
+  EXPECT_STREQ(info->FindMember("Path")->TypeName().c_str(), "PolyLine2");
+  ASSERT_TRUE(info->FindMember("MarkerT")->FromString(path, "1.5", -1));
+  EXPECT_EQ(path->GetMarkerT(), 1.0f);
+  ExpectNear(path->GetMarkerPos(), {30, 40});
+  for (const char* name : {"Length", "MarkerPosX", "MarkerPosY"}) EXPECT_TRUE(info->FindMember(name)->IsDerived());
+  EXPECT_FALSE(info->FindMember("MarkerDir")->FromString(path, "1 0", -1));  // no setter: read only
+}

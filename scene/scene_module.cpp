@@ -13,6 +13,10 @@
 #include "scene/instances/model_instance.h"
 #include "scene/timeline/animation.h"
 #include "scene/timeline/script_tracks.h"
+#include "scene/widgets/game_cursor.h"
+#include "scene/widgets/grid_plane.h"
+#include "scene/widgets/markers.h"
+#include "scene/widgets/path.h"
 
 void RegisterSceneModule() {
   RegisterClassOf<JAnimServer>("JAnimServer");
@@ -32,4 +36,9 @@ void RegisterSceneModule() {
   RegisterClassOf<JCameraController>("JCameraController");
   RegisterClassOf<JCharCamera>("JCharCamera");
   RegisterClassOf<JEditCamera>("JEditCamera");
+  RegisterClassOf<JPath>("JPath");
+  RegisterClassOf<JCursor>("JCursor");
+  RegisterClassOf<JSensor>("JSensor");
+  RegisterClassOf<JLocator>("JLocator");
+  RegisterClassOf<JGridPlane>("JGridPlane");
 }

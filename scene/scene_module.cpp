@@ -8,6 +8,7 @@
 #include "scene/effects/sound_track.h"
 #include "scene/effects/sprite_track.h"
 #include "scene/effects/uv_scroll.h"
+#include "scene/lights/lights.h"
 #include "scene/timeline/animation.h"
 #include "scene/timeline/script_tracks.h"
 
@@ -27,4 +28,11 @@ void RegisterSceneModule() {
   RegisterClassOf<JCameraController>("JCameraController");
   RegisterClassOf<JCharCamera>("JCharCamera");
   RegisterClassOf<JEditCamera>("JEditCamera");
+  // Lights, render targets and the shadow pass follow the cameras.
+  RegisterClassOf<JLight>("JLight");
+  RegisterClassOf<JDirLight>("JDirLight");
+  RegisterClassOf<JPointLight>("JPointLight");
+  RegisterClassOf<JAmbient>("JAmbient");
+  RegisterClassOf<JRenderTarget>("JRenderTarget");
+  RegisterClassOf<JShadowPass>("JShadowPass");
 }

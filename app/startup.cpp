@@ -15,6 +15,7 @@
 #include "scene/lua/lua_module.h"
 #include "scene/scene_module.h"
 #include "scene/sound/sound_module.h"
+#include "scene/video/video_module.h"
 #include "tools/convert/model_converter.h"
 #include "window/dialogs/dialog.h"
 #include "window/window_module.h"
@@ -75,16 +76,17 @@ int Finish(JCore* core, int exit_code) {
 void RegisterModules() {
   // The fixed order of the module registrations; the modules not listed are not built yet:
   // editor widgets come between models and logic, nature and particles between logic and
-  // rendering, the adventure game between rendering and the scene; Lua, sound and procedural
-  // texture between scene and window; video, physics, maze, the model viewer and the test
-  // driver after it.
+  // rendering, the adventure game between rendering and the scene; physics, maze, the model
+  // viewer and the test driver after video.
   RegisterModelClasses();
   RegisterLogicModule();
   RegisterRenderClasses();
   RegisterSceneModule();
   RegisterLuaModule();
   RegisterSoundModule();
+  RegisterProcTextureModule();
   RegisterWindowClasses();
+  RegisterVideoModule();
 }
 
 int RunEngine(const char* command_line) {

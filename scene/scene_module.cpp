@@ -11,6 +11,7 @@
 #include "scene/instances/anim_instance.h"
 #include "scene/instances/effect_instance.h"
 #include "scene/instances/model_instance.h"
+#include "scene/lights/lights.h"
 #include "scene/timeline/animation.h"
 #include "scene/timeline/script_tracks.h"
 #include "scene/widgets/game_cursor.h"
@@ -36,6 +37,13 @@ void RegisterSceneModule() {
   RegisterClassOf<JCameraController>("JCameraController");
   RegisterClassOf<JCharCamera>("JCharCamera");
   RegisterClassOf<JEditCamera>("JEditCamera");
+  // Lights, render targets and the shadow pass follow the cameras; the scene widgets follow them.
+  RegisterClassOf<JLight>("JLight");
+  RegisterClassOf<JDirLight>("JDirLight");
+  RegisterClassOf<JPointLight>("JPointLight");
+  RegisterClassOf<JAmbient>("JAmbient");
+  RegisterClassOf<JRenderTarget>("JRenderTarget");
+  RegisterClassOf<JShadowPass>("JShadowPass");
   RegisterClassOf<JPath>("JPath");
   RegisterClassOf<JCursor>("JCursor");
   RegisterClassOf<JSensor>("JSensor");

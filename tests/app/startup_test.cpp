@@ -76,12 +76,12 @@ class StartupTest : public RegistryTest {
 TEST_F(StartupTest, ServersAreCreatedInOrderAndMissingOnesLogged) {
   TempFolder media;
   EXPECT_EQ(Run("--media=" + media.Path().string()), 1);  // no boot file there
-  EXPECT_TRUE(Logged("Servers: signal, persist, file, anim, string, wnd, render, draw, model, lua, sound"))
+  EXPECT_TRUE(Logged("Servers: signal, persist, file, anim, string, wnd, render, draw, model, lua, sound, video"))
       << ::testing::PrintToString(messages_);
-  for (const char* made : {"renderserver", "drawserver", "modelserver", "luaserver", "soundserver"}) {
+  for (const char* made : {"renderserver", "drawserver", "modelserver", "luaserver", "soundserver", "videoserver"}) {
     EXPECT_FALSE(Logged(std::string("Could not create server: ") + made + ".")) << made;
   }
-  for (const char* missing : {"particleserver", "videoserver"}) {
+  for (const char* missing : {"particleserver", "physicsserver"}) {
     EXPECT_TRUE(Logged(std::string("Could not create server: ") + missing + ".")) << missing;
   }
 }

@@ -1,6 +1,7 @@
 #include "support/fake_render.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 FakeRender::FakeRender(CallList* shared) : CallRecorder(shared), previous_(g_render_interface) {
@@ -50,6 +51,20 @@ void FakeRender::SetTextureTransform(const Mat4& m) {
 }
 void FakeRender::SetTexture(int32_t texture, int32_t stage) {
   Note("SetTexture " + std::to_string(texture) + " " + std::to_string(stage));
+}
+void FakeRender::SetAmbient(uint32_t argb) { Note("SetAmbient " + HexText(argb)); }
+int32_t FakeRender::AddPointLight(const Vec3& p, float radius, float falloff, uint32_t diffuse, uint32_t specular,
+                                  bool per_pixel) {
+  char text[160];
+  std::snprintf(text, sizeof text, "AddPointLight %g %g %g %g %g %x %x %d", p.x, p.y, p.z, radius, falloff, diffuse,
+                specular, per_pixel ? 1 : 0);
+  Note(text);
+  return -1;
+}
+void FakeRender::SetDirectionalLight(const Vec3& d, uint32_t diffuse, uint32_t specular) {
+  char text[128];
+  std::snprintf(text, sizeof text, "SetDirectionalLight %g %g %g %x %x", d.x, d.y, d.z, diffuse, specular);
+  Note(text);
 }
 int32_t FakeRender::GetRenderTarget(int32_t* depth) {
   if (depth) *depth = -1;

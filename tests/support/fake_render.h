@@ -3,7 +3,8 @@
 // RenderInterface (the one before it comes back when it dies) and notes every call:
 // "IsDeviceReady", "GetViewport", "SetViewport x y w h", "Present", "CheckDevice",
 // "Clear ff000000", "ClearDepth 1 1" (depth, stencil), "ShowCursor 1", "AddListener",
-// "RemoveListener", "SetView", "SetWorld", "SetProjection", "SetTextureTransform",
+// "RemoveListener", "SetAmbient ff333333", "AddPointLight x y z radius falloff diffuse specular
+// per_pixel" (answering -1), "SetDirectionalLight x y z diffuse specular", "SetView", "SetWorld", "SetProjection", "SetTextureTransform",
 // "SetTexture t s", "Draw start count first vertices type", "ApplyShader name" (a bad handle:
 // "ApplyShader -1"), "SetStreamSource buffer declaration stream". GetShader and
 // CreateVertexBuffer hand out a handle per distinct name, without a note; CacheVertexData
@@ -95,9 +96,10 @@ class FakeRender : public RenderInterface, public CallRecorder {
   bool ShaderReservedC(int32_t, int32_t, const void*) override { return false; }
   void ApplyShader(int32_t shader) override;
 
-  void SetAmbient(uint32_t) override {}
-  int32_t AddPointLight(const Vec3&, float, float, uint32_t, uint32_t, bool) override { return -1; }
-  void SetDirectionalLight(const Vec3&, uint32_t, uint32_t) override {}
+  void SetAmbient(uint32_t argb) override;
+  int32_t AddPointLight(const Vec3& position, float radius, float falloff, uint32_t diffuse, uint32_t specular,
+                        bool per_pixel) override;
+  void SetDirectionalLight(const Vec3& direction, uint32_t diffuse, uint32_t specular) override;
 
   bool device_ok = true;          // the answer of CheckDevice and IsDeviceReady
   Rect viewport{0, 0, 800, 600};  // set by SetViewport as given

@@ -28,18 +28,28 @@ ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600
 echo "== fuzz targets"
 build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DENGINE_WERROR=ON -DENGINE_FUZZ=ON -DENGINE_TESTS=OFF -DENGINE_BENCH=OFF
+# One fuzz target for FUZZ_SECONDS (20 by default) from a fixed seed, so a finding here is found
+# again by the same command; the targets run side by side, one a core.
+fuzz_one() {  # fuzz_one <target>
+  local target=$1 name seeds=()
+  name=$(basename "$target")
+  mkdir -p "build-fuzz/corpus/$name"
+  [[ -d "fuzz/seeds/${name%_fuzz}" ]] && seeds=("fuzz/seeds/${name%_fuzz}")
+  if "$target" -seed="${FUZZ_SEED:-1}" -max_total_time="${FUZZ_SECONDS:-20}" -timeout=10 -print_final_stats=0 \
+      -artifact_prefix="build-fuzz/$name-" "build-fuzz/corpus/$name" "${seeds[@]}" > "build-fuzz/$name.log" 2>&1; then
+    echo "-- $name: $(tail -n 1 "build-fuzz/$name.log")"
+  else
+    tail -n 40 "build-fuzz/$name.log"
+    echo "$name failed; the input is in build-fuzz/"
+    return 1
+  fi
+}
+failed=0
 for target in build-fuzz/fuzz/*_fuzz; do
   [[ -x "$target" ]] || continue
-  name=$(basename "$target")
-  corpus="build-fuzz/corpus/$name"
-  mkdir -p "$corpus"
-  seeds=()
-  [[ -d "fuzz/seeds/${name%_fuzz}" ]] && seeds=("fuzz/seeds/${name%_fuzz}")
-  echo "-- $name"
-  # A fixed seed makes a run repeatable: a finding here is found again by the same command.
-  "$target" -seed="${FUZZ_SEED:-1}" -max_total_time="${FUZZ_SECONDS:-20}" -timeout=10 -print_final_stats=0 \
-    -artifact_prefix=build-fuzz/ "$corpus" "${seeds[@]}" > "build-fuzz/$name.log" 2>&1 \
-    || { tail -n 40 "build-fuzz/$name.log"; echo "$name failed; the input is in build-fuzz/"; exit 1; }
-  tail -n 1 "build-fuzz/$name.log"
+  while (( $(jobs -rp | wc -l) >= jobs )); do wait -n || failed=1; done
+  fuzz_one "$target" &
 done
+while (( $(jobs -rp | wc -l) > 0 )); do wait -n || failed=1; done
+(( failed == 0 )) || exit 1
 echo "== all tests passed"

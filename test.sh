@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every test twice (a normal build, and one with AddressSanitizer and
-# UndefinedBehaviorSanitizer that halts on the first error), then runs each fuzz target
-# briefly. Installs what it needs first. Exits non-zero when anything fails.
+# Builds and runs every test twice (a Release build, and one with AddressSanitizer and
+# UndefinedBehaviorSanitizer that halts on the first error, which also holds the fuzz targets),
+# then runs each fuzz target briefly. Installs what it needs first. Exits non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./setup.sh
@@ -18,34 +18,38 @@ build() {  # build <dir> <cmake options...>
 }
 
 echo "== normal build"
-build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_WERROR=ON
+build build -DCMAKE_BUILD_TYPE=Release -DENGINE_WERROR=ON
 ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300
 
+# The sanitizer build is also the fuzz build: clang, with libFuzzer's coverage in every library,
+# so the engine is compiled twice in all, not three times. Unoptimised and with the sanitizers'
+# red zones, its readers need a few times the stack of a normal build for the deepest nesting an
+# object file may hold, so its tests and fuzz targets run with a larger stack.
 echo "== sanitizer build"
-build build-asan -DCMAKE_BUILD_TYPE=Debug -DENGINE_WERROR=ON -DENGINE_SANITIZE=ON -DENGINE_BENCH=OFF
+ulimit -s 65536 2>/dev/null || ulimit -s unlimited 2>/dev/null || true
+build build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DENGINE_WERROR=ON -DENGINE_SANITIZE=ON -DENGINE_FUZZ=ON -DENGINE_BENCH=OFF
 ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600
 
 echo "== fuzz targets"
-build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DENGINE_WERROR=ON -DENGINE_FUZZ=ON -DENGINE_TESTS=OFF -DENGINE_BENCH=OFF
 # One fuzz target for FUZZ_SECONDS (20 by default) from a fixed seed, so a finding here is found
 # again by the same command; the targets run side by side, one a core.
 fuzz_one() {  # fuzz_one <target>
   local target=$1 name seeds=()
   name=$(basename "$target")
-  mkdir -p "build-fuzz/corpus/$name"
+  mkdir -p "build-asan/corpus/$name"
   [[ -d "fuzz/seeds/${name%_fuzz}" ]] && seeds=("fuzz/seeds/${name%_fuzz}")
   if "$target" -seed="${FUZZ_SEED:-1}" -max_total_time="${FUZZ_SECONDS:-20}" -timeout=10 -print_final_stats=0 \
-      -artifact_prefix="build-fuzz/$name-" "build-fuzz/corpus/$name" "${seeds[@]}" > "build-fuzz/$name.log" 2>&1; then
-    echo "-- $name: $(tail -n 1 "build-fuzz/$name.log")"
+      -artifact_prefix="build-asan/$name-" "build-asan/corpus/$name" "${seeds[@]}" > "build-asan/$name.log" 2>&1; then
+    echo "-- $name: $(tail -n 1 "build-asan/$name.log")"
   else
-    tail -n 40 "build-fuzz/$name.log"
-    echo "$name failed; the input is in build-fuzz/"
+    tail -n 40 "build-asan/$name.log"
+    echo "$name failed; the input is in build-asan/"
     return 1
   fi
 }
 failed=0
-for target in build-fuzz/fuzz/*_fuzz; do
+for target in build-asan/fuzz/*_fuzz; do
   [[ -x "$target" ]] || continue
   while (( $(jobs -rp | wc -l) >= jobs )); do wait -n || failed=1; done
   fuzz_one "$target" &

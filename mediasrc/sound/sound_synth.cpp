@@ -38,6 +38,10 @@ void PutLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
+void PutTag(std::vector<uint8_t>& out, const char* tag) {
+  for (; *tag; ++tag) out.push_back(static_cast<uint8_t>(*tag));
+}
+
 bool WriteAll(std::FILE* file, const void* data, size_t size) { return std::fwrite(data, 1, size, file) == size; }
 
 }  // namespace
@@ -180,9 +184,9 @@ std::vector<uint8_t> WaveBytes(const Audio& audio, int32_t bits) {
   const uint32_t data_size = static_cast<uint32_t>(audio.samples.size()) * bytes_per_sample;
   const uint32_t align = bytes_per_sample * static_cast<uint32_t>(audio.channels);
   std::vector<uint8_t> out;
-  out.insert(out.end(), {'R', 'I', 'F', 'F'});
+  PutTag(out, "RIFF");
   PutLe(out, 36 + data_size + (data_size & 1), 4);
-  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  PutTag(out, "WAVEfmt ");
   PutLe(out, 16, 4);
   PutLe(out, 1, 2);
   PutLe(out, static_cast<uint32_t>(audio.channels), 2);
@@ -190,7 +194,7 @@ std::vector<uint8_t> WaveBytes(const Audio& audio, int32_t bits) {
   PutLe(out, static_cast<uint32_t>(audio.rate) * align, 4);
   PutLe(out, align, 2);
   PutLe(out, static_cast<uint32_t>(bits), 2);
-  out.insert(out.end(), {'d', 'a', 't', 'a'});
+  PutTag(out, "data");
   PutLe(out, data_size, 4);
   for (float sample : audio.samples) {
     const double clamped = std::clamp(static_cast<double>(sample), -1.0, 1.0);

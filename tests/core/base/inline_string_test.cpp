@@ -52,7 +52,8 @@ TEST(InlineString, SelfReferencingSources) {
   EXPECT_EQ(t.View(), "aabcbc");
   t.Assign(t.c_str() + 2, 3);
   EXPECT_EQ(t.View(), "bcb");
-  t = t;
+  const InlineString& same = t;
+  t = same;
   EXPECT_EQ(t.View(), "bcb");
 }
 

@@ -52,6 +52,8 @@ TEST(EnumTable, NamesAndNumbers) {
 TEST(EnumTable, EachEnumerationHasAValueTypeOfItsOwn) {
   EXPECT_NE(MemberTypeId<EnumTraits<SolverModeEnum>>(), MemberTypeId<EnumTraits<OtherEnum>>());
   EXPECT_NE(MemberTypeId<EnumTraits<SolverModeEnum>>(), MemberTypeId<ValueTraits<int32_t>>());
+  EXPECT_STREQ(EnumTraits<SolverModeEnum>::kName, "enum_SolverMode");
+  EXPECT_STREQ(EnumTraits<OtherEnum>::kName, "enum_Other");
   StringList names;
   EXPECT_TRUE(EnumTraits<OtherEnum>::ValueNames(names));
   EXPECT_EQ(names.size(), 1u);

@@ -134,10 +134,10 @@ TEST_F(NatureTest, SettingTheModelLoadsItAtOnceAndKeepsTheShader) {
                               "ApplyShader celestial", "DrawModel 6 -1"}));
 }
 
-// A view that looks from the eye along +x (Z up), as a camera there would set it.
+// A view that looks from the eye along +x (Z up), as a camera widget there sets it.
 Mat4 ViewFrom(const Vec3& eye) {
   Mat4 view;
-  view.Invert(Mat4::FromAxes({0, -1, 0}, {0, 0, 1}, {1, 0, 0}, eye));
+  view.Invert(Mat4::FromAxes({0, 1, 0}, {0, 0, 1}, {1, 0, 0}, eye));
   return view;
 }
 

@@ -39,24 +39,26 @@ bool IsSky(uint32_t argb) {
   return true;
 }
 
-// A camera at the point looking along the direction (Z up, no roll), as the view it sets.
-Mat4 ViewFrom(const Vec3& eye, Vec3 direction) {
+// A camera at the point looking along the direction, Z up and no roll, as a camera widget
+// builds it: rows right = (0, 0, 1) x direction, up, direction and the point.
+Mat4 CameraAt(const Vec3& eye, Vec3 direction) {
   direction.Normalize();
-  Vec3 right = direction.Cross(Vec3{0, 0, 1});
-  if (right.Normalize() == 0.0f) right = {0, -1, 0};
-  const Vec3 up = right.Cross(direction);
+  Vec3 right = Vec3{0, 0, 1}.Cross(direction);
+  right.Normalize();
+  return Mat4::FromAxes(right, direction.Cross(right), direction, eye);
+}
+
+Mat4 ViewFrom(const Vec3& eye, const Vec3& direction) {
   Mat4 view;
-  view.Invert(Mat4::FromAxes(right, up, direction, eye));
+  view.Invert(CameraAt(eye, direction));
   return view;
 }
 
 // A red square 240 wide facing the eye, 500 in front of it along the direction.
-std::string BlockFile(const Vec3& eye, Vec3 direction) {
-  direction.Normalize();
-  Vec3 right = direction.Cross(Vec3{0, 0, 1});
-  right.Normalize();
-  const Vec3 up = right.Cross(direction);
-  const Vec3 centre = eye + direction * 500.0f;
+std::string BlockFile(const Vec3& eye, const Vec3& direction) {
+  const Mat4 camera = CameraAt(eye, direction);
+  const Vec3 right = camera.Row(0), up = camera.Row(1);
+  const Vec3 centre = eye + camera.Row(2) * 500.0f;
   struct XyzDuv {
     float x, y, z;
     uint32_t diffuse;

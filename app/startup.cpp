@@ -13,6 +13,7 @@
 #include "render/render_module.h"
 #include "scene/logic/logic_module.h"
 #include "scene/lua/lua_module.h"
+#include "scene/nature/nature_module.h"
 #include "scene/scene_module.h"
 #include "scene/sound/sound_module.h"
 #include "scene/video/video_module.h"
@@ -75,11 +76,12 @@ int Finish(JCore* core, int exit_code) {
 
 void RegisterModules() {
   // The fixed order of the module registrations; the modules not listed are not built yet:
-  // editor widgets come between models and logic, nature and particles between logic and
-  // rendering, the adventure game between rendering and the scene; physics, maze, the model
-  // viewer and the test driver after video.
+  // editor widgets come between models and logic, particles between nature and rendering, the
+  // adventure game between rendering and the scene; physics, maze, the model viewer and the
+  // test driver after video.
   RegisterModelClasses();
   RegisterLogicModule();
+  RegisterNatureModule();
   RegisterRenderClasses();
   RegisterSceneModule();
   RegisterLuaModule();

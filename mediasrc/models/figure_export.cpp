@@ -2,11 +2,11 @@
 
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
+
+#include "mediasrc/models/export_bytes.h"
 
 namespace mediasrc {
 namespace {
@@ -50,32 +50,6 @@ Vec Rest(const char* bone) {
   return {};
 }
 
-class Bytes {
- public:
-  explicit Bytes(std::vector<uint8_t>& out) : out_(out) {}
-  void U8(uint8_t v) { out_.push_back(v); }
-  void U16(uint16_t v) {
-    U8(static_cast<uint8_t>(v));
-    U8(static_cast<uint8_t>(v >> 8));
-  }
-  void U32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) U8(static_cast<uint8_t>(v >> (8 * i)));
-  }
-  void F32(float f) {
-    uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    U32(bits);
-  }
-  void Text(const std::string& text) {
-    U32(static_cast<uint32_t>(text.size()));
-    out_.insert(out_.end(), text.begin(), text.end());
-  }
-  size_t Size() const { return out_.size(); }
-
- private:
-  std::vector<uint8_t>& out_;
-};
-
 struct MeshRange {
   uint32_t first_vbyte, vertices, first_index, indices;
 };
@@ -109,15 +83,6 @@ MeshRange AppendBox(const Part& part, Bytes& indices, Bytes& vertices) {
     }
   }
   return range;
-}
-
-std::string Number(float value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.6f", static_cast<double>(value));
-  std::string s = text;
-  while (s.back() == '0') s.pop_back();
-  if (s.back() == '.') s.pop_back();
-  return s == "-0" ? "0" : s;
 }
 
 std::string VecText(const Vec& v) { return "{" + Number(v[0]) + ", " + Number(v[1]) + ", " + Number(v[2]) + "}"; }
@@ -227,12 +192,6 @@ std::vector<uint8_t> Idle() {
   return Chunk(2.0f, {spine, head});
 }
 
-bool WriteFile(const std::filesystem::path& path, const void* data, size_t size) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-  return static_cast<bool>(file);
-}
-
 }  // namespace
 
 FigureExport MakeFigureExport() {
@@ -242,11 +201,7 @@ FigureExport MakeFigureExport() {
   std::vector<MeshRange> ranges;
   for (const Part& part : kParts) ranges.push_back(AppendBox(part, indices, vertices));
   result.tbm = ModelText(ranges);
-  Bytes tbg(result.tbg);
-  tbg.U32(static_cast<uint32_t>(index_bytes.size()));
-  result.tbg.insert(result.tbg.end(), index_bytes.begin(), index_bytes.end());
-  tbg.U32(static_cast<uint32_t>(vertex_bytes.size()));
-  result.tbg.insert(result.tbg.end(), vertex_bytes.begin(), vertex_bytes.end());
+  result.tbg = GeometryFile(index_bytes, vertex_bytes);
   result.walk = Walk();
   result.idle = Idle();
   return result;

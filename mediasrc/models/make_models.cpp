@@ -1,15 +1,17 @@
-// Writes the raw export files of the demo figure into a folder, for the converter.
+// Writes the raw export files of the demo figure and of the sky models into a folder, for the
+// converter.
 //   make_models <folder>
 #include <cstdio>
 
 #include "mediasrc/models/figure_export.h"
+#include "mediasrc/models/sky_export.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: make_models <folder>\n");
     return 2;
   }
-  if (!mediasrc::WriteFigureExport(argv[1])) {
+  if (!mediasrc::WriteFigureExport(argv[1]) || !mediasrc::WriteSkyExports(argv[1])) {
     std::fprintf(stderr, "make_models: could not write into %s\n", argv[1]);
     return 1;
   }

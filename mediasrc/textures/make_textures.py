@@ -4,9 +4,14 @@
   white.tga, white.bmp   8x8 opaque white: the fallback of materials without a texture
   error_texture.dds      16x16 magenta and black checks (4x4 texels each): what a texture
                          view shows when its texture cannot be found
+  sun.tga                32x32 the sun's disc: a bright core whose glow fades to transparent
+                         at the rim
+  clouds.tga             32x32 white clouds of tileable noise in the alpha channel, for the
+                         sky plane
 
 Run from anywhere: python3 mediasrc/textures/make_textures.py
 """
+import math
 import os
 import struct
 
@@ -52,11 +57,43 @@ def checks(x, y):
     return (255, 0, 255, 255) if ((x // 4) + (y // 4)) % 2 == 0 else (0, 0, 0, 255)
 
 
+def sun(x, y):
+    r = math.hypot(x - 15.5, y - 15.5) / 16.0
+    alpha = 1.0 if r < 0.55 else max(0.0, 1.0 - (r - 0.55) / 0.45) ** 2
+    return (210, 245, 255, round(255 * alpha))
+
+
+def lattice(i, j, period, salt):
+    """A value in 0..1 fixed by the lattice point (wrapped by the period) and the salt."""
+    h = ((i % period) * 73856093) ^ ((j % period) * 19349663) ^ (salt * 83492791)
+    h = (h ^ (h >> 13)) * 1274126177 & 0xFFFFFFFF
+    return ((h ^ (h >> 16)) & 0xFFFF) / 65535.0
+
+
+def noise(x, y, period, salt):
+    """Smooth value noise over a lattice of period x period cells across 32 texels; it tiles."""
+    fx, fy = x * period / 32.0, y * period / 32.0
+    i, j = int(fx), int(fy)
+    tx, ty = fx - i, fy - j
+    tx, ty = tx * tx * (3 - 2 * tx), ty * ty * (3 - 2 * ty)
+    top = lattice(i, j, period, salt) * (1 - tx) + lattice(i + 1, j, period, salt) * tx
+    bottom = lattice(i, j + 1, period, salt) * (1 - tx) + lattice(i + 1, j + 1, period, salt) * tx
+    return top * (1 - ty) + bottom * ty
+
+
+def clouds(x, y):
+    n = 0.65 * noise(x, y, 4, 1) + 0.35 * noise(x, y, 8, 2)
+    alpha = min(1.0, max(0.0, (n - 0.4) * 2.5)) * 0.85
+    return (255, 255, 255, round(255 * alpha))
+
+
 def main():
     files = {
         "white.tga": tga(8, 8, white),
         "white.bmp": bmp(8, 8, white),
         "error_texture.dds": dds(16, 16, checks),
+        "sun.tga": tga(32, 32, sun),
+        "clouds.tga": tga(32, 32, clouds),
     }
     for name, data in files.items():
         with open(os.path.join(MEDIA, name), "wb") as out:

@@ -23,14 +23,15 @@ void JDirLight::Describe(ClassInfo& info) {
   BindFloat(info, "Longitude", &JDirLight::longitude_);
 }
 
-Vec3 JDirLight::Direction() const {
-  // Not a point on the unit sphere: the horizontal part is not scaled by cos(latitude).
-  const float lat = DegToRad(latitude_);
-  const float lon = DegToRad(longitude_);
+Vec3 AngleDirection(float latitude, float longitude) {
+  const float lat = DegToRad(latitude);
+  const float lon = DegToRad(longitude);
   Vec3 direction{-std::cos(lon), -std::sin(lon), -std::sin(lat)};
   direction.Normalize();
   return direction;
 }
+
+Vec3 JDirLight::Direction() const { return AngleDirection(latitude_, longitude_); }
 
 void JDirLight::PreRender() {
   if (!g_render_interface) return;

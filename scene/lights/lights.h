@@ -10,6 +10,11 @@
 #include "core/math/math3d.h"
 #include "core/objects/object.h"
 
+// The unit vector that two angles in degrees give: normalise(-cos(lon), -sin(lon), -sin(lat)).
+// Not a point on the unit sphere: the horizontal part is not scaled by cos(latitude). The
+// directional light shines along it; a celestial body lies against it.
+Vec3 AngleDirection(float latitude, float longitude);
+
 class JLight : public JObject {
   ENGINE_CLASS(JLight)
 

@@ -86,6 +86,19 @@ TEST_F(StartupTest, ServersAreCreatedInOrderAndMissingOnesLogged) {
   }
 }
 
+TEST_F(StartupTest, TheNatureModuleRegistersBetweenLogicAndRendering) {
+  RegisterModules();
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < Registry().NumClasses(); ++i) names.emplace_back(Registry().ClassAt(i)->RegisteredName().c_str());
+  const auto first = std::find(names.begin(), names.end(), "JProcTree");
+  ASSERT_NE(first, names.end());
+  ASSERT_GT(first, names.begin());
+  ASSERT_LT(first + 8, names.end());
+  EXPECT_EQ(*(first - 1), "JCall");  // the logic module's last
+  EXPECT_EQ(*(first + 7), "JTerrain");
+  EXPECT_EQ(*(first + 8), "JRenderServer");  // the rendering classes' first
+}
+
 TEST_F(StartupTest, MediaOptionAddsASearchPathOnlyWithAValue) {
   TempFolder media;
   Run("--media=" + media.Path().string());

@@ -1,5 +1,6 @@
-// The model converter on the demo figure's raw export (the very files the media are made
-// from) and on raw files it must refuse without touching an earlier output.
+// The model converter on the raw exports of the demo figure and of the sky models (the very
+// files the media are made from) and on raw files it must refuse without touching an earlier
+// output.
 #include "tools/convert/model_converter.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 
 #include "core/base/option_list.h"
 #include "mediasrc/models/figure_export.h"
+#include "mediasrc/models/sky_export.h"
 #include "support/log_capture.h"
 #include "support/model_fixture.h"
 #include "support/temp_folder.h"
@@ -32,6 +34,13 @@ class ConverterTest : public ModelTest {
     return code;
   }
   std::string Path(const std::string& name) const { return folder_.Native(name); }
+  // The media hold exactly what the converter made of the export today.
+  void ExpectCommitted(const std::string& file) const {
+    const std::string committed = std::string(ENGINE_MEDIA_DIR) + "/models/" + file;
+    std::ifstream in(committed, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, folder_.ReadFile(file)) << committed << " is out of date: cmake --build build --target model_media";
+  }
 
   TempFolder folder_;
   std::string printed_;
@@ -112,12 +121,25 @@ TEST_F(ConverterTest, TheDemoFigureConvertsAndLoadsBackTheSame) {
     EXPECT_TRUE(anim->BindTracks(*model)) << row.file;
   }
 
-  // The media hold exactly what the converter makes of the export today.
-  for (const char* file : {"figure.tmdl", "figure_walk.tanm", "figure_idle.tanm"}) {
-    const std::string committed = std::string(ENGINE_MEDIA_DIR) + "/models/" + file;
-    std::ifstream in(committed, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(bytes, folder_.ReadFile(file)) << committed << " is out of date: cmake --build build --target model_media";
+  for (const char* file : {"figure.tmdl", "figure_walk.tanm", "figure_idle.tanm"}) ExpectCommitted(file);
+}
+
+TEST_F(ConverterTest, TheSkyModelsConvertToOneMeshOfColouredVertices) {
+  ASSERT_TRUE(mediasrc::WriteSkyExports(folder_.Native()));
+  for (const mediasrc::ModelExport& sky : mediasrc::MakeSkyExports()) {
+    EXPECT_EQ(Convert("--convert --model=" + Path(sky.name + ".tbm")), 0);
+    EXPECT_EQ(printed_, "Converted model.") << sky.name;
+    auto* model = ObjectCast<JModel>(Keep(persist_->Load(Path(sky.name + ".tmdl").c_str(), nullptr)));
+    ASSERT_NE(model, nullptr) << sky.name;
+    model->Init();
+    EXPECT_STREQ(model->GetName(), sky.name.c_str());
+    ASSERT_EQ(model->NumMeshes(), 1) << sky.name;
+    const JMesh* mesh = model->MeshAt(0);
+    EXPECT_EQ(mesh->GetVertexType(), kVertexXYZDUV) << sky.name;
+    EXPECT_GT(mesh->num_indices, 0) << sky.name;
+    EXPECT_EQ(model->VertexData().size(), static_cast<size_t>(mesh->num_vertices) * 24) << sky.name;
+    EXPECT_EQ(model->FindGeometryFault(nullptr), nullptr) << sky.name;
+    ExpectCommitted(sky.name + ".tmdl");
   }
 }
 

@@ -286,22 +286,31 @@ void JModelServer::RenderShadows() {
   const Rect viewport = render->GetViewport();
   if (!render->SetRenderTarget(map, -1)) return;
   render->SetViewport(Rect{0.0f, 0.0f, static_cast<float>(desc.width), static_cast<float>(desc.height)});
-  render->Clear(0xFFFFFFFF);
-  render->ApplyShader(render->GetShader("shadow"));
-  render->SetTextureFactor(shadow_color);
-  render->SetTexture(-1, 0);  // the map itself is not read while it is drawn into
-  render->SetView(frame.light_view);
-  render->SetProjection(frame.light_projection);
-  for (const ShadowCaster& caster : casters) DrawCaster(caster);
-
+  DrawCasters(*render, frame, casters);
   render->SetRenderTarget(target, depth);
   render->SetViewport(viewport);
-  render->ApplyShader(render->GetShader("shadow_plane"));
-  render->SetTexture(map, 0);
-  render->SetWorld(Mat4::Identity());
   render->SetView(view);
   render->SetProjection(projection);
-  render->SetTextureTransform(frame.TextureTransform(inverse_view));
+  DrawGround(*render, frame, map, inverse_view);
+}
+
+void JModelServer::DrawCasters(RenderInterface& render, const ShadowFrame& frame,
+                               const std::vector<ShadowCaster>& casters) {
+  render.Clear(0xFFFFFFFF);
+  render.ApplyShader(render.GetShader("shadow"));
+  render.SetTextureFactor(shadow_color);
+  render.SetTexture(-1, 0);  // the map itself is not read while it is drawn into
+  render.SetView(frame.light_view);
+  render.SetProjection(frame.light_projection);
+  for (const ShadowCaster& caster : casters) DrawCaster(caster);
+}
+
+void JModelServer::DrawGround(RenderInterface& render, const ShadowFrame& frame, int32_t map,
+                              const Mat4& inverse_view) {
+  render.ApplyShader(render.GetShader("shadow_plane"));
+  render.SetTexture(map, 0);
+  render.SetWorld(Mat4::Identity());
+  render.SetTextureTransform(frame.TextureTransform(inverse_view));
   if (g_draw_interface) {
     // Far left, far right, near left, near right: one quad of the list.
     static constexpr int32_t kOrder[4] = {2, 3, 0, 1};
@@ -314,7 +323,7 @@ void JModelServer::RenderShadows() {
     }
     g_draw_interface->DrawVertices3D(quad, 4, kQuadList);
   }
-  render->SetTextureTransform(Mat4::Identity());
+  render.SetTextureTransform(Mat4::Identity());
 }
 
 void JModelServer::DrawCaster(const ShadowCaster& caster) {

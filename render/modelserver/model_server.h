@@ -30,6 +30,7 @@
 #include "render/modelserver/model_drawer.h"
 
 class RenderInterface;
+struct ShadowFrame;
 
 // A model instance's bones.
 struct ModelPose {
@@ -108,6 +109,10 @@ class JModelServer : public JObject, public ModelInterface {
   template <class C>
   static C* Acquire(const char* name, C* given, const char* extension, bool init_tree);
   ModelPose* PoseAt(int32_t pose);  // null out of range
+  // The shadow pass's two halves: the casters into the map (the current target), then the
+  // ground quadrilateral textured with it.
+  void DrawCasters(RenderInterface& render, const ShadowFrame& frame, const std::vector<ShadowCaster>& casters);
+  void DrawGround(RenderInterface& render, const ShadowFrame& frame, int32_t map, const Mat4& inverse_view);
   void DrawCaster(const ShadowCaster& caster);  // nothing for a pose without model or bones
   int32_t ShadowMap(RenderInterface& render);   // the shadow map's handle; -1 when it cannot be made
 

@@ -15,8 +15,10 @@
 // side, made again when the side changes), warped so that the ground the camera sees fills
 // it, then lays that map over the seen ground (z = 0) with one quadrilateral drawn with the
 // "shadow_plane" shader, which multiplies the frame by it. The render target, viewport, view
-// and projection are given back; the texture transform is the identity again. Shadows are
-// off, or the pass draws nothing that frame, without a shadow map, without ground below the
+// and projection are given back and the texture transform is the identity again; the
+// shaders' states stay, stage 0 among them taking camera-space coordinates until a shader
+// that names its coordinates is applied (the draw server's base state does). Nothing is drawn
+// while shadows are off, nor in a frame without a shadow map, without ground below the
 // camera's lower edge or without a light frame; the casters are forgotten in every case.
 // Main thread only.
 #include <cstdint>

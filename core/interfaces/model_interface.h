@@ -34,10 +34,11 @@ class ModelInterface {
   // Sets the bone's local matrix (local) or its matrix in scene space; children follow at the
   // next draw. False for a bad pose or bone.
   virtual bool SetBoneMatrix(int32_t pose, int32_t bone, const Mat4& matrix, bool local) = 0;
-  // Planar shadows.
+  // Planar shadows on the ground z = 0: casters queued during the frame are drawn, each in its
+  // own pose, by the next RenderShadows, which forgets them in every case.
   virtual void AddShadowCaster(int32_t pose, const Mat4& world) = 0;  // pose >= 0 only
   virtual void RenderShadows() = 0;
-  virtual void SetLightDirection(const Vec3& direction) = 0;
+  virtual void SetLightDirection(const Vec3& direction) = 0;  // the way the light travels; normalised
   virtual void SetShadowColor(uint32_t argb) = 0;
   virtual void EnableShadows(bool on) = 0;
   virtual bool ShadowsEnabled() = 0;

@@ -274,3 +274,30 @@ bool PolyLine2::RouteAround(const Segment2& segment, PolyLine2& out) const {
   out = backward.Length(false) < forward.Length(false) ? std::move(backward) : std::move(forward);
   return true;
 }
+
+bool SquareToQuad(Mat3& out, const Vec2& p0, const Vec2& p1, const Vec2& p2, const Vec2& p3) {
+  const double sx = static_cast<double>(p0.x) - p1.x + p2.x - p3.x;
+  const double sy = static_cast<double>(p0.y) - p1.y + p2.y - p3.y;
+  Mat3 m;
+  if (IsNearZero(sx) && IsNearZero(sy)) {
+    m.m[0][0] = p1.x - p0.x, m.m[0][1] = p1.y - p0.y, m.m[0][2] = 0.0f;
+    m.m[1][0] = p2.x - p1.x, m.m[1][1] = p2.y - p1.y, m.m[1][2] = 0.0f;
+  } else {
+    const double dx1 = static_cast<double>(p1.x) - p2.x, dx2 = static_cast<double>(p3.x) - p2.x;
+    const double dy1 = static_cast<double>(p1.y) - p2.y, dy2 = static_cast<double>(p3.y) - p2.y;
+    const double det = dx1 * dy2 - dx2 * dy1;
+    if (IsNearZero(det)) return false;
+    const double g = (sx * dy2 - sy * dx2) / det;
+    const double h = (sy * dx1 - sx * dy1) / det;
+    m.m[0][0] = static_cast<float>(p1.x - p0.x + g * p1.x);
+    m.m[0][1] = static_cast<float>(p1.y - p0.y + g * p1.y);
+    m.m[0][2] = static_cast<float>(g);
+    m.m[1][0] = static_cast<float>(p3.x - p0.x + h * p3.x);
+    m.m[1][1] = static_cast<float>(p3.y - p0.y + h * p3.y);
+    m.m[1][2] = static_cast<float>(h);
+  }
+  m.m[2][0] = p0.x, m.m[2][1] = p0.y, m.m[2][2] = 1.0f;
+  if (IsNearZero(m.Determinant())) return false;  // the square would collapse onto a line
+  out = m;
+  return true;
+}

@@ -108,3 +108,10 @@ struct PolyLine2 {
   // stays inside it; false when an end lies outside.
   bool RouteAround(const Segment2& segment, PolyLine2& out) const;
 };
+
+// The projective mapping of the unit square onto the quadrilateral p0 p1 p2 p3, for row
+// vectors: [u v 1] * out = [x y w] with (x / w, y / w) the image of (u, v), and (0, 0),
+// (1, 0), (1, 1), (0, 1) going to p0, p1, p2, p3. A parallelogram gives an affine matrix
+// (third column 0, 0, 1). False, out unchanged, when the corners admit no such mapping
+// (three of them on one line, or a zero determinant on the way).
+bool SquareToQuad(Mat3& out, const Vec2& p0, const Vec2& p1, const Vec2& p2, const Vec2& p3);

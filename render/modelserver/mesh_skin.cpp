@@ -62,6 +62,8 @@ bool MeshSkin::Prepare(JMesh& mesh, JModel& model) {
   runs_.clear();
   scratch_.clear();
   matrices_.clear();
+  skinned_full_.clear();
+  skinned_ = false;
   if (!IsSkinned(mesh) || mesh.Layout().stride != sizeof(SourceVertex) || mesh.num_vertices < 0) return false;
   std::vector<uint8_t>& data = model.MutableVertexData();
   const int64_t end = static_cast<int64_t>(mesh.first_vbyte) + static_cast<int64_t>(mesh.num_vertices) * 40;
@@ -128,6 +130,12 @@ void MeshSkin::Skin(const JMesh& mesh, const JModel& model, const std::vector<Mo
     full[i] = Mat4::Multiply(denormalising, skin);
     centre += full[i].Translation();
   }
+  // The scratch already holds these bones' skinning (the same pose drawn again, as a shadow
+  // caster after its own draw): nothing changes.
+  if (skinned_ && full.size() == skinned_full_.size() &&
+      std::memcmp(full.data(), skinned_full_.data(), full.size() * sizeof(Mat4)) == 0) {
+    return;
+  }
   if (!full.empty()) centre = centre / static_cast<float>(full.size());
   Mat4 back;
   back.m[3][0] = -centre.x;
@@ -148,6 +156,8 @@ void MeshSkin::Skin(const JMesh& mesh, const JModel& model, const std::vector<Mo
   for (const Run& run : runs_) {
     if (run.bones > 0) SkinRun(source, run);  // runs without bones are left as they are
   }
+  skinned_full_ = full;
+  skinned_ = true;
 }
 
 void MeshSkin::SkinRun(const uint8_t* source, const Run& run) {

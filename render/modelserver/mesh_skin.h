@@ -10,7 +10,8 @@
 // Promises: a vertex whose bone index names no skin bone, or a mesh whose vertices lie
 // outside the model's data, refuses the mesh (Ready false, nothing drawn). Extents that are
 // all about zero keep a scale of 1. Bone indices past the bones given to Skin take the bind
-// matrix alone. Any number of runs fits.
+// matrix alone. Any number of runs fits. Skinning again with the same bone matrices leaves
+// the scratch as it is.
 #include <cstdint>
 #include <vector>
 
@@ -68,6 +69,8 @@ class MeshSkin {
   std::vector<SkinnedVertex> scratch_;
   std::vector<Affine> matrices_;     // one per skin bone, filled by Skin
   std::vector<Mat4> full_matrices_;  // the same before recentring
+  std::vector<Mat4> skinned_full_;   // those the scratch was last skinned with
+  bool skinned_ = false;             // the scratch holds a skinning since Prepare
   Mat4 recentring_;
   Vec3 bounds_min_;
   Vec3 bounds_max_;

@@ -16,16 +16,26 @@ constexpr float kRootBoxHalf = 0.025f;
 
 void ModelDrawer::Draw(JModel& model, const Mat4& world, std::vector<ModelBone>* bones, bool skip_shaders,
                        bool skip_skinning) {
+  std::vector<ModelBone>& list = bones ? *bones : model.Bones();
+  if (DrawMeshes(model, world, list, skip_shaders, skip_skinning) && model.draw_skeleton) DrawSkeleton(list, world);
+}
+
+void ModelDrawer::DrawShadow(JModel& model, const Mat4& world, std::vector<ModelBone>& bones) {
+  // The skeleton goes through the draw server, whose states would end the caller's pass.
+  DrawMeshes(model, world, bones, true, false);
+}
+
+bool ModelDrawer::DrawMeshes(JModel& model, const Mat4& world, std::vector<ModelBone>& bones, bool skip_shaders,
+                             bool skip_skinning) {
   RenderInterface* render = g_render_interface;
-  if (!render) return;
+  if (!render) return false;
   if (model.IndexBuffer() < 0) model.Init();
   const std::vector<uint8_t>& indices = model.IndexData();
   if (!render->CacheIndexData(model.IndexBuffer(), indices.data(), static_cast<int32_t>(indices.size()),
                               &model.IndexGeneration(), &model.IndexOffset())) {
-    return;  // nothing can be drawn from indices that are not there
+    return false;  // nothing can be drawn from indices that are not there
   }
-  std::vector<ModelBone>& list = bones ? *bones : model.Bones();
-  JModel::UpdateBoneWorlds(Mat4::Identity(), list);
+  JModel::UpdateBoneWorlds(Mat4::Identity(), bones);
   PrepareSkins(model);
 
   int32_t applied = -1;
@@ -37,9 +47,9 @@ void ModelDrawer::Draw(JModel& model, const Mat4& world, std::vector<ModelBone>*
       if (JMaterial* found = model.MaterialAt(material)) found->Apply(skip_shaders);
       applied = material;
     }
-    DrawMesh(model, *mesh, skins_[static_cast<size_t>(i)], world, list, skip_skinning);
+    DrawMesh(model, *mesh, skins_[static_cast<size_t>(i)], world, bones, skip_skinning);
   }
-  if (model.draw_skeleton) DrawSkeleton(list, world);
+  return true;
 }
 
 void ModelDrawer::PrepareSkins(JModel& model) {

@@ -25,6 +25,9 @@ class ModelDrawer {
   // brought up to date first. Skip shaders: materials bind textures only; skip skinning:
   // skinned meshes draw what the last skinning left in their scratch.
   void Draw(JModel& model, const Mat4& world, std::vector<ModelBone>* bones, bool skip_shaders, bool skip_skinning);
+  // As a shadow caster: materials bind textures only, skinned meshes take these bones (their
+  // scratch is reused when it already holds this pose), and no skeleton is drawn.
+  void DrawShadow(JModel& model, const Mat4& world, std::vector<ModelBone>& bones);
   // Roots as small boxes, other bones as lines from their parent, then a flush of the draw
   // server.
   static void DrawSkeleton(const std::vector<ModelBone>& bones, const Mat4& world);
@@ -34,6 +37,9 @@ class ModelDrawer {
 
  private:
   void PrepareSkins(JModel& model);
+  // The meshes; false when the model's indices cannot be cached.
+  bool DrawMeshes(JModel& model, const Mat4& world, std::vector<ModelBone>& bones, bool skip_shaders,
+                  bool skip_skinning);
   void DrawMesh(JModel& model, JMesh& mesh, MeshSkin& skin, const Mat4& world, const std::vector<ModelBone>& bones,
                 bool skip_skinning);
   void DrawStatic(JModel& model, JMesh& mesh, const Mat4& world);

@@ -1,6 +1,7 @@
 #include "render/modelserver/model_server.h"
 
 #include "core/files/file_path.h"
+#include "core/interfaces/draw_interface.h"
 #include "core/interfaces/persist_interface.h"
 #include "core/interfaces/render_interface.h"
 #include "core/members/member_binders.h"
@@ -8,6 +9,7 @@
 #include "core/objects/class_registry.h"
 #include "render/anim/anim_section.h"
 #include "render/anim/model_anim.h"
+#include "render/modelserver/shadow_frame.h"
 
 namespace {
 
@@ -65,7 +67,8 @@ void JModelServer::Init() {
 
 void JModelServer::SetShadowMapSide(int32_t side) {
   shadow_map_side_ = side;
-  shadow_target_ = -1;  // looked up again at the next shadow pass
+  shadow_target_ = -1;  // made again at the next shadow pass
+  shadow_map_looked_up_ = false;
 }
 
 // ---- models and animations ------------------------------------------------------------
@@ -262,9 +265,97 @@ void JModelServer::AddShadowCaster(int32_t pose, const Mat4& world) {
   if (pose >= 0) casters_.push_back(ShadowCaster{pose, world});
 }
 
-void JModelServer::RenderShadows() { casters_.clear(); }
+void JModelServer::RenderShadows() {
+  std::vector<ShadowCaster> casters;
+  casters.swap(casters_);  // the list is empty after the pass, whatever becomes of it
+  RenderInterface* render = g_render_interface;
+  if (!enable_shadows || casters.empty() || !render) return;
+  const int32_t map = ShadowMap(*render);
+  TextureDesc desc;
+  if (map < 0 || !render->GetTextureDesc(map, &desc) || desc.width == 0 || desc.height == 0) return;
+  const Mat4 view = render->GetView();
+  const Mat4 projection = render->GetProjection();
+  Mat4 inverse_view;
+  ShadowFrame frame;
+  if (IsNearZero(inverse_view.Invert(view)) || !frame.Compute(view, projection, light_direction_, shadow_range)) {
+    return;  // no ground in view, or no light frame for it this time
+  }
 
-void JModelServer::SetLightDirection(const Vec3& direction) { light_direction_ = direction; }
+  int32_t depth = -1;
+  const int32_t target = render->GetRenderTarget(&depth);
+  const Rect viewport = render->GetViewport();
+  if (!render->SetRenderTarget(map, -1)) return;
+  render->SetViewport(Rect{0.0f, 0.0f, static_cast<float>(desc.width), static_cast<float>(desc.height)});
+  DrawCasters(*render, frame, casters);
+  render->SetRenderTarget(target, depth);
+  render->SetViewport(viewport);
+  render->SetView(view);
+  render->SetProjection(projection);
+  DrawGround(*render, frame, map, inverse_view);
+}
+
+void JModelServer::DrawCasters(RenderInterface& render, const ShadowFrame& frame,
+                               const std::vector<ShadowCaster>& casters) {
+  render.Clear(0xFFFFFFFF);
+  render.ApplyShader(render.GetShader("shadow"));
+  render.SetTextureFactor(shadow_color);
+  render.SetTexture(-1, 0);  // the map itself is not read while it is drawn into
+  render.SetView(frame.light_view);
+  render.SetProjection(frame.light_projection);
+  for (const ShadowCaster& caster : casters) DrawCaster(caster);
+}
+
+void JModelServer::DrawGround(RenderInterface& render, const ShadowFrame& frame, int32_t map,
+                              const Mat4& inverse_view) {
+  render.ApplyShader(render.GetShader("shadow_plane"));
+  render.SetTexture(map, 0);
+  render.SetWorld(Mat4::Identity());
+  render.SetTextureTransform(frame.TextureTransform(inverse_view));
+  if (g_draw_interface) {
+    // Far left, far right, near left, near right: one quad of the list.
+    static constexpr int32_t kOrder[4] = {2, 3, 0, 1};
+    static constexpr float kU[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    static constexpr float kV[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    VertexXYZDUV2 quad[4];
+    for (int32_t i = 0; i < 4; ++i) {
+      const Vec3& p = frame.ground[kOrder[i]];
+      quad[i] = VertexXYZDUV2{p.x, p.y, p.z, 0xFFFFFFFF, kU[i], kV[i], kU[i], kV[i]};
+    }
+    g_draw_interface->DrawVertices3D(quad, 4, kQuadList);
+  }
+  render.SetTextureTransform(Mat4::Identity());
+}
+
+void JModelServer::DrawCaster(const ShadowCaster& caster) {
+  ModelPose* pose = PoseAt(caster.pose);
+  if (!pose || pose->bones.empty()) return;
+  auto* model = static_cast<JModel*>(pose->model.Get());
+  if (!model || model->ServerIndex() < 0 || model->ServerIndex() >= NumModels() ||
+      GetModel(model->ServerIndex()) != model) {
+    return;
+  }
+  models_[static_cast<size_t>(model->ServerIndex())].drawer.DrawShadow(*model, caster.world, pose->bones);
+}
+
+int32_t JModelServer::ShadowMap(RenderInterface& render) {
+  if (shadow_map_looked_up_) return shadow_target_;
+  shadow_map_looked_up_ = true;  // once for each side: a map that cannot be made is not tried every frame
+  const int32_t side = shadow_map_side_;
+  int32_t map = render.CreateRenderTarget(kShadowMapName, side, side, kPixelR5G6B5);
+  TextureDesc desc;
+  if (map >= 0 && render.GetTextureDesc(map, &desc) &&
+      (desc.width != static_cast<uint32_t>(side) || desc.height != static_cast<uint32_t>(side))) {
+    render.ReleaseTexture(map);  // made for another side: made again in its entry
+    map = render.CreateRenderTarget(kShadowMapName, side, side, kPixelR5G6B5);
+  }
+  shadow_target_ = map;
+  return map;
+}
+
+void JModelServer::SetLightDirection(const Vec3& direction) {
+  light_direction_ = direction;
+  light_direction_.Normalize();  // one of zero length stays so, and the pass draws nothing
+}
 void JModelServer::SetShadowColor(uint32_t argb) { shadow_color = argb; }
 void JModelServer::EnableShadows(bool on) { enable_shadows = on; }
 bool JModelServer::ShadowsEnabled() { return enable_shadows; }

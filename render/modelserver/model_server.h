@@ -8,8 +8,19 @@
 //
 // Handles are indices into lists that only grow. A model or animation that is gone (released
 // by someone else) reads as none from then on; a pose is never read or written past its own
-// bones, whatever model it is used with. The shadow pass is not built: its settings are kept
-// and RenderShadows only empties the caster list. Main thread only.
+// bones, whatever model it is used with.
+//
+// The planar shadow pass (RenderShadows) draws the casters queued since the last pass, each in
+// its own pose, from the light into the "shadowMap" render target ("ShadowMapSide" texels a
+// side, made again when the side changes), warped so that the ground the camera sees fills
+// it, then lays that map over the seen ground (z = 0) with one quadrilateral drawn with the
+// "shadow_plane" shader, which multiplies the frame by it. The render target, viewport, view
+// and projection are given back and the texture transform is the identity again; the
+// shaders' states stay, stage 0 among them taking camera-space coordinates until a shader
+// that names its coordinates is applied (the draw server's base state does). Nothing is drawn
+// while shadows are off, nor in a frame without a shadow map, without ground below the
+// camera's lower edge or without a light frame; the casters are forgotten in every case.
+// Main thread only.
 #include <cstdint>
 #include <vector>
 
@@ -19,6 +30,9 @@
 #include "core/objects/weak_handle.h"
 #include "render/models/model.h"
 #include "render/modelserver/model_drawer.h"
+
+class RenderInterface;
+struct ShadowFrame;
 
 // A model instance's bones.
 struct ModelPose {
@@ -38,6 +52,7 @@ class JModelServer : public JObject, public ModelInterface {
   static constexpr int32_t kStaticVertexBytes = 0x800000;
   static constexpr int32_t kStaticIndexBytes = 0x400000;
   static constexpr const char* kStaticBufferName = "DrawSystemStatic";
+  static constexpr const char* kShadowMapName = "shadowMap";
 
   JModelServer();            // names itself "model" and becomes the published model server
   ~JModelServer() override;  // drops its references to the models and animations
@@ -55,7 +70,7 @@ class JModelServer : public JObject, public ModelInterface {
   bool SetBoneMatrix(int32_t pose, int32_t bone, const Mat4& matrix, bool local) override;
   void AddShadowCaster(int32_t pose, const Mat4& world) override;
   void RenderShadows() override;
-  void SetLightDirection(const Vec3& direction) override;
+  void SetLightDirection(const Vec3& direction) override;  // normalised
   void SetShadowColor(uint32_t argb) override;
   void EnableShadows(bool on) override;
   bool ShadowsEnabled() override;
@@ -96,6 +111,12 @@ class JModelServer : public JObject, public ModelInterface {
   template <class C>
   static C* Acquire(const char* name, C* given, const char* extension, bool init_tree);
   ModelPose* PoseAt(int32_t pose);  // null out of range
+  // The shadow pass's two halves: the casters into the map (the current target), then the
+  // ground quadrilateral textured with it.
+  void DrawCasters(RenderInterface& render, const ShadowFrame& frame, const std::vector<ShadowCaster>& casters);
+  void DrawGround(RenderInterface& render, const ShadowFrame& frame, int32_t map, const Mat4& inverse_view);
+  void DrawCaster(const ShadowCaster& caster);  // nothing for a pose without model or bones
+  int32_t ShadowMap(RenderInterface& render);   // the shadow map's handle; -1 when it cannot be made
 
   std::vector<ModelRecord> models_;
   std::vector<WeakHandle> anims_;
@@ -103,5 +124,6 @@ class JModelServer : public JObject, public ModelInterface {
   std::vector<ShadowCaster> casters_;
   Vec3 light_direction_;
   int32_t shadow_target_ = -1;
+  bool shadow_map_looked_up_ = false;  // for the current side
   int32_t shadow_map_side_ = 512;
 };

@@ -593,7 +593,10 @@ bool JRenderServer::CopyTextureRects(int32_t dest, int32_t source, const Rect* r
 int32_t JRenderServer::CreateRenderTarget(const char* name, int32_t width, int32_t height, int32_t format) {
   if (!device_ || (name && name[0] && !FitsTextureName(name))) return -1;  // unnamed ones are allowed
   const int32_t found = LoadTexture(name);
-  if (found >= 0) return found;
+  // A released entry of that name is filled again in its own place.
+  if (found >= 0 && (textures_[static_cast<size_t>(found)].texture || textures_[static_cast<size_t>(found)].surface)) {
+    return found;
+  }
   GpuResult result = GpuResult::InvalidArg;
   std::unique_ptr<platform::GpuTexture> texture;
   if (width > 0 && height > 0) {
@@ -613,6 +616,10 @@ int32_t JRenderServer::CreateRenderTarget(const char* name, int32_t width, int32
   record.desc.format = static_cast<uint32_t>(FromGpuFormat(texture->Format()));  // what it really holds
   record.desc.SetName(name);
   record.texture = std::move(texture);
+  if (found >= 0) {
+    textures_[static_cast<size_t>(found)] = std::move(record);
+    return found;
+  }
   textures_.push_back(std::move(record));
   return static_cast<int32_t>(textures_.size() - 1);
 }

@@ -314,3 +314,51 @@ TEST(PolyLine2, RouteAroundInnerCorner) {
   EXPECT_TRUE(out.Empty());
   EXPECT_FALSE(PolyLine2{}.RouteAround({{0, 0}, {1, 1}}, out));
 }
+
+namespace {
+
+// Where the mapping takes (u, v): [u v 1] * m, divided by its third component.
+Vec2 MapThrough(const Mat3& m, float u, float v) {
+  const Vec3 r = m.Transform(Vec3{u, v, 1.0f});
+  return {r.x / r.z, r.y / r.z};
+}
+
+}  // namespace
+
+TEST(SquareToQuad, MapsTheCornersOrRefuses) {
+  struct Case {
+    const char* what;
+    Vec2 p[4];
+    bool ok;
+  };
+  const Case cases[] = {
+      {"unit square", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, true},
+      {"parallelogram", {{1, 2}, {4, 2}, {5, 4}, {2, 4}}, true},
+      {"general quad", {{-1, -1}, {1, -0.5f}, {0.5f, 0.8f}, {-0.7f, 1}}, true},
+      {"trapezoid", {{-0.2f, 1}, {0.2f, 1}, {1, -1}, {-1, -1}}, true},
+      {"three corners in one point", {{0, 0}, {1, 1}, {1, 1}, {1, 1}}, false},
+      {"all on one line", {{0, 0}, {1, 1}, {2, 2}, {3, 3}}, false},
+      {"a collapsed parallelogram", {{0, 0}, {1, 0}, {2, 0}, {1, 0}}, false},
+  };
+  const Vec2 square[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Mat3 m;
+    m.m[0][0] = 7.0f;  // kept when refused
+    const Mat3 before = m;
+    ASSERT_EQ(SquareToQuad(m, c.p[0], c.p[1], c.p[2], c.p[3]), c.ok);
+    if (!c.ok) {
+      EXPECT_EQ(m, before);
+      continue;
+    }
+    for (int i = 0; i < 4; ++i) ExpectVec2Near(MapThrough(m, square[i].x, square[i].y), c.p[i]);
+  }
+  Mat3 m;
+  ASSERT_TRUE(SquareToQuad(m, {0, 0}, {1, 0}, {1, 1}, {0, 1}));
+  EXPECT_EQ(m, Mat3::Identity());
+  ASSERT_TRUE(SquareToQuad(m, {1, 2}, {4, 2}, {5, 4}, {2, 4}));
+  EXPECT_EQ(m.m[0][2], 0.0f);  // affine: third column (0, 0, 1)
+  EXPECT_EQ(m.m[1][2], 0.0f);
+  EXPECT_EQ(m.m[2][2], 1.0f);
+  ExpectVec2Near(MapThrough(m, 0.5f, 0.5f), {3, 3});  // the centre goes to the centre
+}

@@ -16,7 +16,7 @@
 #include "render/anim/model_anim.h"
 #include "render/draw/draw_server.h"
 #include "render/models/mesh.h"
-#include "render/render_fixture.h"
+#include "render/model_server_fixture.h"
 #include "support/gpu_fixture.h"
 #include "support/model_fixture.h"
 
@@ -71,24 +71,14 @@ JModelAnim* ArmTurn(float angle) {
   return anim;
 }
 
-class ModelServerTest : public MediaRenderTest {
+class ModelServerTest : public ModelServerRenderTest {
  protected:
   void SetUp() override {
-    MediaRenderTest::SetUp();
-    ASSERT_TRUE(files_->AddSearchPath(ENGINE_MEDIA_DIR));
-    RegisterModelClasses();
-    Keep(models_ = new JModelServer);
-    models_->Init();
-    draw_ = std::make_unique<JDrawServer>();
-    draw_->Init();
+    ModelServerRenderTest::SetUp();
     server_->SetView(Mat4::Identity());
     server_->SetProjection(Mat4::Identity());
     server_->SetAmbient(0xffffffff);  // every lit face white
     Device().SetRenderState(platform::RenderState::CullMode, platform::CullMode::None);
-  }
-  void TearDown() override {
-    draw_.reset();
-    MediaRenderTest::TearDown();
   }
   void WriteMedia() override {
     folder_.WriteFile("media/first/hero.tmdl", TwoBoneFile("hero", false));
@@ -99,12 +89,7 @@ class ModelServerTest : public MediaRenderTest {
 
   // A model given as an object, from the text of a model file.
   int32_t GiveModel(const std::string& name, bool skinned) {
-    const std::string bytes = TwoBoneFile(name, skinned);
-    MemInStream in(bytes.data(), static_cast<int32_t>(bytes.size()));
-    auto* model = ObjectCast<JModel>(persist_->LoadFromStream(in, ObjectFileKind::Model, nullptr, nullptr));
-    if (!model) return -1;
-    model->InitTree();
-    return models_->LoadModel(name.c_str(), model);
+    return ModelServerRenderTest::GiveModel(name, TwoBoneFile(name, skinned));
   }
   bool Drawn(int x, int y) { return !ColourNear(ReadPixel(x, y), kBackground, 8); }
   void DrawAndExpect(int32_t model, int32_t pose, std::initializer_list<std::pair<int, int>> on,
@@ -114,9 +99,6 @@ class ModelServerTest : public MediaRenderTest {
     for (auto [x, y] : on) EXPECT_TRUE(Drawn(x, y)) << "expected drawn at " << x << "," << y;
     for (auto [x, y] : off) EXPECT_FALSE(Drawn(x, y)) << "expected clear at " << x << "," << y;
   }
-
-  JModelServer* models_ = nullptr;
-  std::unique_ptr<JDrawServer> draw_;
 };
 
 // Pixels of the bar lying along +x, along +y and along the diagonal between them.

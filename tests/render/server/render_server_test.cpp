@@ -641,6 +641,29 @@ TEST_F(RenderServerTest, ReleasingTheCurrentTargetGivesBackTheBackBuffer) {
   EXPECT_EQ(ReadPixel(1, 1), 0xff336699u);
 }
 
+TEST_F(RenderServerTest, ANamedTargetIsKeptUntilReleasedThenMadeAgainInItsEntry) {
+  const int32_t target = server_->CreateRenderTarget("shadowMap", 16, 16, kPixelR5G6B5);
+  ASSERT_GE(target, 0);
+  TextureDesc desc;
+  EXPECT_EQ(server_->CreateRenderTarget("SHADOWMAP", 32, 32, kPixelR5G6B5), target);  // the one there
+  ASSERT_TRUE(server_->GetTextureDesc(target, &desc));
+  EXPECT_EQ(desc.width, 16u);
+  server_->ReleaseTexture(target);
+  EXPECT_EQ(server_->CreateRenderTarget("shadowMap", 32, 32, kPixelR5G6B5), target);
+  ASSERT_TRUE(server_->GetTextureDesc(target, &desc));
+  EXPECT_EQ(desc.width, 32u);
+  EXPECT_EQ(desc.height, 32u);
+  EXPECT_EQ(desc.render_target, 1);
+  EXPECT_STREQ(desc.name, "shadowMap");
+  ASSERT_TRUE(server_->SetRenderTarget(target, -1));
+  server_->Clear(0xff00ff00);
+  std::vector<uint8_t> texels;
+  ASSERT_EQ(server_->Device()->RenderTarget()->ReadLevel(0, platform::CubeFace::PositiveX, &texels),
+            platform::GpuResult::Ok);
+  EXPECT_FALSE(texels.empty());
+  server_->SetRenderTarget(-1, -1);
+}
+
 TEST_F(RenderServerTest, RenderTargetsTakeClearsAndGiveBackTheBackBuffer) {
   const int32_t target = server_->CreateRenderTarget("BackBufferCopy", 16, 16, kPixelA8R8G8B8);
   ASSERT_GE(target, 0);

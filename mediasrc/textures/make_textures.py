@@ -4,6 +4,9 @@
   white.tga, white.bmp   8x8 opaque white: the fallback of materials without a texture
   error_texture.dds      16x16 magenta and black checks (4x4 texels each): what a texture
                          view shows when its texture cannot be found
+  figure_skin.tga,       4x4 of one colour each: the demo figure's skin and its clothes, the
+  figure_cloth.tga       colours of its materials (the lit model shader multiplies them by
+                         the light)
 
 Run from anywhere: python3 mediasrc/textures/make_textures.py
 """
@@ -52,11 +55,17 @@ def checks(x, y):
     return (255, 0, 255, 255) if ((x // 4) + (y // 4)) % 2 == 0 else (0, 0, 0, 255)
 
 
+def solid(b, g, r):
+    return lambda x, y: (b, g, r, 255)
+
+
 def main():
     files = {
         "white.tga": tga(8, 8, white),
         "white.bmp": bmp(8, 8, white),
         "error_texture.dds": dds(16, 16, checks),
+        "figure_skin.tga": tga(4, 4, solid(0x90, 0xb0, 0xe0)),
+        "figure_cloth.tga": tga(4, 4, solid(0xa0, 0x50, 0x30)),
     }
     for name, data in files.items():
         with open(os.path.join(MEDIA, name), "wb") as out:

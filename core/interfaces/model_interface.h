@@ -14,6 +14,7 @@
 
 class JModel;
 class JModelAnim;
+class JObject;
 
 class ModelInterface {
  public:
@@ -23,6 +24,9 @@ class ModelInterface {
   // taken as it is instead of a file. -1 when the file does not load or holds another class.
   virtual int32_t LoadModel(const char* name, JModel* model) = 0;
   virtual JModel* GetModel(int32_t model) = 0;  // null out of range
+  // The same model as the root of its object tree, for callers that search it by class
+  // (a camera stored in the model file); null out of range.
+  virtual JObject* GetModelRoot(int32_t model) = 0;
   // Draws the model at the world matrix with the pose's bones (its own bones for pose -1);
   // the pose's root becomes the world matrix.
   virtual void DrawModel(int32_t model, const Mat4& world, int32_t pose) = 0;

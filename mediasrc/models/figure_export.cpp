@@ -98,8 +98,15 @@ void BoneText(const Bone& bone, const std::string& pad, std::string& out) {
 std::string ModelText(const std::vector<MeshRange>& ranges) {
   std::string out = "// The demo figure's object tree, as exported.\nJModel \"figure\"\n{\n    GeomFile = \"figure.tbg\";\n";
   BoneText(kBones[0], "    ", out);
-  out += "    JMaterial \"skin\"\n    {\n        DiffuseColor = 0xffe0b090;\n    }\n";
-  out += "    JMaterial \"cloth\"\n    {\n        DiffuseColor = 0xff3050a0;\n    }\n";
+  // Each material lit and depth-tested by the model shader, coloured by a texture of its colour.
+  struct MaterialText {
+    const char* name;
+    const char* colour;
+  };
+  for (const MaterialText& m : {MaterialText{"skin", "0xffe0b090"}, MaterialText{"cloth", "0xff3050a0"}}) {
+    out += std::string("    JMaterial \"") + m.name + "\"\n    {\n        Shader = \"model_lit\";\n" +
+           "        DiffuseMap = \"figure_" + m.name + ".tga\";\n        DiffuseColor = " + m.colour + ";\n    }\n";
+  }
   for (size_t i = 0; i < ranges.size(); ++i) {
     const Part& part = kParts[i];
     const MeshRange& r = ranges[i];

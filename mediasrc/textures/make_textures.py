@@ -8,6 +8,9 @@
                          at the rim
   clouds.tga             32x32 white clouds of tileable noise in the alpha channel, for the
                          sky plane
+  figure_skin.tga,       4x4 of one colour each: the demo figure's skin and its clothes, the
+  figure_cloth.tga       colours of its materials (the lit model shader multiplies them by
+                         the light)
 
 Run from anywhere: python3 mediasrc/textures/make_textures.py
 """
@@ -87,6 +90,10 @@ def clouds(x, y):
     return (255, 255, 255, round(255 * alpha))
 
 
+def solid(b, g, r):
+    return lambda x, y: (b, g, r, 255)
+
+
 def main():
     files = {
         "white.tga": tga(8, 8, white),
@@ -94,6 +101,8 @@ def main():
         "error_texture.dds": dds(16, 16, checks),
         "sun.tga": tga(32, 32, sun),
         "clouds.tga": tga(32, 32, clouds),
+        "figure_skin.tga": tga(4, 4, solid(0x90, 0xb0, 0xe0)),
+        "figure_cloth.tga": tga(4, 4, solid(0xa0, 0x50, 0x30)),
     }
     for name, data in files.items():
         with open(os.path.join(MEDIA, name), "wb") as out:

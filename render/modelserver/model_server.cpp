@@ -137,6 +137,8 @@ JModel* JModelServer::GetModel(int32_t model) {
   return static_cast<JModel*>(models_[static_cast<size_t>(model)].model.Get());
 }
 
+JObject* JModelServer::GetModelRoot(int32_t model) { return GetModel(model); }
+
 JModelAnim* JModelServer::GetAnim(int32_t anim) {
   if (anim < 0 || anim >= NumAnims()) return nullptr;
   return static_cast<JModelAnim*>(anims_[static_cast<size_t>(anim)].Get());

@@ -63,6 +63,7 @@ class JModelServer : public JObject, public ModelInterface {
   // ModelInterface.
   int32_t LoadModel(const char* name, JModel* model) override;
   JModel* GetModel(int32_t model) override;
+  JObject* GetModelRoot(int32_t model) override;
   void DrawModel(int32_t model, const Mat4& world, int32_t pose) override;
   int32_t PassThrough(int32_t value, int32_t second) override;
   int32_t FindBone(int32_t model, const char* name) override;

@@ -10,8 +10,35 @@
 #include "core/members/value_types.h"
 #include "core/members/value_types_3d.h"
 #include "core/objects/class_registry.h"
+#include "core/objects/object_lookup.h"
 #include "scene/camera/camera.h"
 #include "scene/clock/traversal_context.h"
+
+namespace {
+
+constexpr float kNearestNear = 0.00001f;  // a borrowed camera's near plane stays this far inside its range
+
+// The first camera in the model's object tree, depth first; null when it holds none.
+JCamera* ModelCamera(int32_t model) {
+  for (ObjectTreeIterator it(g_model_interface->GetModelRoot(model)); it.Current(); it.Next()) {
+    if (auto* camera = ObjectCast<JCamera>(it.Current())) return camera;
+  }
+  return nullptr;
+}
+
+// The camera's projection with its near plane moved by the bias, kept inside the range. A
+// projection that is not a perspective one, or that cannot be rebuilt, is taken as it is.
+Mat4 BiasedProjection(const JCamera& camera, float bias) {
+  const Mat4& projection = camera.Projection();
+  float angle = 0.0f, n = 0.0f, f = 0.0f, aspect = 0.0f;
+  if (!projection.GetPerspectiveFov(angle, n, f, aspect)) return projection;
+  const float biased = std::max(kNearestNear, std::min(bias + n, f - kNearestNear));
+  Mat4 rebuilt;
+  if (!rebuilt.SetPerspectiveFov(angle, biased, f, aspect)) return projection;
+  return rebuilt;
+}
+
+}  // namespace
 
 JModelInstance* AsModelInstance(JObject* object) { return ObjectCast<JModelInstance>(object); }
 
@@ -99,10 +126,27 @@ void JModelInstance::PreRender() {
   if (model_id_ == -1) LoadResources();
   if (model_id_ == -1) return;
   if (!attach_instance_.Empty()) FollowAttachment();
+  RenderInterface* render = g_render_interface;
+  const Mat4 saved_view = render ? render->GetView() : Mat4::Identity();
+  const Mat4 saved_projection = render ? render->GetProjection() : Mat4::Identity();
+  const bool borrowed = BorrowCamera();
   const Mat4 w = ComputeWorldMatrix();
-  if (g_render_interface) g_render_interface->SetTextureFactor(color_);
+  if (render) render->SetTextureFactor(color_);
   g_model_interface->DrawModel(model_id_, w, instance_id_);
   if (has_shadow_) g_model_interface->AddShadowCaster(instance_id_, w);
+  if (borrowed) {
+    render->SetView(saved_view);
+    render->SetProjection(saved_projection);
+  }
+}
+
+bool JModelInstance::BorrowCamera() {
+  if (!camera_placement_ || !g_render_interface) return false;
+  const JCamera* camera = ModelCamera(model_id_);
+  if (!camera) return false;
+  g_render_interface->SetView(camera->ViewMatrix());
+  g_render_interface->SetProjection(BiasedProjection(*camera, z_bias_));
+  return true;
 }
 
 void JModelInstance::RenderBounds() {

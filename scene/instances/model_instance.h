@@ -1,11 +1,13 @@
 #pragma once
 // JModelInstance: a placed copy of a model of the model server. Every visit it loads its model
 // and its own pose when it has none, follows a bone of another model instance when attached,
-// draws the model with its pose
-// at its world matrix (its placement times the context World) and registers itself as a
-// planar shadow caster. Attachments are resolved once and kept until AttachInstance or
-// AttachBone is set again; an unresolved one follows the identity. Without a model server, or
-// with a model that does not load, it draws nothing. It pushes no context.
+// draws the model with its pose at its world matrix (its placement times the context World)
+// and registers itself as a planar shadow caster. With CameraPlacement, a model whose file
+// holds a camera is drawn through that camera (its near plane moved forward by ZBias), and
+// the scene's view and projection are set back after it. Attachments are resolved once and
+// kept until AttachInstance or AttachBone is set again; an unresolved one follows the
+// identity. Without a model server, or with a model that does not load, it draws nothing. It
+// pushes no context.
 #include <cstdint>
 
 #include "core/base/inline_string.h"
@@ -50,6 +52,7 @@ class JModelInstance : public JObject {
 
  private:
   void FollowAttachment();
+  bool BorrowCamera();  // sets the view and projection of the model's own camera; false when none
 
   int32_t model_id_ = -1;
   int32_t instance_id_ = -1;  // the pose of this instance's own bones

@@ -1,18 +1,31 @@
 // The bundled title screen as the program loads it: every class and connection in it is
 // known; showing it fades it in from black and starts the title music; buttons click; the
-// menu's "New game" button counts its tries into the label beside the menu.
+// menu's "New game" button counts its tries into the label beside the menu; behind the menu
+// a camera shows the demo figure walking round its path with its walk playing in a loop.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/startup.h"
+#include "core/files/file_server.h"
 #include "core/files/stream.h"
+#include "core/objects/core_registration.h"
 #include "core/objectfiles/persist_server.h"
 #include "core/signals/signal_server.h"
+#include "scene/camera/camera.h"
 #include "scene/clock/traversal_context.h"
+#include "scene/instances/anim_instance.h"
+#include "scene/instances/model_instance.h"
+#include "scene/lua/lua_server.h"
+#include "scene/widgets/path.h"
+#include "support/fake_model.h"
 #include "support/fake_sound.h"
 #include "support/log_capture.h"
 #include "support/registry_fixture.h"
@@ -26,9 +39,20 @@ class TitleScreenTest : public RegistryTest {
  protected:
   void SetUp() override {
     RegistryTest::SetUp();
+    RegisterCoreClasses();  // as at start-up: the members every object has come with them
     RegisterModules();
     Keep(new JSignalServer);
     persist_ = Keep(new JPersistServer);
+    // After the modules: it stands in for the model server their prototype published.
+    model_ = std::make_unique<FakeModel>();
+    model_->models = {{"figure", 0}};
+    model_->anims = {{"figure_walk", 0}};
+    model_->anim_lengths = {{"0:-1", 1.0f}};
+  }
+  void TearDown() override {
+    model_.reset();  // before the registry takes the prototype it points back to
+    TraversalStack::Instance().Base().Reset();
+    RegistryTest::TearDown();
   }
 
   JObject* LoadBootFile() {
@@ -43,6 +67,7 @@ class TitleScreenTest : public RegistryTest {
   static JObject* Find(const char* name) { return Registry().FindObject(name, nullptr, nullptr); }
 
   JPersistServer* persist_ = nullptr;
+  std::unique_ptr<FakeModel> model_;
 };
 
 TEST_F(TitleScreenTest, LoadsWithoutAWordAndCountsTheTriesAtANewGame) {
@@ -86,7 +111,60 @@ TEST_F(TitleScreenTest, ShowingFadesInWithTheMusicAndButtonsClick) {
   EXPECT_EQ(played("Play 1 0"), 0);
   ObjectCast<JButton>(Find("options_button"))->Press();
   EXPECT_EQ(played("Play 1 0"), 1);
-  TraversalStack::Instance().Base().Reset();
+}
+
+// The walk: the script moves the figure round the path, facing the way it goes, while the
+// walk animation poses it in a loop; the camera it is drawn through looks at it.
+TEST_F(TitleScreenTest, TheFigureWalksRoundItsPathBehindTheMenu) {
+  auto* files = Keep(new JFileServer);
+  ASSERT_TRUE(files->AddSearchPath(ENGINE_MEDIA_DIR));
+  auto* lua = Keep(new JLuaServer);
+  lua->Init();
+  LogCapture log;
+  auto* title = ObjectCast<JDialog>(LoadBootFile());
+  ASSERT_NE(title, nullptr);
+  auto* camera = ObjectCast<JCamera>(Find("scene"));
+  auto* figure = ObjectCast<JModelInstance>(Find("figure"));
+  auto* walk = ObjectCast<JAnimInstance>(Find("walk"));
+  auto* path = ObjectCast<JPath>(Find("walk_path"));
+  ASSERT_NE(camera, nullptr);
+  ASSERT_NE(figure, nullptr);
+  ASSERT_NE(walk, nullptr);
+  ASSERT_NE(path, nullptr);
+  EXPECT_EQ(figure->GetParent(), camera) << "drawn through the camera";
+  EXPECT_LT(title->IndexOf(camera), title->IndexOf(Find("menu"))) << "behind the menu";
+  title->Show();
+  const PolyLine2 points = path->GetPath();
+  std::vector<Vec3> places;
+  for (int i = 0; i < 30; ++i) {
+    TraversalStack::Instance().Base().DeltaTime = 0.1;
+    title->RenderTree();
+    places.push_back(figure->position_);
+    // On the ground, on the path, facing along it.
+    const Vec2 at{figure->position_.x, figure->position_.y};
+    Vec2 direction;
+    const Vec2 nearest = points.PointAt(points.ClosestFraction(at, false), false, &direction);
+    EXPECT_LT(Vec2::Distance(at, nearest), 1e-3f) << "frame " << i;
+    EXPECT_EQ(figure->position_.z, 0.0f);
+    const float heading = DegToRad(figure->rotation_.z);
+    EXPECT_GT(std::cos(heading) * direction.x + std::sin(heading) * direction.y, 0.99f) << "frame " << i;
+  }
+  // The opening script says what it does; nothing else is logged.
+  EXPECT_EQ(log.Messages(), (std::vector<std::string>{"LUA: intro: title screen shown", "LUA: intro: subtitle shown"}));
+  // Three seconds at a walking pace: a good stretch of the path, every frame a step on.
+  EXPECT_GT(Vec3::Distance(places.front(), places.back()), 1.5f);
+  for (size_t i = 1; i < places.size(); ++i) EXPECT_GT(Vec3::Distance(places[i - 1], places[i]), 0.05f) << i;
+  // Drawn every frame with its own pose, which the walk poses; the walk loops within its length.
+  EXPECT_EQ(model_->Count("DrawModel 0 0"), 30);
+  std::vector<float> times;
+  for (const std::string& call : model_->Calls()) {
+    float time = 0.0f;
+    if (std::sscanf(call.c_str(), "ApplyAnim 0 0 %f 0 1 -1", &time) == 1) times.push_back(time);
+  }
+  ASSERT_EQ(times.size(), 30u);
+  EXPECT_GT(times[5], times[0]);
+  EXPECT_LT(*std::max_element(times.begin(), times.end()), 1.0f + 1e-4f);
+  EXPECT_GE(walk->LoopsDone(), 2);
 }
 
 }  // namespace

@@ -34,6 +34,11 @@ void FakeModel::DrawModel(int32_t model, const Mat4& world, int32_t pose) {
   last_world = world;
 }
 
+JObject* FakeModel::GetModelRoot(int32_t model) {
+  auto found = model_roots.find(model);
+  return found == model_roots.end() ? nullptr : found->second;
+}
+
 int32_t FakeModel::FindBone(int32_t model, const char* name) {
   return Lookup(bones, std::to_string(model) + ":" + (name ? name : ""), -1);
 }

@@ -7,7 +7,8 @@
 // unknown names answer -1. CreatePose answers the next pose number (0, 1, ...) for a model
 // of 0 or more, else -1. Bones are found in bones ("model:name"); GetBoneWorld answers
 // bone_worlds[bone] (identity and false when missing). Animation lengths come from
-// anim_lengths (key "anim:section"), sections from sections ("anim:name"). The last drawn
+// anim_lengths (key "anim:section"), sections from sections ("anim:name"), a model's object
+// tree from model_roots (null when missing; the test owns the objects). The last drawn
 // world matrix is kept in last_world. Everything else answers none, 0 or false, unnoted.
 #include <cstdint>
 #include <map>
@@ -23,6 +24,7 @@ class FakeModel : public ModelInterface, public CallRecorder {
 
   int32_t LoadModel(const char* name, JModel* model) override;
   JModel* GetModel(int32_t) override { return nullptr; }
+  JObject* GetModelRoot(int32_t model) override;
   void DrawModel(int32_t model, const Mat4& world, int32_t pose) override;
   int32_t PassThrough(int32_t value, int32_t) override { return value; }
   int32_t FindBone(int32_t model, const char* name) override;
@@ -49,6 +51,7 @@ class FakeModel : public ModelInterface, public CallRecorder {
   std::map<int32_t, Mat4> bone_worlds;
   std::map<std::string, float> anim_lengths;
   std::map<std::string, int32_t> sections;
+  std::map<int32_t, JObject*> model_roots;  // not owned
   Mat4 last_world;
 
  private:

@@ -3,6 +3,7 @@
 // attachments, and the failures they log.
 #include <cmath>
 
+#include "scene/camera/camera.h"
 #include "scene/instances/anim_instance.h"
 #include "scene/instances/effect_instance.h"
 #include "scene/instances/model_instance.h"
@@ -156,6 +157,100 @@ TEST_F(InstancesTest, LookupsAnswerOnlyTheirOwnClass) {
   EXPECT_EQ(FindModelInstance("a", root), nullptr);
   EXPECT_EQ(FindAnimInstance("m", root), nullptr);
   EXPECT_EQ(FindModelInstance(nullptr, root), nullptr);
+}
+
+// A model server fake that also notes the view and projection each model is drawn with.
+class DrawSpy : public FakeModel {
+ public:
+  void DrawModel(int32_t model, const Mat4& world, int32_t pose) override {
+    FakeModel::DrawModel(model, world, pose);
+    view_at_draw = g_render_interface->GetView();
+    projection_at_draw = g_render_interface->GetProjection();
+  }
+  Mat4 view_at_draw;
+  Mat4 projection_at_draw;
+};
+
+// A model whose file holds cameras: "shot" one level down (the first depth first), "second"
+// after it; and a model without one.
+class CameraPlacementTest : public LogicTest {
+ protected:
+  void SetUp() override {
+    LogicTest::SetUp();
+    model_.models = {{"with_camera", 1}, {"without", 2}};
+    with_camera_ = Hold(new JObject);
+    auto* rig = new JObject;
+    with_camera_->AddChild(rig);
+    shot_ = new JCamera;
+    shot_->SetPos({0, -10, 2});
+    shot_->SetViewDir({0, 1, 0});
+    shot_->SetViewUp({0, 0, 1});
+    shot_->SetZNear(1);
+    shot_->SetZFar(100);
+    shot_->SetFOVx(60);
+    rig->AddChild(shot_);
+    auto* second = new JCamera;
+    second->SetPos({50, 50, 50});
+    with_camera_->AddChild(second);
+    model_.model_roots = {{1, with_camera_}, {2, Hold(new JObject)}};
+    scene_view_ = Mat4::Compose(Vec3{1, 1, 1}, Mat3::Identity(), Vec3{3, 4, 5});
+    scene_projection_.SetPerspectiveFov(DegToRad(90), 10, 5000, 2);
+    render_.SetView(scene_view_);
+    render_.SetProjection(scene_projection_);
+  }
+
+  // The near plane of the perspective the model was drawn with (a near plane so close that
+  // the far plane can no longer be read back still reads here).
+  float NearAtDraw() const { return -model_.projection_at_draw.m[3][2] / model_.projection_at_draw.m[2][2]; }
+
+  DrawSpy model_;
+  FakeRender render_;
+  JObject* with_camera_ = nullptr;
+  JCamera* shot_ = nullptr;
+  Mat4 scene_view_;
+  Mat4 scene_projection_;
+};
+
+TEST_F(CameraPlacementTest, AModelsOwnCameraPlacesItWithTheNearPlaneMovedByZBias) {
+  struct Case {
+    const char* members;
+    bool borrowed;
+    float near_plane;  // of the borrowed camera
+  };
+  const Case cases[] = {
+      {"Model = \"with_camera\"", true, 1.0f},
+      {"Model = \"with_camera\"; ZBias = 0.5", true, 1.5f},
+      {"Model = \"with_camera\"; ZBias = -5", true, 0.00001f},  // held inside the range
+      {"Model = \"with_camera\"; ZBias = 500", true, 100.0f},
+      {"Model = \"with_camera\"; CameraPlacement = false", false, 0.0f},
+      {"Model = \"without\"; ZBias = 0.5", false, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.members);
+    JObject* root = Load(std::string(R"(object "root" { modelinstance "m" { )") + c.members + " } }");
+    Frame(root, 0.1);
+    if (c.borrowed) {
+      EXPECT_EQ(model_.view_at_draw, shot_->ViewMatrix());
+      EXPECT_NEAR(NearAtDraw(), c.near_plane, 1e-5f + c.near_plane * 1e-5f);
+    } else {
+      EXPECT_EQ(model_.view_at_draw, scene_view_);
+      EXPECT_EQ(model_.projection_at_draw, scene_projection_);
+    }
+    // The scene's camera is back for whatever draws next.
+    EXPECT_EQ(render_.GetView(), scene_view_);
+    EXPECT_EQ(render_.GetProjection(), scene_projection_);
+  }
+}
+
+TEST_F(CameraPlacementTest, ABorrowedCameraKeepsItsAngleAndFarPlane) {
+  Frame(Load(R"(object "root" { modelinstance "m" { Model = "with_camera"; ZBias = 2 } })"), 0.1);
+  float angle = 0, n = 0, f = 0, aspect = 0;
+  ASSERT_TRUE(model_.projection_at_draw.GetPerspectiveFov(angle, n, f, aspect));
+  EXPECT_NEAR(RadToDeg(angle), 60.0f, 1e-3f);
+  EXPECT_NEAR(f, 100.0f, 1e-2f);
+  EXPECT_NEAR(aspect, shot_->GetAspect(), 1e-4f);
+  // The camera's eye, 10 units before the origin, is the view's origin.
+  EXPECT_TRUE(Vec3::NearEqual(model_.view_at_draw.TransformPoint({0, -10, 2}), Vec3{}, 1e-5f));
 }
 
 }  // namespace

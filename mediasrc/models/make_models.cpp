@@ -1,4 +1,4 @@
-// Writes the raw export files of the demo figure and of the sky models into a folder, for the
+// Writes the raw export files of the demo figure and of the sky models and the ground into a folder, for the
 // converter.
 //   make_models <folder>
 #include <cstdio>

@@ -27,6 +27,12 @@ struct Geometry {
     out.F32(static_cast<float>(v));
     ++count;
   }
+  // An XYZNUV vertex: a lit one, with its normal instead of a colour.
+  void LitVertex(double x, double y, double z, const double normal[3], double u, double v) {
+    Bytes out(vertices);
+    for (double c : {x, y, z, normal[0], normal[1], normal[2], u, v}) out.F32(static_cast<float>(c));
+    ++count;
+  }
   void Triangle(uint32_t a, uint32_t b, uint32_t c) {
     Bytes out(indices);
     for (uint32_t i : {a, b, c}) out.U16(static_cast<uint16_t>(i));
@@ -115,31 +121,64 @@ Geometry Sun() {
   return g;
 }
 
-ModelExport Export(const std::string& name, const std::string& what, const std::string& texture, const Geometry& g) {
+// A square 60 wide at z = 0 about the origin in 6 x 6 cells, facing up, its "ground.tga"
+// tiled every 4 units.
+Geometry Ground() {
+  constexpr double kHalf = 30.0;
+  constexpr int kCells = 6;
+  constexpr double kTile = 4.0;
+  constexpr double kUp[3] = {0.0, 0.0, 1.0};
+  Geometry g;
+  for (int j = 0; j <= kCells; ++j) {
+    for (int i = 0; i <= kCells; ++i) {
+      const double x = (2.0 * i / kCells - 1) * kHalf, y = (2.0 * j / kCells - 1) * kHalf;
+      g.LitVertex(x, y, 0, kUp, x / kTile, -y / kTile);
+    }
+  }
+  constexpr uint32_t kRow = kCells + 1;
+  for (uint32_t j = 0; j < kCells; ++j) {
+    for (uint32_t i = 0; i < kCells; ++i) {
+      const uint32_t a = j * kRow + i;
+      g.Quad(a, a + 1, a + kRow + 1, a + kRow);  // counter-clockwise seen from above
+    }
+  }
+  return g;
+}
+
+// One material and one mesh over all the vertices; the material's lines come as they are.
+ModelExport Export(const std::string& name, const std::string& what, const std::string& material,
+                   const char* vertex_type, const Geometry& g) {
   ModelExport out{name, "", GeometryFile(g.indices, g.vertices)};
   out.tbm = "// " + what + ", as exported.\nJModel \"" + name + "\"\n{\n    GeomFile = \"" + name + ".tbg\";\n";
-  out.tbm += "    JMaterial \"" + name + "\"\n    {\n";
-  if (!texture.empty()) out.tbm += "        DiffuseMap = \"" + texture + "\";\n";
-  out.tbm += "    }\n";
+  out.tbm += "    JMaterial \"" + name + "\"\n    {\n" + material + "    }\n";
   out.tbm += "    JMesh \"" + name + "\"\n    {\n        Material = \"" + name + "\";\n";
-  out.tbm += "        VertexType = \"XYZDUV\";\n        FirstVByte = 0;\n";
+  out.tbm += std::string("        VertexType = \"") + vertex_type + "\";\n        FirstVByte = 0;\n";
   out.tbm += "        NumVertices = " + std::to_string(g.count) + ";\n        FirstIndex = 0;\n";
   out.tbm += "        NumIndices = " + std::to_string(g.index_count) + ";\n    }\n}\n";
   return out;
 }
 
+std::string Texture(const std::string& file) { return "        DiffuseMap = \"" + file + "\";\n"; }
+
 }  // namespace
 
 std::vector<ModelExport> MakeSkyExports() {
-  return {Export("skydome", "The sky dome", "", Dome()), Export("skyplane", "The cloud plane", "clouds.tga", Plane()),
-          Export("sun", "The sun's disc", "sun.tga", Sun())};
+  return {Export("skydome", "The sky dome", "", "XYZDUV", Dome()),
+          Export("skyplane", "The cloud plane", Texture("clouds.tga"), "XYZDUV", Plane()),
+          Export("sun", "The sun's disc", Texture("sun.tga"), "XYZDUV", Sun())};
+}
+
+ModelExport MakeGroundExport() {
+  return Export("ground", "The ground", "        Shader = \"model_lit\";\n" + Texture("ground.tga"), "XYZNUV", Ground());
 }
 
 bool WriteSkyExports(const std::string& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   const std::filesystem::path base(folder);
-  for (const ModelExport& model : MakeSkyExports()) {
+  std::vector<ModelExport> models = MakeSkyExports();
+  models.push_back(MakeGroundExport());
+  for (const ModelExport& model : models) {
     if (!WriteFile(base / (model.name + ".tbm"), model.tbm.data(), model.tbm.size()) ||
         !WriteFile(base / (model.name + ".tbg"), model.tbg.data(), model.tbg.size())) {
       return false;

@@ -8,6 +8,8 @@
                          at the rim
   clouds.tga             32x32 white clouds of tileable noise in the alpha channel, for the
                          sky plane
+  ground.tga             32x32 grass with patches of bare earth, of tileable noise, for the
+                         ground under the title screen's walk
   figure_skin.tga,       4x4 of one colour each: the demo figure's skin and its clothes, the
   figure_cloth.tga       colours of its materials (the lit model shader multiplies them by
                          the light)
@@ -90,6 +92,13 @@ def clouds(x, y):
     return (255, 255, 255, round(255 * alpha))
 
 
+def ground(x, y):
+    earth = min(1.0, max(0.0, (noise(x, y, 4, 3) - 0.55) * 4.0))
+    shade = 0.8 + 0.4 * noise(x, y, 16, 4)
+    grass, soil = (52, 128, 78), (50, 84, 118)  # b, g, r
+    return tuple(min(255, round(shade * (g + (s - g) * earth))) for g, s in zip(grass, soil)) + (255,)
+
+
 def solid(b, g, r):
     return lambda x, y: (b, g, r, 255)
 
@@ -101,6 +110,7 @@ def main():
         "error_texture.dds": dds(16, 16, checks),
         "sun.tga": tga(32, 32, sun),
         "clouds.tga": tga(32, 32, clouds),
+        "ground.tga": tga(32, 32, ground),
         "figure_skin.tga": tga(4, 4, solid(0x90, 0xb0, 0xe0)),
         "figure_cloth.tga": tga(4, 4, solid(0xa0, 0x50, 0x30)),
     }

@@ -309,10 +309,19 @@ void JModelServer::DrawCasters(RenderInterface& render, const ShadowFrame& frame
 
 void JModelServer::DrawGround(RenderInterface& render, const ShadowFrame& frame, int32_t map,
                               const Mat4& inverse_view) {
+  // The quad lies in the plane of the ground drawn before it, whose triangles are not its own:
+  // at its true depth it would lose the depth test to that ground in bands. Each corner is
+  // moved towards the eye along its own ray, which covers the same pixels, and the texture
+  // transform takes the camera-space positions back out by as much, so each pixel reads the map
+  // where its ground point lies.
+  constexpr float kTowardEye = 1.0f / 1024.0f;
+  constexpr float kBack = 1.0f / (1.0f - kTowardEye);
+  const Mat4 back = Mat4::Compose(Vec3{kBack, kBack, kBack}, Mat3::Identity(), Vec3{});
+  const Vec3 eye = inverse_view.Translation();
   render.ApplyShader(render.GetShader("shadow_plane"));
   render.SetTexture(map, 0);
   render.SetWorld(Mat4::Identity());
-  render.SetTextureTransform(frame.TextureTransform(inverse_view));
+  render.SetTextureTransform(Mat4::Multiply(back, frame.TextureTransform(inverse_view)));
   if (g_draw_interface) {
     // Far left, far right, near left, near right: one quad of the list.
     static constexpr int32_t kOrder[4] = {2, 3, 0, 1};
@@ -320,7 +329,7 @@ void JModelServer::DrawGround(RenderInterface& render, const ShadowFrame& frame,
     static constexpr float kV[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     VertexXYZDUV2 quad[4];
     for (int32_t i = 0; i < 4; ++i) {
-      const Vec3& p = frame.ground[kOrder[i]];
+      const Vec3 p = eye + (frame.ground[kOrder[i]] - eye) * (1.0f - kTowardEye);
       quad[i] = VertexXYZDUV2{p.x, p.y, p.z, 0xFFFFFFFF, kU[i], kV[i], kU[i], kV[i]};
     }
     g_draw_interface->DrawVertices3D(quad, 4, kQuadList);

@@ -10,16 +10,17 @@
 // by someone else) reads as none from then on; a pose is never read or written past its own
 // bones, whatever model it is used with.
 //
-// The planar shadow pass (RenderShadows) draws the casters queued since the last pass, each in
-// its own pose, from the light into the "shadowMap" render target ("ShadowMapSide" texels a
-// side, made again when the side changes), warped so that the ground the camera sees fills
-// it, then lays that map over the seen ground (z = 0) with one quadrilateral drawn with the
-// "shadow_plane" shader, which multiplies the frame by it. The render target, viewport, view
-// and projection are given back and the texture transform is the identity again; the
-// shaders' states stay, stage 0 among them taking camera-space coordinates until a shader
-// that names its coordinates is applied (the draw server's base state does). Nothing is drawn
-// while shadows are off, nor in a frame without a shadow map, without ground below the
-// camera's lower edge or without a light frame; the casters are forgotten in every case.
+// The planar shadow pass (RenderShadows) draws the casters queued since the last pass, each in its
+// own pose, from the light into the "shadowMap" render target ("ShadowMapSide" texels a side, made
+// again when the side changes), warped so that the ground the camera sees fills it, then lays that
+// map over the seen ground (z = 0) with one quadrilateral drawn with the "shadow_plane" shader,
+// which multiplies the frame by it; the quadrilateral wins the depth test against a ground drawn in
+// that plane with other triangles. The render target, viewport, view and projection are given back
+// and the texture transform is the identity again; the shaders' states stay, stage 0 among them
+// taking camera-space coordinates until a shader that names its coordinates is applied (the draw
+// server's base state does). Nothing is drawn while shadows are off, nor in a frame without a
+// shadow map, without ground below the camera's lower edge or without a light frame; the casters
+// are forgotten in every case.
 // Main thread only.
 #include <cstdint>
 #include <vector>

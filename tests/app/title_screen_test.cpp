@@ -1,7 +1,8 @@
 // The bundled title screen as the program loads it: every class and connection in it is
 // known; showing it fades it in from black and starts the title music; buttons click; the
 // menu's "New game" button counts its tries into the label beside the menu; behind the menu
-// a camera shows the demo figure walking round its path with its walk playing in a loop.
+// a camera shows the demo figure walking round its path with its walk playing in a loop, on
+// the ground under a sky, casting its shadow.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,7 +24,9 @@
 #include "scene/clock/traversal_context.h"
 #include "scene/instances/anim_instance.h"
 #include "scene/instances/model_instance.h"
+#include "scene/lights/lights.h"
 #include "scene/lua/lua_server.h"
+#include "scene/nature/nature.h"
 #include "scene/widgets/path.h"
 #include "support/fake_model.h"
 #include "support/fake_sound.h"
@@ -43,9 +46,11 @@ class TitleScreenTest : public RegistryTest {
     RegisterModules();
     Keep(new JSignalServer);
     persist_ = Keep(new JPersistServer);
+    auto* files = Keep(new JFileServer);  // the sky's shaders are object files among the media
+    ASSERT_TRUE(files->AddSearchPath(ENGINE_MEDIA_DIR));
     // After the modules: it stands in for the model server their prototype published.
     model_ = std::make_unique<FakeModel>();
-    model_->models = {{"figure", 0}};
+    model_->models = {{"figure", 0}, {"ground", 1}, {"skydome", 2}, {"skyplane", 3}};
     model_->anims = {{"figure_walk", 0}};
     model_->anim_lengths = {{"0:-1", 1.0f}};
   }
@@ -116,8 +121,6 @@ TEST_F(TitleScreenTest, ShowingFadesInWithTheMusicAndButtonsClick) {
 // The walk: the script moves the figure round the path, facing the way it goes, while the
 // walk animation poses it in a loop; the camera it is drawn through looks at it.
 TEST_F(TitleScreenTest, TheFigureWalksRoundItsPathBehindTheMenu) {
-  auto* files = Keep(new JFileServer);
-  ASSERT_TRUE(files->AddSearchPath(ENGINE_MEDIA_DIR));
   auto* lua = Keep(new JLuaServer);
   lua->Init();
   LogCapture log;
@@ -154,17 +157,52 @@ TEST_F(TitleScreenTest, TheFigureWalksRoundItsPathBehindTheMenu) {
   // Three seconds at a walking pace: a good stretch of the path, every frame a step on.
   EXPECT_GT(Vec3::Distance(places.front(), places.back()), 1.5f);
   for (size_t i = 1; i < places.size(); ++i) EXPECT_GT(Vec3::Distance(places[i - 1], places[i]), 0.05f) << i;
-  // Drawn every frame with its own pose, which the walk poses; the walk loops within its length.
-  EXPECT_EQ(model_->Count("DrawModel 0 0"), 30);
+  // Drawn every frame with its own pose (the ground's is made first), which the walk poses; the
+  // walk loops within its length.
+  EXPECT_EQ(model_->Count("DrawModel 0 1"), 30);
   std::vector<float> times;
   for (const std::string& call : model_->Calls()) {
     float time = 0.0f;
-    if (std::sscanf(call.c_str(), "ApplyAnim 0 0 %f 0 1 -1", &time) == 1) times.push_back(time);
+    if (std::sscanf(call.c_str(), "ApplyAnim 0 0 %f 1 1 -1", &time) == 1) times.push_back(time);
   }
   ASSERT_EQ(times.size(), 30u);
   EXPECT_GT(times[5], times[0]);
   EXPECT_LT(*std::max_element(times.begin(), times.end()), 1.0f + 1e-4f);
   EXPECT_GE(walk->LoopsDone(), 2);
+}
+
+// Under a sky: the sky is drawn first, the ground before the figure, and the shadow pass after
+// the figure, which alone is queued as a shadow caster, every frame.
+TEST_F(TitleScreenTest, TheFigureCastsItsShadowOnTheGroundUnderASky) {
+  auto* title = ObjectCast<JDialog>(LoadBootFile());
+  ASSERT_NE(title, nullptr);
+  auto* camera = ObjectCast<JCamera>(Find("scene"));
+  ASSERT_NE(camera, nullptr);
+  ASSERT_NE(ObjectCast<JSky>(Find("sky")), nullptr);
+  EXPECT_EQ(camera->IndexOf(Find("sky")), 0) << "behind everything";
+  EXPECT_NE(ObjectCast<JSkyPlane>(Find("clouds")), nullptr);
+  EXPECT_NE(ObjectCast<JShadowPass>(Find("shadows")), nullptr);
+  EXPECT_GT(camera->GetZFar(), 4000.0f) << "the dome lies inside the far plane";
+  title->Show();
+  const size_t before = model_->Calls().size();
+  constexpr int kFrames = 3;
+  for (int i = 0; i < kFrames; ++i) {
+    TraversalStack::Instance().Base().DeltaTime = 0.1;
+    title->RenderTree();
+  }
+  std::vector<std::string> drawn;
+  for (size_t i = before; i < model_->Calls().size(); ++i) {
+    const std::string& call = model_->Calls()[i];
+    for (const char* kind : {"DrawModel", "AddShadowCaster", "RenderShadows"}) {
+      if (call.rfind(kind, 0) == 0) drawn.push_back(call);
+    }
+  }
+  // The dome and the clouds without a pose, the ground and the figure each with its own.
+  const std::vector<std::string> frame = {"DrawModel 2 -1", "DrawModel 3 -1",    "DrawModel 1 0",
+                                          "DrawModel 0 1",  "AddShadowCaster 1", "RenderShadows"};
+  std::vector<std::string> expected;
+  for (int i = 0; i < kFrames; ++i) expected.insert(expected.end(), frame.begin(), frame.end());
+  EXPECT_EQ(drawn, expected);
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // A recording stand-in for the model server: while it lives it is the published
 // ModelInterface (the one before it comes back when it dies) and notes the calls that change
 // or draw something: "LoadModel name", "LoadAnim name", "CreatePose model", "DrawModel model
-// pose", "AddShadowCaster pose", "ApplyAnim model anim time pose weight section" (numbers as
-// %g). Models and animations are found in the maps models and anims (handle = the value);
+// pose", "AddShadowCaster pose", "RenderShadows", "ApplyAnim model anim time pose weight
+// section" (numbers as %g). Models and animations are found in the maps models and anims (handle = the value);
 // unknown names answer -1. CreatePose answers the next pose number (0, 1, ...) for a model
 // of 0 or more, else -1. Bones are found in bones ("model:name"); GetBoneWorld answers
 // bone_worlds[bone] (identity and false when missing). Animation lengths come from
@@ -31,7 +31,7 @@ class FakeModel : public ModelInterface, public CallRecorder {
   bool GetBoneWorld(int32_t pose, int32_t bone, Mat4* out) override;
   bool SetBoneMatrix(int32_t, int32_t, const Mat4&, bool) override { return false; }
   void AddShadowCaster(int32_t pose, const Mat4& world) override;
-  void RenderShadows() override {}
+  void RenderShadows() override { Note("RenderShadows"); }
   void SetLightDirection(const Vec3&) override {}
   void SetShadowColor(uint32_t) override {}
   void EnableShadows(bool) override {}

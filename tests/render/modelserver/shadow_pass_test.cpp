@@ -212,6 +212,52 @@ TEST_F(ShadowPassTest, TheShadowLandsWhereTheLightPutsIt) {
   EXPECT_EQ(server_->GetRenderTarget(&depth), -1);
 }
 
+// A ground of its own triangles in the plane z = 0 (the bundled "ground" model, lit and
+// depth-written) takes the whole shadow: the shadow's quad lies in the same plane, and where
+// its depth came out a little farther than the ground's it would be lost in bands.
+TEST_F(ShadowPassTest, TheShadowDarkensAGroundDrawnInItsPlaneWithOtherTriangles) {
+  const int32_t ground = models_->LoadModel("ground", nullptr);
+  ASSERT_GE(ground, 0);
+  server_->SetAmbient(kWhite);
+  const Vec3 centre{0.0f, 0.0f, 1.5f};
+  Vec3 light{1, 1, -2};
+  models_->SetLightDirection(light);
+  light.Normalize();
+  auto frame = [&](bool cast) {
+    server_->Clear(kWhite);
+    server_->ClearDepth(true, false);
+    models_->DrawModel(ground, Mat4::Identity(), -1);
+    if (cast) models_->AddShadowCaster(box_pose_, Placed(1.0f, centre));
+    models_->RenderShadows();
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) pixels.push_back(ReadPixel(x, y));
+    }
+    return pixels;
+  };
+  const std::vector<uint32_t> plain = frame(false), shadowed = frame(true);
+  int dark = 0, wrong = 0;
+  for (int y = 0; y < kHeight && wrong < 5; ++y) {
+    for (int x = 0; x < kWidth && wrong < 5; ++x) {
+      Vec2 g;
+      if (!GroundAt(x, y, &g)) continue;
+      const float depth = InBoxShadow(g, light, centre);
+      const uint32_t before = plain[static_cast<size_t>(y * kWidth + x)];
+      const uint32_t after = shadowed[static_cast<size_t>(y * kWidth + x)];
+      const uint32_t green_before = (before >> 8) & 255, green_after = (after >> 8) & 255;
+      ASSERT_GT(green_before, 0x30u) << "the ground is drawn and lit at " << x << "," << y;
+      const bool light_inside = depth > kMargin && green_after * 10 > green_before * 8;
+      const bool dark_outside = depth < -kMargin && after != before;
+      if (light_inside || dark_outside) {
+        ADD_FAILURE() << (light_inside ? "light" : "dark") << " at " << x << "," << y;
+        ++wrong;
+      }
+      dark += depth > kMargin;
+    }
+  }
+  EXPECT_GT(dark, 8) << "a shadow of some size";
+}
+
 TEST_F(ShadowPassTest, TwoPosesOfOneSkinnedModelCastTwoShadows) {
   const int32_t bar = GiveModel("bar", BarFile());
   ASSERT_GE(bar, 0);

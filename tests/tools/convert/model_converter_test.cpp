@@ -1,6 +1,6 @@
-// The model converter on the raw exports of the demo figure and of the sky models (the very
-// files the media are made from) and on raw files it must refuse without touching an earlier
-// output.
+// The model converter on the raw exports of the demo figure, the sky models and the ground
+// (the very files the media are made from) and on raw files it must refuse without touching an
+// earlier output.
 #include "tools/convert/model_converter.h"
 
 #include <gtest/gtest.h>
@@ -124,22 +124,35 @@ TEST_F(ConverterTest, TheDemoFigureConvertsAndLoadsBackTheSame) {
   for (const char* file : {"figure.tmdl", "figure_walk.tanm", "figure_idle.tanm"}) ExpectCommitted(file);
 }
 
-TEST_F(ConverterTest, TheSkyModelsConvertToOneMeshOfColouredVertices) {
+// The sky models' vertices carry colours; the ground's carry normals, for the model shader.
+TEST_F(ConverterTest, TheSkyModelsAndTheGroundConvertToOneMeshEach) {
   ASSERT_TRUE(mediasrc::WriteSkyExports(folder_.Native()));
-  for (const mediasrc::ModelExport& sky : mediasrc::MakeSkyExports()) {
-    EXPECT_EQ(Convert("--convert --model=" + Path(sky.name + ".tbm")), 0);
-    EXPECT_EQ(printed_, "Converted model.") << sky.name;
-    auto* model = ObjectCast<JModel>(Keep(persist_->Load(Path(sky.name + ".tmdl").c_str(), nullptr)));
-    ASSERT_NE(model, nullptr) << sky.name;
+  struct Row {
+    mediasrc::ModelExport exported;
+    int32_t vertex_type;
+    size_t stride;       // bytes a vertex
+    const char* shader;  // the material's
+  };
+  std::vector<Row> rows;
+  for (mediasrc::ModelExport& sky : mediasrc::MakeSkyExports()) rows.push_back({std::move(sky), kVertexXYZDUV, 24, ""});
+  rows.push_back({mediasrc::MakeGroundExport(), kVertexXYZNUV, 32, "model_lit"});
+  for (const Row& row : rows) {
+    const std::string& name = row.exported.name;
+    EXPECT_EQ(Convert("--convert --model=" + Path(name + ".tbm")), 0);
+    EXPECT_EQ(printed_, "Converted model.") << name;
+    auto* model = ObjectCast<JModel>(Keep(persist_->Load(Path(name + ".tmdl").c_str(), nullptr)));
+    ASSERT_NE(model, nullptr) << name;
     model->Init();
-    EXPECT_STREQ(model->GetName(), sky.name.c_str());
-    ASSERT_EQ(model->NumMeshes(), 1) << sky.name;
+    EXPECT_STREQ(model->GetName(), name.c_str());
+    ASSERT_EQ(model->NumMeshes(), 1) << name;
     const JMesh* mesh = model->MeshAt(0);
-    EXPECT_EQ(mesh->GetVertexType(), kVertexXYZDUV) << sky.name;
-    EXPECT_GT(mesh->num_indices, 0) << sky.name;
-    EXPECT_EQ(model->VertexData().size(), static_cast<size_t>(mesh->num_vertices) * 24) << sky.name;
-    EXPECT_EQ(model->FindGeometryFault(nullptr), nullptr) << sky.name;
-    ExpectCommitted(sky.name + ".tmdl");
+    EXPECT_EQ(mesh->GetVertexType(), row.vertex_type) << name;
+    ASSERT_NE(model->MaterialAt(0), nullptr) << name;
+    EXPECT_STREQ(model->MaterialAt(0)->shader.c_str(), row.shader) << name;
+    EXPECT_GT(mesh->num_indices, 0) << name;
+    EXPECT_EQ(model->VertexData().size(), static_cast<size_t>(mesh->num_vertices) * row.stride) << name;
+    EXPECT_EQ(model->FindGeometryFault(nullptr), nullptr) << name;
+    ExpectCommitted(name + ".tmdl");
   }
 }
 

@@ -14,9 +14,6 @@ the top left.
   font_title    DejaVu Serif Bold 18 pixels, white
   font_large    DejaVu Serif Bold 40 pixels, white (the title screen's heading)
 
-The title screen's backdrop (pack "title_backdrop") is a painted image like the skins: its
-first version is drawn by ImageMagick when the image is missing.
-
 Run from anywhere: python3 mediasrc/sprites/make_sprites.py
 """
 import os
@@ -69,16 +66,6 @@ SHAPES = {
     "angle": ("16x8", ["-fill", "white", "-draw", "polygon 0,2 10,2 10,0 15,4 10,7 10,5 0,5"]),
     "cursor": ("16x22", ["-fill", "white", "-stroke", "black", "-draw",
                          "polygon 0,0 0,18 4,14 7,21 10,20 7,13 12,13"]),
-    # A dusk sky over dark hills, stretched over the whole title screen.
-    "backdrop": ("400x300", ["(", "-size", "400x300", "gradient:#0b1533-#b5603a", ")", "-composite",
-                             "-fill", "#f3c27a", "-draw", "circle 285,188 285,160",
-                             "-fill", "#ffffffb0", "-draw", "point 38,25", "-draw", "point 100,52",
-                             "-draw", "point 175,19", "-draw", "point 250,44", "-draw", "point 362,27",
-                             "-draw", "point 325,75", "-draw", "point 138,88", "-draw", "point 62,112",
-                             "-fill", "#241a2e", "-draw",
-                             "polygon 0,300 0,212 50,194 112,215 175,188 238,210 312,198 400,220 400,300",
-                             "-fill", "#140f1c", "-draw",
-                             "polygon 0,300 0,250 75,235 150,255 225,240 300,258 400,245 400,300"]),
     "cursor_busy": ("16x16", ["-fill", "none", "-stroke", "white", "-strokewidth", "2",
                               "-draw", "circle 8,8 8,2"]),
 }

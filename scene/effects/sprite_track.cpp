@@ -82,17 +82,6 @@ void JAnmSprite::SetTransparency(float alpha) {
   color_ = (color_ & 0x00ffffffu) | (AlphaByte(alpha) << 24);
 }
 
-void JAnmSprite::SetAttachInstance(const char* name) {
-  attach_instance_ = name;
-  instance_id_ = -1;
-  bone_ = -1;
-}
-
-void JAnmSprite::SetAttachBone(const char* name) {
-  attach_bone_ = name;
-  bone_ = -1;
-}
-
 int32_t JAnmSprite::RunLength() {
   if (num_frames_ >= 0) return num_frames_;
   return g_draw_interface ? g_draw_interface->GetNumFrames(pack_) : 0;
@@ -169,8 +158,8 @@ void JAnmSprite::DrawInScene(float s) {
   const Vec3 p = CurrentContext().Offset + position_;
   Mat4 placement;  // uniform scale s, then the move to p, then the followed bone
   placement.SetScaleRotTrans(s, Mat3::Identity(), p);
-  if (!attach_instance_.Empty()) {
-    Mat4 bone = AttachedBoneWorld(attach_instance_.c_str(), attach_bone_.c_str(), this, instance_id_, bone_);
+  if (!attach_.Empty()) {
+    Mat4 bone = attach_.World(this);
     if (align_ == kAlignCamera) {  // facing the camera: the bone's rotation is left out
       Vec3 scale, t;
       Mat3 r;

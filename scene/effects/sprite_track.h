@@ -16,6 +16,7 @@
 #include "core/math/geometry2d.h"
 #include "core/math/math3d.h"
 #include "core/members/enum_table.h"
+#include "scene/instances/bone_attachment.h"
 #include "scene/timeline/animation.h"
 
 enum SpriteAlignment : int32_t {
@@ -55,10 +56,10 @@ class JAnmSprite : public JAnimation {
   void SetPosY(float value) { position_.y = value; }
   float GetPosZ() const { return position_.z; }
   void SetPosZ(float value) { position_.z = value; }
-  const char* GetAttachInstance() const { return attach_instance_.c_str(); }
-  void SetAttachInstance(const char* name);  // forgets the resolved instance and bone
-  const char* GetAttachBone() const { return attach_bone_.c_str(); }
-  void SetAttachBone(const char* name);      // forgets the resolved bone
+  const char* GetAttachInstance() const { return attach_.instance.c_str(); }
+  void SetAttachInstance(const char* name) { attach_.SetInstance(name); }
+  const char* GetAttachBone() const { return attach_.bone.c_str(); }
+  void SetAttachBone(const char* name) { attach_.SetBone(name); }
 
   float start_angle_ = 0.0f;  // degrees
   float end_angle_ = 360.0f;  // degrees, exclusive; above 360 the range wraps past 0
@@ -85,10 +86,7 @@ class JAnmSprite : public JAnimation {
   void DrawOnScreen(float s, bool filtered);
   void DrawInScene(float s);
 
-  InlineString attach_instance_;
-  InlineString attach_bone_;
+  BoneAttachment attach_;
   int32_t pack_ = -1;
   int32_t frame_ = 0;
-  int32_t instance_id_ = -1;  // the followed instance, once resolved
-  int32_t bone_ = -1;
 };

@@ -24,19 +24,8 @@ void JEffectInstance::Describe(ClassInfo& info) {
   BindStringAccessor(info, "AttachBone", &JEffectInstance::GetAttachBone, &JEffectInstance::SetAttachBone);
 }
 
-void JEffectInstance::SetAttachInstance(const char* name) {
-  attach_instance_ = name;
-  attach_pose_ = -1;
-  attach_bone_id_ = -1;
-}
-
-void JEffectInstance::SetAttachBone(const char* name) {
-  attach_bone_ = name;
-  attach_bone_id_ = -1;
-}
-
 void JEffectInstance::FollowAttachment() {
-  const Mat4 b = AttachedBoneWorld(attach_instance_.c_str(), attach_bone_.c_str(), this, attach_pose_, attach_bone_id_);
+  const Mat4 b = attach_.World(this);
   Vec3 scale;
   Mat3 r;
   b.Decompose(scale, r, position_);
@@ -54,7 +43,7 @@ void JEffectInstance::FollowAttachment() {
 void JEffectInstance::PreRender() {
   JAnimation::PreRender();
   if (!IsPlaying()) return;
-  if (!attach_instance_.Empty()) FollowAttachment();
+  if (!attach_.Empty()) FollowAttachment();
   if (!told_) {
     told_ = true;
     LogWarning("JEffectInstance: no particle server, effect %s is not drawn", effect_.c_str());

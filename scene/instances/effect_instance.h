@@ -7,6 +7,7 @@
 
 #include "core/base/inline_string.h"
 #include "core/math/math3d.h"
+#include "scene/instances/bone_attachment.h"
 #include "scene/timeline/animation.h"
 
 class JEffectInstance : public JAnimation {
@@ -21,10 +22,10 @@ class JEffectInstance : public JAnimation {
   void SetPosY(float value) { position_.y = value; }
   float GetPosZ() const { return position_.z; }
   void SetPosZ(float value) { position_.z = value; }
-  const char* GetAttachInstance() const { return attach_instance_.c_str(); }
-  void SetAttachInstance(const char* name);  // forgets the resolved instance and bone
-  const char* GetAttachBone() const { return attach_bone_.c_str(); }
-  void SetAttachBone(const char* name);      // forgets the resolved bone
+  const char* GetAttachInstance() const { return attach_.instance.c_str(); }
+  void SetAttachInstance(const char* name) { attach_.SetInstance(name); }
+  const char* GetAttachBone() const { return attach_.bone.c_str(); }
+  void SetAttachBone(const char* name) { attach_.SetBone(name); }
 
   InlineString effect_;       // particle-system name
   int32_t effect_id_ = -1;    // particle-system index
@@ -37,9 +38,6 @@ class JEffectInstance : public JAnimation {
  private:
   void FollowAttachment();
 
-  InlineString attach_instance_;
-  InlineString attach_bone_;
-  int32_t attach_pose_ = -1;
-  int32_t attach_bone_id_ = -1;
+  BoneAttachment attach_;
   bool told_ = false;  // the missing particle server was logged
 };

@@ -13,6 +13,7 @@
 #include "core/objects/object_lookup.h"
 #include "scene/camera/camera.h"
 #include "scene/clock/traversal_context.h"
+#include "scene/effects/alpha_byte.h"
 
 namespace {
 
@@ -49,12 +50,12 @@ JModelInstance* FindModelInstance(const char* name, JObject* context) {
   return AsModelInstance(ClassRegistry::Instance().FindObject(text.c_str(), nullptr, context));
 }
 
-Mat4 AttachedBoneWorld(const char* instance, const char* bone, JObject* context, int32_t& pose, int32_t& bone_id) {
+Mat4 BoneAttachment::World(JObject* context) {
   if (!g_model_interface) return Mat4::Identity();
   if (pose == -1) {
-    if (JModelInstance* target = FindModelInstance(instance, context)) {
+    if (JModelInstance* target = FindModelInstance(instance.c_str(), context)) {
       pose = target->GetInstanceID();
-      bone_id = g_model_interface->FindBone(target->GetModelID(), bone);
+      bone_id = g_model_interface->FindBone(target->GetModelID(), bone.c_str());
     }
   }
   Mat4 out;
@@ -83,18 +84,7 @@ void JModelInstance::Describe(ClassInfo& info) {
 }
 
 void JModelInstance::SetTransparency(float alpha) {
-  color_ = (color_ & 0x00ffffffu) | (static_cast<uint32_t>(static_cast<uint8_t>(alpha * 255.0f)) << 24);
-}
-
-void JModelInstance::SetAttachInstance(const char* name) {
-  attach_instance_ = name;
-  attach_pose_ = -1;
-  attach_bone_id_ = -1;
-}
-
-void JModelInstance::SetAttachBone(const char* name) {
-  attach_bone_ = name;
-  attach_bone_id_ = -1;
+  color_ = (color_ & 0x00ffffffu) | (AlphaByte(alpha) << 24);
 }
 
 void JModelInstance::LoadResources() {
@@ -113,7 +103,7 @@ Mat4 JModelInstance::ComputeWorldMatrix() const {
 }
 
 void JModelInstance::FollowAttachment() {
-  const Mat4 b = AttachedBoneWorld(attach_instance_.c_str(), attach_bone_.c_str(), this, attach_pose_, attach_bone_id_);
+  const Mat4 b = attach_.World(this);
   Vec3 scale;
   Mat3 r;
   b.Decompose(scale, r, position_);
@@ -125,7 +115,7 @@ void JModelInstance::PreRender() {
   if (!g_model_interface) return;
   if (model_id_ == -1) LoadResources();
   if (model_id_ == -1) return;
-  if (!attach_instance_.Empty()) FollowAttachment();
+  if (!attach_.Empty()) FollowAttachment();
   RenderInterface* render = g_render_interface;
   const Mat4 saved_view = render ? render->GetView() : Mat4::Identity();
   const Mat4 saved_projection = render ? render->GetProjection() : Mat4::Identity();

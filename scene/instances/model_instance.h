@@ -13,6 +13,7 @@
 #include "core/base/inline_string.h"
 #include "core/math/math3d.h"
 #include "core/objects/object.h"
+#include "scene/instances/bone_attachment.h"
 
 class JModelInstance : public JObject {
   ENGINE_CLASS(JModelInstance)
@@ -29,10 +30,10 @@ class JModelInstance : public JObject {
   int32_t GetInstanceID() const { return instance_id_; }
   float GetTransparency() const { return static_cast<float>(color_ >> 24) / 255.0f; }
   void SetTransparency(float alpha);  // alpha x 255, truncated, into Color's top byte
-  const char* GetAttachInstance() const { return attach_instance_.c_str(); }
-  void SetAttachInstance(const char* name);  // forgets the resolved instance and bone
-  const char* GetAttachBone() const { return attach_bone_.c_str(); }
-  void SetAttachBone(const char* name);      // forgets the resolved bone
+  const char* GetAttachInstance() const { return attach_.instance.c_str(); }
+  void SetAttachInstance(const char* name) { attach_.SetInstance(name); }
+  const char* GetAttachBone() const { return attach_.bone.c_str(); }
+  void SetAttachBone(const char* name) { attach_.SetBone(name); }
 
   float GetPosX() const { return position_.x; }
   void SetPosX(float value) { position_.x = value; }
@@ -56,17 +57,10 @@ class JModelInstance : public JObject {
 
   int32_t model_id_ = -1;
   int32_t instance_id_ = -1;  // the pose of this instance's own bones
-  InlineString attach_instance_;
-  InlineString attach_bone_;
-  int32_t attach_pose_ = -1;  // resolved attachment
-  int32_t attach_bone_id_ = -1;
+  BoneAttachment attach_;
 };
 
 // The model instance named by the text relative to the context object; null when there is
 // none or the object found is no JModelInstance.
 JModelInstance* FindModelInstance(const char* name, JObject* context);
 JModelInstance* AsModelInstance(JObject* object);
-
-// The world matrix of the named instance's bone (the root for an unknown bone), resolving the
-// pose and bone into the two indices while the pose is -1; identity while nothing resolves.
-Mat4 AttachedBoneWorld(const char* instance, const char* bone, JObject* context, int32_t& pose, int32_t& bone_id);

@@ -68,6 +68,11 @@ TEST_F(InstancesTest, TransparencyIsTheTopByteOfColor) {
   JObject* root = Load(R"(object "root" { modelinstance "m" { Color = 0xff336699; Transparency = 0.5 } })");
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(Text("m", "Color"), "0x7f336699");
+  // Outside 0..1 the byte is held at its ends instead of wrapping.
+  for (const auto& [alpha, color] : {std::pair{"2", "0xff336699"}, {"-1", "0x336699"}}) {
+    ASSERT_TRUE(Find<JModelInstance>("m")->SetMemberText("Transparency", alpha)) << alpha;
+    EXPECT_EQ(Text("m", "Color"), color) << alpha;
+  }
 }
 
 TEST_F(InstancesTest, AnAttachedModelFollowsTheBone) {

@@ -10,6 +10,7 @@
 #include "core/interfaces/window_interface.h"
 #include "core/objects/core_object.h"
 #include "core/objects/core_registration.h"
+#include "game/game_module.h"
 #include "render/render_module.h"
 #include "scene/logic/logic_module.h"
 #include "scene/lua/lua_module.h"
@@ -17,7 +18,11 @@
 #include "scene/scene_module.h"
 #include "scene/sound/sound_module.h"
 #include "scene/video/video_module.h"
+#include "sim/particles/particle_module.h"
+#include "sim/physics/physics_module.h"
 #include "tools/convert/model_converter.h"
+#include "tools/editor/editor_module.h"
+#include "tools/viewer/viewer_module.h"
 #include "window/dialogs/dialog.h"
 #include "window/window_module.h"
 #include "window/server/window_server.h"
@@ -75,20 +80,23 @@ int Finish(JCore* core, int exit_code) {
 }  // namespace
 
 void RegisterModules() {
-  // The fixed order of the module registrations; the modules not listed are not built yet:
-  // editor widgets come between models and logic, particles between nature and rendering, the
-  // adventure game between rendering and the scene; physics, maze, the model viewer and the
-  // test driver after video.
+  // The fixed order of the module registrations.
   RegisterModelClasses();
+  RegisterEditorModule();
   RegisterLogicModule();
   RegisterNatureModule();
+  RegisterParticleModule();
   RegisterRenderClasses();
+  RegisterGameModule();
   RegisterSceneModule();
   RegisterLuaModule();
   RegisterSoundModule();
   RegisterProcTextureModule();
   RegisterWindowClasses();
   RegisterVideoModule();
+  RegisterPhysicsModule();
+  RegisterMazeModule();
+  RegisterViewerClasses();
 }
 
 int RunEngine(const char* command_line) {

@@ -1,0 +1,5 @@
+#include "game/game_module.h"
+
+void RegisterGameModule() {}
+
+void RegisterMazeModule() {}

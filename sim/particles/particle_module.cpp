@@ -1,0 +1,3 @@
+#include "sim/particles/particle_module.h"
+
+void RegisterParticleModule() {}

@@ -1,0 +1,3 @@
+#include "sim/physics/physics_module.h"
+
+void RegisterPhysicsModule() {}

@@ -1,0 +1,3 @@
+#include "tools/editor/editor_module.h"
+
+void RegisterEditorModule() {}

@@ -1,0 +1,3 @@
+#include "tools/viewer/viewer_module.h"
+
+void RegisterViewerClasses() {}

@@ -11,7 +11,8 @@ bool ReplaceFileContents(const char* path, const void* bytes, size_t size) {
   if (target.empty()) return false;
   const std::string temporary = target + ".tmp";
   platform::File file;
-  bool written = file.OpenWrite(temporary.c_str());
+  if (!file.OpenWrite(temporary.c_str())) return false;
+  bool written = true;
   const auto* next = static_cast<const char*>(bytes);
   for (size_t left = size; written && left > 0;) {
     const auto chunk = static_cast<int32_t>(left < 0x40000000u ? left : 0x40000000u);

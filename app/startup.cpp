@@ -22,6 +22,7 @@
 #include "sim/physics/physics_module.h"
 #include "tools/convert/model_converter.h"
 #include "tools/editor/editor_module.h"
+#include "tools/viewer/model_viewer.h"
 #include "tools/viewer/viewer_module.h"
 #include "window/dialogs/dialog.h"
 #include "window/window_module.h"
@@ -156,6 +157,7 @@ int RunEngine(const char* command_line) {
   window_server->AddChild(root, 0);
   root->Release();  // the window server holds it now
   root->InitTree();
+  if (ModelViewer* viewer = AsModelViewer(root)) StartModelViewer(*viewer, options.Find("model"), options.Find("anim"));
   if (JDialog* dialog = AsDialog(root)) dialog->Show();
   return Finish(core, window_server->Run());
 }

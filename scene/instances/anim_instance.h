@@ -24,6 +24,7 @@ class JAnimInstance : public JAnimation {
   void SetModel(const char* name);      // loads the model
 
   int32_t PoseIndex() const { return pose_; }
+  int32_t AnimIndex() const { return anim_id_; }  // the model server's handle; -1 when none
 
   InlineString animation_;
   InlineString model_instance_;  // the JModelInstance whose pose is animated; empty: an own pose

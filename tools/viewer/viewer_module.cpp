@@ -1,3 +1,9 @@
 #include "tools/viewer/viewer_module.h"
 
-void RegisterViewerClasses() {}
+#include "tools/viewer/model_viewer.h"
+#include "tools/viewer/test_driver.h"
+
+void RegisterViewerClasses() {
+  RegisterClassOf<ModelViewer>("ModelViewer");
+  RegisterClassOf<TestDriver>("TestDriver");
+}

@@ -14,6 +14,9 @@ if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
   exec "${engine[@]}"
 fi
 
+# No one listens either: the sound goes to OpenAL Soft's null device, so no sound card is
+# probed (and none is missed aloud).
+export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
 display=":$((90 + RANDOM % 100))"
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!

@@ -59,6 +59,8 @@ void DescribeSearchPaths() {
   for (int32_t i = 0; i < g_file_interface->NumSearchPaths(); ++i) {
     LogInfo("Media search path: %s", g_file_interface->GetSearchPath(i));
   }
+  // A program built outside its source tree has no "media" beside it.
+  if (g_file_interface->NumSearchPaths() == 0) LogError("No media folder was found; pass one with --media=<folder>");
 }
 
 // The window server among the servers (a prototype outside the tree does not count).

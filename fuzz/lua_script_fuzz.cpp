@@ -18,6 +18,7 @@
 #include "core/files/file_server.h"
 #include "core/objects/weak_handle.h"
 #include "core/signals/signal_server.h"
+#include "fuzz/fuzz_flags.h"
 #include "platform/system/debug_output.h"
 #include "scene/lua/lua_module.h"
 #include "scene/lua/lua_server.h"
@@ -142,12 +143,8 @@ JObject* BuildSandbox() {
 // Every input logs lines that the log keeps, so each one would set off libFuzzer's leak scan
 // of the whole heap (a few inputs a second). The scan is left to the end of the run instead.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  static std::vector<char*> arguments(*argv, *argv + *argc);
   static char no_scan[] = "-detect_leaks=0";
-  arguments.insert(arguments.begin() + 1, no_scan);  // flags given later still win
-  arguments.push_back(nullptr);
-  *argc += 1;
-  *argv = arguments.data();
+  PrependFuzzerFlag(argc, argv, no_scan);
   return 0;
 }
 

@@ -5,7 +5,16 @@
 
 #include "core/files/stream.h"
 #include "core/interfaces/render_types.h"
+#include "fuzz/fuzz_flags.h"
 #include "render/sprites/sprite_pack.h"
+
+// A frame may hold 65535 tiles of 8 bytes each: the longest inputs must reach the size at
+// which its pixel count no longer fits 32 bits (32768 tiles of 256 x 256).
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  static char max_len[] = "-max_len=524352";
+  PrependFuzzerFlag(argc, argv, max_len);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 0x7fffffff) return 0;
@@ -16,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < tables.frames.size(); ++i) {
     const SpriteFrame& frame = tables.frames[i];
     if (frame.base_frame >= static_cast<int32_t>(i)) __builtin_trap();  // never itself or later
+    if (frame.pixel_count < 0) __builtin_trap();
     for (const SpriteTile& tile : frame.tiles) {
       if (tile.clipped_width < 0 || tile.clipped_height < 0 || tile.clipped_width > tile.side ||
           tile.clipped_height > tile.side || frame.TileWidth(tile) > kAtlasPageSide) {

@@ -20,33 +20,33 @@
 #include "scene/widgets/path.h"
 
 void RegisterSceneModule() {
+  // In the engine's fixed order; a base registered after its subclasses is linked to them then.
   RegisterClassOf<JAnimServer>("JAnimServer");
-  RegisterClassOf<JAnimation>("JAnimation");
-  RegisterClassOf<JScript>("JScript");
-  RegisterClassOf<JScriptEvent>("JScriptEvent");
-  RegisterClassOf<JFade>("JFade");
-  RegisterClassOf<JAnmSprite>("JAnmSprite");
-  RegisterClassOf<JAnmSound>("JAnmSound");
-  RegisterClassOf<JUVScroll>("JUVScroll");
-  RegisterClassOf<JAnmCheckPoint>("JAnmCheckPoint");
-  RegisterClassOf<JAnmSkip>("JAnmSkip");
+  RegisterClassOf<JCamera>("JCamera");
   RegisterClassOf<JModelInstance>("JModelInstance");
   RegisterClassOf<JAnimInstance>("JAnimInstance");
   RegisterClassOf<JEffectInstance>("JEffectInstance");
-  RegisterClassOf<JCamera>("JCamera");
-  RegisterClassOf<JCameraController>("JCameraController");
-  RegisterClassOf<JCharCamera>("JCharCamera");
-  RegisterClassOf<JEditCamera>("JEditCamera");
-  // Lights, render targets and the shadow pass follow the cameras; the scene widgets follow them.
-  RegisterClassOf<JLight>("JLight");
-  RegisterClassOf<JDirLight>("JDirLight");
-  RegisterClassOf<JPointLight>("JPointLight");
-  RegisterClassOf<JAmbient>("JAmbient");
-  RegisterClassOf<JRenderTarget>("JRenderTarget");
-  RegisterClassOf<JShadowPass>("JShadowPass");
-  RegisterClassOf<JPath>("JPath");
-  RegisterClassOf<JCursor>("JCursor");
-  RegisterClassOf<JSensor>("JSensor");
-  RegisterClassOf<JLocator>("JLocator");
   RegisterClassOf<JGridPlane>("JGridPlane");
+  RegisterClassOf<JLight>("JLight");
+  RegisterClassOf<JAmbient>("JAmbient");
+  RegisterClassOf<JPointLight>("JPointLight");
+  RegisterClassOf<JDirLight>("JDirLight");
+  RegisterClassOf<JUVScroll>("JUVScroll");
+  RegisterClassOf<JAnimation>("JAnimation");
+  RegisterClassOf<JAnmSkip>("JAnmSkip");
+  RegisterClassOf<JAnmCheckPoint>("JAnmCheckPoint");
+  RegisterClassOf<JAnmSound>("JAnmSound");
+  RegisterClassOf<JAnmSprite>("JAnmSprite");
+  RegisterClassOf<JFade>("JFade");
+  RegisterClassOf<JScript>("JScript");
+  RegisterClassOf<JScriptEvent>("JScriptEvent");
+  RegisterClassOf<JLocator>("JLocator");
+  RegisterClassOf<JSensor>("JSensor");
+  RegisterClassOf<JShadowPass>("JShadowPass");
+  RegisterClassOf<JRenderTarget>("JRenderTarget");
+  RegisterClassOf<JCameraController>("JCameraController");
+  RegisterClassOf<JEditCamera>("JEditCamera");
+  RegisterClassOf<JCharCamera>("JCharCamera");
+  RegisterClassOf<JCursor>("JCursor");
+  RegisterClassOf<JPath>("JPath");
 }

@@ -85,9 +85,9 @@ void JDrawServer::DrawTiled(const Rect& rect, int32_t pack, int32_t frame, uint3
   RenderInterface* render = g_render_interface;
   if (!f || !render) return;
   const Rect kept = render->GetViewport();  // a copy: setting the viewport must not change it
+  Flush();  // what was queued before is drawn under its own viewport, not clipped to the tiles
   render->SetViewport(rect);
   if (f->width > 0 && f->height > 0) {
-    Flush();
     const double right = static_cast<double>(rect.Left) + rect.Width;
     const double bottom = static_cast<double>(rect.Top) + rect.Height;
     for (double x = std::trunc(rect.Left); x < right; x += f->width) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "core/base/log.h"
 #include "core/files/stream.h"
@@ -81,7 +82,9 @@ bool ReadTiles(InStream& in, int32_t frame_index, int32_t count, SpriteFrame* fr
     ClipTile(*frame, &tile);
     pixels += static_cast<int64_t>(frame->TileWidth(tile)) * frame->TileHeight(tile);
   }
-  frame->pixel_count = static_cast<int32_t>(pixels);  // at most 65535 tiles of 256 x 256
+  // Up to 65535 tiles of 256 x 256 pixels: more than a count of the pack's pixel memory holds.
+  if (pixels > std::numeric_limits<int32_t>::max()) return Refuse(in, "frame of more pixels than a pack can hold");
+  frame->pixel_count = static_cast<int32_t>(pixels);
   return true;
 }
 

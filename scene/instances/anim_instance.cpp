@@ -50,7 +50,12 @@ void JAnimInstance::LoadResources() {
   if (!g_model_interface) return;
   LoadModel();
   LoadAnimation();
-  if (model_instance_.Empty()) pose_ = g_model_interface->CreatePose(model_id_);
+  // Loading runs again each frame while the animation is missing: the own pose is made once
+  // for each model, not again on every try.
+  if (model_instance_.Empty() && (pose_ == -1 || pose_model_ != model_id_)) {
+    pose_ = g_model_interface->CreatePose(model_id_);
+    pose_model_ = model_id_;
+  }
   if (duration_ == 0.0f) duration_ = g_model_interface->GetAnimLength(anim_id_, -1) * tempo_;
   if (!section_.Empty() && section_id_ == -1) ResolveSection();
 }

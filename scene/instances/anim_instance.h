@@ -42,6 +42,7 @@ class JAnimInstance : public JAnimation {
   int32_t anim_id_ = -1;
   int32_t section_id_ = -1;
   int32_t pose_ = -1;
+  int32_t pose_model_ = -1;  // the model its own pose was made for
   WeakHandle instance_;  // the resolved JModelInstance
   float weight_ = 1.0f;  // base weight
 };

@@ -251,7 +251,17 @@ int LuaSetParent(lua_State* state) {
   }
   JLuaServer* server = Server(state);
   JObject* child = server->ToObject(state, 1, "setparent");
-  JObject* parent = lua_isnil(state, 2) ? nullptr : server->ToObject(state, 2, "setparent");
+  JObject* parent = nullptr;
+  if (!lua_isnil(state, 2)) {
+    // Only nil detaches: a parent that is gone, forged or no reference leaves the child be.
+    parent = server->ToObject(state, 2, "setparent");
+    if (!parent) {
+      if (lua_type(state, 2) != LUA_TLIGHTUSERDATA) {
+        LogWarning("LUA: <setparent> was given a reference to an object that does not exist");
+      }
+      return Nothing(state);
+    }
+  }
   if (!child || parent == child->GetParent()) return Nothing(state);
   if (parent && (parent == child || parent->IsDescendantOf(child))) {
     LogError("LUA: <setparent> cannot move <%s> below itself", child->GetName());

@@ -19,6 +19,22 @@ namespace {
 
 JLuaServer* g_lua_server = nullptr;
 
+int ReadGlobal(lua_State* state) {
+  lua_getfield(state, LUA_GLOBALSINDEX, lua_tostring(state, 1));
+  return 1;
+}
+
+// Pushes the global of that name. A script may give its globals an __index that raises, and
+// an error outside every protected call ends the program: the lookup is protected. On an
+// error the stack is emptied and the message given.
+bool PushGlobal(lua_State* state, const char* name, InlineString* error) {
+  lua_pushcfunction(state, &ReadGlobal);
+  lua_pushstring(state, name);
+  if (lua_pcall(state, 1, 1, 0) == 0) return true;
+  JLuaServer::StackToText(state, 1, error);
+  return false;
+}
+
 }  // namespace
 
 // Every entry into the server holds one; killed threads are freed when the last one leaves.
@@ -49,7 +65,11 @@ bool JLuaScript::Compile(lua_State* state) {
   if (!state) return false;
   DropChunk(state);
   FileInStream stream;
-  if (!g_file_interface || !g_file_interface->OpenFile(script_name.c_str(), "lua", stream)) return false;
+  if (!g_file_interface || !g_file_interface->OpenFile(script_name.c_str(), "lua", stream)) {
+    // At load and reload only; a track that names no script has nothing to report.
+    if (!script_name.Empty()) LogError("LUA: Could not find script <%s>", script_name.c_str());
+    return false;
+  }
   std::string text;
   char block[4096];
   for (int32_t got; (got = stream.Read(block, sizeof block)) > 0;) text.append(block, static_cast<size_t>(got));
@@ -344,7 +364,11 @@ JLuaThread* JLuaServer::ForkFunction(JLuaThread* parent, const char* function, J
     RemoveThread(thread->id);
     return nullptr;
   }
-  lua_getfield(thread->coroutine, LUA_GLOBALSINDEX, function);
+  if (InlineString error; !PushGlobal(thread->coroutine, function, &error)) {
+    LogError("LUA: Could not look up function <%s> in script <%s>: %s", function, thread->GetScriptName(), error.c_str());
+    RemoveThread(thread->id);
+    return nullptr;
+  }
   if (lua_isnil(thread->coroutine, -1)) {
     LogError("Lua function <%s> does not exist in context of script <%s>", function, thread->GetScriptName());
     RemoveThread(thread->id);
@@ -468,24 +492,32 @@ void JLuaServer::PushObject(lua_State* state, JObject* object) {
     lua_pushnil(state);
     return;
   }
-  WeakHandle& handle = references_[object];
-  if (handle.Get() != object) handle.Set(object);
+  uintptr_t& token = tokens_[object];
+  const auto held = references_.find(token);
+  if (held == references_.end() || held->second.Get() != object) {  // new, or new at a dead one's address
+    token = ++last_token_;
+    references_[token].Set(object);
+  }
+  const uintptr_t pushed = token;
   if (references_.size() >= prune_at_) PruneReferences();
-  lua_pushlightuserdata(state, object);
+  lua_pushlightuserdata(state, reinterpret_cast<void*>(pushed));
 }
 
 void JLuaServer::PruneReferences() {
   for (auto it = references_.begin(); it != references_.end();) {
     it = it->second.IsEmpty() ? references_.erase(it) : std::next(it);
   }
+  for (auto it = tokens_.begin(); it != tokens_.end();) {
+    it = references_.count(it->second) ? std::next(it) : tokens_.erase(it);
+  }
   prune_at_ = std::max<size_t>(1024, references_.size() * 2);
 }
 
 JObject* JLuaServer::ToObject(lua_State* state, int index, const char* function) {
   if (lua_type(state, index) != LUA_TLIGHTUSERDATA) return nullptr;
-  const void* address = lua_touserdata(state, index);
-  auto found = references_.find(address);
-  if (found == references_.end() || found->second.Get() != address) {
+  const auto token = reinterpret_cast<uintptr_t>(lua_touserdata(state, index));
+  auto found = references_.find(token);
+  if (found == references_.end() || found->second.IsEmpty()) {
     LogWarning("LUA: <%s> was given a reference to an object that does not exist", function);
     return nullptr;
   }

@@ -141,7 +141,12 @@ class JLuaServer : public JObject, public LuaInterface {
   LuaRecordTable<JLuaScript> scripts_{0};
   LuaRecordTable<JLuaThread> threads_{1};
   std::unordered_map<lua_State*, JLuaThread*> owners_;
-  std::unordered_map<const void*, WeakHandle> references_;  // objects handed to Lua
+  // Objects handed to Lua, by the token a script holds for each. A token names one object
+  // only: a reference that outlives its object reads as none, never as a later object that
+  // took its memory.
+  std::unordered_map<uintptr_t, WeakHandle> references_;
+  std::unordered_map<const JObject*, uintptr_t> tokens_;  // each object's latest token
+  uintptr_t last_token_ = 0;
   size_t prune_at_ = 1024;
   std::vector<JLuaThread*> buried_;
   int32_t busy_ = 0;

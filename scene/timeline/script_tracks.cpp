@@ -55,7 +55,11 @@ void JScript::PreRender() {
   JAnimation::PreRender();
   if (IsPaused()) return;
   const float step = static_cast<float>(tempo_ * CurrentContext().DeltaTime);
-  const bool lives = g_lua_interface && g_lua_interface->UpdateThread(thread_id_, step);
+  const int32_t thread = thread_id_;
+  const bool lives = g_lua_interface && g_lua_interface->UpdateThread(thread, step);
+  // The script played, reloaded or stopped its own track: the end of the old thread is not
+  // the end of the new one, which runs on.
+  if (thread_id_ != thread) return;
   if (!lives) {
     thread_id_ = -1;  // ended, failed or none: the server has let it go
     Stop();

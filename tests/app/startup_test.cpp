@@ -110,6 +110,15 @@ TEST_F(StartupTest, MediaOptionAddsASearchPathOnlyWithAValue) {
   EXPECT_EQ(with_value, without_value + 1);
 }
 
+TEST_F(StartupTest, WithoutAnyMediaFolderTheOptionIsNamed) {
+  const std::string hint = "No media folder was found; pass one with --media=<folder>";
+  EXPECT_EQ(Run(""), 1);  // nothing beside the test program
+  EXPECT_TRUE(Logged(hint)) << ::testing::PrintToString(messages_);
+  TempFolder media;
+  Run("--media=" + media.Path().string());
+  EXPECT_FALSE(Logged(hint));
+}
+
 TEST_F(StartupTest, MediaOptionNamingNothingIsRefusedNotItsParent) {
   TempFolder parent;
   const std::string typo = (parent.Path() / "no_such_media").string();

@@ -56,6 +56,15 @@ void JButton::Unpress() {
   OnUnpressed();
 }
 
+// A press dragged off the button: it looks unpressed again, but nothing that hangs on a click
+// ("Unpress", OnUnpressed) runs.
+void JButton::CancelPress() {
+  if (!pressed_) return;
+  SetExtents(Offset(GetExtents(), static_cast<float>(-press_dx_), static_cast<float>(-press_dy_)));
+  pressed_ = false;
+  Emit("Pressed");
+}
+
 void JButton::SetPressed(bool value) {
   if (value == pressed_) return;
   if (value) {
@@ -104,6 +113,7 @@ void JButton::Draw() {
 void JButton::OnMouse(MouseEvent* event) {
   if (!event) return;
   const bool left = event->button == kMouseLeft;
+  const bool over = GetAbsoluteExtents().Contains(static_cast<float>(event->x), static_cast<float>(event->y));
   if (left && (event->type == kMouseDown || event->type == kMouseDoubleClick)) {
     if (!two_state_) {
       SetCapture(true);
@@ -116,13 +126,17 @@ void JButton::OnMouse(MouseEvent* event) {
     SetFocus(true);
     event->handled = true;
   } else if (left && event->type == kMouseUp && !two_state_) {
+    // Only a press released over the button clicks; the capture also hears releases outside.
     SetCapture(false);
-    Unpress();
+    if (pressed_ && over) {
+      Unpress();
+    } else {
+      CancelPress();
+    }
     event->handled = true;
-  } else if (event->type == kMouseMove && pressed_ &&
-             !GetAbsoluteExtents().Contains(static_cast<float>(event->x), static_cast<float>(event->y))) {
+  } else if (event->type == kMouseMove && pressed_ && !over) {
     SetCapture(false);
-    if (!two_state_) Unpress();
+    if (!two_state_) CancelPress();
   }
   if (ConsumesEvents()) event->handled = true;
 }

@@ -6,8 +6,10 @@
 // children, chosen by index or name; JShortcut emits "Action" when its key is released.
 //
 // Buttons answer input through their hooks (reached only after a successful hit test) and
-// tell the world by signals: "Press", "Unpress", "Pressed", "activeidx", "Action". Setting
-// `Pressed` directly neither moves the button nor emits. Nothing here logs.
+// tell the world by signals: "Press", "Unpress", "Pressed", "activeidx", "Action". A push
+// button clicks ("Unpress") only when a press of its own is released over it; a press dragged
+// off it is cancelled. Setting `Pressed` directly neither moves the button nor emits. Nothing
+// here logs.
 #include <cstdint>
 
 #include "core/base/inline_string.h"
@@ -71,6 +73,8 @@ class JButton : public JWidget {
   int32_t shadow_shift_y_ = 1;
   bool pixel_precise_ = false;
   int32_t glyph_index_ = -1;  // the glyph pack's handle; -1 until resolved
+
+  void CancelPress();  // moves back and emits "Pressed" only
 };
 
 class JPolyButton : public JButton {

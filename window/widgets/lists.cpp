@@ -171,8 +171,25 @@ int32_t JListBox::ItemAt(int32_t x, int32_t y) {
   return -1;
 }
 
+// A list reached by a press outside itself holds the capture: it is dropped down from the
+// widget above it (a combo box). The press closes it without choosing; it goes on to the
+// widget under the pointer, except on that widget itself, whose press would open it again.
+bool JListBox::CloseOnPressOutside(const MouseEvent& event) {
+  if (event.button != kMouseLeft || event.type != kMouseDown || HitTest(event.x, event.y)) return false;
+  if (!g_window_interface || g_window_interface->GetCapture() != this) return false;
+  SetCapture(false);
+  SetVisible(false);
+  return true;
+}
+
 void JListBox::OnMouse(MouseEvent* event) {
-  if (!event || !selectable_) return;
+  if (!event) return;
+  if (CloseOnPressOutside(*event)) {
+    JWidget* above = ParentWidget();
+    if (above && above->IsVisible() && above->HitTest(event->x, event->y)) event->handled = true;
+    return;
+  }
+  if (!selectable_) return;
   if (event->button == kMouseLeft && event->type == kMouseDown) {
     if (const int32_t hit = ItemAt(event->x, event->y); hit >= 0) selected_ = hit;
     event->handled = true;
@@ -277,9 +294,11 @@ void JComboBox::DropDown() {
     DropUp();
     return;
   }
+  // The focus first: a box that has it already is told it lost it and gained it again, and
+  // losing it closes the list.
+  SetFocus(true);
   list->SetVisible(true);
   remembered_ = list->GetSelectedItem();
-  SetFocus(true);
   list->SetCapture(true);
 }
 

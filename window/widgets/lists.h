@@ -51,6 +51,7 @@ class JListBox : public JWidget {
 
  private:
   void DropTemplate();
+  bool CloseOnPressOutside(const MouseEvent& event);  // a dropped-down list's press elsewhere
   int32_t ItemAt(int32_t x, int32_t y);  // the first item hit, or -1
 
   float max_width_ = 0.0f;   // stored and saved only

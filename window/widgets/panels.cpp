@@ -222,7 +222,10 @@ void JGrid::Layout() {
     float row_height = 0.0f;
     for (int32_t col = 0; col < cols && index < n; ++col, ++index) {
       JWidget* child = AsWidget(GetChild(index));
-      if (!child) continue;  // uses up its cell
+      if (!child) {  // uses up its cell, which has a width only in a uniform grid
+        if (uniform_) x += cell_width + static_cast<float>(h_spacing_);
+        continue;
+      }
       const Rect own = child->GetExtents();
       const Rect placed = stretch_ ? Rect{x, y, cell_width, cell_height} : Rect{x, y, own.Width, own.Height};
       child->SetExtents(placed);

@@ -179,7 +179,10 @@ void JEditBox::OnKey(KeyEvent* event) {
       Store(text, event);
       return;
     case platform::kVkReturn:
+      // The focus loss on the way emits no "Text": Return emits it once, after "OnEnter".
+      entering_ = true;
       SetFocus(false);
+      entering_ = false;
       event->handled = true;
       Emit("OnEnter");
       Emit("Text");
@@ -241,7 +244,7 @@ void JEditBox::OnMouse(MouseEvent* event) {
     RestartBlink();
     event->handled = true;
   } else if (event->type == kMouseDown) {
-    SetFocus(true);
+    TakeFocus();
     float x = TextLeft();
     int32_t index = 0;
     for (; index < length; ++index) {
@@ -257,7 +260,7 @@ void JEditBox::OnMouse(MouseEvent* event) {
     SetCapture(false);
     event->handled = true;
   } else if (event->type == kMouseMove) {
-    SetFocus(true);
+    TakeFocus();
     float x = TextLeft();
     int32_t index = 0;
     while (index < length && x + static_cast<float>(CharWidth(text[index])) < pointer) {
@@ -269,8 +272,14 @@ void JEditBox::OnMouse(MouseEvent* event) {
   }
 }
 
+// Focusing a box that has the focus already tells it that it lost it and gained it again:
+// a click or a drag inside a focused box would emit "Text" each time.
+void JEditBox::TakeFocus() {
+  if (!HasFocus()) SetFocus(true);
+}
+
 void JEditBox::OnFocusChanged(bool gained) {
-  if (!gained) Emit("Text");
+  if (!gained && !entering_) Emit("Text");
 }
 
 void JEditBox::Draw() {

@@ -76,6 +76,7 @@ class JEditBox : public JWidget {
   void EraseSelection(std::string& text);
   void Store(const std::string& text, KeyEvent* event);  // Text without emitting; handled
   void RestartBlink();
+  void TakeFocus();  // unless it has it
   int32_t CharWidth(char c);
   int32_t WidthUpTo(int32_t count);  // of the first count characters
   void DrawCaret(const Rect& area);
@@ -95,4 +96,5 @@ class JEditBox : public JWidget {
   int32_t sel_end_ = 0;  // equal to sel_start_ when nothing is selected
   uint32_t blink_base_ = 0;
   int32_t scroll_ = 0;  // horizontal scroll offset in pixels
+  bool entering_ = false;  // Return is dropping the focus
 };

@@ -110,7 +110,9 @@ void JProgress::Describe(ClassInfo& info) {
   BindBool(info, "Discrete", &JProgress::discrete_);
   BindFloat(info, "DiscreteStep", &JProgress::discrete_step_);
   BindBool(info, "CaptureOnDrag", &JProgress::capture_on_drag_);
-  BindFloatAccessor(info, "ScaledPosition", &JProgress::GetScaledPosition, &JProgress::SetScaledPosition);
+  // Derived: worked out from Position and the range, it is not saved, so a copy or a reload
+  // (which would read it before the range) cannot scale the position twice.
+  BindFloatAccessor(info, "ScaledPosition:d", &JProgress::GetScaledPosition, &JProgress::SetScaledPosition);
   BindFloatAccessor(info, "MinVal", &JProgress::GetMinVal, &JProgress::SetMinVal);
   BindFloatAccessor(info, "MaxVal", &JProgress::GetMaxVal, &JProgress::SetMaxVal);
 }

@@ -40,8 +40,9 @@ class ViewportScope {
 };
 
 inline Rect Offset(const Rect& r, float dx, float dy) { return {r.Left + dx, r.Top + dy, r.Width, r.Height}; }
+// Whether the rectangles overlap: sharing an edge or a corner is not enough.
 inline bool Intersects(const Rect& a, const Rect& b) {
-  return a.Left <= b.Right() && b.Left <= a.Right() && a.Top <= b.Bottom() && b.Top <= a.Bottom();
+  return a.Left < b.Right() && b.Left < a.Right() && a.Top < b.Bottom() && b.Top < a.Bottom();
 }
 
 // A distance into a span of `length` pixels mapped onto `pixels` frame pixels, kept inside

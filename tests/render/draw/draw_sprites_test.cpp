@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "render/draw/draw_server.h"
 #include "render/render_fixture.h"
@@ -53,6 +54,7 @@ class DrawSprites : public MediaRenderTest {
     Pack("little_b", {SolidSpriteFrame(8, 8, kGreen, 8)});
     Pack("pinned", {nibbles});
     Pack("flat", {SolidSpriteFrame(0, 0, kRed, 8), SolidSpriteFrame(4, 4, kRed, 4)});
+    Pack("grey", {SolidSpriteFrame(4, 4, 0xff303030, 4)});
   }
   void Pack(const std::string& name, const std::vector<TestSpriteFrame>& frames) {
     folder_.WriteFile("media/" + name + ".tspr", BuildSpritePack(frames));
@@ -127,6 +129,90 @@ TEST_F(DrawSprites, TilingRepeatsTheFrameInsideTheArea) {
   DrawAndFlush([&] { draw_->DrawTiled(Rect{30, 8, 2, 4}, shapes, 3, kWhite); });
   Expect(kGreen, {{30, 8}}, "narrow");
   Expect(kBlack, {{32, 8}}, "narrow");
+  // What was queued before is not clipped to the tiled area (a slider's thumb cap, then its
+  // tiled middle).
+  DrawAndFlush([&] {
+    draw_->DrawSpriteAt(40, 20, shapes, 2, kWhite, 0, false);
+    draw_->DrawTiled(Rect{8, 8, 10, 6}, shapes, 3, kWhite);
+  });
+  Expect(kRed, {{40, 20}, {47, 21}}, "queued before the tiles");
+}
+
+// Each state flag reaches the pixels through the preset its key chooses (the bundled ones).
+TEST_F(DrawSprites, StateFlagsDrawThroughTheirPresets) {
+  Start();
+  const int32_t grey = draw_->LoadSpritePack("grey", nullptr, false);
+  const int32_t shapes = draw_->LoadSpritePack("shapes", nullptr, false);
+  const int32_t green = draw_->LoadSpritePack("little_b", nullptr, false);
+  using Flag = void (JDrawServer::*)(bool);
+  const struct {
+    const char* what;
+    Flag flag;
+    uint32_t background, expected;
+  } blends[] = {
+      {"plain", nullptr, 0xff202020, 0xff303030},
+      {"additive", &JDrawServer::SetAdditive, 0xff202020, 0xff505050},
+      {"modulate 2x", &JDrawServer::SetModulate2x, kBlack, 0xff606060},
+      {"modulate 4x", &JDrawServer::SetModulate4x, kBlack, 0xffc0c0c0},
+  };
+  const auto with = [&](Flag flag, bool on, const std::function<void()>& draw) {
+    if (flag) (draw_.get()->*flag)(on);
+    draw();
+    draw_->Flush();
+    if (flag) (draw_.get()->*flag)(!on);
+  };
+  for (const auto& c : blends) {
+    server_->Clear(c.background);
+    with(c.flag, true, [&] { draw_->DrawSpriteAt(10, 10, grey, 0, kWhite, 0, false); });
+    Expect(c.expected, {{10, 10}, {13, 13}}, c.what);
+  }
+
+  // Magnified 8 times, red turning green at texel 4: a filtered pixel just left of the seam
+  // takes some green.
+  const auto green_left_of_seam = [&](bool linear) {
+    server_->Clear(kBlack);
+    with(&JDrawServer::SetLinearFilter, linear, [&] { draw_->DrawSprite(Rect{0, 8, 64, 32}, shapes, 1, kWhite, 0, false); });
+    return (ReadPixel(29, 20) >> 8) & 0xff;
+  };
+  EXPECT_EQ(green_left_of_seam(false), 0u) << "point sampled";
+  EXPECT_GT(green_left_of_seam(true), 0x20u) << "linear filter";
+
+  // The inset pulls the texture half a texel in from each edge: the green corner texel,
+  // magnified 4 times, covers fewer pixels.
+  const auto green_in_top_row = [&](bool inset) {
+    server_->Clear(kBlack);
+    with(&JDrawServer::SetHalfTexelInset, inset, [&] { draw_->DrawSprite(Rect{40, 8, 16, 16}, shapes, 3, kWhite, 0, false); });
+    int count = 0;
+    for (int x = 40; x < 56; ++x) count += ColourNear(ReadPixel(x, 9), kGreen) ? 1 : 0;
+    return count;
+  };
+  EXPECT_LT(green_in_top_row(true), green_in_top_row(false)) << "half-texel inset";
+
+  // A near red sprite, then a far green one, both filling the view: the far one is hidden
+  // only when the near one wrote its depth and the far one is depth tested.
+  server_->SetView(Mat4::Identity());
+  server_->SetProjection(Mat4::Identity());
+  const auto place = [](float z, float height) {
+    Mat4 m;
+    m.m[0][0] = 2.0f / 8, m.m[1][1] = -2.0f / height, m.m[3][0] = -1, m.m[3][1] = 1, m.m[3][2] = z;
+    return m;
+  };
+  const struct {
+    const char* what;
+    bool near_writes, far_tested;
+    uint32_t expected;
+  } depths[] = {{"tested against the near depth", true, true, kRed},
+                {"not tested", true, false, kGreen},
+                {"the near one wrote no depth", false, true, kGreen}};
+  for (const auto& c : depths) {
+    server_->Clear(kBlack);
+    draw_->SetZTest(true);
+    with(&JDrawServer::SetZWrite, c.near_writes, [&] { draw_->DrawSprite3D(place(0.2f, 2), shapes, 2, kWhite); });
+    draw_->SetZWrite(true);
+    with(&JDrawServer::SetZTest, c.far_tested, [&] { draw_->DrawSprite3D(place(0.8f, 8), green, 0, kWhite); });
+    draw_->SetZTest(false);
+    Expect(c.expected, {{32, 24}}, c.what);
+  }
 }
 
 TEST_F(DrawSprites, TextIsAsWideAsMeasured) {

@@ -93,9 +93,8 @@ TEST_F(FloatImageReadTest, WhatCannotBeReadIsFalse) {
   ASSERT_GE(rgb, 0);
   TextureDesc desc;
   ASSERT_TRUE(server_->GetTextureDesc(rgb, &desc));
-  if (desc.format == static_cast<uint32_t>(kPixelR8G8B8)) {
-    EXPECT_FALSE(image.ReadTexture(rgb, nullptr, 0));
-  }
+  ASSERT_EQ(desc.format, static_cast<uint32_t>(kPixelR8G8B8)) << "the device keeps the format it was given";
+  EXPECT_FALSE(image.ReadTexture(rgb, nullptr, 0));
 }
 
 }  // namespace

@@ -278,16 +278,22 @@ TEST_F(ModelServerTest, TwoPosesBlendedHalfAndHalfLieBetweenThem) {
 
 TEST_F(ModelServerTest, AMeshOnAHiddenBoneIsNotDrawn) {
   const int32_t model = GiveModel("hero", false);
-  auto* hide = new JModelAnim;
-  AnimTrack track;
-  track.bone_name = "arm";
-  track.visibility.times = {0.0f};
-  track.visibility.values = {1};
-  hide->Tracks() = {track};
-  const int32_t anim = models_->LoadAnim("hide", hide);
-  const int32_t pose = models_->CreatePose(model);
-  models_->ApplyAnim(model, 0, anim, 0.0f, pose, 1.0f, -1);
-  DrawAndExpect(model, pose, {}, {kAlongX[0], kAlongX[1]});
+  for (const uint8_t hidden : {0, 1}) {  // the same track showing the bone draws the bar
+    auto* anim = new JModelAnim;
+    AnimTrack track;
+    track.bone_name = "arm";
+    track.visibility.times = {0.0f};
+    track.visibility.values = {hidden};
+    anim->Tracks() = {track};
+    const int32_t id = models_->LoadAnim(hidden ? "hide" : "show", anim);
+    const int32_t pose = models_->CreatePose(model);
+    models_->ApplyAnim(model, 0, id, 0.0f, pose, 1.0f, -1);
+    if (hidden) {
+      DrawAndExpect(model, pose, {}, {kAlongX[0], kAlongX[1]});
+    } else {
+      DrawAndExpect(model, pose, {kAlongX[0], kAlongX[1]}, {});
+    }
+  }
 }
 
 }  // namespace

@@ -106,6 +106,12 @@ TEST(SpriteFile, TruncatedOrLyingFilesAreRefusedWithOneLine) {
   PutU16(big_rect, frame + 10, 60000);  // rect w: the tile would hold more pixels than the file
   PutU16(big_rect, tile + 4, 200);
   cases.push_back({"pixels promised beyond the file", big_rect});
+  std::string overflowing = good.substr(0, tile);  // 32768 whole tiles of 256 x 256: 2^31 pixels
+  PutU16(overflowing, frame + 0, 256), PutU16(overflowing, frame + 2, 256);
+  PutU16(overflowing, frame + 10, 256), PutU16(overflowing, frame + 12, 256);
+  PutU16(overflowing, frame + 16, 32768);
+  for (int i = 0; i < 32768; ++i) overflowing += std::string("\0\0\0\0\0\x01\0\0", 8);
+  cases.push_back({"more pixels than a count holds", overflowing});
   for (const Case& c : cases) {
     LogCapture log;
     SpriteTables tables;

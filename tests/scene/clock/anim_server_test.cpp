@@ -102,3 +102,17 @@ TEST_F(AnimClockTest, PausedIsTheReflectedMember) {
   EXPECT_EQ(text, "true");
   clock->Release();
 }
+
+// The clock's class comes first in the scene module, and the module's classes follow in the
+// engine's fixed order (each prototype made in turn).
+TEST_F(AnimClockTest, TheSceneModuleRegistersItsClassesInTheFixedOrder) {
+  const int32_t before = Registry().NumClasses();
+  RegisterSceneModule();
+  std::vector<std::string> names;
+  for (int32_t i = before; i < Registry().NumClasses(); ++i) names.emplace_back(Registry().ClassAt(i)->ClassName().c_str());
+  EXPECT_EQ(names, (std::vector<std::string>{
+                       "animserver", "camera", "modelinstance", "animinstance", "effectinstance", "gridplane", "light",
+                       "ambient", "pointlight", "dirlight", "uvscroll", "animation", "anmskip", "anmcheckpoint",
+                       "anmsound", "anmsprite", "fade", "script", "scriptevent", "locator", "sensor", "shadowpass",
+                       "rendertarget", "cameracontroller", "editcamera", "charcamera", "cursor", "path"}));
+}

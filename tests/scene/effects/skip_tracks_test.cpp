@@ -95,5 +95,6 @@ TEST_F(SkipTest, MissingAnimationDoesNothing) {
   EXPECT_TRUE(log.Lines().empty());
   EXPECT_EQ(OwnMemberNames("anmskip"), (std::vector<std::string>{"Animation", "TimeDelta", "Skip", "SkipAll"}));
   EXPECT_TRUE(OwnMemberNames("anmcheckpoint").empty());
-  EXPECT_EQ(Text("check", "Duration"), "<none>");
+  Load(R"(object "root" { anmcheckpoint "check" { } })");
+  EXPECT_EQ(Text("check", "Duration"), "0.01") << "a check point's own default";
 }

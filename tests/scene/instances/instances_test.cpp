@@ -133,6 +133,13 @@ TEST_F(InstancesTest, LoadingFailuresWarn) {
   EXPECT_TRUE(log.Contains("Could not load animation float"));
 }
 
+TEST_F(InstancesTest, AnAnimationThatDoesNotLoadMakesItsOwnPoseOnce) {
+  JObject* root = Load(R"(object "root" { animinstance "a" { Model = "figure"; Animation = "float"; Duration = 10 } })");
+  Play("a");
+  for (int frame = 0; frame < 3; ++frame) Frame(root, 0.1);
+  EXPECT_EQ(model_.Count("CreatePose 3"), 1) << "while the animation is tried again";
+}
+
 TEST_F(InstancesTest, NothingIsPosedInsideASkip) {
   JObject* root = Load(R"(object "root" { animinstance "a" { Model = "figure"; Animation = "walk" } })");
   Play("a");

@@ -104,6 +104,22 @@ TEST_F(LuaGlobalsTest, StaleAndForgedReferencesGiveNil) {
       {"local o = create('object', 'gone') delete(o) set(o, 'Tag', 1) call(o, 'Render') return children(o)",
        "<nil>", "LUA: <set> was given a reference to an object that does not exist"},
   });
+  // The memory of a deleted object taken by the next one: the old reference still reads as
+  // none, and the new object as itself.
+  Check({
+      {"local o = create('object', 'first') delete(o) local n = create('object', 'second') "
+       "return get(n, 'Name') .. tostring(get(o, 'Name'))",
+       "secondnil", "LUA: <get> was given a reference to an object that does not exist"},
+  });
+  // A parent that is gone, forged or no reference at all leaves the child where it is.
+  Check({
+      {"local p = create('object', 'p') delete(p) setparent(obj('a'), p) return get(parent('a'), 'Name')", "root",
+       "LUA: <setparent> was given a reference to an object that does not exist"},
+      {"setparent(obj('a'), 'b') return get(parent('a'), 'Name')", "root",
+       "LUA: <setparent> was given a reference to an object that does not exist"},
+      {"setparent(obj('a'), {}) return get(parent('a'), 'Name')", "root",
+       "LUA: <setparent> was given a reference to an object that does not exist"},
+  });
   // A light userdata the server never handed out.
   lua_State* state = lua->MainState();
   int forged = 0;

@@ -61,8 +61,12 @@ TEST_F(LuaTest, RunsGiveZeroAThreadOrMinusOne) {
   EXPECT_EQ(lua->RunScript(0, track, &result), -1);
   EXPECT_EQ(log.Messages(), (std::vector<std::string>{"LUA: Trying to run non-existing script id:0"}));
   EXPECT_FALSE(lua->UnloadScript(0));
+  log.Clear();
   EXPECT_EQ(lua->LoadScript("missing"), 1);  // an id even when there is no file
   EXPECT_EQ(lua->RunScript(1, track, &result), -1);
+  EXPECT_EQ(lua->LoadScript("missing"), 1);
+  EXPECT_EQ(lua->RunScript(1, track, &result), -1);
+  EXPECT_EQ(log.Messages(), (std::vector<std::string>{"LUA: Could not find script <missing>"})) << "said once";
 }
 
 TEST_F(LuaTest, TheFirstThreadIsOne) {
@@ -129,6 +133,27 @@ TEST_F(LuaTest, ForksRunAtOnceInOrderAndDieWithTheirParent) {
   EXPECT_EQ(log.Messages(), (std::vector<std::string>{
                                 "Lua function <Nowhere> does not exist in context of script <command line>"}));
   EXPECT_EQ(lua->NumThreads(), 0);
+}
+
+// Functions are looked up from outside every coroutine too (calls into a script, signal
+// deliveries): a raising __index on the globals is logged there and the program goes on.
+TEST_F(LuaTest, AGlobalsLookupThatRaisesIsLoggedNotFatal) {
+  int32_t id = 0;
+  Run("function Here() log('here') end connect('b', 'Visible', 'Missing') "
+      "setmetatable(_G, { __index = function(t, k) error('no global ' .. k) end }) wait(100)",
+      &id);
+  ASSERT_GT(id, 0);
+  LogCapture log;
+  EXPECT_FALSE(lua->RunFunction(id, "Absent", nullptr));
+  root->GetChild(2)->SetVisible(false);  // delivered to 'Missing'
+  lua->RunFunction(id, "Here", nullptr);
+  const std::vector<std::string> starts = {"LUA: Could not look up function <Absent> in script <command line>: ",
+                                           "LUA: Could not look up function <Missing> in script <command line>: ",
+                                           "LUA: here"};
+  const std::vector<std::string> lines = log.Messages();
+  ASSERT_EQ(lines.size(), starts.size());
+  for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].rfind(starts[i], 0), 0u) << lines[i];
+  EXPECT_EQ(lua->NumThreads(), 1);
 }
 
 TEST_F(LuaTest, ForksInsideForksStopAtTheNestingLimit) {
@@ -216,6 +241,27 @@ TEST_F(LuaTest, AScriptThatDeletesItsOwnTrack) {
   EXPECT_EQ(Said(log).back(), "still");
 }
 
+// After a wait the script plays or reloads its own track: the new thread runs on in the
+// playing track, and the old one's end neither stops it nor leaves the new one behind.
+TEST_F(LuaTest, AScriptThatRestartsItsOwnTrackAfterAWait) {
+  for (const char* method : {"Play", "Reload"}) {
+    track->script_ = method;
+    Script(method, std::string("runs = (runs or 0) + 1 log('run ' .. runs) wait(0.05) "
+                               "if runs == 1 then call('track', '") + method + "') end wait(1) log('done')");
+    track->Init();
+    Run("runs = 0");
+    LogCapture log;
+    track->Play();
+    TraversalStack::Instance().Base().DeltaTime = 0.1;
+    for (int frame = 0; frame < 3; ++frame) root->RenderTree();
+    EXPECT_TRUE(track->IsPlaying()) << method;
+    EXPECT_EQ(lua->NumThreads(), 1) << method;
+    EXPECT_EQ(Said(log), (std::vector<std::string>{"run 1", "run 2"})) << method;
+    track->Stop();
+    EXPECT_EQ(lua->NumThreads(), 0) << method << ": nothing left behind";
+  }
+}
+
 TEST_F(LuaTest, ReloadsAndFailedScripts) {
   const int32_t script = Script("changing", "log('one') wait(1) log('one again')");
   LogCapture log;
@@ -255,14 +301,14 @@ TEST_F(LuaTest, TracksDispatchAndUnboundCalls) {
   track->script_ = "handlers";
   track->dispatch_table_ = {"Zero", "One"};
   Script("handlers", "function One(o) log('one ' .. get(o, 'Name')) end "
-                     "function OnPress(o) log('pressed by ' .. get(o, 'Name')) wait(1) end wait(100)");
+                     "function OnPress(o) log('pressed by ' .. get(o, 'Name')) wait(1) end "
+                     "function OnRelease() log('released') wait(1) end wait(100)");
   LogCapture log;
   track->Play();
   track->Dispatch(1);
   EXPECT_TRUE(track->CallUnbound(root->GetChild(1), "onlbdown", "OnPress"));
-  EXPECT_TRUE(track->InvokeMember("OnPress", -1) || true);
-  EXPECT_EQ(Said(log)[0], "one track");
-  EXPECT_EQ(Said(log)[1], "pressed by a");
+  EXPECT_TRUE(track->InvokeMember("OnRelease", -1)) << "a name the track lacks runs the function";
+  EXPECT_EQ(Said(log), (std::vector<std::string>{"one track", "pressed by a", "released"}));
   track->Stop();
   EXPECT_EQ(lua->NumThreads(), 0);  // the children died with the track's thread
 }

@@ -105,7 +105,7 @@ TEST_F(MarkerTest, LocatorDrawsItsSpriteInEitherSpace) {
   locator->SetPosition({50, 60, 0});
   locator->RenderBounds();
   locator->RenderBounds();
-  EXPECT_LE(draw_.Count("LoadSpritePack quest_base 0"), 1);  // once for all locators
+  EXPECT_EQ(draw_.Count("LoadSpritePack quest_base 0"), 1);  // once for all locators (no other test loads it)
   EXPECT_EQ(draw_.Count("DrawSpriteAt 46 56 3 0 ffffffff 0 0"), 2);
   render_.projection = Mat4{};
   locator->SetScreenSpace(false);  // identity matrices, 800 x 600 viewport

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "window/widgets/widget_set_fixture.h"
 
 namespace {
@@ -35,6 +37,37 @@ TEST_F(ButtonTest, APushButtonLeftWhilePressedLetsGo) {
   button->OnMouse(&away);  // the capture hands it moves outside its rectangle
   EXPECT_FALSE(button->IsPressed());
   EXPECT_EQ(window.capture, nullptr);
+}
+
+// Only a press of the button's own released over it clicks: what hangs on "Unpress" (the
+// title screen's Quit) must not run for a press dragged off, or one that began elsewhere.
+TEST_F(ButtonTest, OnlyAPressReleasedOverThePushButtonClicks) {
+  const struct {
+    const char* what;
+    std::vector<std::array<int32_t, 3>> events;  // type, x, y: handed to the hook as the capture would
+    Signals emitted;
+  } cases[] = {
+      {"click", {{kMouseDown, 15, 25}, {kMouseUp, 15, 25}}, {"Press", "Pressed", "Unpress", "Pressed"}},
+      {"dragged off", {{kMouseDown, 15, 25}, {kMouseMove, 100, 100}, {kMouseUp, 100, 100}}, {"Press", "Pressed", "Pressed"}},
+      {"dragged off and back", {{kMouseDown, 15, 25}, {kMouseMove, 100, 100}, {kMouseMove, 15, 25}, {kMouseUp, 15, 25}},
+       {"Press", "Pressed", "Pressed"}},
+      {"released outside", {{kMouseDown, 15, 25}, {kMouseUp, 100, 100}}, {"Press", "Pressed", "Pressed"}},
+      {"pressed elsewhere", {{kMouseUp, 15, 25}}, {}},
+  };
+  for (const auto& c : cases) {
+    JButton* button = Make<JButton>("ok", {10, 20, 40, 16});
+    signals.calls.clear();
+    for (const auto& [type, x, y] : c.events) {
+      MouseEvent event;
+      event.type = type, event.x = x, event.y = y, event.button = kMouseLeft;
+      button->OnMouse(&event);
+    }
+    EXPECT_EQ(Emitted("ok"), c.emitted) << c.what;
+    EXPECT_FALSE(button->IsPressed()) << c.what;
+    EXPECT_EQ(button->GetExtents(), (Rect{10, 20, 40, 16})) << c.what << ": back in place";
+    EXPECT_EQ(window.capture, nullptr) << c.what;
+    root->RemoveChild(button);
+  }
 }
 
 TEST_F(ButtonTest, AToggleButtonFlipsOnEachPressAndDoubleClickNotOnRelease) {

@@ -78,6 +78,20 @@ class ListTest : public WidgetSetTest {
     return list;
   }
   JWidget* Item(JListBox* list, int32_t i) { return AsWidget(list->GetChild(i)); }
+  // A combo box at (100, 100), 120 x 20, of three items under the window server, closed.
+  JComboBox* RoutedCombo() {
+    JComboBox* combo = Make<JComboBox>("combo", {100, 100, 120, 20}, server);
+    combo->InitTree();
+    combo->List()->SetMemberText("Strings", "{ \"Low\", \"Medium\", \"High\" }");
+    combo->List()->SetVisible(false);
+    return combo;
+  }
+  // A left-button event through the window server's routing.
+  void Route(int32_t type, int32_t x, int32_t y) {
+    MouseEvent event;
+    event.type = type, event.button = kMouseLeft, event.x = x, event.y = y;
+    server->RouteMouse(&event);
+  }
 
   std::vector<JObject*> held;
   JWindowServer* server = nullptr;
@@ -169,6 +183,18 @@ TEST_F(ListTest, DrawingSkipsItemsOutsideTheListAndEveryDrawnItemGetsBothHooks) 
   EXPECT_EQ(CountingItem::pre, 3);
   EXPECT_EQ(CountingItem::post, 3);
   EXPECT_EQ(draw.Calls().back(), "FillRect 0 20 100 20 552222ff") << "the selection is filled last";
+}
+
+TEST_F(ListTest, OnlyItemsThatOverlapTheListAreDrawnNotThoseTouchingItsEdge) {
+  Make<CountingItem>("Template", {0, 0, 0, 20});
+  for (const auto& [height, drawn] : {std::pair{40.0f, 2}, {41.0f, 3}, {60.0f, 3}}) {
+    JListBox* list = Make<JListBox>("list", {0, 100, 100, height});
+    list->SetNumItems(4);  // at 0, 20, 40 and 60 in the list
+    CountingItem::pre = 0;
+    list->Draw();
+    EXPECT_EQ(CountingItem::pre, drawn) << "a list " << height << " high";
+    root->RemoveChild(list);
+  }
 }
 
 TEST_F(ListTest, AComboBoxOpensOnAClickAndClosesOnAPick) {
@@ -266,27 +292,52 @@ TEST_F(ListTest, AStringSelectorKeepsACopyOfItsItems) {
 }
 
 TEST_F(ListTest, AComboBoxWorksThroughTheWindowServersRouting) {
-  JComboBox* combo = new JComboBox;
-  combo->SetName("combo");
-  combo->SetExtents({100, 100, 120, 20});
-  server->AddChild(combo);
-  combo->InitTree();
+  JComboBox* combo = RoutedCombo();
   JListBox* list = combo->List();
-  list->SetMemberText("Strings", "{ \"Low\", \"Medium\", \"High\" }");
-  list->SetVisible(false);
-  const auto route = [&](int32_t type, int32_t x, int32_t y) {
-    MouseEvent event;
-    event.type = type, event.button = kMouseLeft, event.x = x, event.y = y;
-    server->RouteMouse(&event);
-  };
   for (int32_t x : {150, 215}) {  // on the box, then on its thumb
-    route(kMouseDown, x, 110);
-    route(kMouseUp, x, 110);
+    Route(kMouseDown, x, 110);
+    Route(kMouseUp, x, 110);
     EXPECT_TRUE(list->IsVisible()) << "opened by a click at " << x;
-    route(kMouseDown, 150, 120 + 12 + 5);  // Medium
-    route(kMouseUp, 150, 120 + 12 + 5);
+    Route(kMouseDown, 150, 120 + 12 + 5);  // Medium
+    Route(kMouseUp, 150, 120 + 12 + 5);
     EXPECT_FALSE(list->IsVisible());
     EXPECT_EQ(combo->GetSelectedItem(), 1);
   }
+  server->RemoveChild(combo);
+}
+
+// A press outside the open list closes it without choosing and goes on to the widget under
+// the pointer; on the combo box itself (its thumb above all) it closes the list and no more.
+TEST_F(ListTest, AComboBoxClosesOnAPressElsewhereAndThatPressReachesItsWidget) {
+  JComboBox* combo = RoutedCombo();
+  JButton* quit = Make<JButton>("quit", {0, 0, 50, 20}, server);
+  JListBox* list = combo->List();
+  combo->SetSelectedItem(0);
+  probe->labels[0] = "quit Unpress", probe->labels[1] = "list ChangeSelection";
+  ASSERT_TRUE(g_signal_interface->Connect(quit, "Unpress", probe, "Heard0"));
+  ASSERT_TRUE(g_signal_interface->Connect(list, "ChangeSelection", probe, "Heard1"));
+  const auto click = [&](int32_t x, int32_t y) {
+    Route(kMouseDown, x, y);
+    Route(kMouseUp, x, y);
+  };
+  const struct {
+    const char* where;
+    int32_t x, y;
+    Names heard;
+  } cases[] = {{"on another button", 10, 10, {"quit Unpress"}}, {"on the thumb", 215, 110, {}},
+               {"on the box", 150, 110, {}}, {"on nothing", 400, 400, {}}};
+  for (const auto& c : cases) {
+    click(150, 110);
+    ASSERT_TRUE(list->IsVisible()) << c.where;
+    ASSERT_EQ(server->GetCaptureWidget(), list) << c.where;
+    probe->heard.clear();
+    click(c.x, c.y);
+    combo->Draw();
+    EXPECT_FALSE(list->IsVisible()) << c.where;
+    EXPECT_EQ(probe->heard, c.heard) << c.where << ": no choice is made";
+    EXPECT_EQ(combo->GetSelectedItem(), 0) << c.where;
+    EXPECT_EQ(server->GetCaptureWidget(), nullptr) << c.where;
+  }
+  server->RemoveChild(quit);
   server->RemoveChild(combo);
 }

@@ -187,3 +187,15 @@ TEST_F(PanelTest, AGridPlacesItsChildrenInRowsAndColumns) {
   EXPECT_EQ(place(3), (Rect{4 + 98 + 10, 6 + 56 + 5, 98, 56}));
   EXPECT_EQ(place(4), (Rect{4, 6 + 2 * (56 + 5), 98, 56}));
 }
+
+TEST_F(PanelTest, APlainObjectInAUniformGridUsesUpItsCell) {
+  JGrid* grid = Make<JGrid>("grid", {0, 0, 300, 100});
+  Make<JWidget>("a", {0, 0, 10, 10}, grid);
+  JObject* plain = new JObject;
+  grid->AddChild(plain);
+  JWidget* c = Make<JWidget>("c", {0, 0, 10, 10}, grid);
+  grid->SetMemberText("NCols", "3");
+  grid->SetMemberText("Uniform", "true");
+  grid->Layout();
+  EXPECT_EQ(c->GetExtents(), (Rect{200, 0, 10, 10})) << "the third of three cells of 100";
+}

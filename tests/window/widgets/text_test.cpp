@@ -6,6 +6,7 @@
 
 #include "platform/system/clock.h"
 #include "platform/window/virtual_keys.h"
+#include "window/server/window_server.h"
 #include "window/widgets/widget_set_fixture.h"
 
 namespace {
@@ -157,6 +158,37 @@ TEST_F(TextTest, ReturnEmitsOnEnterThenTextAndDropsTheFocus) {
   EXPECT_EQ(Emitted("name"), (std::vector<std::string>{"OnEnter", "Text"}));
   box->OnFocusChanged(false);
   EXPECT_EQ(Emitted("name").back(), "Text") << "losing the focus emits the text too";
+}
+
+// Through the window server's own focus changes, which tell a widget focused again that it
+// lost the focus and gained it: "Text" leaves once on Return and once when the focus goes.
+TEST_F(TextTest, TheTextIsEmittedOnceOnReturnOrFocusLossAndNotForClicksInside) {
+  auto* server = static_cast<JWindowServer*>(Registry().CreateObject("windowserver"));
+  server->AddRef();
+  JEditBox* box = Make<JEditBox>("name", {100, 50, 200, 20});
+  JWidget* other = Make<JWidget>("other", {0, 200, 50, 50});
+  other->SetFocusable(true);
+  box->SetText("Ada");
+  for (int round = 0; round < 2; ++round) {
+    Click(box, 110, 55);
+    ASSERT_EQ(server->GetFocusWidget(), box);
+    Send(box, kMouseDown, 120, 55);
+    MouseEvent drag;
+    drag.type = kMouseMove, drag.button = kMouseLeft, drag.x = 115, drag.y = 55;
+    box->OnMouse(&drag);
+    Send(box, kMouseUp, 115, 55);
+    EXPECT_TRUE(Emitted("name").empty()) << "clicks and drags inside the focused box";
+    if (round == 0) {
+      EXPECT_TRUE(Key(box, kKeyDown, kVkReturn, 13));
+      EXPECT_EQ(Emitted("name"), (std::vector<std::string>{"OnEnter", "Text"}));
+    } else {
+      other->SetFocus(true);
+      EXPECT_EQ(Emitted("name"), (std::vector<std::string>{"Text"}));
+    }
+    EXPECT_NE(server->GetFocusWidget(), box);
+    signals.calls.clear();
+  }
+  server->Release();
 }
 
 TEST_F(TextTest, ShiftSelectionIsReplacedByTyping) {

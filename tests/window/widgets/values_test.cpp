@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include "core/files/stream.h"
+#include "core/objectfiles/persist_server.h"
 #include "window/widgets/buttons.h"
 #include "window/widgets/widget_set_fixture.h"
 
@@ -107,6 +109,33 @@ TEST_F(ValueTest, AProgressBarSnapsToItsStepsAndEmitsBothValues) {
 
   ASSERT_TRUE(bar->SetMemberText("ScaledPosition", "5"));
   EXPECT_FLOAT_EQ(bar->GetPosition(), 0.5f);
+}
+
+// The scaled value follows from the position and the range: a copy, and a bar saved and read
+// back in each file form, keep the position whatever order the members are read in.
+TEST_F(ValueTest, AProgressBarKeepsItsPositionThroughACopyAndASave) {
+  RegisterClassOf<JPersistServer>("JPersistServer");
+  JPersistServer* persist = new JPersistServer;
+  persist->AddRef();
+  JProgress* bar = Make<JProgress>("bar", {0, 0, 100, 20});
+  bar->SetMemberText("MinVal", "2");
+  bar->SetMemberText("MaxVal", "10");
+  bar->SetPosition(0.25f);
+  JObject* copy = bar->Clone(root, "copy", false);
+  ASSERT_NE(copy, nullptr);
+  root->AddChild(copy);
+  EXPECT_FLOAT_EQ(Position(AsWidget(copy)), 0.25f) << "the copy";
+  for (ObjectFileKind kind : {ObjectFileKind::Jml, ObjectFileKind::Xml, ObjectFileKind::Binary}) {
+    MemOutStream out;
+    ASSERT_TRUE(persist->Save(bar, out, kind));
+    out.Flush();
+    MemInStream in(out.Block(), out.Used());
+    JObject* read = persist->LoadFromStream(in, kind, nullptr, nullptr);
+    ASSERT_NE(read, nullptr);
+    root->AddChild(read);
+    EXPECT_FLOAT_EQ(Position(AsWidget(read)), 0.25f) << "read back, file kind " << static_cast<int>(kind);
+  }
+  persist->Release();
 }
 
 TEST_F(ValueTest, AProgressBarWithNothingToDivideByKeepsAFinitePosition) {

@@ -1,5 +1,10 @@
 #include "game/game_module.h"
 
-void RegisterGameModule() {}
+#include "game/glyphs/glyph.h"
+
+void RegisterGameModule() {
+  RegisterClassOf<JGlyph>("JGlyph");
+  RegisterClassOf<JSegment>("JSegment");
+}
 
 void RegisterMazeModule() {}

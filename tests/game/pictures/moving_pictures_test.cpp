@@ -129,6 +129,27 @@ TEST_F(MovingPictures, OffscreenPictureIsDrawnAsARippledGridWhereItStands) {
     const auto t = static_cast<float>(seconds);
     ExpectSpan(RippledX(16, 3, 2, t), RippledX(48, 3, 2, t), 24, "at " + std::to_string(seconds) + " s");
   }
+
+  server_->SetViewport({0, 0, 40, 30});
+  root_->RenderTree();
+  EXPECT_EQ(server_->GetViewport(), (Rect{0, 0, 40, 30})) << "the viewport is set back with the target";
+  EXPECT_EQ(server_->GetRenderTarget(nullptr), -1);
+}
+
+TEST_F(MovingPictures, AGridThatCannotBeBufferedIsLoggedOnce) {
+  auto* pond = Add<JRipplePicture>("ripplepicture", root_, {16, 16, 32, 16}, 0);
+  pond->SetName("pond");
+  pond->offscreen_ = true;
+  root_->InitTree();
+  server_->ReleaseVertexBuffer(server_->FindVertexBuffer("DrawSystemDynamic"));
+  LogCapture log;
+  Frame(0);
+  Frame(1);
+  int failures = 0;
+  for (const std::string& line : log.Messages()) failures += line.find("JRipplePicture at path <") != std::string::npos;
+  EXPECT_EQ(failures, 1);
+  EXPECT_TRUE(log.Contains("pond>: Could not put its 4 grid vertices"));
+  EXPECT_FALSE(Lit(30, 24)) << "nothing is drawn from a buffer that does not hold the grid";
 }
 
 TEST_F(MovingPictures, NestedRipplesEachKeepTheirOwnWave) {

@@ -14,6 +14,7 @@
 #include "platform/system/clock.h"
 #include "render/draw/draw_server.h"
 #include "render/render_fixture.h"
+#include "support/gpu_fixture.h"
 #include "support/log_capture.h"
 #include "support/sprite_file_builder.h"
 #include "window/window_module.h"
@@ -31,12 +32,19 @@ float RippledX(float x, float amplitude, float frequency, float t) {
   return x + std::sin(amplitude * x + frequency * t) * amplitude;
 }
 
+// 32 x 16, red above green.
+TestSpriteFrame Halves() {
+  TestSpriteFrame frame = SolidSpriteFrame(32, 16, kRed, 32);
+  frame.colour = [](int, int y) { return y < 8 ? kRed : kGreen; };
+  return frame;
+}
+
 class MovingPictures : public MediaRenderTest {
  protected:
   void WriteMedia() override {
     folder_.WriteFile("media/pond.tspr", BuildSpritePack({SolidSpriteFrame(32, 16, kRed, 32),
                                                           SolidSpriteFrame(8, 8, kGreen, 8),
-                                                          SolidSpriteFrame(8, 32, kRed, 32)}));
+                                                          SolidSpriteFrame(8, 32, kRed, 32), Halves()}));
   }
   void SetUp() override {
     platform::SetCounterSource(&FakeCounter, kTicksPerSecond);
@@ -110,16 +118,17 @@ TEST_F(MovingPictures, RipplingSpriteCornersFollowTheWaveAtTwoTimes) {
 }
 
 TEST_F(MovingPictures, OffscreenPictureIsDrawnAsARippledGridWhereItStands) {
-  auto* pond = Add<JRipplePicture>("ripplepicture", root_, {16, 16, 32, 16}, 0);
+  auto* pond = Add<JRipplePicture>("ripplepicture", root_, {16, 16, 32, 16}, 3);
   pond->offscreen_ = true;
   pond->cell_side_ = 8;
   pond->amplitude_ = 0;
   root_->InitTree();
   ASSERT_GE(pond->GetTarget(), 0);
   Frame(0);
-  ExpectSpan(16, 48, 24, "still");
+  ExpectSpan(16, 48, 28, "still");
   EXPECT_FALSE(Lit(30, 14)) << "nothing above it";
-  EXPECT_TRUE(Lit(30, 17));
+  EXPECT_TRUE(ColourNear(ReadPixel(30, 18), kRed, 8)) << "the right way up";
+  EXPECT_TRUE(ColourNear(ReadPixel(30, 29), kGreen, 8));
   EXPECT_EQ(pond->Grid().size(), 4u * 2 * 4);
 
   pond->amplitude_ = 3;
@@ -127,7 +136,7 @@ TEST_F(MovingPictures, OffscreenPictureIsDrawnAsARippledGridWhereItStands) {
   for (double seconds : {0.5, 2.0}) {
     Frame(seconds);
     const auto t = static_cast<float>(seconds);
-    ExpectSpan(RippledX(16, 3, 2, t), RippledX(48, 3, 2, t), 24, "at " + std::to_string(seconds) + " s");
+    ExpectSpan(RippledX(16, 3, 2, t), RippledX(48, 3, 2, t), 28, "at " + std::to_string(seconds) + " s");
   }
 
   server_->SetViewport({0, 0, 40, 30});

@@ -14,6 +14,7 @@
 #include "platform/system/clock.h"
 #include "render/draw/draw_server.h"
 #include "render/render_fixture.h"
+#include "support/fake_draw.h"
 #include "support/gpu_fixture.h"
 #include "support/log_capture.h"
 #include "support/sprite_file_builder.h"
@@ -264,4 +265,54 @@ TEST_F(MovingPictures, StillWithoutAmplitude) {
       EXPECT_EQ(v.y, 30.25f);
     }
   }
+}
+
+namespace {
+
+// The pictures' hook calls against a recording draw server.
+class PictureGizmos : public RegistryTest {
+ protected:
+  void SetUp() override {
+    RegistryTest::SetUp();
+    RegisterObjectClass();
+    RegisterWindowClasses();
+    RegisterGameModule();
+    draw.packs = {{"pond", 2}, {"quest_base", 4}};
+    draw.frame_widths[2] = draw.frame_heights[2] = 8;
+  }
+  // The hook changes and sprites the draw server heard.
+  std::vector<std::string> Heard() const {
+    std::vector<std::string> out;
+    for (const std::string& call : draw.Calls()) {
+      if (call.rfind("SetVertexHook", 0) == 0 || call.rfind("DrawSprite", 0) == 0) out.push_back(call);
+    }
+    return out;
+  }
+
+  FakeDraw draw;
+};
+
+}  // namespace
+
+TEST_F(PictureGizmos, BoundsAreDrawnWithoutTakingTheHookTwice) {
+  for (const char* class_name : {"ripplepicture", "swaypicture"}) {
+    auto* picture = static_cast<JPicture*>(Registry().CreateObject(class_name));
+    Keep(picture);
+    picture->SetExtents({10, 20, 8, 8});
+    picture->SetSkinPack("pond");
+    picture->SetSkinFrame(0);
+    picture->SetDrawBounds(true);
+    draw.calls.clear();
+    picture->RenderTree();
+    EXPECT_EQ(picture_hooks::Depth(), 0) << class_name;
+    const std::vector<std::string> heard = Heard();
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.front(), "SetVertexHook 1") << class_name;
+    EXPECT_EQ(heard.back(), "SetVertexHook 0") << class_name;
+  }
+  // The sway's marker is drawn with the hook off, which comes back for the children after it.
+  const std::vector<std::string> heard = Heard();
+  EXPECT_EQ(heard, (std::vector<std::string>{"SetVertexHook 1", "DrawSprite 10 20 8 8 2 0 ffffffff 0 0",
+                                             "SetVertexHook 0", "DrawSpriteAt 10 20 4 0 ffffffff 0 0",
+                                             "SetVertexHook 1", "SetVertexHook 0"}));
 }

@@ -1,5 +1,13 @@
 #include "game/game_module.h"
 
-void RegisterGameModule() {}
+#include "game/glyphs/glyph.h"
+#include "game/pictures/moving_pictures.h"
+
+void RegisterGameModule() {
+  RegisterClassOf<JGlyph>("JGlyph");
+  RegisterClassOf<JSegment>("JSegment");
+  RegisterClassOf<JRipplePicture>("JRipplePicture");
+  RegisterClassOf<JSwayPicture>("JSwayPicture");
+}
 
 void RegisterMazeModule() {}

@@ -1,7 +1,7 @@
 #pragma once
-// Game tests' common ground: a registry with the classes a game's object files use (the core,
-// the game, the scene and the window classes, in the start-up order), live signal, persist
-// and file servers, and a media folder of object files written before the file server
+// Game tests' common ground: a registry with the classes a game's object files use (the
+// core, the logic, the game, the scene and the window classes, in the start-up order), live
+// signal and persist servers, and a media folder of object files written before a file server
 // indexes it. Objects loaded through Load are kept until the test ends.
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include "core/signals/signal_server.h"
 #include "game/game_module.h"
 #include "scene/clock/traversal_context.h"
+#include "scene/logic/logic_module.h"
 #include "scene/scene_module.h"
 #include "support/registry_fixture.h"
 #include "support/temp_folder.h"
@@ -24,6 +25,7 @@ class GameTest : public RegistryTest {
   void SetUp() override {
     RegistryTest::SetUp();
     RegisterCoreClasses();
+    RegisterLogicModule();
     RegisterGameModule();
     RegisterSceneModule();
     RegisterWindowClasses();

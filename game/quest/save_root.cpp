@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string_view>
 #include <system_error>
 
@@ -54,9 +55,17 @@ std::string DocumentsFolder() {
   if (home.empty()) return "";
   std::string config = Environment("XDG_CONFIG_HOME");
   if (config.empty() || config.front() != '/') config = home + "/.config";
-  std::ifstream file(config + "/user-dirs.dirs");
-  std::string line, documents;
-  while (std::getline(file, line)) {
+  std::ifstream file(config + "/user-dirs.dirs", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  return DocumentsFolderIn(text, home);
+}
+
+std::string DocumentsFolderIn(std::string_view user_dirs, const std::string& home) {
+  std::string documents;
+  while (!user_dirs.empty()) {
+    const size_t end = user_dirs.find('\n');
+    const std::string_view line = user_dirs.substr(0, end);
+    user_dirs.remove_prefix(end == std::string_view::npos ? user_dirs.size() : end + 1);
     if (std::string entry = DocumentsEntry(line, home); !entry.empty()) documents = entry;
   }
   return documents.empty() ? home + "/Documents" : documents;

@@ -7,10 +7,14 @@
 // separator or is "." or ".." is refused, as is a user without a home folder: the answer is
 // false, logged once a call.
 #include <string>
+#include <string_view>
 
 // The documents folder: the user-dirs file's entry ("$HOME/..." or an absolute path, in
 // double quotes), else $HOME/Documents; empty without a home folder.
 std::string DocumentsFolder();
+// The same from the text of a user-dirs file and a home folder: its last valid entry, else
+// the home folder's Documents.
+std::string DocumentsFolderIn(std::string_view user_dirs, const std::string& home);
 
 // The game's save folder for that title, made when missing; false (logged) when refused.
 bool MakeSaveRoot(const char* game_title, std::string& out);

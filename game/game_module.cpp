@@ -1,5 +1,7 @@
 #include "game/game_module.h"
 
+#include "game/character/character.h"
+#include "game/hotspots/hot_spots.h"
 #include "game/locations/location.h"
 #include "game/quest/quest_game.h"
 
@@ -8,7 +10,12 @@ void RegisterGameModule() {
   RegisterClassOf<JQuestSettings>("JQuestSettings");
   RegisterClassOf<JQuestState>("JQuestState");
   RegisterClassOf<JLocation>("JLocation");
+  RegisterClassOf<JCharacter>("JCharacter");
+  RegisterClassOf<JCharControl>("JCharControl");
+  RegisterClassOf<JHotSpot>("JHotSpot");
+  RegisterClassOf<JAreaControl>("JAreaControl");
   RegisterClassOf<JSetLocation>("JSetLocation");
+  RegisterClassOf<JMoveChar>("JMoveChar");
 }
 
 void RegisterMazeModule() {}

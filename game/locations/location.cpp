@@ -10,12 +10,16 @@
 #include "core/members/value_types_3d.h"
 #include "core/objects/core_object.h"
 #include "core/objects/object_lookup.h"
+#include "game/hotspots/hot_spots.h"
 #include "game/quest/quest_game.h"
+#include "platform/system/random.h"
 #include "scene/effects/skip_tracks.h"
 
 namespace {
 
 constexpr uint32_t kBlank = 0xff000000;
+constexpr float kSameVector = 1e-10f;
+constexpr Vec3 kInsideArea{-1.0f, -1.0f, -1.0f};  // CharPos: somewhere in the page's walkable area
 
 }  // namespace
 
@@ -141,8 +145,23 @@ void JSetLocation::OnPlay() {
   ChangeLocation();
 }
 
+// The character put in each walkable area of the page in turn, so the last one wins: at the
+// area's centroid when that lies inside it, else on one of its corners.
+void JSetLocation::PlaceInWalkableArea(JLocation& page, JQuestGame& game) const {
+  ObjectTreeIterator walk(&page);
+  for (JObject* object = walk.Current(); object; object = walk.Next()) {
+    const JAreaControl* area = AsAreaControl(object);
+    if (!area || area->contour_.Count() == 0) continue;  // no corner to choose from
+    const PolyLine2& contour = area->contour_;
+    Vec2 point = contour.Centroid();
+    if (!contour.Contains(point)) point = contour.points[static_cast<size_t>(platform::Random() % contour.Count())];
+    game.PlaceCharacter({point.x, point.y, 0.0f}, char_dir_);
+  }
+}
+
 void JSetLocation::ChangeLocation() {
   JQuestGame* game = JQuestGame::Instance();
+  JLocation* next = nullptr;
   if (!location_.Empty()) {
     if (game) game->SetCurLocation(nullptr);
     if (g_draw_interface && g_window_interface) {
@@ -150,13 +169,21 @@ void JSetLocation::ChangeLocation() {
       g_draw_interface->FillRect(g_window_interface->GetExtents(), kBlank);
       g_draw_interface->Flush();
     }
-    if (!FindLocation(location_.c_str(), game)) {
+    next = FindLocation(location_.c_str(), game);
+    if (!next) {
       LogError("Could not set current location: %s. Please, ensure, that it is in location list.", location_.c_str());
       return;
     }
-    if (game) game->SetCurLocation(location_.c_str());
   }
-  if (game) game->SetCursorState("default");
+  if (game) {
+    if (next && Vec3::NearEqual(char_pos_, kInsideArea, kSameVector)) {
+      PlaceInWalkableArea(*next, *game);
+    } else if (!Vec3::NearEqual(char_pos_, {kLowest, kLowest, kLowest}, kSameVector)) {
+      game->PlaceCharacter(char_pos_, char_dir_);
+    }
+    if (next) game->SetCurLocation(location_.c_str());
+    game->SetCursorState("default");
+  }
   SetVisible(false);
   Stop();
 }

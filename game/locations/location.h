@@ -11,8 +11,9 @@
 // JSetLocation: the one-shot track that changes location. Unless it hands its parameters to
 // its delegate (the JSetLocation its Delegate names, normally one "SetLocationDelegate"
 // with AutoPlay), it closes the current page, blanks the screen for the rest of the frame,
-// places the character, shows the new page and resets the cursor to "default". A Location
-// that names no page under the game is logged, and the game stays without a page.
+// places the character (at CharPos, or inside the new page's walkable area), shows the new
+// page and resets the cursor to "default". A Location that names no page under the game is
+// logged, and the game stays without a page.
 #include <cstdint>
 
 #include "core/base/inline_string.h"
@@ -20,6 +21,8 @@
 #include "core/objects/weak_handle.h"
 #include "scene/timeline/animation.h"
 #include "window/dialogs/dialog.h"
+
+class JQuestGame;
 
 class JLocation : public JDialog {
   ENGINE_CLASS(JLocation)
@@ -71,6 +74,7 @@ class JSetLocation : public JAnimation {
 
  private:
   void ChangeLocation();
+  void PlaceInWalkableArea(JLocation& page, JQuestGame& game) const;
   WeakHandle delegate_handle_;
 };
 

@@ -9,6 +9,7 @@
 #include "core/members/member_binders.h"
 #include "core/objects/core_object.h"
 #include "core/objects/object_lookup.h"
+#include "game/character/character.h"
 #include "game/locations/location.h"
 #include "game/quest/save_root.h"
 #include "scene/clock/traversal_context.h"
@@ -29,8 +30,6 @@ JCursor* FindCursor(const char* name, JObject* context) {
 JSwitch* FindSwitch(const char* name, JObject* context) {
   return ObjectCast<JSwitch>(FindObjectOfClass("switch", name, context));
 }
-
-JObject* FindCharacter(const char* name, JObject* context) { return FindObjectOfClass("character", name, context); }
 
 JQuestGame* AsQuestGame(JObject* object) { return ObjectCast<JQuestGame>(object); }
 JQuestSettings* AsQuestSettings(JObject* object) { return ObjectCast<JQuestSettings>(object); }
@@ -72,6 +71,20 @@ void JQuestGame::Describe(ClassInfo& info) {
 JLocation* JQuestGame::CurrentLocation() const { return AsLocation(current_.Get()); }
 JSwitch* JQuestGame::Locations() const { return ObjectCast<JSwitch>(locations_.Get()); }
 JCursor* JQuestGame::Cursor() const { return ObjectCast<JCursor>(cursor_.Get()); }
+JCharacter* JQuestGame::Character() const { return AsCharacter(character_.Get()); }
+
+void JQuestGame::PlaceCharacter(const Vec3& point, float degrees) {
+  JCharacter* character = Character();
+  if (!character) return;
+  character->SetPosition(point);
+  character->prev_pos_ = point;
+  character->SetDir(degrees);
+}
+
+Vec3 JQuestGame::GetCharacterPosition() const {
+  const JCharacter* character = Character();
+  return character ? character->GetPosition() : Vec3{};
+}
 
 void JQuestGame::SetCurrent(JObject* active) {
   JObject* page = AsLocation(active);

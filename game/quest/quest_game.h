@@ -26,6 +26,7 @@
 #include "core/objects/weak_handle.h"
 #include "window/base/widget.h"
 
+class JCharacter;
 class JCursor;
 class JLocation;
 class JSwitch;
@@ -62,6 +63,8 @@ class JQuestGame : public JWidget {
   bool SetCursorState(const char* state);  // false without a cursor
   void SetCursorVisible(bool on);
   void FinishSoundTracks();  // every playing sound track under the game stopped; AutoPlay ones shown
+  void PlaceCharacter(const Vec3& point, float degrees);  // Position and PrevPos, then Dir
+  Vec3 GetCharacterPosition() const;  // (0, 0, 0) without a character
 
   // The save folder: the user's documents folder, "My Games", GameTitle; created when
   // missing. False (logged) for a title that is empty, holds a separator or is "..", or
@@ -73,7 +76,7 @@ class JQuestGame : public JWidget {
   JLocation* CurrentLocation() const;
   JSwitch* Locations() const;
   JCursor* Cursor() const;
-  JObject* Character() const { return character_.Get(); }
+  JCharacter* Character() const;
   const char* GetCurLocation() const { return cur_location_.c_str(); }
   const char* GetGameTitle() const { return game_title_.c_str(); }
   void SetGameTitle(const char* title) { game_title_ = title; }
@@ -111,6 +114,5 @@ class JQuestSettings : public JObject {
 // when its class chain holds that class; null otherwise.
 JCursor* FindCursor(const char* name, JObject* context);
 JSwitch* FindSwitch(const char* name, JObject* context);
-JObject* FindCharacter(const char* name, JObject* context);  // any object of class "character"
 JQuestGame* AsQuestGame(JObject* object);
 JQuestSettings* AsQuestSettings(JObject* object);

@@ -60,13 +60,13 @@ bool JAreaControl::HitTest(int32_t x, int32_t y) {
 
 void JAreaControl::PreRender() {
   JCharControl::PreRender();
+  JQuestGame* game = Game();
   if (IsHovered()) {
-    if (JQuestGame* game = Game()) game->SetCursorState("walk");
+    if (game) game->SetCursorState("walk");
+  } else if (showed_walk_ && game) {
+    game->SetCursorState("default");  // the pointer left: "walk" is not left showing elsewhere
   }
-}
-
-void JAreaControl::OnHoverEnd() {
-  if (JQuestGame* game = Game()) game->SetCursorState("default");
+  showed_walk_ = IsHovered();
 }
 
 void JAreaControl::RenderBounds() {

@@ -16,8 +16,9 @@ class JAreaControl : public JCharControl {
   ENGINE_CLASS(JAreaControl)
 
   void Describe(ClassInfo& info) override;
-  void PreRender() override;  // the controller's walk, then "walk" for the cursor while hovered
-  void OnHoverEnd() override;  // the cursor back to "default"
+  // The controller's walk, then "walk" for the cursor while hovered, "default" once the
+  // pointer has left.
+  void PreRender() override;
   bool HitTest(int32_t x, int32_t y) override;  // inside Contour
   void OnMouse(MouseEvent* event) override;     // a left press walks there; not handled
   void RenderBounds() override;
@@ -30,6 +31,7 @@ class JAreaControl : public JCharControl {
 
  private:
   int32_t gizmo_pack_ = -2;  // "quest_base", loaded at the first gizmo; -2: not yet
+  bool showed_walk_ = false;  // hovered at the last visit
 };
 
 class JHotSpot : public JPolyButton {

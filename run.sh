@@ -5,7 +5,7 @@
 # saved to build/screenshot.png, and the program is asked to quit. RUN_CLICKS lists clicks
 # ("x,y x,y", client pixels of the window) made one a second from the second second on, so
 # that, for example, RUN_CLICKS=400,206 RUN_SECONDS=6 presses the title screen's "New game"
-# and the screenshot shows the demo game's first page.
+# and the screenshot shows the demo game's first page (README.md has more).
 set -euo pipefail
 cd "$(dirname "$0")"
 ./setup.sh

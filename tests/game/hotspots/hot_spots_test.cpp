@@ -5,6 +5,7 @@
 // area. A location change puts the character inside the new page's area.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "game/character/character.h"
@@ -145,6 +146,58 @@ TEST_F(HotSpotTest, AClickOnTheHotSpotWalksToItsAnchorAndReportsOnce) {
   Click(450, 150);  // called again while standing there
   Frames(2);
   EXPECT_EQ(Arrivals(), 2);
+}
+
+// A new click while walking heads from where the character stands: no jump along the new
+// segment, nor a sudden turn, by the time already spent on the old one (a click this close
+// merges into the route's first point).
+TEST_F(HotSpotTest, ANewClickMidWalkStartsFromWhereTheCharacterStands) {
+  Click(180, 130);
+  Frames(30);
+  ASSERT_EQ(area_->GetMoveState(), kMoveWalk);
+  const Vec3 before = character_->GetPosition();
+  const float dir_before = character_->GetDir();
+  Click(static_cast<int32_t>(before.x) - 8, static_cast<int32_t>(before.y));
+  Frames(1);
+  EXPECT_LE(Vec3::Distance(before, character_->GetPosition()), 100.0f * 0.05f + 1e-3f);
+  EXPECT_LE(std::fabs(character_->GetDir() - dir_before), 720.0f * 0.05f + 1e-3f);
+  Frames(40);
+  EXPECT_NEAR(character_->GetPosition().x, static_cast<float>(static_cast<int32_t>(before.x) - 8), 1e-3f);
+}
+
+// A disabled hot spot never reports, even when called; enabled again while the character
+// stands inside, it reports at the next visit. A passive one reports whenever the character
+// is in it, cutting a walk across it short.
+TEST_F(HotSpotTest, DisabledAndPassiveHotSpots) {
+  JHotSpot* well = AsHotSpot(Find("well"));
+  ASSERT_NE(well, nullptr);
+  Click(450, 150);
+  well->SetEnabled(false);
+  Frames(200);
+  EXPECT_EQ(Arrivals(), 0);
+  well->SetEnabled(true);
+  Frames(1);
+  EXPECT_EQ(Arrivals(), 1);
+  Frames(5);
+  EXPECT_EQ(Arrivals(), 1) << "reported once a call";
+
+  well->passive_ = true;
+  Click(150, 150);
+  Frames(200);
+  const int32_t reports = Arrivals();
+  EXPECT_GE(reports, 2) << "every visit while the character is in it";
+  Click(480, 150);  // across the well and out of it at the far side
+  Frames(200);
+  EXPECT_GT(Arrivals(), reports);
+  EXPECT_LT(character_->GetPosition().x, 480.0f) << "the walk was cut short in the well";
+}
+
+TEST_F(HotSpotTest, AnAreaWithoutAPolygonRoutesNothing) {
+  area_->contour_ = PolyLine2{};
+  EXPECT_FALSE(area_->WalkTo({150, 300, 0}, true, -1));
+  area_->contour_.points = {{100, 100}, {200, 100}, {300, 100}};  // all on one line
+  EXPECT_FALSE(area_->WalkTo({150, 100, 0}, true, -1));
+  EXPECT_TRUE(area_->Path().empty());
 }
 
 TEST_F(HotSpotTest, TheCursorShowsWalkOverTheArea) {

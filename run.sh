@@ -2,7 +2,10 @@
 # Builds the program and runs it on the bundled media. Installs what it needs first.
 # With a display, the program's window stays open until it is closed. Without one, a virtual
 # X server is started, the program runs for a few seconds, a screenshot of the screen is
-# saved to build/screenshot.png, and the program is asked to quit.
+# saved to build/screenshot.png, and the program is asked to quit. RUN_CLICKS lists clicks
+# ("x,y x,y", client pixels of the window) made one a second from the second second on, so
+# that, for example, RUN_CLICKS=400,206 RUN_SECONDS=6 presses the title screen's "New game"
+# and the screenshot shows the demo game's first page (README.md has more).
 set -euo pipefail
 cd "$(dirname "$0")"
 ./setup.sh
@@ -25,7 +28,18 @@ export DISPLAY=$display
 sleep 1
 "${engine[@]}" &
 program=$!
-sleep "${RUN_SECONDS:-4}"
+seconds=${RUN_SECONDS:-4}
+if [[ -n "${RUN_CLICKS:-}" ]]; then
+  sleep 2
+  seconds=$((seconds - 2))
+  window=$(xdotool search --pid "$program" | head -n 1 || true)
+  for click in $RUN_CLICKS; do
+    [[ -n "$window" ]] && xdotool mousemove --window "$window" "${click%,*}" "${click#*,}" click 1
+    sleep 1
+    seconds=$((seconds - 1))
+  done
+fi
+sleep "$((seconds > 0 ? seconds : 0))"
 if kill -0 "$program" 2>/dev/null; then
   xwd -root -silent | convert xwd:- build/screenshot.png && echo "run: screenshot saved to build/screenshot.png"
   kill -TERM "$program"  # SDL turns this into a quit request: the frame loop ends normally

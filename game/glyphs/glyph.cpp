@@ -6,6 +6,7 @@
 #include "core/interfaces/window_interface.h"
 #include "core/members/value_types.h"
 #include "core/members/value_types_3d.h"
+#include "game/quest/quest_game.h"
 #include "scene/clock/traversal_context.h"
 
 namespace {
@@ -14,9 +15,10 @@ constexpr float kSmoothingThreshold = 1e-10f;  // a scale or angle further from 
 constexpr float kGizmoCross = 3.0f;
 constexpr Rect kUnlimited{-10000.0f, -10000.0f, 20000.0f, 20000.0f};
 
-// Shows or hides the game cursor while a glyph is dragged. The game object owns the cursor;
-// until this library holds it, the cursor stays as it is.
-void SetGameCursorVisible(bool /*visible*/) {}
+// Shows or hides the game cursor while a glyph is dragged; without a game it stays as it is.
+void SetGameCursorVisible(bool visible) {
+  if (JQuestGame* game = JQuestGame::Instance()) game->SetCursorVisible(visible);
+}
 
 void Line(DrawInterface* draw, const Vec3& a, const Vec3& b, uint32_t argb) {
   draw->DrawLine2D(static_cast<int32_t>(a.x), static_cast<int32_t>(a.y), static_cast<int32_t>(b.x),

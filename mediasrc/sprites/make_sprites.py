@@ -14,6 +14,11 @@ the top left.
   font_title    DejaVu Serif Bold 18 pixels, white
   font_large    DejaVu Serif Bold 40 pixels, white (the title screen's heading)
 
+The demo game's location pages are painted like the skins, one pack each, stretched over the
+page: "backdrop_hillside" (a hill with a round door at dusk) and "backdrop_burrow" (the room
+inside it). Their horizon lies where the pages' cameras see the ground's horizon, so the
+figure stands on the painted ground.
+
 Run from anywhere: python3 mediasrc/sprites/make_sprites.py
 """
 import os
@@ -68,6 +73,44 @@ SHAPES = {
                          "polygon 0,0 0,18 4,14 7,21 10,20 7,13 12,13"]),
     "cursor_busy": ("16x16", ["-fill", "none", "-stroke", "white", "-strokewidth", "2",
                               "-draw", "circle 8,8 8,2"]),
+    # Two footprints, the game cursor's "walk" state.
+    "cursor_walk": ("16x16", ["-fill", "white", "-stroke", "black", "-draw", "ellipse 4.5,9 2.5,4 0,360",
+                              "-draw", "ellipse 11.5,6 2.5,4 0,360"]),
+    # The demo's pages, 400 x 300 with the ground's horizon at y = 90.
+    "hillside": ("400x300", [
+        "(", "-size", "400x90", "gradient:#141c3c-#d0744a", ")", "-geometry", "+0+0", "-composite",
+        "-fill", "#ffffffb0", "-draw", "point 30,12", "-draw", "point 95,30", "-draw", "point 22,52",
+        "-draw", "point 330,62", "-draw", "point 380,48", "-draw", "point 300,10",
+        "-fill", "#f6e2a8", "-draw", "circle 352,24 352,13",
+        "-fill", "#2b3522", "-draw", "polygon 0,90 0,74 60,66 120,72 280,70 340,64 400,72 400,90",
+        "-fill", "#3f5a2c", "-draw", "rectangle 0,90 400,300",
+        "-fill", "#4c6a33", "-draw", "polygon 0,170 400,160 400,300 0,300",
+        "-fill", "#5a7c3a", "-draw", "polygon 0,240 400,228 400,300 0,300",
+        "-fill", "#2e3f24", "-draw", "ellipse 200,136 150,106 180,360",
+        "-fill", "#7a6a48", "-draw", "polygon 186,134 214,134 330,300 70,300",
+        "-fill", "#1e1610", "-draw", "ellipse 200,134 27,42 180,360",
+        "-fill", "#6a3a1c", "-draw", "ellipse 200,134 23,38 180,360",
+        "-fill", "#e0b040", "-draw", "circle 212,116 212,113",
+        "-fill", "#f0c070", "-draw", "rectangle 112,92 130,106", "-draw", "rectangle 270,92 288,106",
+    ]),
+    "burrow": ("400x300", [
+        "-fill", "#6b4526", "-draw", "rectangle 0,0 400,300",
+        "-stroke", "#4a2e18", "-draw", "line 200,90 -400,300", "-draw", "line 200,90 -100,300",
+        "-draw", "line 200,90 100,300", "-draw", "line 200,90 200,300", "-draw", "line 200,90 300,300",
+        "-draw", "line 200,90 500,300", "-draw", "line 200,90 800,300",
+        "-draw", "line 0,190 400,190", "-draw", "line 0,250 400,250", "-stroke", "none",
+        "(", "-size", "400x150", "gradient:#5a3a24-#8a5a34", ")", "-geometry", "+0+0", "-composite",
+        "-fill", "#4a2e18", "-draw", "rectangle 0,146 400,150",
+        "-fill", "#1e1610", "-draw", "ellipse 80,148 27,48 180,360",
+        "-fill", "#7a4424", "-draw", "ellipse 80,148 23,44 180,360",
+        "-fill", "#e0b040", "-draw", "circle 92,126 92,123",
+        "-fill", "#2a2040", "-draw", "circle 300,80 300,56",
+        "-fill", "#f6e2a8", "-draw", "circle 307,72 307,67",
+        "-stroke", "#3a2412", "-strokewidth", "3", "-draw", "line 276,80 324,80", "-draw", "line 300,56 300,104",
+        "-stroke", "none", "-fill", "#ffd28a60", "-draw", "circle 190,54 190,14",
+        "-fill", "#ffe0a0", "-draw", "circle 190,54 190,46",
+        "-fill", "#4a2e18", "-draw", "rectangle 188,0 192,46",
+    ]),
 }
 
 

@@ -2,7 +2,7 @@
 // known; showing it fades it in from black and starts the title music; buttons click; the
 // menu's "New game" button counts its tries into the label beside the menu; behind the menu
 // a camera shows the demo figure walking round its path with its walk playing in a loop, on
-// the ground under a sky, casting its shadow.
+// the ground under a sky, casting its shadow; "New game" hands over to the demo game.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "game/locations/location.h"
+#include "game/quest/quest_game.h"
 #include "core/files/file_server.h"
 #include "core/files/stream.h"
 #include "core/objects/core_registration.h"
@@ -116,6 +118,35 @@ TEST_F(TitleScreenTest, ShowingFadesInWithTheMusicAndButtonsClick) {
   EXPECT_EQ(played("Play 1 0"), 0);
   ObjectCast<JButton>(Find("options_button"))->Press();
   EXPECT_EQ(played("Play 1 0"), 1);
+}
+
+// New game: the title screen closes, its music stops, and the demo game, waiting hidden
+// beside it (as the window's own widgets hold it), starts on its first page.
+TEST_F(TitleScreenTest, NewGameClosesTheScreenAndStartsTheDemoGame) {
+  auto* lua = Keep(new JLuaServer);
+  lua->Init();
+  model_->anims["figure_idle"] = 1;  // the game's pages pose their figures with it
+  auto* game = Keep(new JQuestGame);
+  game->SetName("hollow_hill");
+  game->SetVisible(false);
+  auto* title = ObjectCast<JDialog>(LoadBootFile());
+  ASSERT_NE(title, nullptr);
+  title->Show();
+  auto* opening = ObjectCast<JAnimation>(Find("opening"));
+  ASSERT_NE(opening, nullptr);
+  ASSERT_TRUE(opening->IsPlaying());
+  LogCapture log;
+  auto* new_game = ObjectCast<JButton>(Find("new_game"));
+  ASSERT_NE(new_game, nullptr);
+  new_game->Press();
+  new_game->Unpress();
+  EXPECT_TRUE(log.Messages().empty()) << ::testing::PrintToString(log.Messages());
+  EXPECT_FALSE(title->IsVisible());
+  EXPECT_FALSE(opening->IsPlaying());
+  EXPECT_TRUE(game->IsVisible());
+  ASSERT_NE(game->CurrentLocation(), nullptr);
+  EXPECT_STREQ(game->CurrentLocation()->GetName(), "hillside");
+  EXPECT_STREQ(AsWidget(Find("tries"))->GetText(), "1") << "the games started are counted";
 }
 
 // The walk: the script moves the figure round the path, facing the way it goes, while the

@@ -113,7 +113,7 @@ void JButton::Draw() {
 void JButton::OnMouse(MouseEvent* event) {
   if (!event) return;
   const bool left = event->button == kMouseLeft;
-  const bool over = GetAbsoluteExtents().Contains(static_cast<float>(event->x), static_cast<float>(event->y));
+  const bool over = HitTest(event->x, event->y);  // the button's own shape: a polygon or its opaque pixels
   if (left && (event->type == kMouseDown || event->type == kMouseDoubleClick)) {
     if (!two_state_) {
       SetCapture(true);

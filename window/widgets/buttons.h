@@ -87,6 +87,7 @@ class JPolyButton : public JButton {
   bool HitTest(int32_t x, int32_t y) override;  // inside the contour (parent-relative); else the rectangle
   void RenderBounds() override { DrawGizmo(); }
   void DrawGizmo();  // handles and edges of the contour
+  const PolyLine2& Contour() const { return contour_; }
 
  private:
   PolyLine2 contour_;

@@ -427,7 +427,7 @@ TEST_F(BundledPacks, LoadAndTheSystemFontWrites) {
   draw.Init();
   const std::pair<const char*, int32_t> packs[] = {{"font_system", 95}, {"font_title", 95}, {"button", 17},
                                                    {"sys_bevel", 9},     {"sys_gizmos", 4},  {"quest_base", 2},
-                                                   {"cursor", 2}};
+                                                   {"cursor", 3}};
   for (auto [name, frames] : packs) {
     const int32_t pack = draw.LoadSpritePack(name, nullptr, false);
     ASSERT_GE(pack, 0) << name;

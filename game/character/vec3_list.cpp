@@ -1,0 +1,67 @@
+#include "game/character/vec3_list.h"
+
+#include "core/files/stream.h"
+#include "core/members/value_types.h"
+
+namespace {
+
+bool IsGap(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsSeparator(char c) { return c == ',' || IsGap(c); }
+
+// After a number: on to the next separator, then over separators and '{'.
+const char* NextNumber(const char* p) {
+  while (*p && !IsSeparator(*p)) ++p;
+  while (*p && (IsSeparator(*p) || *p == '{')) ++p;
+  return p;
+}
+
+}  // namespace
+
+void Vec3ListToText(const Vec3List& list, InlineString& out) {
+  out = "{";
+  InlineString number;
+  for (size_t i = 0; i < list.size(); ++i) {
+    const float values[3] = {list[i].x, list[i].y, list[i].z};
+    out.Append("{");
+    for (int32_t k = 0; k < 3; ++k) {
+      FloatToText(values[k], number);
+      out.Append(number.c_str());
+      out.Append(k < 2 ? ", " : "}");
+    }
+    out.Append(i + 1 < list.size() ? ", " : "");
+  }
+  out.Append("}");
+}
+
+bool TextToVec3List(const char* text, Vec3List& out) {
+  Vec3List list;
+  const char* p = text ? text : "";
+  while (*p) {
+    while (*p == '{' || IsGap(*p)) ++p;
+    if (!*p || *p == '}') break;
+    float values[3];
+    for (float& value : values) {
+      const char* end = nullptr;
+      if (!*p || !ParseFloatPrefix(p, value, end)) return false;
+      p = NextNumber(end);
+    }
+    list.push_back({values[0], values[1], values[2]});
+    while (*p == '}' || IsSeparator(*p)) ++p;
+  }
+  out = std::move(list);
+  return true;
+}
+
+bool Vec3ListTraits::ToText(const Vec3List& value, InlineString& out) {
+  Vec3ListToText(value, out);
+  return true;
+}
+
+int32_t Vec3ListTraits::Write(OutStream& out, const Vec3List& value) {
+  return WriteVec3Array(out, value) ? static_cast<int32_t>(4 + 12 * value.size()) : 0;
+}
+
+int32_t Vec3ListTraits::Read(InStream& in, Vec3List& value) {
+  const int32_t start = in.Position();
+  return BytesRead(ReadVec3Array(in, value), in, start);
+}

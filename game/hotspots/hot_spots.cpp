@@ -1,0 +1,154 @@
+#include "game/hotspots/hot_spots.h"
+
+#include "core/interfaces/draw_interface.h"
+#include "core/members/value_types_3d.h"
+#include "core/objects/object_lookup.h"
+#include "game/quest/quest_game.h"
+#include "scene/widgets/pixels.h"
+
+namespace {
+
+constexpr uint32_t kContourColour = 0xff00ee00;
+constexpr uint32_t kAnchorFill = 0xffeeee00;
+constexpr uint32_t kAnchorLine = 0xff000000;
+
+JQuestGame* Game() { return JQuestGame::Instance(); }
+
+// The hot spot and every widget above it are enabled.
+bool AllEnabled(const JObject* object) {
+  for (; object; object = object->GetParent()) {
+    if (AsWidget(const_cast<JObject*>(object)) && !object->IsEnabled()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+JAreaControl* AsAreaControl(JObject* object) { return ObjectCast<JAreaControl>(object); }
+JHotSpot* AsHotSpot(JObject* object) { return ObjectCast<JHotSpot>(object); }
+
+// ---- JAreaControl ----------------------------------------------------------------------
+
+void JAreaControl::Describe(ClassInfo& info) {
+  info.SetBaseClassName("charcontrol");
+  BindPolyLine2(info, "Contour", &JAreaControl::contour_);
+}
+
+bool JAreaControl::WalkTo(const Vec3& point, bool /*clear*/, float final_dir) {
+  JCharacter* character = Character();
+  if (!character) return false;
+  const Vec3 from = character->GetPosition();
+  PolyLine2 route;
+  if (!contour_.RouteAround({{from.x, from.y}, {point.x, point.y}}, route) || route.Count() == 0) return false;
+  ClearPath();
+  for (const Vec2& p : route.points) JCharControl::WalkTo({p.x, p.y, 0.0f}, false, final_dir);
+  if (move_state_ != kMoveIdle) {
+    StartNextPathPoint();
+    cur_time_ = 0.0f;  // the new segment starts from where the character stands, at its start
+  }
+  return true;
+}
+
+void JAreaControl::OnMouse(MouseEvent* event) {
+  if (!event || !Character() || event->type != kMouseDown || event->button != kMouseLeft) return;
+  WalkTo({static_cast<float>(event->x), static_cast<float>(event->y), 0.0f}, true, -1.0f);
+}
+
+bool JAreaControl::HitTest(int32_t x, int32_t y) {
+  return contour_.Contains({static_cast<float>(x), static_cast<float>(y)});
+}
+
+void JAreaControl::PreRender() {
+  JCharControl::PreRender();
+  JQuestGame* game = Game();
+  if (IsHovered()) {
+    if (game) game->SetCursorState("walk");
+  } else if (showed_walk_ && game) {
+    game->SetCursorState("default");  // the pointer left: "walk" is not left showing elsewhere
+  }
+  showed_walk_ = IsHovered();
+}
+
+void JAreaControl::RenderBounds() {
+  if (g_draw_interface) {
+    if (gizmo_pack_ == -2) gizmo_pack_ = g_draw_interface->LoadSpritePack("quest_base", nullptr, false);
+    const int32_t count = contour_.Count();
+    for (int32_t i = 0; i < count; ++i) {
+      const Vec2 a = contour_.points[static_cast<size_t>(i)];
+      const Vec2 b = contour_.points[static_cast<size_t>((i + 1) % count)];
+      g_draw_interface->DrawSpriteAt(a.x - 3, a.y - 3, gizmo_pack_, 1, kContourColour, 0.0f, false);
+      g_draw_interface->DrawLine2D(TruncateToInt(a.x), TruncateToInt(a.y), TruncateToInt(b.x), TruncateToInt(b.y),
+                                   kContourColour, kContourColour);
+    }
+  }
+  JCharControl::RenderBounds();
+}
+
+// ---- JHotSpot --------------------------------------------------------------------------
+
+void JHotSpot::Describe(ClassInfo& info) {
+  info.SetBaseClassName("polybutton");
+  BindBool(info, "passive", &JHotSpot::passive_);
+  BindBool(info, "attractchar", &JHotSpot::attract_char_);
+  BindFloat(info, "direction", &JHotSpot::direction_);
+  BindMethod(info, "oncharin", &JHotSpot::oncharin);
+}
+
+JCharControl* JHotSpot::NearestController() const {
+  for (JObject* object = GetParent(); object; object = object->GetParent()) {
+    if (JCharControl* controller = AsCharControl(object)) return controller;
+  }
+  return nullptr;
+}
+
+void JHotSpot::OnUnpressed() {
+  const Vec2 anchor = GetPivotAbs();
+  if (JCharControl* controller = NearestController()) {
+    KeepAlive hold(controller);
+    controller->WalkTo({anchor.x, anchor.y, 0.0f}, true, direction_);
+    controller->SetCallingHotSpot(this);
+    return;
+  }
+  if (!attract_char_) return;
+  ObjectTreeIterator walk(GetParent());
+  JCharControl* controller = nullptr;
+  for (JObject* object = walk.Current(); object && !controller; object = walk.Next()) controller = AsCharControl(object);
+  JCharacter* character = controller ? controller->Character() : nullptr;
+  if (!character) return;
+  const Vec3 p = character->GetPosition();
+  const Vec2 c = Contour().Centroid();
+  Vec3 v{c.x - p.x, c.y - p.y, -p.z};
+  v.Normalize();
+  controller->WalkTo(p + v, true, direction_);
+}
+
+void JHotSpot::PreRender() {
+  JCharControl* controller = NearestController();
+  if (controller && controller->CallingHotSpot() != this && !passive_) return;
+  JQuestGame* game = Game();
+  if (!game) return;
+  const Vec3 p = game->GetCharacterPosition();
+  const Vec2 anchor = GetPivotAbs();
+  const bool there = HitTest(TruncateToInt(p.x), TruncateToInt(p.y)) || Vec2::Distance({p.x, p.y}, anchor) < kNearAnchor;
+  if (!there || !AllEnabled(this)) return;
+  KeepAlive hold(this);
+  if (controller) {
+    controller->SetCallingHotSpot(nullptr);
+    controller->ClearPath();
+  }
+  Emit("OnCharIn");
+  oncharin();
+}
+
+void JHotSpot::RenderBounds() {
+  DrawGizmo();
+  if (!g_draw_interface) return;
+  Vec2 at = GetPivotAbs();
+  if (const JWidget* parent = ParentWidget()) {
+    const Rect r = parent->GetAbsoluteExtents();
+    at = at + Vec2{r.Left, r.Top};
+  }
+  g_draw_interface->FillRect({at.x - 3, at.y - 3, 6, 6}, kAnchorFill);
+  g_draw_interface->DrawRect({at.x - 3, at.y - 3, 6, 6}, kAnchorLine);
+  g_draw_interface->Flush();
+}

@@ -1,0 +1,189 @@
+#include "game/locations/location.h"
+
+#include "core/base/log.h"
+#include "core/interfaces/draw_interface.h"
+#include "core/interfaces/model_interface.h"
+#include "core/interfaces/render_interface.h"
+#include "core/interfaces/window_interface.h"
+#include "core/members/member_binders.h"
+#include "core/members/value_types.h"
+#include "core/members/value_types_3d.h"
+#include "core/objects/core_object.h"
+#include "core/objects/object_lookup.h"
+#include "game/hotspots/hot_spots.h"
+#include "game/quest/quest_game.h"
+#include "platform/system/random.h"
+#include "scene/effects/skip_tracks.h"
+
+namespace {
+
+constexpr uint32_t kBlank = 0xff000000;
+constexpr float kSameVector = 1e-10f;
+constexpr Vec3 kInsideArea{-1.0f, -1.0f, -1.0f};  // CharPos: somewhere in the page's walkable area
+
+}  // namespace
+
+JLocation* AsLocation(JObject* object) { return ObjectCast<JLocation>(object); }
+JSetLocation* AsSetLocation(JObject* object) { return ObjectCast<JSetLocation>(object); }
+
+JLocation* FindLocation(const char* name, JObject* context) {
+  return AsLocation(FindObjectOfClass("location", name, context));
+}
+
+JSetLocation* FindSetLocation(const char* name, JObject* context) {
+  return AsSetLocation(FindObjectOfClass("setlocation", name, context));
+}
+
+// ---- JLocation -------------------------------------------------------------------------
+
+JLocation::JLocation() {
+  SetFocusable(false);
+  SetXAlign(kXAlignParent);
+  SetYAlign(kYAlignParent);
+  projection_.SetPerspectiveFov(DegToRad(camera_fov_), kNear, kFar, 4.0f / 3.0f);  // until it has a size
+}
+
+void JLocation::Describe(ClassInfo& info) {
+  info.SetBaseClassName("dialog");
+  BindFloat(info, "CameraFOV", &JLocation::camera_fov_);
+  BindFloat(info, "CameraTilt", &JLocation::camera_tilt_);
+  BindFloat(info, "CameraDist", &JLocation::camera_dist_);
+  BindDword(info, "ShadowColor", &JLocation::shadow_color_);
+  BindVec3(info, "LightDir", &JLocation::light_dir_);
+}
+
+void JLocation::Init() {
+  SetXAlign(kXAlignParent);
+  SetYAlign(kYAlignParent);
+}
+
+Mat4 JLocation::ProjectionMatrix() {
+  const Rect r = GetAbsoluteExtents();
+  Mat4 built;
+  if (r.Height > 0.0f && r.Width > 0.0f &&
+      built.SetPerspectiveFov(DegToRad(camera_fov_), kNear, kFar, r.Width / r.Height)) {
+    projection_ = built;
+  }
+  return projection_;
+}
+
+Mat4 JLocation::CameraMatrix() const {
+  Mat3 basis;
+  basis.SetRow(0, {1.0f, 0.0f, 0.0f});
+  basis.SetRow(1, {0.0f, 0.0f, 1.0f});
+  basis.SetRow(2, {0.0f, -1.0f, 0.0f});
+  const Mat3 rows = Mat3::Multiply(basis, Mat3::FromAxisAngle({1.0f, 0.0f, 0.0f}, DegToRad(camera_tilt_)));
+  return Mat4::FromAxes(rows.Row(0), rows.Row(1), rows.Row(2), rows.Row(2) * -camera_dist_);
+}
+
+Mat4 JLocation::ViewMatrix() const {
+  Mat4 view;
+  view.Invert(CameraMatrix());  // rows of a rotation: always invertible
+  return view;
+}
+
+void JLocation::ApplyCamera() {
+  const Mat4 projection = ProjectionMatrix();
+  if (!g_render_interface) return;
+  g_render_interface->SetProjection(projection);
+  g_render_interface->SetView(ViewMatrix());
+  g_render_interface->SetViewport(GetAbsoluteExtents());
+}
+
+void JLocation::PreRender() {
+  ApplyCamera();
+  if (!g_model_interface) return;
+  g_model_interface->SetShadowColor(shadow_color_);
+  Vec3 direction = light_dir_;
+  direction.Normalize();
+  g_model_interface->SetLightDirection(direction);
+}
+
+void JLocation::OnShown() {
+  KeepAlive hold(this);
+  ObjectTreeIterator walk(this);
+  for (JObject* object = walk.Current(); object; object = walk.Next()) object->LoadResources();
+}
+
+void JLocation::OnClosed() {
+  KeepAlive hold(this);
+  if (JQuestGame* game = JQuestGame::Instance()) game->FinishSoundTracks();
+  if (fade_in_.IsEmpty()) fade_in_.Set(FindAnimation("LocationFadeIn", this));
+  if (auto* fade = ObjectCast<JAnimation>(fade_in_.Get())) fade->Play();
+}
+
+// ---- JSetLocation ----------------------------------------------------------------------
+
+JSetLocation::JSetLocation() = default;
+
+void JSetLocation::Describe(ClassInfo& info) {
+  info.SetBaseClassName("animation");
+  BindString(info, "Location", &JSetLocation::location_);
+  BindFloat(info, "CharDir", &JSetLocation::char_dir_);
+  BindVec3(info, "CharPos", &JSetLocation::char_pos_);
+  BindString(info, "Delegate", &JSetLocation::delegate_);
+}
+
+JSetLocation* JSetLocation::Delegate() const { return AsSetLocation(delegate_handle_.Get()); }
+
+void JSetLocation::Init() {
+  JSetLocation* found = Name().EqualsNoCase(delegate_.c_str()) ? nullptr : FindSetLocation(delegate_.c_str(), nullptr);
+  delegate_handle_.Set(found);
+}
+
+void JSetLocation::OnPlay() {
+  KeepAlive hold(this);
+  JSetLocation* delegate = Delegate();
+  if (delegate && delegate != this) {
+    delegate->char_dir_ = char_dir_;
+    delegate->char_pos_ = char_pos_;
+    delegate->location_ = location_;
+    delegate->SetVisible(true);  // an AutoPlay delegate starts at its next visit
+    Stop();
+    return;
+  }
+  ChangeLocation();
+}
+
+// The character put in each walkable area of the page in turn, so the last one wins: at the
+// area's centroid when that lies inside it, else on one of its corners.
+void JSetLocation::PlaceInWalkableArea(JLocation& page, JQuestGame& game) const {
+  ObjectTreeIterator walk(&page);
+  for (JObject* object = walk.Current(); object; object = walk.Next()) {
+    const JAreaControl* area = AsAreaControl(object);
+    if (!area || area->contour_.Count() == 0) continue;  // no corner to choose from
+    const PolyLine2& contour = area->contour_;
+    Vec2 point = contour.Centroid();
+    if (!contour.Contains(point)) point = contour.points[static_cast<size_t>(platform::Random() % contour.Count())];
+    game.PlaceCharacter({point.x, point.y, 0.0f}, char_dir_);
+  }
+}
+
+void JSetLocation::ChangeLocation() {
+  JQuestGame* game = JQuestGame::Instance();
+  JLocation* next = nullptr;
+  if (!location_.Empty()) {
+    if (game) game->SetCurLocation(nullptr);
+    if (g_draw_interface && g_window_interface) {
+      g_draw_interface->Flush();
+      g_draw_interface->FillRect(g_window_interface->GetExtents(), kBlank);
+      g_draw_interface->Flush();
+    }
+    next = FindLocation(location_.c_str(), game);
+    if (!next) {
+      LogError("Could not set current location: %s. Please, ensure, that it is in location list.", location_.c_str());
+      return;
+    }
+  }
+  if (game) {
+    if (next && Vec3::NearEqual(char_pos_, kInsideArea, kSameVector)) {
+      PlaceInWalkableArea(*next, *game);
+    } else if (!Vec3::NearEqual(char_pos_, {kLowest, kLowest, kLowest}, kSameVector)) {
+      game->PlaceCharacter(char_pos_, char_dir_);
+    }
+    if (next) game->SetCurLocation(location_.c_str());
+    game->SetCursorState("default");
+  }
+  SetVisible(false);
+  Stop();
+}

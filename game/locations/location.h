@@ -1,0 +1,85 @@
+#pragma once
+// JLocation: one page of the adventure, a dialog among the children of the game's
+// "Locations" switch, always covering its parent. Every visit, before its children, it sets
+// the camera its 3-D children are drawn through (a perspective of CameraFOV degrees across
+// the page's width, tilted CameraTilt degrees about the X axis, the eye CameraDist behind the
+// origin), the viewport of its rectangle, and the model server's shadow colour and light
+// direction; it pushes no context. Showing it resolves the resources of its whole subtree;
+// closing it finishes the game's sound tracks and starts its child animation
+// "LocationFadeIn", which runs once the page is drawn again.
+//
+// JSetLocation: the one-shot track that changes location. Unless it hands its parameters to
+// its delegate (the JSetLocation its Delegate names, normally one "SetLocationDelegate"
+// with AutoPlay), it closes the current page, blanks the screen for the rest of the frame,
+// places the character (at CharPos, or inside the new page's walkable area), shows the new
+// page and resets the cursor to "default". A Location that names no page under the game is
+// logged, and the game stays without a page.
+#include <cstdint>
+
+#include "core/base/inline_string.h"
+#include "core/math/math3d.h"
+#include "core/objects/weak_handle.h"
+#include "scene/timeline/animation.h"
+#include "window/dialogs/dialog.h"
+
+class JQuestGame;
+
+class JLocation : public JDialog {
+  ENGINE_CLASS(JLocation)
+
+  static constexpr float kNear = 0.5f;
+  static constexpr float kFar = 1000.0f;
+
+  JLocation();  // not focusable; aligned to its parent on both axes
+  void Describe(ClassInfo& info) override;
+  void Init() override;       // aligned to the parent again
+  void PreRender() override;  // the camera, the shadow colour and the light direction
+  void OnShown() override;    // LoadResources over the whole subtree, the page included
+  void OnClosed() override;   // the game's sound tracks finished; "LocationFadeIn" played
+
+  void ApplyCamera();  // projection, view and viewport to the render server
+  // The perspective for the aspect of the absolute extents; a rectangle without height, or a
+  // field of view that gives none, keeps the last one.
+  Mat4 ProjectionMatrix();
+  Mat4 CameraMatrix() const;  // camera space to the world: rows R0, R1, R2, then the eye
+  Mat4 ViewMatrix() const;    // its inverse
+
+  float camera_fov_ = 40.0f;   // degrees across the page's width
+  float camera_tilt_ = 10.0f;  // degrees about the X axis
+  float camera_dist_ = 150.0f;
+  uint32_t shadow_color_ = 0xffaaaaaa;
+  Vec3 light_dir_{0.4f, 0.4f, -0.8f};  // normalised when used
+
+ private:
+  Mat4 projection_;  // the last perspective built
+  WeakHandle fade_in_;
+};
+
+class JSetLocation : public JAnimation {
+  ENGINE_CLASS(JSetLocation)
+
+  static constexpr float kLowest = -3.4028235e38f;  // CharPos in all three: the character stays
+
+  JSetLocation();
+  void Describe(ClassInfo& info) override;
+  void Init() override;    // the delegate, unless Delegate names the track itself
+  void OnPlay() override;  // hands over to the delegate, or changes the location
+
+  JSetLocation* Delegate() const;
+
+  InlineString location_;
+  float char_dir_ = 0.0f;  // degrees
+  Vec3 char_pos_{kLowest, kLowest, kLowest};  // (-1, -1, -1): inside the page's walkable area
+  InlineString delegate_{"SetLocationDelegate"};
+
+ private:
+  void ChangeLocation();
+  void PlaceInWalkableArea(JLocation& page, JQuestGame& game) const;
+  WeakHandle delegate_handle_;
+};
+
+// Typed lookups relative to the context object (null: the whole tree), and the class checks.
+JLocation* FindLocation(const char* name, JObject* context);
+JSetLocation* FindSetLocation(const char* name, JObject* context);
+JLocation* AsLocation(JObject* object);
+JSetLocation* AsSetLocation(JObject* object);

@@ -1,0 +1,60 @@
+#pragma once
+// Game tests' common ground: a registry with the classes a game's object files use (the
+// core, the logic, the game, the scene and the window classes, in the start-up order), live
+// signal and persist servers, and a media folder of object files written before a file server
+// indexes it. Objects loaded through Load are kept until the test ends.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "core/files/file_server.h"
+#include "core/objectfiles/persist_server.h"
+#include "core/objects/core_registration.h"
+#include "core/signals/signal_server.h"
+#include "game/game_module.h"
+#include "scene/clock/traversal_context.h"
+#include "scene/logic/logic_module.h"
+#include "scene/scene_module.h"
+#include "support/registry_fixture.h"
+#include "support/temp_folder.h"
+#include "window/window_module.h"
+
+class GameTest : public RegistryTest {
+ protected:
+  void SetUp() override {
+    RegistryTest::SetUp();
+    RegisterCoreClasses();
+    RegisterLogicModule();
+    RegisterGameModule();
+    RegisterSceneModule();
+    RegisterWindowClasses();
+    Keep(new JSignalServer);
+    persist_ = Keep(new JPersistServer);
+    TraversalStack::Instance().Base().Reset();
+  }
+  void TearDown() override {
+    TraversalStack::Instance().Base().Reset();
+    RegistryTest::TearDown();
+  }
+
+  // Object files "<folder>/<name>.tjml", indexed by a new file server once written.
+  void UseMedia(const std::map<std::string, std::string>& files, const std::string& folder = "media") {
+    folder_.WriteFile(folder + "/.keep");
+    for (const auto& [name, text] : files) folder_.WriteFile(folder + "/" + name + ".tjml", text);
+    files_ = Keep(new JFileServer);
+    ASSERT_TRUE(files_->AddSearchPath(folder_.Native(folder).c_str()));
+  }
+  // The object file of that name loaded and initialised, kept until the test ends.
+  template <class T = JObject>
+  T* Load(const char* name) {
+    JObject* root = Keep(persist_->Load(name, nullptr));
+    if (root) root->InitTree();
+    return ObjectCast<T>(root);
+  }
+  static JObject* Find(const char* name) { return Registry().FindObject(name, nullptr, nullptr); }
+
+  TempFolder folder_;
+  JPersistServer* persist_ = nullptr;
+  JFileServer* files_ = nullptr;
+};

@@ -1,0 +1,229 @@
+// The click road through the window server's own mouse routing: clicks inside an L-shaped
+// walkable area walk the character there along a route that never leaves the polygon; a
+// click outside it, or with the right button, changes nothing; a click on a hot spot walks
+// the character to its anchor and reports the arrival once; the cursor shows "walk" over the
+// area. A location change puts the character inside the new page's area.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "game/character/character.h"
+#include "game/game_fixture.h"
+#include "game/hotspots/hot_spots.h"
+#include "game/locations/location.h"
+#include "game/quest/quest_game.h"
+#include "scene/logic/variables.h"
+#include "scene/widgets/game_cursor.h"
+#include "window/server/window_server.h"
+
+namespace {
+
+// An L: a bar along the top and a leg down the left; the hot spot in the bar's right end.
+constexpr const char* kGame = R"(
+questgame "game"
+{
+    CurLocation = "yard";
+    switch "Locations"
+    {
+        ActiveIdx = -1;
+        location "yard"
+        {
+            areacontrol "walk_area"
+            {
+                Char = "Char";
+                RotSpeed = 720;
+                Contour = {{100, 100}, {500, 100}, {500, 200}, {200, 200}, {200, 500}, {100, 500}};
+                hotspot "well"
+                {
+                    Pivot = {450, 150};  // the anchor: it covers its parent, as its contour does
+                    Contour = {{420, 120}, {480, 120}, {480, 180}, {420, 180}};
+                    direction = 90;
+                    OnCharIn = >>arrived.Play;
+                }
+            }
+            var "arrivals" { Default = "0"; }
+            setvar "arrived" { Var = "arrivals"; Operation = Add; Value = "1"; }
+        }
+        location "square"
+        {
+            areacontrol "first" { Contour = {{0, 0}, {10, 0}, {10, 10}}; }
+            areacontrol "empty" { }
+            // A U: its centroid lies outside it, so the character goes to a corner.
+            areacontrol "last" { Contour = {{300, 300}, {400, 300}, {400, 400}, {380, 400}, {380, 320}, {320, 320}, {320, 400}, {300, 400}}; }
+        }
+    }
+    setlocation "to_square" { Delegate = "to_square"; Location = "square"; CharPos = {-1, -1, -1}; CharDir = 45; }
+    widget "cast"
+    {
+        Visible = false;
+        character "Char" { Position = {150, 450, 0}; }
+    }
+    cursor "GameCursor" { widget "default" { } widget "walk" { } }
+}
+)";
+
+class HotSpotTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    server_ = Keep(static_cast<JWindowServer*>(Registry().CreateObject("windowserver")));
+    ASSERT_NE(server_, nullptr);
+    server_->SetExtents({0, 0, 800, 600});
+    UseMedia({{"game", kGame}});
+    game_ = Load<JQuestGame>("game");
+    ASSERT_NE(game_, nullptr);
+    server_->AddChild(game_);
+    game_->StartNewGame();
+    area_ = AsAreaControl(Find("walk_area"));
+    character_ = game_->Character();
+    ASSERT_NE(area_, nullptr);
+    ASSERT_NE(character_, nullptr);
+    Frames(1);
+  }
+  void Mouse(int32_t type, int32_t button, int32_t x, int32_t y) {
+    MouseEvent event{false, button, type, x, y};
+    server_->RouteMouse(&event);
+  }
+  void Click(int32_t x, int32_t y, int32_t button = kMouseLeft) {
+    Mouse(kMouseMove, kMouseNone, x, y);
+    Mouse(kMouseDown, button, x, y);
+    Mouse(kMouseUp, button, x, y);
+  }
+  // Frames of the GUI pass; the character must stay inside the area all along.
+  void Frames(int count) {
+    for (int i = 0; i < count; ++i) {
+      TraversalStack::Instance().Base().DeltaTime = 0.05;
+      server_->UpdateGui();
+      const Vec3 p = character_->GetPosition();
+      ASSERT_TRUE(Inside(p)) << "left the area at " << p.x << "," << p.y;
+    }
+  }
+  // Inside the area's polygon or on its outline (a route turns at its corners).
+  bool Inside(const Vec3& p) const {
+    const PolyLine2& contour = area_->contour_;
+    if (contour.Contains({p.x, p.y})) return true;
+    for (int32_t i = 0; i < contour.Count(); ++i) {
+      const Vec2 a = contour.points[static_cast<size_t>(i)];
+      const Vec2 b = contour.points[static_cast<size_t>((i + 1) % contour.Count())];
+      if (PointSegmentDistance({p.x, p.y}, a, b) < 1e-3f) return true;
+    }
+    return false;
+  }
+  int32_t Arrivals() { return std::stoi(ObjectCast<JVar>(Find("arrivals"))->GetValue()); }
+
+  JWindowServer* server_ = nullptr;
+  JQuestGame* game_ = nullptr;
+  JAreaControl* area_ = nullptr;
+  JCharacter* character_ = nullptr;
+};
+
+TEST_F(HotSpotTest, ClicksInsideTheAreaWalkAroundTheCornerAndOthersAreIgnored) {
+  Click(180, 130);  // round the inner corner (200, 200)
+  ASSERT_FALSE(area_->Path().empty());
+  for (const Vec3& point : area_->Path()) EXPECT_TRUE(Inside(point));
+  Frames(200);
+  EXPECT_NEAR(character_->GetPosition().x, 180.0f, 1e-3f);
+  EXPECT_NEAR(character_->GetPosition().y, 130.0f, 1e-3f);
+  const Vec3 there = character_->GetPosition();
+  Click(600, 400);  // outside
+  Click(150, 400, kMouseRight);
+  Frames(20);
+  EXPECT_EQ(character_->GetPosition(), there);
+  EXPECT_TRUE(area_->Path().empty());
+}
+
+TEST_F(HotSpotTest, AClickOnTheHotSpotWalksToItsAnchorAndReportsOnce) {
+  Click(450, 150);
+  EXPECT_EQ(Arrivals(), 0);
+  Frames(200);
+  EXPECT_EQ(Arrivals(), 1) << "once on arrival";
+  EXPECT_NEAR(character_->GetPosition().x, 450.0f, 1e-3f);
+  EXPECT_NEAR(character_->GetPosition().y, 150.0f, 1e-3f);
+  EXPECT_NEAR(character_->GetDir(), 90.0f, 1e-3f) << "the hot spot's direction";
+  Frames(20);
+  EXPECT_EQ(Arrivals(), 1);
+  Click(450, 150);  // called again while standing there
+  Frames(2);
+  EXPECT_EQ(Arrivals(), 2);
+}
+
+// A new click while walking heads from where the character stands: no jump along the new
+// segment, nor a sudden turn, by the time already spent on the old one (a click this close
+// merges into the route's first point).
+TEST_F(HotSpotTest, ANewClickMidWalkStartsFromWhereTheCharacterStands) {
+  Click(180, 130);
+  Frames(30);
+  ASSERT_EQ(area_->GetMoveState(), kMoveWalk);
+  const Vec3 before = character_->GetPosition();
+  const float dir_before = character_->GetDir();
+  Click(static_cast<int32_t>(before.x) - 8, static_cast<int32_t>(before.y));
+  Frames(1);
+  EXPECT_LE(Vec3::Distance(before, character_->GetPosition()), 100.0f * 0.05f + 1e-3f);
+  EXPECT_LE(std::fabs(character_->GetDir() - dir_before), 720.0f * 0.05f + 1e-3f);
+  Frames(40);
+  EXPECT_NEAR(character_->GetPosition().x, static_cast<float>(static_cast<int32_t>(before.x) - 8), 1e-3f);
+}
+
+// A disabled hot spot never reports, even when called; enabled again while the character
+// stands inside, it reports at the next visit. A passive one reports whenever the character
+// is in it, cutting a walk across it short.
+TEST_F(HotSpotTest, DisabledAndPassiveHotSpots) {
+  JHotSpot* well = AsHotSpot(Find("well"));
+  ASSERT_NE(well, nullptr);
+  Click(450, 150);
+  well->SetEnabled(false);
+  Frames(200);
+  EXPECT_EQ(Arrivals(), 0);
+  well->SetEnabled(true);
+  Frames(1);
+  EXPECT_EQ(Arrivals(), 1);
+  Frames(5);
+  EXPECT_EQ(Arrivals(), 1) << "reported once a call";
+
+  well->passive_ = true;
+  Click(150, 150);
+  Frames(200);
+  const int32_t reports = Arrivals();
+  EXPECT_GE(reports, 2) << "every visit while the character is in it";
+  Click(480, 150);  // across the well and out of it at the far side
+  Frames(200);
+  EXPECT_GT(Arrivals(), reports);
+  EXPECT_LT(character_->GetPosition().x, 480.0f) << "the walk was cut short in the well";
+}
+
+TEST_F(HotSpotTest, AnAreaWithoutAPolygonRoutesNothing) {
+  area_->contour_ = PolyLine2{};
+  EXPECT_FALSE(area_->WalkTo({150, 300, 0}, true, -1));
+  area_->contour_.points = {{100, 100}, {200, 100}, {300, 100}};  // all on one line
+  EXPECT_FALSE(area_->WalkTo({150, 100, 0}, true, -1));
+  EXPECT_TRUE(area_->Path().empty());
+}
+
+TEST_F(HotSpotTest, TheCursorShowsWalkOverTheArea) {
+  JCursor* cursor = game_->Cursor();
+  ASSERT_NE(cursor, nullptr);
+  Mouse(kMouseMove, kMouseNone, 150, 300);
+  Frames(1);
+  EXPECT_STREQ(cursor->GetActive(), "walk");
+  Mouse(kMouseMove, kMouseNone, 700, 500);
+  Frames(1);
+  EXPECT_STREQ(cursor->GetActive(), "default") << "not left showing walk outside the area";
+}
+
+TEST_F(HotSpotTest, ALocationChangePutsTheCharacterInTheNewPagesArea) {
+  auto* to_square = ObjectCast<JSetLocation>(Find("to_square"));
+  ASSERT_NE(to_square, nullptr);
+  to_square->Play();
+  ASSERT_STREQ(game_->CurrentLocation()->GetName(), "square");
+  // The last area in the walk wins; its centroid lies outside the U, so a corner is taken;
+  // the area without a contour takes no part.
+  const JAreaControl* last = AsAreaControl(Find("last"));
+  const Vec3 p = character_->GetPosition();
+  bool on_corner = false;
+  for (const Vec2& corner : last->contour_.points) on_corner = on_corner || (corner.x == p.x && corner.y == p.y);
+  EXPECT_TRUE(on_corner) << p.x << "," << p.y;
+  EXPECT_NEAR(character_->GetDir(), 45.0f, 1e-3f);
+}
+
+}  // namespace

@@ -33,7 +33,9 @@ std::string TakeName(const uint8_t*& data, const uint8_t* end) {
   if (data == end) return "x";
   size_t length = *data++ % 12 + 1;
   std::string name;
-  for (; length > 0 && data != end; --length, ++data) name += (*data == '/' || *data == 0) ? '_' : static_cast<char>(*data);
+  for (; length > 0 && data != end; --length, ++data) {
+    name += (*data == '/' || *data == 0) ? '_' : static_cast<char>(*data);
+  }
   return name.empty() || name == "." || name == ".." ? "x" : name;
 }
 

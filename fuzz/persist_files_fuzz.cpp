@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Setup setup;
   if (size < 1 || size > 0x10000) return 0;
   const char* name = kNames[data[0] % 3];
-  const std::vector<std::string_view> parts = Parts(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
+  const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const std::vector<std::string_view> parts = Parts(input);
   Write(setup, name, parts[0]);
   Write(setup, "other.tjml", parts.size() > 1 ? parts[1] : std::string_view());
   JObject* root = setup.persist->Load(name, nullptr);

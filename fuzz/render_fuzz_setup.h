@@ -55,7 +55,8 @@ struct RenderFuzzSetup : ObjectFuzzSetup {
     render = new JRenderServer;
     render->AddRef();
     render->CreateDevice();  // fails quietly without a window
-    std::fprintf(stderr, "%s: %s\n", target, render->IsDeviceReady() ? "on a render device" : "without a render device");
+    const bool ready = render->IsDeviceReady();
+    std::fprintf(stderr, "%s: %s\n", target, ready ? "on a render device" : "without a render device");
   }
 
   JPersistServer* persist;

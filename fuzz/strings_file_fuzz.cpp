@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   JStringServer loaded, parsed;
   const bool read = loaded.Load("strings");
   parsed.Parse(reinterpret_cast<const char*>(data), size);
-  if (read != (size > 0) || loaded.NumStrings() != parsed.NumStrings()) __builtin_trap();  // an empty file is not opened
+  // An empty file is not opened.
+  if (read != (size > 0) || loaded.NumStrings() != parsed.NumStrings()) __builtin_trap();
   // The first word of every line as a key; the text found for it is the table's.
   const std::string text(reinterpret_cast<const char*>(data), size);
   for (size_t start = 0; start < text.size();) {

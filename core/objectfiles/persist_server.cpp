@@ -226,20 +226,6 @@ ScriptRecord& JPersistServer::RecordFor(const InlineString& path, const JObject*
   return scripts_.emplace_back();
 }
 
-namespace {
-
-// Whether a line logged since the line count `since` holds the text.
-bool LoggedSince(uint64_t since, const char* text) {
-  const Log& log = Log::Instance();
-  for (uint64_t i = since; i < log.LineCount(); ++i) {
-    const InlineString* line = log.LineAt(i);
-    if (line && line->View().find(text) != std::string_view::npos) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 // --- Loading ---
 
 JObject* JPersistServer::Load(const char* name_text, JObject* target) {
@@ -282,7 +268,7 @@ JObject* JPersistServer::Load(const char* name_text, JObject* target) {
   stream.Close();
   if (!root) {
     // Unless a reader's own line named the file (a parse error does), this one says which.
-    if (!LoggedSince(lines_before, path.NameExt())) {
+    if (!Log::Instance().HasLineSince(lines_before, path.NameExt())) {
       const char* reason = empty                 ? "it is empty"
                            : kind == ObjectFileKind::Unknown ? "its extension names no object file format"
                                                              : "no object could be built from it";

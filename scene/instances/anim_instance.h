@@ -41,6 +41,7 @@ class JAnimInstance : public JAnimation {
   int32_t anim_id_ = -1;
   int32_t section_id_ = -1;
   int32_t pose_ = -1;
+  InlineString unloaded_model_, unloaded_animation_;  // the names last warned about, once each
   WeakHandle instance_;  // the resolved JModelInstance
   float weight_ = 1.0f;  // base weight
 };

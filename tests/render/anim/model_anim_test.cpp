@@ -340,7 +340,8 @@ TEST_F(ModelAnimTest, AModelNameHoldingZerosIsSavedCutAndTheTracksSurvive) {
   std::string chunk = Bytes(*source);
   const std::string padded("fish\0\0rest", 11);
   chunk.replace(0, 12, Head("TVAN", 1, padded + std::string(40 - padded.size(), '\0')));
-  auto* anim = ObjectCast<JModelAnim>(Load(WithTail("JModelAnim \"swim\" { }\n", "swim", chunk), ObjectFileKind::Animation));
+  const std::string file = WithTail("JModelAnim \"swim\" { }\n", "swim", chunk);
+  auto* anim = ObjectCast<JModelAnim>(Load(file, ObjectFileKind::Animation));
   ASSERT_NE(anim, nullptr);
   ASSERT_EQ(anim->GetModelName().size(), 40u);
 

@@ -80,25 +80,24 @@ int32_t SoundServer::LoadSound(const char* file_name, int32_t group) {
   if (failed_sounds_.Contains(file_name)) return -1;  // reported when it failed
   const FilePath name(file_name);
   InlineString path;
-  SoundFile* sound = nullptr;
   if (!g_file_interface || !g_file_interface->FindFile(name.Name(), name.Extension(), &path)) {
-    // missing: nothing to say about a file
-  } else if (TextEqualsNoCase(name.Extension(), "wav")) {
-    sound = new WavFile;
-  } else if (IsOggExtension(name.Extension())) {
-    sound = new OggFile;
+    failed_sounds_.Add(file_name);
+    return -1;
   }
+  const bool wav = TextEqualsNoCase(name.Extension(), "wav");
+  if (!wav && !IsOggExtension(name.Extension())) {
+    LogError("Could not load sound <%s>: only .wav and .og* files are sounds", path.c_str());
+    failed_sounds_.Add(file_name);
+    return -1;
+  }
+  SoundFile* sound = wav ? static_cast<SoundFile*>(new WavFile) : new OggFile;
+  sound->Attach(this, file_name, path.c_str(), group);
   const uint64_t lines_before = Log::Instance().LineCount();
-  int32_t handle = -1;
-  if (sound) {
-    sound->Attach(this, file_name, path.c_str(), group);
-    handle = AddSound(sound);
-  }
+  const int32_t handle = AddSound(sound);
   if (handle >= 0) return handle;
   // Unless its reader's own line named the file, this one says which.
-  if (!path.Empty() && !Log::Instance().HasLineSince(lines_before, name.NameExt())) {
-    LogError("Could not load sound <%s>: %s", path.c_str(),
-             sound ? "it is damaged or cut short" : "only .wav and .og* files are sounds");
+  if (!Log::Instance().HasLineSince(lines_before, name.NameExt())) {
+    LogError("Could not load sound <%s>: it is damaged or cut short", path.c_str());
   }
   failed_sounds_.Add(file_name);
   return -1;

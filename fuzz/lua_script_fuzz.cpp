@@ -3,9 +3,9 @@
 // then updated for a few frames, against a small tree with a live signal server. An input
 // whose first byte is even is the script itself; an odd one is turned into calls of the
 // engine's fifteen global functions with numbers, texts, nil, tables and live and deleted
-// objects as arguments. No crash, no sanitizer report. Every coroutine shares an instruction
-// and call budget and the state an allocation limit, so no script can hang or exhaust the
-// fuzzer.
+// objects as arguments. No crash, no sanitizer report. The server's own instruction budget,
+// made small, stops code that never waits, and the state has an allocation limit, so no
+// script can hang or exhaust the fuzzer.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -28,19 +28,12 @@
 
 namespace {
 
-constexpr int kHookEvery = 1000;               // instructions between count hooks
-constexpr int64_t kBudget = 200000;            // instructions and calls an input may spend
-constexpr size_t kMemoryLimit = 64u << 20;     // bytes the state may hold
+constexpr int64_t kBudget = 200000;         // instructions a call from the engine may run
+constexpr size_t kMemoryLimit = 64u << 20;  // bytes the state may hold
 
-int64_t g_spent = 0;
 lua_Alloc g_alloc = nullptr;
 void* g_alloc_data = nullptr;
 JLuaServer* g_server = nullptr;
-
-void BudgetHook(lua_State* state, lua_Debug* event) {
-  g_spent += event->event == LUA_HOOKCOUNT ? kHookEvery : 1;
-  if (g_spent > kBudget) luaL_error(state, "the fuzzer's budget is spent");
-}
 
 void* LimitedAlloc(void* data, void* block, size_t old_size, size_t new_size) {
   if (new_size > old_size && static_cast<size_t>(g_server->AllocBytes()) + (new_size - old_size) > kMemoryLimit) {
@@ -70,7 +63,7 @@ struct Setup {
     lua_State* state = g_server->MainState();
     g_alloc = lua_getallocf(state, &g_alloc_data);
     lua_setallocf(state, LimitedAlloc, g_alloc_data);
-    lua_sethook(state, BudgetHook, LUA_MASKCOUNT | LUA_MASKCALL, kHookEvery);  // new coroutines inherit it
+    g_server->SetInstructionBudget(kBudget);
     // Objects made without a parent go below the sandbox, so every input leaves nothing behind.
     luaL_dostring(state, "local make = create create = function(what, name, parent, ...) "
                          "return make(what, name, parent or obj('sandbox'), ...) end");
@@ -153,7 +146,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > 4096) return 0;
   setup.Write((data[0] & 1) ? Generate(data + 1, size - 1)
                             : std::string(reinterpret_cast<const char*>(data + 1), size - 1));
-  g_spent = 0;
   WeakHandle sandbox(BuildSandbox());
   WeakHandle track(sandbox.Get()->GetChild(0));
   g_server->ReloadScript(setup.script_id);

@@ -86,6 +86,14 @@ const InlineString* Log::LineAt(uint64_t index) const {
   return &lines_[static_cast<size_t>(index - first)];
 }
 
+bool Log::HasLineSince(uint64_t since, std::string_view text) const {
+  for (uint64_t i = since; i < line_count_; ++i) {
+    const InlineString* line = LineAt(i);
+    if (line && line->View().find(text) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
 void Log::AddLine(LogSeverity severity, const char* message) {
   const uint32_t seconds = (platform::TickMs() - start_tick_) / 1000u;
   char line[kBufferSize];

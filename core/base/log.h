@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <string_view>
 
 #include "core/base/inline_string.h"
 
@@ -31,6 +32,9 @@ class Log {
   // The line added as number `index` (0 is the first of the run), or null when it is no
   // longer kept or not added yet.
   const InlineString* LineAt(uint64_t index) const;
+  // Whether a line added since the line count `since` holds the text: a caller that reports
+  // a failure says which file only when the code below it did not.
+  bool HasLineSince(uint64_t since, std::string_view text) const;
 
   // The program's log. It is created on first use and lives until process exit, after
   // every other static that may log from its destructor has been created through it.

@@ -48,25 +48,32 @@ bool MemberText(const Member& member, JObject* object, InlineString& out) {
   return true;
 }
 
-// JML has no escape for '"' inside a quoted text: such a text is written with apostrophes in
-// its place, so that the file still reads. what names the text in the warning.
-InlineString WithoutQuotes(const InlineString& text, const char* what, const JObject* object) {
-  if (text.View().find('"') == std::string_view::npos) return text;
+// JML has no escapes, and its text ends at the first zero byte (the data tail follows it). A
+// text holding '"' is written with apostrophes in their place, one holding a zero byte is cut
+// there, so that the file still reads and its tail is found. what names the text in the warning.
+bool NeedsWritable(std::string_view text) { return text.find_first_of(std::string_view("\"\0", 2)) != text.npos; }
+
+InlineString Writable(const InlineString& text, const char* what, const JObject* object) {
+  if (!NeedsWritable(text.View())) return text;
   InlineString path;
   object->GetFullPath(path);
-  LogWarning("The %s of <%s> holds a double quote, written as an apostrophe", what, path.c_str());
-  std::string copy(text.View());
-  for (char& c : copy) {
-    if (c == '"') c = '\'';
+  const size_t zero = text.View().find('\0');
+  std::string copy(text.View().substr(0, zero));
+  if (zero != std::string_view::npos) LogWarning("The %s of <%s> holds a zero byte, cut there", what, path.c_str());
+  if (copy.find('"') != std::string::npos) {
+    LogWarning("The %s of <%s> holds a double quote, written as an apostrophe", what, path.c_str());
+    for (char& c : copy) {
+      if (c == '"') c = '\'';
+    }
   }
   return InlineString(std::string_view(copy));
 }
 
-// A string list whose items hold '"' would not read back as a list: the text is made again
-// from the items with apostrophes in place of those (see WithoutQuotes), item by item, so the
-// list keeps its other items and its quotes around each.
-void QuoteFreeItems(const Member& member, JObject* object, InlineString& text) {
-  if (text.View().find('"') == std::string_view::npos) return;
+// A string list whose items hold '"' or a zero byte would not read back as a list: the text is
+// made again from the items made writable (see Writable), item by item, so the list keeps its
+// other items and its quotes around each.
+void WritableItems(const Member& member, JObject* object, InlineString& text) {
+  if (!NeedsWritable(text.View())) return;
   MemberValue box;
   if (!member.GetValue(object, box, -1)) return;
   const StringList* items = box.Get<StringList>();
@@ -74,16 +81,16 @@ void QuoteFreeItems(const Member& member, JObject* object, InlineString& text) {
   bool changed = false;
   StringList cleaned;
   for (const InlineString& item : *items) {
-    cleaned.push_back(WithoutQuotes(item, member.Name().c_str(), object));
+    cleaned.push_back(Writable(item, member.Name().c_str(), object));
     changed = changed || !(cleaned.back() == item);
   }
   if (changed) StringListToText(cleaned, text);
 }
 
-// The text between double quotes, any inside it replaced (see WithoutQuotes).
+// The text between double quotes, made writable (see Writable).
 InlineString Quoted(const InlineString& text, const char* what, const JObject* object) {
   std::string quoted = "\"";
-  quoted += WithoutQuotes(text, what, object).View();
+  quoted += Writable(text, what, object).View();
   quoted += '"';
   return InlineString(std::string_view(quoted));
 }
@@ -258,7 +265,7 @@ JPersistServer::MakeResult JPersistServer::MakeNode(JObject* object, bool top, i
     return MakeResult::TooDeep;
   }
   out.class_name = info->ClassName();
-  out.name = WithoutQuotes(object->Name(), "name", object);
+  out.name = Writable(object->Name(), "name", object);
   if (!top && FindScriptRecord(object)) {
     out.full = false;  // the root of another file: written as a reference to it
     return MakeResult::Made;
@@ -293,7 +300,7 @@ void JPersistServer::AddMemberAttributes(JObject* object, JmlNode& node) {
     if (!MemberText(*member, object, value)) continue;
     InlineString base;
     if (prototype && MemberText(*member, prototype, base) && base == value) continue;
-    if (member->TypeId() == MemberTypeId<ValueTraits<StringList>>()) QuoteFreeItems(*member, object, value);
+    if (member->TypeId() == MemberTypeId<ValueTraits<StringList>>()) WritableItems(*member, object, value);
     JmlAttribute attribute;
     attribute.name = LowerCopy(member->Name());
     // Strings always go in quotes; other texts only when they would not scan back as one value.

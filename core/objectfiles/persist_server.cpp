@@ -258,13 +258,24 @@ JObject* JPersistServer::Load(const char* name_text, JObject* target) {
   JObject* root = nullptr;
   int32_t hash = 0;
   bool complete = true;
+  const uint64_t lines_before = Log::Instance().LineCount();
+  const bool empty = stream.Size() <= 0;
   {
     const LoadingScope loading(loading_, std::move(identity));
     const SourceNameScope source(source_name_, path.NameExt());
     root = ReadStream(stream, kind, target, &hash, &complete);
   }
   stream.Close();
-  if (!root) return nullptr;
+  if (!root) {
+    // Unless a reader's own line named the file (a parse error does), this one says which.
+    if (!Log::Instance().HasLineSince(lines_before, path.NameExt())) {
+      const char* reason = empty                 ? "it is empty"
+                           : kind == ObjectFileKind::Unknown ? "its extension names no object file format"
+                                                             : "no object could be built from it";
+      LogError("Could not load object file <%s>: %s", opened_path.c_str(), reason);
+    }
+    return nullptr;
+  }
 
   // A file read again into the tree it built before (a shader reloaded every frame while its
   // key is held) updates that tree's record instead of adding one per load; a file whose

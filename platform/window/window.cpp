@@ -4,6 +4,8 @@
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include <cstring>
+
 #include "platform/window/sdl_session.h"
 
 namespace platform {
@@ -31,36 +33,66 @@ uint32_t CreationFlags(const WindowDesc& desc) {
   return flags;
 }
 
-int g_x_error = 0;  // the error code of the last X request that failed under CatchXErrors
+int g_x_error = 0;  // the error code of the last X request that failed under an XErrorTrap
 
 int CatchXErrors(Display*, XErrorEvent* event) {
   g_x_error = event->error_code;
   return 0;
 }
 
+// While it lives, a failed X request is noted instead of ending the program through Xlib's
+// default handler. The handler is the process's one: it catches SDL's requests as well.
+class XErrorTrap {
+ public:
+  XErrorTrap() : previous_(XSetErrorHandler(CatchXErrors)) { g_x_error = 0; }
+  ~XErrorTrap() { XSetErrorHandler(previous_); }
+  XErrorTrap(const XErrorTrap&) = delete;
+  XErrorTrap& operator=(const XErrorTrap&) = delete;
+  int Error() const { return g_x_error; }
+
+ private:
+  int (*previous_)(Display*, XErrorEvent*);
+};
+
+// On X11, whether the id names a window, asked on a connection of our own before SDL takes it.
+bool ForeignWindowExists(uint64_t native_id, std::string* error) {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::strcmp(driver, "x11") != 0) return true;  // other drivers refuse it themselves
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return true;
+  XErrorTrap trap;
+  XWindowAttributes attributes;
+  const bool exists = XGetWindowAttributes(display, static_cast<::Window>(native_id), &attributes) != 0;
+  XCloseDisplay(display);
+  if (!exists) SetError(error, "there is no such X window");
+  return exists && trap.Error() == 0;
+}
+
 // SDL selects no events on a window it did not make, so an adopted X11 window would stay deaf:
 // ask for its input, focus, painting and state changes on SDL's own connection. Only one
 // client may select button presses on a window; when its maker has, the rest still comes.
-void SelectForeignInput(SDL_Window* window) {
+// False when an X request of the adoption failed (the window went away meanwhile).
+bool SelectForeignInput(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
   Display* display = info.info.x11.display;
   const ::Window xwindow = info.info.x11.window;
   constexpr long kButtonPress = ButtonPressMask;
   constexpr long kMask = KeyPressMask | KeyReleaseMask | kButtonPress | ButtonReleaseMask | PointerMotionMask |
                          EnterWindowMask | LeaveWindowMask | FocusChangeMask | ExposureMask | StructureNotifyMask |
                          PropertyChangeMask;
-  XSync(display, False);
-  g_x_error = 0;
-  const auto previous = XSetErrorHandler(CatchXErrors);
+  XErrorTrap trap;
+  XSync(display, False);  // what SDL asked while adopting the window answers now
+  if (trap.Error() != 0) return false;
   XSelectInput(display, xwindow, kMask);
   XSync(display, False);
-  if (g_x_error == BadAccess) {
+  if (trap.Error() == BadAccess) {
+    g_x_error = 0;
     XSelectInput(display, xwindow, kMask & ~kButtonPress);
     XSync(display, False);
   }
-  XSetErrorHandler(previous);
+  return trap.Error() == 0;
 }
 
 }  // namespace
@@ -93,14 +125,19 @@ std::unique_ptr<Window> Window::Adopt(uint64_t native_id, std::string* error) {
     SetError(error, "no window to adopt (id 0)");
     return nullptr;
   }
-  if (!EnsureSdlVideo(error)) return nullptr;
+  if (!EnsureSdlVideo(error) || !ForeignWindowExists(native_id, error)) return nullptr;
   SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
+  XErrorTrap trap;  // held until SDL's requests about the window have been answered
   SDL_Window* window = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<uintptr_t>(native_id)));
   if (!window) {
     SetError(error, SDL_GetError());
     return nullptr;
   }
-  SelectForeignInput(window);
+  if (trap.Error() != 0 || !SelectForeignInput(window)) {
+    SetError(error, "the X window went away while it was adopted");
+    SDL_DestroyWindow(window);
+    return nullptr;
+  }
   return std::unique_ptr<Window>(new Window(window, true));
 }
 

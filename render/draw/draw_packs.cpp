@@ -42,10 +42,14 @@ int32_t JDrawServer::LoadSpritePack(const char* name, SpritePixelCallback callba
   for (size_t i = 0; i < packs_.size(); ++i) {
     if (packs_[i]->Name().EqualsNoCase(name)) return static_cast<int32_t>(i);
   }
+  if (failed_packs_.Contains(name)) return -1;  // reported when it failed
   FileInStream in;
-  if (!g_file_interface || !g_file_interface->OpenFile(name, kSpriteExtension, in)) return -1;
   SpriteTables tables;
-  if (!ReadSpriteTables(in, &tables)) return -1;
+  if (!g_file_interface || !g_file_interface->OpenFile(name, kSpriteExtension, in) || !ReadSpriteTables(in, &tables)) {
+    failed_packs_.Add(name);
+    return -1;
+  }
+  if (tables.frames.empty()) LogWarning("Sprite pack <%s> holds no frames", in.Name());
   const auto handle = static_cast<int32_t>(packs_.size());
   auto* pack = new JSpritePack;
   pack->SetName(name);

@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/base/known_failures.h"
 #include "core/interfaces/draw_interface.h"
 #include "core/objects/object.h"
 #include "render/sprites/sprite_atlas.h"
@@ -203,6 +204,7 @@ class JDrawServer : public JObject, public DrawInterface {
   std::vector<std::unique_ptr<uint8_t[]>> pinned_pixels_;  // AlwaysCache packs' own blocks
   std::vector<uint8_t> scratch_;                            // file pixels before conversion
   std::vector<JSpritePack*> packs_;                         // a pack handle is its index
+  KnownFailures failed_packs_;  // names that did not load (their reader said why): not read again
   std::vector<AtlasPage> pages_;
   std::vector<int32_t> eviction_candidates_;
   uint32_t frame_counter_ = 0;

@@ -1,5 +1,6 @@
 #include "render/modelserver/model_server.h"
 
+#include "core/base/log.h"
 #include "core/files/file_path.h"
 #include "core/interfaces/draw_interface.h"
 #include "core/interfaces/persist_interface.h"
@@ -83,19 +84,21 @@ int32_t JModelServer::FindLoaded(const std::vector<Record>& list, const char* ke
 }
 
 template <class C>
-C* JModelServer::Acquire(const char* name, C* given, const char* extension, bool init_tree) {
+C* JModelServer::Acquire(const char* name, C* given, const char* extension) {
   if (given) return given;
   if (!g_persist_interface) return nullptr;
   JObject* loaded = g_persist_interface->Load(PathOf(name, extension).c_str(), nullptr);
   C* typed = ObjectCast<C>(loaded);
   if (!typed) {
+    if (loaded) {
+      LogError("Could not load <%s>: it holds a <%s>", PathOf(name, extension).c_str(), loaded->GetClassName());
+    }
     if (loaded && loaded->RefCount() <= 0) {
       loaded->AddRef();
       loaded->Release();  // nobody else holds what was built for this request
     }
     return nullptr;
   }
-  if (init_tree) typed->InitTree();
   return typed;
 }
 
@@ -104,12 +107,21 @@ int32_t JModelServer::LoadModel(const char* name, JModel* model) {
   const std::string key = KeyOf(name);
   const int32_t found = FindLoaded(models_, key.c_str());
   if (found >= 0) return found;
-  JModel* loaded = Acquire<JModel>(name, model, "tmdl", true);
-  if (!loaded) return -1;
+  if (!model && failed_models_.Contains(key)) return -1;
+  JModel* loaded = Acquire<JModel>(name, model, "tmdl");
+  if (!loaded) {
+    if (!model) failed_models_.Add(key);
+    return -1;
+  }
   const auto handle = static_cast<int32_t>(models_.size());
   loaded->SetName(key.c_str());
   loaded->SetServerIndex(handle);
-  loaded->Init();
+  // Once: a model that does not fit its data says so each time it is initialised.
+  if (model) {
+    loaded->Init();
+  } else {
+    loaded->InitTree();
+  }
   models_.push_back(ModelRecord{WeakHandle(loaded), ModelDrawer{}});
   AddChild(loaded);
   loaded->AddRef();
@@ -121,8 +133,12 @@ int32_t JModelServer::LoadAnim(const char* name, JModelAnim* anim) {
   const std::string key = KeyOf(name);
   const int32_t found = FindLoaded(anims_, key.c_str());
   if (found >= 0) return found;
-  JModelAnim* loaded = Acquire<JModelAnim>(name, anim, "tanm", false);
-  if (!loaded) return -1;
+  if (!anim && failed_anims_.Contains(key)) return -1;
+  JModelAnim* loaded = Acquire<JModelAnim>(name, anim, "tanm");
+  if (!loaded) {
+    if (!anim) failed_anims_.Add(key);
+    return -1;
+  }
   const auto handle = static_cast<int32_t>(anims_.size());
   loaded->Init();
   anims_.emplace_back(loaded);

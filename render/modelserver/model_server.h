@@ -8,7 +8,8 @@
 //
 // Handles are indices into lists that only grow. A model or animation that is gone (released
 // by someone else) reads as none from then on; a pose is never read or written past its own
-// bones, whatever model it is used with.
+// bones, whatever model it is used with. A name that did not load is refused from then on
+// without asking the disk again; why it failed was logged once, when it failed.
 //
 // The planar shadow pass (RenderShadows) draws the casters queued since the last pass, each in its
 // own pose, from the light into the "shadowMap" render target ("ShadowMapSide" texels a side, made
@@ -25,6 +26,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/base/known_failures.h"
 #include "core/interfaces/model_interface.h"
 #include "core/math/math3d.h"
 #include "core/objects/object.h"
@@ -108,10 +110,10 @@ class JModelServer : public JObject, public ModelInterface {
   // The list entry whose object is named by the key (case ignored); -1 when none.
   template <class Record>
   static int32_t FindLoaded(const std::vector<Record>& list, const char* key);
-  // The object to list: the given one, or the file "<name>.<extension>" loaded; null when it
-  // is not of the class.
+  // The object to list: the given one, or the file "<name>.<extension>" loaded; null (logged)
+  // when it is not of the class.
   template <class C>
-  static C* Acquire(const char* name, C* given, const char* extension, bool init_tree);
+  static C* Acquire(const char* name, C* given, const char* extension);
   ModelPose* PoseAt(int32_t pose);  // null out of range
   // The shadow pass's two halves: the casters into the map (the current target), then the
   // ground quadrilateral textured with it.
@@ -122,6 +124,8 @@ class JModelServer : public JObject, public ModelInterface {
 
   std::vector<ModelRecord> models_;
   std::vector<WeakHandle> anims_;
+  KnownFailures failed_models_;  // by key
+  KnownFailures failed_anims_;
   std::vector<ModelPose> poses_;
   std::vector<ShadowCaster> casters_;
   Vec3 light_direction_;

@@ -481,13 +481,26 @@ int32_t JRenderServer::LoadTexture(const char* name) {
   if (!name || !name[0] || !device_) return -1;
   const int32_t found = FindTextureByName(name);
   if (found >= 0) return found;
-  if (!FitsTextureName(name) || !g_file_interface) return -1;
+  if (failed_textures_.Contains(name) || !FitsTextureName(name) || !g_file_interface) return -1;
   FileInStream in;
   std::vector<uint8_t> bytes;
-  if (!g_file_interface->OpenFile(name, "", in) || !ReadWholeFile(in, bytes)) return -1;
-  auto texture =
-      platform::CreateTextureFromFileInMemory(*device_, bytes.data(), bytes.size(), platform::GpuPool::Managed);
-  if (!texture) return -1;
+  if (!g_file_interface->OpenFile(name, "", in) || !ReadWholeFile(in, bytes)) {
+    failed_textures_.Add(name);  // missing: callers fall back to textures of their own
+    return -1;
+  }
+  GpuResult result = GpuResult::Ok;
+  auto texture = platform::CreateTextureFromFileInMemory(*device_, bytes.data(), bytes.size(),
+                                                         platform::GpuPool::Managed, &result);
+  if (!texture) {
+    platform::ImageInfo info;
+    const char* reason = !platform::ReadImageInfo(bytes.data(), bytes.size(), &info)
+                             ? "it is no BMP, TGA, PNG, JPEG or DDS image the engine reads"
+                         : result == GpuResult::InvalidArg ? "its image data is damaged or cut short"
+                                                           : DescribeGpuError(result);
+    LogError("Could not load texture <%s>: %s", in.Name(), reason);
+    failed_textures_.Add(name);
+    return -1;
+  }
   TextureRecord record;
   record.desc.width = texture->Width();
   record.desc.height = texture->Height();
@@ -937,11 +950,17 @@ int32_t JRenderServer::GetShader(const char* name) {
   for (size_t i = 0; i < shaders_.size(); ++i) {
     if (shaders_[i] && TextEqualsNoCase(shaders_[i]->GetName(), name)) return static_cast<int32_t>(i);
   }
+  if (failed_shaders_.Contains(name)) return -1;  // reported when it failed
   JObject* loaded = g_persist_interface ? g_persist_interface->Load(name, nullptr) : nullptr;
-  if (!loaded) return -1;
+  if (!loaded) {
+    failed_shaders_.Add(name);  // the persist server said why
+    return -1;
+  }
   loaded->AddRef();
   if (!IsShader(loaded)) {
+    LogError("Could not load shader <%s>: its file holds a <%s>", name, loaded->GetClassName());
     loaded->Release();  // nobody else holds what was built for this request
+    failed_shaders_.Add(name);
     return -1;
   }
   loaded->SetName(name);

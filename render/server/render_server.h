@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/known_failures.h"
 #include "core/base/utilities.h"
 #include "core/interfaces/render_interface.h"
 #include "core/interfaces/window_interface.h"
@@ -194,6 +195,8 @@ class JRenderServer : public JObject, public RenderInterface {
   std::vector<VertexBufferRecord> vertex_buffers_;
   std::vector<IndexBufferRecord> index_buffers_;
   std::vector<JObject*> shaders_;  // each holds a count; loaded once, kept until the server goes
+  KnownFailures failed_textures_;  // files that are missing or did not load: not read again
+  KnownFailures failed_shaders_;
   std::vector<RenderListener*> listeners_;
   int32_t current_declaration_ = -1;  // the declaration whose format the device has; -1 none
   int32_t quad_index_buffer_ = -1;

@@ -31,13 +31,19 @@ void JAnimInstance::Describe(ClassInfo& info) {
 void JAnimInstance::LoadModel() {
   if (model_.Empty() || !g_model_interface) return;
   model_id_ = g_model_interface->LoadModel(model_.c_str(), nullptr);
-  if (model_id_ == -1) LogWarning("Could not load model %s", model_.c_str());
+  if (model_id_ == -1 && !(unloaded_model_ == model_)) {
+    LogWarning("Could not load model %s", model_.c_str());
+    unloaded_model_ = model_;
+  }
 }
 
 void JAnimInstance::LoadAnimation() {
   if (animation_.Empty() || !g_model_interface) return;
   anim_id_ = g_model_interface->LoadAnim(animation_.c_str(), nullptr);
-  if (anim_id_ == -1) LogWarning("Could not load animation %s", animation_.c_str());
+  if (anim_id_ == -1 && !(unloaded_animation_ == animation_)) {
+    LogWarning("Could not load animation %s", animation_.c_str());
+    unloaded_animation_ = animation_;
+  }
 }
 
 void JAnimInstance::ResolveSection() {

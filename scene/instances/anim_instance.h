@@ -43,6 +43,7 @@ class JAnimInstance : public JAnimation {
   int32_t section_id_ = -1;
   int32_t pose_ = -1;
   int32_t pose_model_ = -1;  // the model its own pose was made for
+  InlineString unloaded_model_, unloaded_animation_;  // the names last warned about, once each
   WeakHandle instance_;  // the resolved JModelInstance
   float weight_ = 1.0f;  // base weight
 };

@@ -92,7 +92,10 @@ void JModelInstance::LoadResources() {
   model_id_ = g_model_interface->LoadModel(model_.c_str(), nullptr);
   if (instance_id_ != -1) return;
   instance_id_ = g_model_interface->CreatePose(model_id_);
-  if (instance_id_ == -1) LogWarning("Could not instance model %s", model_.c_str());
+  if (instance_id_ == -1 && !(unposed_model_ == model_)) {
+    LogWarning("Could not instance model %s", model_.c_str());
+    unposed_model_ = model_;
+  }
 }
 
 Mat4 JModelInstance::ComputeWorldMatrix() const {

@@ -57,6 +57,7 @@ class JModelInstance : public JObject {
 
   int32_t model_id_ = -1;
   int32_t instance_id_ = -1;  // the pose of this instance's own bones
+  InlineString unposed_model_;  // the name last warned about, once
   BoneAttachment attach_;
 };
 

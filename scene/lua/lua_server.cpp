@@ -176,6 +176,31 @@ int JLuaServer::PanicHandler(lua_State* state) {
   return 0;
 }
 
+namespace {
+
+constexpr int64_t kHookEvery = 10000;  // instructions between checks of the budget
+
+}  // namespace
+
+// Once the budget is spent every instruction raises the error again, so a pcall or a
+// coroutine.resume that catches it cannot go on: its caller's next instruction stops too.
+void JLuaServer::BudgetHook(lua_State* state, lua_Debug*) {
+  void* data = nullptr;
+  lua_getallocf(state, &data);
+  auto* self = static_cast<JLuaServer*>(data);
+  if (!self->stopped_) {
+    self->spent_ += std::min(kHookEvery, self->budget_);
+    if (self->spent_ < self->budget_) return;
+    self->stopped_ = true;
+    const JLuaThread* thread = self->ThreadOf(state);
+    if (!thread) thread = self->running_;
+    LogError("LUA: Script <%s> ran %lld instructions without waiting: stopped",
+             thread ? thread->GetScriptName() : "command line", static_cast<long long>(self->budget_));
+  }
+  lua_sethook(state, &JLuaServer::BudgetHook, LUA_MASKCOUNT, 1);
+  luaL_error(state, "stopped: too long without waiting");
+}
+
 bool JLuaServer::CreateState() {
   if (state_) return true;
   state_ = lua_newstate(&JLuaServer::CountingAlloc, this);
@@ -266,7 +291,15 @@ int JLuaServer::ResumeRaw(JLuaThread* thread, int arguments) {
   ++nesting_;
   JLuaThread* outer = running_;
   running_ = thread;
+  if (nesting_ == 1) {
+    spent_ = 0;
+    stopped_ = false;
+  }
+  const int every = static_cast<int>(std::min(kHookEvery, budget_));
+  lua_sethook(thread->coroutine, &JLuaServer::BudgetHook, LUA_MASKCOUNT, every);
   const int status = lua_resume(thread->coroutine, arguments);
+  // A fork or a delivery that ran out of budget stops the code that started it as well.
+  if (stopped_ && outer) lua_sethook(outer->coroutine, &JLuaServer::BudgetHook, LUA_MASKCOUNT, 1);
   running_ = outer;
   --nesting_;
   thread->running = false;
@@ -279,10 +312,8 @@ int JLuaServer::Resume(JLuaThread* thread, int arguments) {
   JLuaScript* script = scripts_.Find(thread->script_id);
   InlineString message;
   if (lua_gettop(thread->coroutine) > 0) StackToText(thread->coroutine, 1, &message);
-  if (!script || !script->failed) {
-    if (script) script->failed = true;
-    LogError("LUA: Error resuming script thread: %s", message.c_str());
-  }
+  if ((!script || !script->failed) && !stopped_) LogError("LUA: Error resuming script thread: %s", message.c_str());
+  if (script) script->failed = true;
   return status;
 }
 
@@ -322,7 +353,7 @@ int32_t JLuaServer::RunScript(int32_t script_id, JObject* context, InlineString*
   if (status != 0 && status != LUA_YIELD) {
     InlineString message;
     StackToText(thread->coroutine, 1, &message);
-    LogError("LUA: Could not run script <%s>: %s", script->script_name.c_str(), message.c_str());
+    if (!stopped_) LogError("LUA: Could not run script <%s>: %s", script->script_name.c_str(), message.c_str());
     if (JLuaScript* still = scripts_.Find(script_id)) still->failed = true;
   }
   return Finish(thread, status, result);
@@ -347,7 +378,7 @@ int32_t JLuaServer::RunString(const char* text, JObject* context, InlineString* 
   if (status != 0 && status != LUA_YIELD) {
     InlineString message;
     StackToText(thread->coroutine, 1, &message);
-    LogError("LUA: Could not run script [%s]: %s", text, message.c_str());
+    if (!stopped_) LogError("LUA: Could not run script [%s]: %s", text, message.c_str());
   }
   return Finish(thread, status, result);
 }
@@ -383,8 +414,10 @@ JLuaThread* JLuaServer::ForkFunction(JLuaThread* parent, const char* function, J
   if (status != 0 && status != LUA_YIELD) {
     InlineString message;
     StackToText(thread->coroutine, 1, &message);
-    LogError("LUA: Could not run function <%s> in script <%s>: %s", function, thread->GetScriptName(),
-             message.c_str());
+    if (!stopped_) {
+      LogError("LUA: Could not run function <%s> in script <%s>: %s", function, thread->GetScriptName(),
+               message.c_str());
+    }
   }
   InlineString result;
   return Finish(thread, status, &result) > 0 ? thread : nullptr;

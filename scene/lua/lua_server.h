@@ -10,8 +10,11 @@
 // outermost server call returns, so no running coroutine is ever collected under itself; an
 // update resumes a thread at most kMaxResumes times; no coroutine starts while kMaxNesting
 // are being resumed inside one another (each costs native stack); object references handed to Lua are
-// checked against live objects on every use. Failures are logged and answered with -1, false
+// checked against live objects on every use; a call from the engine whose Lua code runs
+// kInstructionBudget instructions without waiting is stopped as a run-time error (which no
+// pcall inside it catches) and logged once, naming its script. Failures are logged and answered with -1, false
 // or nothing; the state stays usable. No Lua error is raised by the engine's functions.
+#include <algorithm>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -21,6 +24,7 @@
 #include "core/objects/weak_handle.h"
 #include "scene/lua/lua_records.h"
 
+struct lua_Debug;
 struct lua_State;
 class JLuaServer;
 
@@ -79,6 +83,7 @@ class JLuaServer : public JObject, public LuaInterface {
 
   static constexpr int32_t kMaxResumes = 1000;  // resumes of one thread in one update
   static constexpr int32_t kMaxNesting = 64;    // coroutines resumed inside one another
+  static constexpr int64_t kInstructionBudget = 500'000'000;  // a few seconds of Lua code without a wait
 
   JLuaServer();            // names itself "lua" and publishes LuaInterface
   ~JLuaServer() override;  // kills every thread, unloads every script, closes the state
@@ -103,6 +108,8 @@ class JLuaServer : public JObject, public LuaInterface {
   int32_t RunString(const char* text, JObject* context, InlineString* result) override;
   bool RunFunction(int32_t thread_id, const char* function, JObject* argument) override;
   int32_t AllocBytes() override { return static_cast<int32_t>(alloc_bytes_); }
+  // The instructions one call from the engine may run without waiting (at least 1).
+  void SetInstructionBudget(int64_t instructions) { budget_ = std::max<int64_t>(instructions, 1); }
 
   bool CreateState();  // the state with the standard libraries and the engine's functions
   lua_State* MainState() const { return state_; }
@@ -127,6 +134,7 @@ class JLuaServer : public JObject, public LuaInterface {
 
   static void* CountingAlloc(void* server, void* block, size_t old_size, size_t new_size);
   static int PanicHandler(lua_State* state);
+  static void BudgetHook(lua_State* state, lua_Debug* event);  // stops code that ran out of budget
   JLuaThread* NewThread(JObject* context, int32_t script_id, JLuaThread* parent);
   int ResumeRaw(JLuaThread* thread, int arguments);  // lua_resume, marked as running
   int Resume(JLuaThread* thread, int arguments);     // the same; logs errors
@@ -152,6 +160,9 @@ class JLuaServer : public JObject, public LuaInterface {
   int32_t busy_ = 0;
   int32_t nesting_ = 0;  // resumes under way
   JLuaThread* running_ = nullptr;  // the innermost thread being resumed
+  int64_t budget_ = kInstructionBudget;
+  int64_t spent_ = 0;     // instructions run in the outermost resume under way
+  bool stopped_ = false;  // that resume ran out of budget: it is being unwound, already logged
 };
 
 // The engine's fifteen global functions, set in the state's globals table.

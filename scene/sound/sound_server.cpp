@@ -77,19 +77,30 @@ int32_t SoundServer::LoadSound(const char* file_name, int32_t group) {
   for (int32_t i = 0; i < NumSounds(); ++i) {
     if (sounds_[static_cast<size_t>(i)]->SoundName().EqualsNoCase(file_name)) return i;
   }
+  if (failed_sounds_.Contains(file_name)) return -1;  // reported when it failed
   const FilePath name(file_name);
   InlineString path;
-  if (!g_file_interface || !g_file_interface->FindFile(name.Name(), name.Extension(), &path)) return -1;
-  SoundFile* sound = nullptr;
-  if (TextEqualsNoCase(name.Extension(), "wav")) {
-    sound = new WavFile;
-  } else if (IsOggExtension(name.Extension())) {
-    sound = new OggFile;
-  } else {
+  if (!g_file_interface || !g_file_interface->FindFile(name.Name(), name.Extension(), &path)) {
+    failed_sounds_.Add(file_name);
     return -1;
   }
+  const bool wav = TextEqualsNoCase(name.Extension(), "wav");
+  if (!wav && !IsOggExtension(name.Extension())) {
+    LogError("Could not load sound <%s>: only .wav and .og* files are sounds", path.c_str());
+    failed_sounds_.Add(file_name);
+    return -1;
+  }
+  SoundFile* sound = wav ? static_cast<SoundFile*>(new WavFile) : new OggFile;
   sound->Attach(this, file_name, path.c_str(), group);
-  return AddSound(sound);
+  const uint64_t lines_before = Log::Instance().LineCount();
+  const int32_t handle = AddSound(sound);
+  if (handle >= 0) return handle;
+  // Unless its reader's own line named the file, this one says which.
+  if (!Log::Instance().HasLineSince(lines_before, name.NameExt())) {
+    LogError("Could not load sound <%s>: it is damaged or cut short", path.c_str());
+  }
+  failed_sounds_.Add(file_name);
+  return -1;
 }
 
 int32_t SoundServer::AddSound(SoundFile* sound) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/base/known_failures.h"
 #include "core/base/log.h"
 #include "core/base/utilities.h"
 #include "core/interfaces/sound_interface.h"
@@ -72,6 +73,7 @@ class SoundServer : public JObject, public SoundInterface {
 
   std::unique_ptr<platform::SoundDevice> device_;
   std::vector<SoundFile*> sounds_;  // the index is the handle; never shrinks
+  KnownFailures failed_sounds_;     // names that are missing or did not open: not read again
   std::vector<Group> groups_;
   Stopwatch stopwatch_;
   bool verbose_ = false;

@@ -266,6 +266,7 @@ TEST_F(PersistTest, LongValuesAndQuotesInListItemsReadBackWithTheirSiblings) {
   list->items.push_back("{ braced first");  // keeps its brace
   for (int i = 0; i < 2000; ++i) list->items.push_back(InlineString(("item" + std::to_string(i)).c_str()));
   list->items.push_back("say \"hi\"");
+  list->items.push_back(InlineString(std::string_view("cut\0here", 8)));  // the text would end at the zero
   root->AddChild(list);
   auto* after = new Widget;
   after->SetName("after");
@@ -279,7 +280,8 @@ TEST_F(PersistTest, LongValuesAndQuotesInListItemsReadBackWithTheirSiblings) {
   ASSERT_EQ(again->NumChildren(), 3);
   EXPECT_EQ(ObjectCast<Track>(again->GetChild(0))->path, track->path);
   StringList want = list->items;
-  want.back() = "say 'hi'";  // only the item that held the quotes changes
+  want.end()[-2] = "say 'hi'";  // only the items that held a quote or a zero change
+  want.back() = "cut";
   EXPECT_EQ(ObjectCast<Widget>(again->GetChild(1))->items, want);
   EXPECT_STREQ(again->GetChild(2)->GetName(), "after");
 }

@@ -2,6 +2,8 @@
 // texts, saving back, and reloading files that changed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -192,13 +194,31 @@ TEST_F(PersistFiles, FindsTheFileItIsAskedFor) {
 TEST_F(PersistFiles, AFailedLoadLeavesNoRecord) {
   folder_.WriteFile("media/empty.tjml", "");
   folder_.WriteFile("media/notes.txt", "widget {}");
+  folder_.WriteFile("media/zeros.tjml", std::string(64, '\0'));
+  folder_.WriteFile("media/stranger.tjml", "nosuchclass \"x\" {}");
   IndexMedia();
   LogCapture log;
   EXPECT_EQ(LoadFile(""), nullptr);
   EXPECT_EQ(LoadFile("missing.tjml"), nullptr);
   EXPECT_EQ(LoadFile("empty.tjml"), nullptr);
   EXPECT_EQ(LoadFile("notes.txt"), nullptr);
-  EXPECT_EQ(log.Messages(), Texts{"Could not open script file: missing.tjml"});
+  EXPECT_EQ(LoadFile("zeros.tjml"), nullptr);
+  EXPECT_EQ(LoadFile("stranger.tjml"), nullptr);
+  const auto engine_path = [&](const char* name) {
+    std::string path = folder_.Native(name);
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+  };
+  // The file is named once, with the reason, when no reader's line named it.
+  EXPECT_EQ(log.Messages(), (Texts{"Could not open script file: missing.tjml",
+                                   "Could not load object file <" + engine_path("media/empty.tjml") + ">: it is empty",
+                                   "Could not load object file <" + engine_path("media/notes.txt") +
+                                       ">: its extension names no object file format",
+                                   "Could not load object file <" + engine_path("media/zeros.tjml") +
+                                       ">: no object could be built from it",
+                                   "Could not create object of class <nosuchclass>",
+                                   "Could not load object file <" + engine_path("media/stranger.tjml") +
+                                       ">: no object could be built from it"}));
   EXPECT_TRUE(persist_->Scripts().empty());
   log.Clear();
   persist_->ReloadScripts();

@@ -19,14 +19,20 @@ struct DisplayCloser {
   void operator()(Display* display) const { XCloseDisplay(display); }
 };
 
-TEST(AdoptedX11Window, ReceivesInputAndPaintEvents) {
+// Empty when SDL runs the x11 driver on a display, else why the test skips.
+std::string WhyNotX11() {
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   if (!driver || std::strcmp(driver, "x11") != 0 || !std::getenv("DISPLAY")) {
-    GTEST_SKIP() << "adoption needs the x11 video driver and a display";
+    return "adoption needs the x11 video driver and a display";
   }
   std::string error;
-  ASSERT_TRUE(platform::EnsureSdlVideo(&error)) << error;
-  if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") != 0) GTEST_SKIP() << "SDL runs another driver";
+  if (!platform::EnsureSdlVideo(&error)) return error;
+  return std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0 ? "" : "SDL runs another driver";
+}
+
+TEST(AdoptedX11Window, ReceivesInputAndPaintEvents) {
+  if (const std::string why = WhyNotX11(); !why.empty()) GTEST_SKIP() << why;
+  std::string error;
 
   // The window of another program: made on a connection of its own that selects nothing on it.
   const std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
@@ -74,6 +80,20 @@ TEST(AdoptedX11Window, ReceivesInputAndPaintEvents) {
   window.reset();
   platform::DiscardMessages();
   XDestroyWindow(display.get(), foreign);
+}
+
+// An id that names no window (one that was destroyed) is refused: Xlib's default handler would
+// end the program instead.
+TEST(AdoptedX11Window, AnIdOfNoWindowIsRefused) {
+  if (const std::string why = WhyNotX11(); !why.empty()) GTEST_SKIP() << why;
+  const std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
+  ASSERT_NE(display, nullptr);
+  const ::Window gone = XCreateSimpleWindow(display.get(), DefaultRootWindow(display.get()), 0, 0, 10, 10, 0, 0, 0);
+  XDestroyWindow(display.get(), gone);
+  XSync(display.get(), False);
+  std::string error;
+  EXPECT_EQ(platform::Window::Adopt(gone, &error), nullptr);
+  EXPECT_EQ(error, "there is no such X window");
 }
 
 }  // namespace

@@ -332,4 +332,27 @@ TEST_F(ModelAnimTest, AnimationFilesKeepTheirSectionsAndChunk) {
   EXPECT_EQ(again->GetDuration(), 2.5f);
 }
 
+// The converter fills a 40-byte name field: a chunk naming its model with trailing zeros. JML
+// text ends at a zero byte, so the name is saved cut there and the tail after it still reads.
+TEST_F(ModelAnimTest, AModelNameHoldingZerosIsSavedCutAndTheTracksSurvive) {
+  JModelAnim* source = NewAnim("swim");
+  Fill(*source);
+  std::string chunk = Bytes(*source);
+  const std::string padded("fish\0\0rest", 11);
+  chunk.replace(0, 12, Head("TVAN", 1, padded + std::string(40 - padded.size(), '\0')));
+  const std::string file = WithTail("JModelAnim \"swim\" { }\n", "swim", chunk);
+  auto* anim = ObjectCast<JModelAnim>(Load(file, ObjectFileKind::Animation));
+  ASSERT_NE(anim, nullptr);
+  ASSERT_EQ(anim->GetModelName().size(), 40u);
+
+  LogCapture log;
+  const std::string saved = Save(anim);
+  EXPECT_TRUE(log.Contains("The ModelName of <swim> holds a zero byte, cut there"));
+  auto* again = ObjectCast<JModelAnim>(Load(saved, ObjectFileKind::Animation));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->GetModelName(), "fish");
+  EXPECT_EQ(again->GetNumTracks(), 2);
+  EXPECT_EQ(Bytes(*again), Bytes(*anim));
+}
+
 }  // namespace

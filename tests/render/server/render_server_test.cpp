@@ -687,6 +687,27 @@ TEST_F(RenderServerTest, RenderTargetsTakeClearsAndGiveBackTheBackBuffer) {
   EXPECT_EQ(ReadPixel(0, 0), 0xff000000u);
 }
 
+// A file that is no image is named once with why; the name is refused from then on without
+// reading the file again, even once the file is mended.
+TEST_F(RenderServerTest, AnImageThatDoesNotLoadIsNamedOnceAndNotReadAgain) {
+  TempFolder folder;
+  JFileServer files;
+  std::string root = folder.Native();
+  std::replace(root.begin(), root.end(), '/', '\\');
+  folder.WriteFile("broken.tga", std::string(64, '\0'));
+  ASSERT_TRUE(files.AddSearchPath(root.c_str()));
+  LogCapture log;
+  EXPECT_EQ(server_->LoadTexture("broken.tga"), -1);
+  ASSERT_EQ(log.Messages().size(), 1u);
+  EXPECT_NE(log.Messages()[0].find("broken.tga>: it is no BMP, TGA, PNG, JPEG or DDS image the engine reads"),
+            std::string::npos)
+      << log.Messages()[0];
+  const int32_t target = server_->CreateRenderTarget("good", 4, 4, kPixelA8R8G8B8);
+  ASSERT_TRUE(server_->SaveTexture(target, folder.Native("broken.tga").c_str()));
+  EXPECT_EQ(server_->LoadTexture("BROKEN.TGA"), -1);
+  EXPECT_EQ(log.Messages().size(), 1u);
+}
+
 TEST_F(RenderServerTest, TexturesSaveToFilesAndLoadThroughTheFileServer) {
   TempFolder folder;
   JFileServer files;

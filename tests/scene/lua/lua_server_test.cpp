@@ -297,6 +297,40 @@ TEST_F(LuaTest, ReloadsAndFailedScripts) {
   EXPECT_TRUE(track->IsPlaying());
 }
 
+// Code that never waits is stopped once the budget is spent, whatever catches the error on
+// the way out, with one line naming the script; the state and the next script go on.
+TEST_F(LuaTest, ScriptsThatNeverWaitAreStoppedOnceTheirBudgetIsSpent) {
+  using Lines = std::vector<std::string>;
+  lua->SetInstructionBudget(100000);
+  const char* const spinning[] = {
+      "while true do end",
+      "while true do pcall(function() while true do end end) end",
+      "local co = coroutine.create(function() while true do end end) while true do coroutine.resume(co) end",
+      "function Spin() while true do end end fork('Spin') log('not reached')",
+      "local t = {} for i = 1, 1e9 do t[i % 7] = i end",
+  };
+  for (const char* text : spinning) {
+    const int32_t script = Script("spin", text);
+    ASSERT_TRUE(lua->ReloadScript(script));
+    LogCapture log;
+    InlineString result;
+    EXPECT_EQ(lua->RunScript(script, track, &result), -1) << text;
+    EXPECT_EQ(log.Messages(), Lines{"LUA: Script <spin> ran 100000 instructions without waiting: stopped"}) << text;
+    EXPECT_EQ(Run("return 1 + 1"), "2");
+  }
+  LogCapture log;
+  EXPECT_EQ(Run("repeat until false"), "");
+  EXPECT_EQ(log.Messages(), Lines{"LUA: Script <command line> ran 100000 instructions without waiting: stopped"});
+
+  // A thread that waits between short runs gets the whole budget at each resume.
+  log.Clear();
+  int32_t thread = 0;
+  Run("for i = 1, 30 do for j = 1, 5000 do end wait(0.1) end log('done')", &thread);
+  ASSERT_GT(thread, 0);
+  for (int frame = 0; frame < 30; ++frame) lua->UpdateThread(thread, 0.1f);
+  EXPECT_EQ(Said(log), (std::vector<std::string>{"done"}));
+}
+
 TEST_F(LuaTest, TracksDispatchAndUnboundCalls) {
   track->script_ = "handlers";
   track->dispatch_table_ = {"Zero", "One"};

@@ -1,3 +1,24 @@
 #include "tools/editor/editor_module.h"
 
-void RegisterEditorModule() {}
+#include "core/objects/class_registry.h"
+#include "tools/charts/charts.h"
+#include "tools/gizmos/gizmos.h"
+#include "tools/widgets/small_widgets.h"
+
+void RegisterEditorModule() {
+  RegisterClassOf<JArrow>("JArrow");
+  RegisterClassOf<JTimeLabel>("JTimeLabel");
+  RegisterClassOf<JRatchet>("JRatchet");
+  RegisterClassOf<JChartSeries>("JChartSeries");
+  RegisterClassOf<JChart>("JChart");
+  RegisterClassOf<JVec3Editor>("JVec3Editor");
+  RegisterClassOf<JPolyLineEditor>("JPolyLineEditor");
+  RegisterClassOf<JFrameEditor>("JFrameEditor");
+  RegisterClassOf<JPivotEditor>("JPivotEditor");
+  RegisterClassOf<JColorBox>("JColorBox");
+  RegisterClassOf<JToolTip>("JToolTip");
+  RegisterClassOf<JBevel>("JBevel");
+  RegisterClassOf<JHeartBit>("JHeartBit");
+  RegisterClassOf<JTextureView>("JTextureView");
+  RegisterClassOf<JAngleEditor>("JAngleEditor");
+}

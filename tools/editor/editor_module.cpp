@@ -3,12 +3,15 @@
 #include "core/objects/class_registry.h"
 #include "tools/charts/charts.h"
 #include "tools/gizmos/gizmos.h"
+#include "tools/inspector/inspector.h"
 #include "tools/widgets/small_widgets.h"
 
 void RegisterEditorModule() {
   RegisterClassOf<JArrow>("JArrow");
   RegisterClassOf<JTimeLabel>("JTimeLabel");
   RegisterClassOf<JRatchet>("JRatchet");
+  RegisterClassOf<JObjectInspector>("JObjectInspector");
+  RegisterClassOf<JPropertyEditor>("JPropertyEditor");
   RegisterClassOf<JChartSeries>("JChartSeries");
   RegisterClassOf<JChart>("JChart");
   RegisterClassOf<JVec3Editor>("JVec3Editor");

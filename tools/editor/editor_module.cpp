@@ -1,6 +1,7 @@
 #include "tools/editor/editor_module.h"
 
 #include "core/objects/class_registry.h"
+#include "tools/bounds/bounds_editor.h"
 #include "tools/charts/charts.h"
 #include "tools/gizmos/gizmos.h"
 #include "tools/inspector/inspector.h"
@@ -14,6 +15,7 @@ void RegisterEditorModule() {
   RegisterClassOf<JPropertyEditor>("JPropertyEditor");
   RegisterClassOf<JChartSeries>("JChartSeries");
   RegisterClassOf<JChart>("JChart");
+  RegisterClassOf<JBoundsEditor>("JBoundsEditor");
   RegisterClassOf<JVec3Editor>("JVec3Editor");
   RegisterClassOf<JPolyLineEditor>("JPolyLineEditor");
   RegisterClassOf<JFrameEditor>("JFrameEditor");

@@ -116,9 +116,9 @@ TEST_F(ChartTest, TheEditorClassesAreRegisteredInTheirOrder) {
       if (name == editor) names.push_back(name);
     }
   }
-  // Those of the tree and the bounds editor are not built yet.
+  // Those of the object tree are not built yet.
   EXPECT_EQ(names, (std::vector<std::string>{"arrow", "timelabel", "ratchet", "objectinspector", "propertyeditor",
-                                             "chartseries", "chart", "vec3editor",
+                                             "chartseries", "chart", "boundseditor", "vec3editor",
                                              "polylineeditor", "frameeditor", "pivoteditor", "colorbox", "tooltip",
                                              "bevel", "heartbit", "textureview", "angleeditor"}));
 }

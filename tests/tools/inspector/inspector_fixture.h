@@ -8,6 +8,7 @@
 
 #include "core/files/stream.h"
 #include "core/objectfiles/persist_server.h"
+#include "core/objects/core_registration.h"
 #include "core/signals/signal_server.h"
 #include "support/fake_draw.h"
 #include "support/registry_fixture.h"
@@ -18,9 +19,7 @@ class LiveEditorTest : public RegistryTest {
  protected:
   void SetUp() override {
     RegistryTest::SetUp();
-    RegisterObjectClass();
-    RegisterClassOf<JSignalServer>("JSignalServer");
-    RegisterClassOf<JPersistServer>("JPersistServer");
+    RegisterCoreClasses();
     RegisterEditorModule();
     RegisterWindowClasses();
     Keep(new JSignalServer);

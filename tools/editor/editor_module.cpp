@@ -5,6 +5,7 @@
 #include "tools/charts/charts.h"
 #include "tools/gizmos/gizmos.h"
 #include "tools/inspector/inspector.h"
+#include "tools/tree/object_tree.h"
 #include "tools/widgets/small_widgets.h"
 
 void RegisterEditorModule() {
@@ -13,6 +14,8 @@ void RegisterEditorModule() {
   RegisterClassOf<JRatchet>("JRatchet");
   RegisterClassOf<JObjectInspector>("JObjectInspector");
   RegisterClassOf<JPropertyEditor>("JPropertyEditor");
+  RegisterClassOf<JObjectTree>("JObjectTree");
+  RegisterClassOf<JObjectFrontEnd>("JObjectFrontEnd");
   RegisterClassOf<JChartSeries>("JChartSeries");
   RegisterClassOf<JChart>("JChart");
   RegisterClassOf<JBoundsEditor>("JBoundsEditor");

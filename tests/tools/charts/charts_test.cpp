@@ -1,6 +1,7 @@
 // The time label's clock text, the arrow's triangles and the settings-only chart widgets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -106,19 +107,14 @@ TEST_F(ChartTest, SettingsWidgetsHoldTheirMembersAndDrawLikeAWidget) {
 }
 
 TEST_F(ChartTest, TheEditorClassesAreRegisteredInTheirOrder) {
+  static const std::vector<std::string> kOrder = {
+      "arrow",      "timelabel",  "ratchet",      "objectinspector", "propertyeditor", "objecttree",    "objectfrontend",
+      "chartseries", "chart",     "boundseditor", "vec3editor",      "polylineeditor", "frameeditor",   "pivoteditor",
+      "colorbox",   "tooltip",    "bevel",        "heartbit",        "textureview",    "angleeditor"};
   std::vector<std::string> names;
   for (int32_t i = 0; i < Registry().NumClasses(); ++i) {
     const std::string name = Registry().ClassAt(i)->ClassName().c_str();
-    for (const char* editor :
-         {"arrow", "timelabel", "ratchet", "objectinspector", "propertyeditor", "objecttree", "objectfrontend",
-          "chartseries", "chart", "boundseditor", "vec3editor", "polylineeditor", "frameeditor", "pivoteditor",
-          "colorbox", "tooltip", "bevel", "heartbit", "textureview", "angleeditor"}) {
-      if (name == editor) names.push_back(name);
-    }
+    if (std::find(kOrder.begin(), kOrder.end(), name) != kOrder.end()) names.push_back(name);
   }
-  // Those of the object tree are not built yet.
-  EXPECT_EQ(names, (std::vector<std::string>{"arrow", "timelabel", "ratchet", "objectinspector", "propertyeditor",
-                                             "chartseries", "chart", "boundseditor", "vec3editor",
-                                             "polylineeditor", "frameeditor", "pivoteditor", "colorbox", "tooltip",
-                                             "bevel", "heartbit", "textureview", "angleeditor"}));
+  EXPECT_EQ(names, kOrder);
 }

@@ -39,21 +39,14 @@ class BoundsEditorTest : public LiveEditorTest {
  protected:
   void SetUp() override {
     LiveEditorTest::SetUp();
-    server_ = Keep(static_cast<JWindowServer*>(Registry().CreateObject("windowserver")));
-    page_ = Load(kPage);
+    page_ = Load(kPage, true);
     ASSERT_NE(page_, nullptr);
-    server_->AddChild(page_);
     bounds_ = Find<JBoundsEditor>("bounds");
     ASSERT_NE(bounds_, nullptr);
-  }
-  void TearDown() override {
-    server_->RemoveAllChildren();
-    LiveEditorTest::TearDown();
   }
   JObject* Gizmo(const char* name) { return Find(name, Find("editors", bounds_)); }
   int32_t Gizmos() { return Find("editors", bounds_)->NumChildren(); }
 
-  JWindowServer* server_ = nullptr;
   JObject* page_ = nullptr;
   JBoundsEditor* bounds_ = nullptr;
 };
@@ -94,15 +87,10 @@ TEST_F(BoundsEditorTest, DraggingAGizmoMovesItsObject) {
   ASSERT_NE(frame, nullptr);
   bounds_->Realign();
   frame->Realign();
-  auto mouse = [&](int32_t type, int32_t x, int32_t y) {
-    MouseEvent event;
-    event.type = type, event.button = kMouseLeft, event.x = x, event.y = y;
-    server_->RouteMouse(&event);
-  };
-  mouse(kMouseDown, 100, 150);  // on the box's left edge
-  mouse(kMouseMove, 100, 153);
-  mouse(kMouseMove, 130, 173);
-  mouse(kMouseUp, 130, 173);
+  Mouse(kMouseDown, 100, 150);  // on the box's left edge
+  Mouse(kMouseMove, 100, 153);
+  Mouse(kMouseMove, 130, 173);
+  Mouse(kMouseUp, 130, 173);
   EXPECT_EQ(frame->value_, (Rect{130, 120, 200, 100}));
   EXPECT_EQ(AsWidget(Find("box"))->GetAbsoluteExtents(), (Rect{130, 120, 200, 100}));
 }

@@ -13,6 +13,7 @@
 #include "support/fake_draw.h"
 #include "support/registry_fixture.h"
 #include "tools/editor/editor_module.h"
+#include "window/server/window_server.h"
 #include "window/window_module.h"
 
 class LiveEditorTest : public RegistryTest {
@@ -24,14 +25,26 @@ class LiveEditorTest : public RegistryTest {
     RegisterWindowClasses();
     Keep(new JSignalServer);
     persist_ = Keep(new JPersistServer);
+    server_ = Keep(static_cast<JWindowServer*>(Registry().CreateObject("windowserver")));
+  }
+  void TearDown() override {
+    server_->RemoveAllChildren();
+    RegistryTest::TearDown();
   }
 
-  // Loads JML text, initialises the tree and keeps it.
-  JObject* Load(const std::string& text) {
+  // Loads JML text, initialises the tree and keeps it; with under_server, below the window
+  // server, so that input reaches it through the server's routing.
+  JObject* Load(const std::string& text, bool under_server = false) {
     MemInStream in(text.data(), static_cast<int32_t>(text.size()));
     JObject* root = Keep(persist_->LoadFromStream(in, ObjectFileKind::Jml, nullptr, nullptr));
+    if (root && under_server) server_->AddChild(root);
     if (root) root->InitTree();
     return root;
+  }
+  void Mouse(int32_t type, float x, float y, int32_t button = kMouseLeft) {
+    MouseEvent event;
+    event.type = type, event.button = button, event.x = static_cast<int32_t>(x), event.y = static_cast<int32_t>(y);
+    server_->RouteMouse(&event);
   }
   template <class T = JObject>
   T* Find(const char* text, JObject* scope = nullptr) {
@@ -44,4 +57,5 @@ class LiveEditorTest : public RegistryTest {
 
   FakeDraw draw_;
   JPersistServer* persist_ = nullptr;
+  JWindowServer* server_ = nullptr;
 };

@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb x11-apps x11-utils xdotool imagemagick fonts-dejavu-core
+  zenity
 )
 
 missing=()

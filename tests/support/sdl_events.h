@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/window/messages.h"
+
 inline SDL_Event MouseMotion(uint32_t window, int x, int y, uint32_t state) {
   SDL_Event e{};
   e.type = SDL_MOUSEMOTION;
@@ -62,4 +64,16 @@ inline SDL_Event WindowEvent(uint32_t window, uint8_t what) {
   e.window.windowID = window;
   e.window.event = what;
   return e;
+}
+
+// Presses or releases a key (a modifier, say) through the message pump, so the key state that
+// widgets poll follows.
+inline void HoldKey(SDL_Keycode sym, SDL_Scancode scancode, bool down) {
+  static const bool events = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+  if (!events) return;
+  SDL_Event event = KeyPress(0, down ? SDL_KEYDOWN : SDL_KEYUP, sym, scancode, KMOD_NONE);
+  SDL_PushEvent(&event);
+  platform::Message message;
+  while (platform::TakeMessage(message)) {
+  }
 }

@@ -145,6 +145,7 @@ class JWidget : public JObject {
   uint32_t FgColor() const { return fg_color_; }
   uint32_t BgColor() const { return bg_color_; }
   uint32_t HoverFgColor() const { return hover_fg_color_; }
+  uint32_t HoverBgColor() const { return hover_bg_color_; }
   bool FiltersFont() const { return filter_font_; }
   bool BlendsAdditively() const { return blend_add_; }
   bool ConsumesEvents() const { return consume_events_; }

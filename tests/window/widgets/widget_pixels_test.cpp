@@ -16,7 +16,7 @@
 
 #include "platform/images/image_file.h"
 #include "render/draw/draw_server.h"
-#include "render/render_fixture.h"
+#include "render/widget_draw_fixture.h"
 #include "window/widgets/buttons.h"
 #include "window/widgets/text.h"
 #include "window/widgets/values.h"
@@ -44,31 +44,8 @@ bool WriteTga(const std::string& path, const std::vector<uint8_t>& rgba, int wid
   return static_cast<bool>(out);
 }
 
-class WidgetPixels : public MediaRenderTest {
+class WidgetPixels : public WidgetDrawTest {
  protected:
-  void SetUp() override {
-    MediaRenderTest::SetUp();
-    ASSERT_TRUE(files_->AddSearchPath(ENGINE_MEDIA_DIR));
-    RegisterWindowClasses();
-    g_window_interface = windows_.get();  // in place of the window server prototype's
-    draw_ = std::make_unique<JDrawServer>();
-    draw_->Init();
-    root_ = new JWidget;
-    root_->SetExtents({0, 0, kWidth, kHeight});
-    Keep(root_);
-  }
-  void TearDown() override {
-    root_->RemoveAllChildren();
-    draw_.reset();
-    MediaRenderTest::TearDown();
-  }
-  template <class T>
-  T* Add(const Rect& extents) {
-    T* widget = new T;
-    widget->SetExtents(extents);
-    root_->AddChild(widget);
-    return widget;
-  }
   // Draws every child of the root on black and compares the screen with the reference.
   void ExpectScreen(const std::string& name) {
     server_->Clear(0xff000000);
@@ -110,9 +87,6 @@ class WidgetPixels : public MediaRenderTest {
     }
     EXPECT_EQ(differing, 0) << name << ": channels beyond the tolerance";
   }
-
-  std::unique_ptr<JDrawServer> draw_;
-  JWidget* root_ = nullptr;
 };
 
 }  // namespace

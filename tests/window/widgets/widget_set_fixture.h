@@ -85,15 +85,7 @@ class WidgetSetTest : public RegistryTest {
     return event.handled;
   }
   // Presses or releases a modifier through the message pump, so the key state follows.
-  static void HoldKey(SDL_Keycode sym, SDL_Scancode scancode, bool down) {
-    static const bool events = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
-    if (!events) return;
-    SDL_Event event = KeyPress(0, down ? SDL_KEYDOWN : SDL_KEYUP, sym, scancode, KMOD_NONE);
-    SDL_PushEvent(&event);
-    platform::Message message;
-    while (platform::TakeMessage(message)) {
-    }
-  }
+  static void HoldKey(SDL_Keycode sym, SDL_Scancode scancode, bool down) { ::HoldKey(sym, scancode, down); }
 
   // The signals emitted so far by the object of that name, in order.
   std::vector<std::string> Emitted(const std::string& name) const {

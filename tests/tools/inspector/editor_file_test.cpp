@@ -1,0 +1,117 @@
+// The bundled editor object file: its page's object tree drives the inspector, a row edits a
+// member of the page, a gizmo dragged through the window server moves a widget and the
+// inspector follows, and the selected page saves.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/files/file_server.h"
+#include "scene/scene_module.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_folder.h"
+#include "tools/bounds/bounds_editor.h"
+#include "tools/inspector/inspector.h"
+#include "tools/inspector/inspector_fixture.h"
+#include "tools/tree/object_tree.h"
+#include "window/widgets/text.h"
+
+namespace {
+
+class EditorFileTest : public LiveEditorTest {
+ protected:
+  void SetUp() override {
+    LiveEditorTest::SetUp();
+    RegisterSceneModule();
+    files_ = Keep(new JFileServer);
+    ASSERT_TRUE(files_->AddSearchPath(ENGINE_MEDIA_DIR));
+    editor_ = Keep(persist_->Load("editor", nullptr));
+    ASSERT_NE(editor_, nullptr);
+    server_->AddChild(editor_);
+    editor_->InitTree();
+    tree_ = Find<JObjectTree>("tree", editor_);
+    inspector_ = Find<JObjectInspector>("inspector", editor_);
+    ASSERT_NE(tree_, nullptr);
+    ASSERT_NE(inspector_, nullptr);
+    RealignAll(editor_);
+  }
+  // As the GUI pass does every frame.
+  static void RealignAll(JObject* object) {
+    if (JWidget* widget = AsWidget(object)) widget->Realign();
+    for (int32_t i = 0; i < object->NumChildren(); ++i) RealignAll(object->GetChild(i));
+  }
+  void ClickNode(const char* name) {
+    Rect box;
+    bool found = false;
+    tree_->VisitNodes([&](JObject* node, const Rect& r, bool) {
+      if (!node->Name().EqualsNoCase(name)) return false;
+      box = r, found = true;
+      return true;
+    });
+    ASSERT_TRUE(found) << name << " is not shown in the tree";
+    Mouse(kMouseDown, box.Left + 5, box.Top + 5);
+    Mouse(kMouseUp, box.Left + 5, box.Top + 5);
+  }
+  // The inspector's row for the member, after one frame's pull.
+  JPropertyEditor* Row(const char* name) {
+    auto* row = Find<JPropertyEditor>(name, Find("dynamicwidgets", inspector_));
+    if (row) row->PreRender();
+    return row;
+  }
+
+  JFileServer* files_ = nullptr;
+  JObject* editor_ = nullptr;
+  JObjectTree* tree_ = nullptr;
+  JObjectInspector* inspector_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(EditorFileTest, ATreeSelectionShowsItsMembersInTheInspector) {
+  ASSERT_STREQ(tree_->GetRootPath(), "demo_page");
+  ClickNode("demo_page");
+  ClickNode("greeting");
+  auto* greeting = Find<JLabel>("greeting", editor_);
+  ASSERT_EQ(inspector_->GetObject(), greeting);
+  JPropertyEditor* text = Row("Text_string");
+  ASSERT_NE(text, nullptr);
+  EXPECT_STREQ(text->GetOutVal(), "Hello");
+  auto* box = Find<JWidget>("box", text);
+  ASSERT_NE(box, nullptr);
+  EXPECT_STREQ(box->GetText(), "Hello") << "the row's edit box shows it";
+  EXPECT_NE(Row("MarginX_int"), nullptr) << "the label's own block";
+  EXPECT_NE(Row("Extents_Frame"), nullptr) << "the widget's block";
+  // Typed into the row's edit box and confirmed: the page's label changes.
+  box->SetText("Bye");
+  box->Emit("Text");
+  EXPECT_STREQ(greeting->GetText(), "Bye");
+}
+
+TEST_F(EditorFileTest, DraggingAGizmoMovesTheWidgetAndTheInspectorFollows) {
+  auto* ok = Find<JWidget>("ok", editor_);
+  ASSERT_NE(ok, nullptr);
+  ASSERT_NE(Find("ok_widget_editor", Find<JBoundsEditor>("gizmos", editor_)), nullptr);
+  Mouse(kMouseDown, 20, 72);  // on the button's left edge
+  Mouse(kMouseMove, 20, 75);
+  Mouse(kMouseMove, 50, 95);
+  Mouse(kMouseUp, 50, 95);
+  EXPECT_EQ(ok->GetAbsoluteExtents(), (Rect{50, 80, 80, 24}));
+  ClickNode("demo_page");
+  ClickNode("ok");
+  ASSERT_EQ(inspector_->GetObject(), ok);
+  JPropertyEditor* extents = Row("Extents_Frame");
+  ASSERT_NE(extents, nullptr);
+  EXPECT_STREQ(extents->GetOutVal(), "{ 50, 80, 80, 24 }");
+}
+
+TEST_F(EditorFileTest, TheSelectedPageSaves) {
+  TempFolder folder;
+  ScriptedDialogs dialogs;
+  dialogs.answer = platform::DialogAnswer::kAccepted;
+  dialogs.path_answer = folder.Native("page");
+  ClickNode("demo_page");
+  Find("save", editor_)->Emit("Unpress");
+  const std::string saved = folder.ReadFile("page.tjml");
+  EXPECT_NE(saved.find("\"greeting\""), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\"route\""), std::string::npos);
+  EXPECT_EQ(saved.find("\"tree\""), std::string::npos) << "the page alone";
+}

@@ -1,0 +1,323 @@
+#include "tools/tree/object_tree.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <vector>
+
+#include "core/base/log.h"
+#include "core/files/stream.h"
+#include "core/interfaces/draw_interface.h"
+#include "core/interfaces/persist_interface.h"
+#include "core/interfaces/window_interface.h"
+#include "core/members/value_types.h"
+#include "core/objects/class_registry.h"
+#include "platform/window/virtual_keys.h"
+#include "scene/widgets/pixels.h"
+#include "tools/dialogs/common_dialogs.h"
+#include "tools/inspector/object_ref_member.h"
+#include "window/widgets/widget_drawing.h"
+
+namespace {
+
+constexpr int32_t kLeafFrame = 11;
+constexpr int32_t kParentFrame = 12;
+constexpr int32_t kSelectedFrame = 13;
+constexpr int32_t kOnPathFrame = 14;
+constexpr float kMarkerInset = 10.0f;  // the right part of a box kept for the markers
+
+Vec2 Centre(const Rect& r) { return {r.Left + r.Width * 0.5f, r.Top + r.Height * 0.5f}; }
+
+// Writes the bytes to a temporary file beside the path and renames it over the path.
+bool WriteReplacing(const std::filesystem::path& path, const uint8_t* bytes, int32_t count) {
+  std::filesystem::path temporary = path;
+  temporary += ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes), count);
+    out.close();
+    if (!out) {
+      std::error_code ignored;
+      std::filesystem::remove(temporary, ignored);
+      return false;
+    }
+  }
+  std::error_code error;
+  std::filesystem::rename(temporary, path, error);
+  if (error) std::filesystem::remove(temporary, error);
+  return !error;
+}
+
+}  // namespace
+
+JObjectTree::JObjectTree() { SetExtents({0.0f, 0.0f, 1600.0f, 1200.0f}); }
+
+void JObjectTree::Describe(ClassInfo& info) {
+  info.SetBaseClassName("widget");
+  BindStringAccessor(info, "RootPath", &JObjectTree::GetRootPath, &JObjectTree::SetRootPath);
+  BindVec2Accessor(info, "DefaultRootPos", &JObjectTree::GetDefaultRootPos, &JObjectTree::SetDefaultRootPos);
+  BindVec2(info, "NodeCaptionPos", &JObjectTree::node_caption_pos_);
+  BindDword(info, "ConnectColor", &JObjectTree::connect_color_);
+  BindFloat(info, "NodeHeight", &JObjectTree::node_height_);
+  BindObjectRef<JObjectTree>(info, "Selected", &JObjectTree::GetSelected, &JObjectTree::Select);
+  BindFloat(info, "NodeWidth", &JObjectTree::node_width_);
+  BindDword(info, "InsColor", &JObjectTree::ins_color_);
+  BindMethod(info, "SaveSelected", &JObjectTree::SaveMethod);
+  BindMethod(info, "LoadAsChild", &JObjectTree::LoadAsChild);
+}
+
+const char* JObjectTree::GetRootPath() const {
+  const JObject* root = root_.Get();
+  return root ? root->GetName() : "";
+}
+
+void JObjectTree::SetRootPath(const char* text) {
+  if (!text || !*text) return;
+  JObject* found = ClassRegistry::Instance().FindObject(text, nullptr, this);
+  if (!found) return;
+  root_.Set(found);
+  root_pos_ = default_root_pos_;
+}
+
+void JObjectTree::SetDefaultRootPos(const Vec2& pos) {
+  default_root_pos_ = pos;
+  root_pos_ = pos;
+}
+
+void JObjectTree::Select(JObject* object) {
+  if (!object) return;
+  selected_.Set(object);
+  Emit("Selected");
+}
+
+void JObjectTree::VisitNodes(const Visitor& visitor) const {
+  JObject* root = root_.Get();
+  if (!root) return;
+  JObject* selected = selected_.Get();
+  std::vector<int32_t> path;
+  for (JObject* node = selected; node && node != root && node->GetParent(); node = node->GetParent()) {
+    path.insert(path.begin(), node->GetIndex());
+  }
+  if (selected) path.push_back(0);
+  const float w = node_width_, h = node_height_;
+  float x = root_pos_.x, y = root_pos_.y;
+  if (visitor(root, {x, y, w, h}, selected != nullptr)) return;
+  JObject* current = root;
+  for (const int32_t index : path) {
+    const int32_t n = current->NumChildren();
+    if (index >= n) return;
+    x += w;
+    const float top = y - static_cast<float>(n) * h / 2.0f + h / 2.0f;
+    for (int32_t i = 0; i < n; ++i) {
+      const bool on_path = i == index && current != selected;
+      if (visitor(current->GetChild(i), {x, top + static_cast<float>(i) * h, w, h}, on_path)) return;
+    }
+    current = current->GetChild(index);
+    y = top + static_cast<float>(index) * h;
+  }
+}
+
+JObject* JObjectTree::NodeAt(const Vec2& point, Rect* box) const {
+  JObject* found = nullptr;
+  VisitNodes([&](JObject* node, const Rect& r, bool) {
+    if (!r.Contains(point.x, point.y)) return false;
+    found = node;
+    if (box) *box = r;
+    return true;
+  });
+  return found;
+}
+
+void JObjectTree::DrawNode(JObject* node, const Rect& box, bool on_path) {
+  DrawInterface* draw = g_draw_interface;
+  if (!pack_loaded_) {
+    pack_ = draw->LoadSpritePack("button", nullptr, false);
+    pack_loaded_ = true;
+  }
+  const int32_t n = node->NumChildren();
+  const int32_t frame = n == 0 ? kLeafFrame : on_path ? kOnPathFrame : kParentFrame;
+  if (n > 0) {
+    draw->FillRect({box.Right() - kMarkerInset, box.Top + 3.0f, on_path ? 10.0f : 4.0f, 8.0f}, connect_color_);
+    if (on_path) {
+      const float span = static_cast<float>(n - 1) * node_height_;
+      draw->FillRect({box.Right() - 2.0f, box.Top + box.Height / 2.0f - span / 2.0f, 2.0f, span}, connect_color_);
+    }
+  }
+  const Vec2 mouse = g_window_interface ? g_window_interface->GetMousePos() : Vec2{-1e9f, -1e9f};
+  const bool hover = box.Contains(mouse.x, mouse.y);
+  const uint32_t bg = hover ? HoverBgColor() : BgColor();
+  const uint32_t fg = hover ? HoverFgColor() : FgColor();
+  draw->DrawSpriteAt(box.Left, box.Top, pack_, frame, bg, 0.0f, false);
+  if (node == selected_.Get()) draw->DrawSpriteAt(box.Left, box.Top, pack_, kSelectedFrame, fg, 0.0f, false);
+  draw->Flush();
+  const float height = static_cast<float>(GetFontHeight());
+  const int32_t x = TruncateToInt(box.Left + node_caption_pos_.x), y = TruncateToInt(box.Top + node_caption_pos_.y);
+  const bool clip = draw->GetTextWidth(GetFontId(), node->GetName(), height, -1, 0) > box.Width - kMarkerInset;
+  ViewportScope narrowed(clip, {box.Left, box.Top, box.Width - kMarkerInset, box.Height});
+  draw->DrawText(x, y, GetFontId(), node->GetName(), FgColor(), height, -1, 0);
+}
+
+void JObjectTree::Draw() {
+  if (!g_draw_interface) return;
+  VisitNodes([this](JObject* node, const Rect& box, bool on_path) {
+    DrawNode(node, box, on_path);
+    return false;
+  });
+  if (JObject* dragged = dragged_.Get()) {
+    const Vec2 mouse = g_window_interface ? g_window_interface->GetMousePos() : Vec2{};
+    DrawNode(dragged, {mouse.x - grab_offset_.x, mouse.y - grab_offset_.y, node_width_, node_height_}, false);
+    if (drop_valid_) g_draw_interface->FillRect(marker_, ins_color_);
+  }
+  g_draw_interface->Flush();
+}
+
+void JObjectTree::OnMouse(MouseEvent* event) {
+  if (!event) return;
+  JObject* node = NodeAt({static_cast<float>(event->x), static_cast<float>(event->y)});
+  if (!node) return;
+  if (event->type == kMouseDown && event->button == kMouseLeft) Select(node);
+  event->handled = true;
+}
+
+void JObjectTree::OnKey(KeyEvent* event) {
+  if (!event || event->type != kKeyDown || event->virtual_key != platform::kVkDelete) return;
+  DeleteSelected();
+  event->handled = true;
+}
+
+bool JObjectTree::DeleteSelected() {
+  JObject* selected = selected_.Get();
+  JObject* parent = selected ? selected->GetParent() : nullptr;
+  if (!parent) return false;
+  // Never the tree itself or what holds it: its own key handler is running.
+  if (selected == this || IsDescendantOf(selected)) return false;
+  const int32_t index = selected->GetIndex();
+  parent->RemoveChild(selected);
+  const int32_t n = parent->NumChildren();
+  selected_.Set(n == 0 ? parent : parent->GetChild(index < n ? index : n - 1));
+  return true;
+}
+
+bool JObjectTree::DropTarget(const Vec2& point, JObject*& target, bool& as_child, Rect& marker) const {
+  Rect box;
+  target = NodeAt(point, &box);
+  JObject* dragged = dragged_.Get();
+  if (!target || !dragged) return false;
+  as_child = point.x > Centre(box).x;
+  marker = as_child ? Rect{box.Right() - kMarkerInset, box.Top, kMarkerInset, box.Height}
+                    : Rect{box.Left, box.Bottom(), box.Width - kMarkerInset, 4.0f};
+  // Following a node needs its parent, and the root's parent lies outside what is shown.
+  if (!as_child && (!target->GetParent() || target == root_.Get())) return false;
+  if (copy_) return true;
+  return target != dragged && !target->IsDescendantOf(dragged);
+}
+
+void JObjectTree::Drop(JObject* target, bool as_child) {
+  JObject* dragged = dragged_.Get();
+  if (!dragged || !target) return;
+  KeepAlive hold(dragged);
+  JObject* moving = dragged;
+  if (copy_) {
+    moving = ClassRegistry::Instance().Clone(dragged, nullptr, dragged->GetName());
+    if (!moving) return;
+  } else if (JObject* parent = dragged->GetParent()) {
+    parent->RemoveChild(dragged);
+  }
+  if (as_child) {
+    target->AddChild(moving);
+  } else {
+    target->GetParent()->AddChild(moving, target->GetIndex() + 1);
+  }
+}
+
+void JObjectTree::OnDrag(DragState* drag) {
+  if (!drag) return;
+  const Vec2 point = drag->current;
+  if (drag->button == kMouseMiddle) {
+    if (drag->state == kDragStart && IsDraggable() && NodeAt(point)) {
+      drag->source = this;
+    } else if (drag->state == kDragging && drag->source.Get() == this) {
+      root_pos_ += drag->current - drag->previous;
+    }
+    return;
+  }
+  if (drag->button != kMouseRight) return;
+  if (drag->state == kDragStart) {
+    Rect box;
+    JObject* node = NodeAt(point, &box);
+    if (!node) return;
+    drag->owner = this;
+    dragged_.Set(node);
+    grab_offset_ = {point.x - box.Left, point.y - box.Top};
+    copy_ = KeyHeld(platform::kVkControl);
+    drop_valid_ = false;
+    drag->handled = true;
+    return;
+  }
+  if (drag->owner.Get() != this) return;
+  JObject* target = nullptr;
+  bool as_child = false;
+  drop_valid_ = DropTarget(point, target, as_child, marker_);
+  if (drag->state == kDragDrop) {
+    if (drop_valid_) Drop(target, as_child);
+    dragged_.Set(nullptr);
+    drop_valid_ = false;
+  }
+  drag->handled = true;
+}
+
+bool JObjectTree::SaveSelected() {
+  if (!selected_.Get()) return false;
+  FileDialog dialog;
+  dialog.SetDefaultExtension("tjml");
+  if (!dialog.Save()) return false;
+  return SaveSelectedTo(dialog.FileName().c_str());
+}
+
+bool JObjectTree::SaveSelectedTo(const char* path_text) {
+  JObject* selected = selected_.Get();
+  if (!selected || !path_text || !*path_text || !g_persist_interface) return false;
+  const std::filesystem::path path(path_text);
+  std::error_code error;
+  if (std::filesystem::exists(path, error)) {
+    std::filesystem::path backup = path;
+    backup += ".bak";
+    std::filesystem::copy_file(path, backup, std::filesystem::copy_options::overwrite_existing, error);
+    if (error) {
+      LogError("Could not back up <%s> before saving over it: not saved", path_text);
+      return false;
+    }
+  }
+  MemOutStream out(8192);
+  const bool written = g_persist_interface->Save(selected, out, ObjectFileKind::Jml) && (out.Flush(), true) &&
+                       WriteReplacing(path, out.Block(), out.Used());
+  if (!written) LogError("Could not save <%s> to <%s>", selected->GetName(), path_text);
+  return written;
+}
+
+void JObjectTree::LoadAsChild() {
+  JObject* selected = selected_.Get();
+  if (!selected || !g_persist_interface) return;
+  FileDialog dialog;
+  dialog.SetDefaultExtension("tjml");
+  dialog.AddFilter("Script Files", "*.tjml");
+  if (!dialog.Open()) return;
+  JObject* loaded = g_persist_interface->Load(dialog.FileName().c_str(), nullptr);
+  if (!loaded) {
+    LogError("Could not load script from file: %s", dialog.FileName().c_str());
+    return;
+  }
+  if (JObject* still = selected_.Get()) {
+    still->AddChild(loaded);
+  } else {
+    loaded->AddRef();
+    loaded->Release();
+  }
+}
+
+void JObjectFrontEnd::Describe(ClassInfo& info) {
+  info.SetBaseClassName("widget");
+  BindStringAccessor(info, "ObjectName", &JObjectFrontEnd::GetObjectName, nullptr);
+  BindStringAccessor(info, "ObjectClass", &JObjectFrontEnd::GetObjectClass, nullptr);
+}

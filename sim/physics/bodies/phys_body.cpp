@@ -1,0 +1,166 @@
+#include "sim/physics/bodies/phys_body.h"
+
+#include "core/interfaces/draw_interface.h"
+#include "core/interfaces/model_interface.h"
+#include "core/members/value_types.h"
+#include "core/members/value_types_3d.h"
+#include "sim/physics/server/ode_convert.h"
+#include "sim/physics/server/physics_server.h"
+
+namespace {
+
+enum BodyRefusal : uint32_t { kBadMass = 1, kOffCentre = 2, kNotFinite = 4 };
+
+}  // namespace
+
+PhysBody::~PhysBody() { ReleaseWorldObject(); }
+
+void PhysBody::Describe(ClassInfo& info) {
+  info.SetBaseClassName("physentity");
+  BindVec3(info, "Velocity", &PhysBody::velocity);
+  BindVec3(info, "AngVelocity", &PhysBody::ang_velocity);
+  BindFloat(info, "Mass", &PhysBody::mass);
+  BindMat3Accessor(info, "Inertia", &PhysBody::GetInertia, &PhysBody::SetInertia);
+  BindVec3Accessor(info, "Position", &PhysBody::GetPosition, &PhysBody::SetPosition);
+  BindVec3(info, "Force", &PhysBody::force);
+  BindVec3(info, "Torque", &PhysBody::torque);
+  BindStringAccessor(info, "HostBone", &PhysBody::GetHostBone, &PhysBody::SetHostBone);
+  BindMat4(info, "OffsetTM", &PhysBody::offset_tm);
+  BindBool(info, "AutoDisable", &PhysBody::auto_disable);
+}
+
+void PhysBody::SetPosition(const Vec3& position) {
+  transform_.m[3][0] = position.x;
+  transform_.m[3][1] = position.y;
+  transform_.m[3][2] = position.z;
+}
+
+void PhysBody::Init() {
+  ModelInterface* models = g_model_interface;
+  if (!models) return;
+  if (model_inst_id_ != -1 && bone_ == -1) bone_ = FindPoseBone(model_inst_id_, host_bone_.c_str());
+  Mat4 bone;
+  if (models->GetBoneWorld(model_inst_id_, bone_, &bone)) transform_ = bone;
+  Mat3 rotation;
+  Vec3 translation;
+  transform_.Decompose(host_scale_, rotation, translation);
+}
+
+void PhysBody::Create() {
+  PhysicsServer* server = PhysicsServer::Current();
+  if (!server || !server->IsOpen()) return;
+  ReleaseWorldObject();
+  body_ = dBodyCreate(server->World());
+  dBodySetAutoDisableFlag(body_, auto_disable ? 1 : 0);
+  server->TrackWorldObject(this);
+}
+
+void PhysBody::ReleaseWorldObject() {
+  if (!body_) return;
+  dBodyDestroy(body_);  // its geometries stay, no longer attached
+  body_ = nullptr;
+  if (PhysicsServer* server = PhysicsServer::Current()) server->UntrackWorldObject(this);
+}
+
+void PhysBody::Sync(bool pull) {
+  if (!body_) return;
+  const float s = CurrentWorldScale();
+  if (pull) {
+    Pull(s);
+  } else {
+    Push(s);
+  }
+}
+
+void PhysBody::Push(float s) {
+  if (IsEnabled()) {
+    dBodyEnable(body_);
+  } else {
+    dBodyDisable(body_);
+  }
+  dMass record;
+  dMassSetParameters(&record, mass, 0.0, 0.0, 0.0, inertia.m[0][0] * s, inertia.m[1][1] * s, inertia.m[2][2] * s,
+                     inertia.m[0][1] * s, inertia.m[0][2] * s, inertia.m[1][2] * s);
+  own_mass_valid_ = SendMass(record);
+  geom_masses_ = 0;
+  const Vec3 world_force = force * s, world_velocity = velocity * s, world_spin = ang_velocity / s;
+  if (IsFinite(world_force) && IsFinite(torque) && IsFinite(world_velocity) && IsFinite(world_spin)) {
+    dBodySetForce(body_, world_force.x, world_force.y, world_force.z);
+    dBodySetTorque(body_, torque.x, torque.y, torque.z);
+    dBodySetAngularVel(body_, world_spin.x, world_spin.y, world_spin.z);
+    dBodySetLinearVel(body_, world_velocity.x, world_velocity.y, world_velocity.z);
+  } else {
+    Refuse(kNotFinite, "its force, torque or velocities are not finite numbers; they are not sent");
+  }
+  Mat4 bone;
+  if (g_model_interface && g_model_interface->GetBoneWorld(model_inst_id_, bone_, &bone)) transform_ = bone;
+  Mat3 rotation;
+  Vec3 translation;
+  transform_.Decompose(host_scale_, rotation, translation);
+  const Vec3 position = translation * s;
+  if (IsFinite(position) && IsFinite(rotation)) {
+    dQuaternion q;
+    QuaternionToOde(rotation, q);
+    dBodySetPosition(body_, position.x, position.y, position.z);
+    dBodySetQuaternion(body_, q);
+  } else {
+    Refuse(kNotFinite, "its transform is not finite; it is not sent");
+  }
+}
+
+void PhysBody::Pull(float s) {
+  // Judged once the geometries have added theirs: only the mass the world ended with counts.
+  if (geom_masses_ == 0 && !own_mass_valid_) {
+    Refuse(kBadMass, "its mass is refused: not positive, not finite, or its inertia not positive definite");
+  }
+  if (geom_masses_ > 0 && !IsCentred(mass_record_)) {
+    Refuse(kOffCentre, "its centre of mass lies off the body's origin; the mass is moved back to the origin");
+  }
+  JObject::SetEnabled(dBodyIsEnabled(body_) != 0);
+  velocity = FromOde(dBodyGetLinearVel(body_)) / s;
+  force = FromOde(dBodyGetForce(body_)) / s;
+  torque = FromOde(dBodyGetTorque(body_));
+  ang_velocity = FromOde(dBodyGetAngularVel(body_)) * s;
+  transform_ = Mat4::Compose(host_scale_, RotationFromOde(dBodyGetQuaternion(body_)), FromOde(dBodyGetPosition(body_)) / s);
+  if (bone_ >= 0 && g_model_interface) g_model_interface->SetBoneMatrix(model_inst_id_, bone_, transform_, false);
+}
+
+void PhysBody::AddGeomMass(const dMass& geom_mass) {
+  if (!body_) return;
+  if (geom_masses_ == 0) {
+    mass_record_ = geom_mass;
+  } else {
+    dMassAdd(&mass_record_, &geom_mass);
+  }
+  ++geom_masses_;
+  SendMass(mass_record_);
+}
+
+bool PhysBody::SendMass(const dMass& record) {
+  if (!IsValidMass(record)) return false;
+  if (IsCentred(record)) {
+    dBodySetMass(body_, &record);
+    return true;
+  }
+  dMass centred = record;
+  dMassTranslate(&centred, -centred.c[0], -centred.c[1], -centred.c[2]);
+  centred.c[0] = centred.c[1] = centred.c[2] = 0.0;
+  if (!IsValidMass(centred)) return false;
+  dBodySetMass(body_, &centred);
+  return true;
+}
+
+void PhysBody::RenderBounds() {
+  DrawInterface* draw = g_draw_interface;
+  if (!draw) return;
+  draw->SetTransform(Mat4::Identity());
+  draw->SetZTest(false);
+  const Vec3 origin = transform_.Translation();
+  draw->DrawSphere(origin, 0.15f, 0, IsEnabled() ? 0x50ff7777u : 0x50777777u, 16);
+  const uint32_t colors[3] = {0x77ff0000u, 0x7700ff00u, 0x770000ffu};
+  for (int32_t i = 0; i < 3; ++i) {
+    Vec3 axis = transform_.Row(i);
+    axis.Normalize();
+    draw->DrawLine3D(origin, origin + axis * 0.3f, colors[i], colors[i]);
+  }
+}

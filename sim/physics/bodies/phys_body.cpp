@@ -1,5 +1,7 @@
 #include "sim/physics/bodies/phys_body.h"
 
+#include <algorithm>
+
 #include "core/interfaces/draw_interface.h"
 #include "core/interfaces/model_interface.h"
 #include "core/members/value_types.h"
@@ -78,9 +80,12 @@ void PhysBody::Push(float s) {
   } else {
     dBodyDisable(body_);
   }
-  dMass record;
-  dMassSetParameters(&record, mass, 0.0, 0.0, 0.0, inertia.m[0][0] * s, inertia.m[1][1] * s, inertia.m[2][2] * s,
-                     inertia.m[0][1] * s, inertia.m[0][2] * s, inertia.m[1][2] * s);
+  dMass record;  // filled in place: dMassSetParameters would print its own complaint
+  dMassSetZero(&record);
+  record.mass = mass;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) record.I[i * 4 + j] = inertia.m[std::min(i, j)][std::max(i, j)] * s;  // symmetric
+  }
   own_mass_valid_ = SendMass(record);
   geom_masses_ = 0;
   const Vec3 world_force = force * s, world_velocity = velocity * s, world_spin = ang_velocity / s;

@@ -19,7 +19,8 @@ void PhysEntity::Refuse(uint32_t cause, const char* what) {
   refused_ |= cause;
   InlineString path;
   GetFullPath(path);
-  LogError("%s <%s>: %s", GetClassName(), path.c_str(), what);
+  const ClassInfo* info = GetClassInfo();
+  LogError("%s <%s>: %s", info ? info->RegisteredName().c_str() : GetClassName(), path.c_str(), what);
 }
 
 void PhysMaterial::Describe(ClassInfo& info) {

@@ -30,6 +30,7 @@ class PhysEntity : public JObject {
  protected:
   // Logs "<class> <path>: <what>" as an error the first time this cause is met.
   void Refuse(uint32_t cause, const char* what);
+  bool WasRefused(uint32_t cause) const { return (refused_ & cause) != 0; }
 
   int32_t model_inst_id_ = -1;  // the pose of the model instance the entity belongs to
 

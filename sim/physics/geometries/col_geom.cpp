@@ -164,7 +164,7 @@ void ColGeom::Push() {
 void ColGeom::AddMassToBody(PhysBody& body, const Vec3& offset, const Mat3& rotation) {
   dMass m;
   if (!ComputeMass(m) || !IsValidMass(m)) {
-    Refuse(kNoMass, "adds no mass to its body (a density or size of 0); it adds none");
+    if (!WasRefused(kBadSize)) Refuse(kNoMass, "adds no mass to its body (a density or size of 0); it adds none");
     return;
   }
   if (!IsNearZero(offset.x) || !IsNearZero(offset.y) || !IsNearZero(offset.z)) {

@@ -202,6 +202,7 @@ dGeomID ColMesh::CreateShape(dSpaceID space) {
   dGeomID geom = dCreateTriMesh(space, data_, nullptr, nullptr, nullptr);
   has_mass_ = Positive(Density(), {1.0f});
   if (has_mass_) {
+    const QuietOde quiet;  // a mesh that holds no volume has no mass: judged below
     dMassSetTrimesh(&mass_, Density(), geom);
     has_mass_ = IsValidMass(mass_);
   }

@@ -1,10 +1,15 @@
 #include "sim/physics/server/ode_convert.h"
 
 #include <cfloat>
+#include <cstdarg>
 
 namespace {
 constexpr double kOdeEpsilon = DBL_EPSILON;  // ODE's dEpsilon in double precision
+void DropMessage(int, const char*, va_list) {}
 }  // namespace
+
+QuietOde::QuietOde() : previous_(dGetMessageHandler()) { dSetMessageHandler(&DropMessage); }
+QuietOde::~QuietOde() { dSetMessageHandler(previous_); }
 
 bool IsFinite(const Mat3& m) {
   for (const auto& row : m.m) {
@@ -48,6 +53,7 @@ bool IsValidMass(const dMass& mass) {
       if (!std::isfinite(mass.I[i * 4 + j])) return false;
     }
   }
+  const QuietOde quiet;  // the caller says what was refused
   return dMassCheck(&mass) != 0;  // the inertia, and the inertia about the centre, positive definite
 }
 

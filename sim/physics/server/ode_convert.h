@@ -27,5 +27,18 @@ void QuaternionToOde(const Mat3& r, dQuaternion out);
 // A mass ODE accepts: finite, a positive mass, and dMassCheck's positive definite inertia
 // (also about the centre).
 bool IsValidMass(const dMass& mass);
+// While it lives, ODE's informational messages are dropped: for calls whose complaints the
+// caller checks and reports itself.
+class QuietOde {
+ public:
+  QuietOde();
+  ~QuietOde();
+  QuietOde(const QuietOde&) = delete;
+  QuietOde& operator=(const QuietOde&) = delete;
+
+ private:
+  dMessageFunction* previous_;
+};
+
 // True when the centre lies at the origin within ODE's epsilon, as dBodySetMass demands.
 bool IsCentred(const dMass& mass);

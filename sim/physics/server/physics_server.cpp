@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cmath>
+#include <set>
 #include <string>
 
 #include "core/base/log.h"
@@ -36,7 +37,8 @@ constexpr int32_t kOdeQuickStepIterations = 20;  // ODE's own default
 void OdeMessage(int number, const char* format, va_list arguments) {
   char text[512];
   std::vsnprintf(text, sizeof text, format, arguments);
-  LogWarning("ODE message %d: %s", number, text);
+  static std::set<std::string> told;  // each message once
+  if (told.insert(text).second) LogWarning("ODE message %d: %s", number, text);
 }
 
 const Mat4& StaticIdentity() {
@@ -271,8 +273,11 @@ int32_t PhysicsServer::Instantiate(int32_t pose) {
   }
   JModel* model = g_model_interface ? g_model_interface->GetPoseModel(pose) : nullptr;
   if (!model) return -1;
+  const int32_t index = NumObjects();
   auto* object = new PhysObject;
   object->SetPose(pose);
+  object->SetName((std::string(model->GetName()) + "_physobj" + std::to_string(index)).c_str());
+  AddChild(object);  // first, so that what its parts log names them by their whole path
   // Every physics entity of the model's tree is copied with its subtree; templates keep them
   // as leaves.
   auto copy_entities = [&](auto& self, JObject* node) -> void {
@@ -291,9 +296,6 @@ int32_t PhysicsServer::Instantiate(int32_t pose) {
     for (int32_t i = 0; i < node->NumChildren(); ++i) self(self, node->GetChild(i));
   };
   copy_entities(copy_entities, model);
-  const int32_t index = NumObjects();
-  AddChild(object);
-  object->SetName((std::string(model->GetName()) + "_physobj" + std::to_string(index)).c_str());
   return ListObject(object);
 }
 

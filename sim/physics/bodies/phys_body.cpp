@@ -53,6 +53,8 @@ void PhysBody::Create() {
   if (!server || !server->IsOpen()) return;
   ReleaseWorldObject();
   body_ = dBodyCreate(server->World());
+  mass_sent_ = false;
+  pulled_ = {};
   dBodySetAutoDisableFlag(body_, auto_disable ? 1 : 0);
   server->TrackWorldObject(this);
 }
@@ -75,21 +77,19 @@ void PhysBody::Sync(bool pull) {
 }
 
 void PhysBody::Push(float s) {
-  if (IsEnabled()) {
-    dBodyEnable(body_);
-  } else {
-    dBodyDisable(body_);
-  }
-  dMass record;  // filled in place: dMassSetParameters would print its own complaint
-  dMassSetZero(&record);
-  record.mass = mass;
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) record.I[i * 4 + j] = inertia.m[std::min(i, j)][std::max(i, j)] * s;  // symmetric
-  }
-  own_mass_valid_ = SendMass(record);
-  geom_masses_ = 0;
+  // Only a change is sent: enabling an awake body would restart its count towards rest, and
+  // a body pushed every frame would then never come to rest.
+  const bool awake = dBodyIsEnabled(body_) != 0;
+  if (IsEnabled() && !awake) dBodyEnable(body_);
+  if (!IsEnabled() && awake) dBodyDisable(body_);
+  geom_masses_ = 0;  // the body's own mass, unless its geometries add theirs (EndPush)
+  // What still reads as it was pulled is what the world holds already, in double precision:
+  // only values changed since are sent, so the round trip through floats adds no noise.
+  const bool moved = !pulled_ || !(force == pulled_.force && torque == pulled_.torque &&
+                                   velocity == pulled_.velocity && ang_velocity == pulled_.ang_velocity);
   const Vec3 world_force = force * s, world_velocity = velocity * s, world_spin = ang_velocity / s;
-  if (IsFinite(world_force) && IsFinite(torque) && IsFinite(world_velocity) && IsFinite(world_spin)) {
+  if (!moved) {
+  } else if (IsFinite(world_force) && IsFinite(torque) && IsFinite(world_velocity) && IsFinite(world_spin)) {
     dBodySetForce(body_, world_force.x, world_force.y, world_force.z);
     dBodySetTorque(body_, torque.x, torque.y, torque.z);
     dBodySetAngularVel(body_, world_spin.x, world_spin.y, world_spin.z);
@@ -99,6 +99,7 @@ void PhysBody::Push(float s) {
   }
   Mat4 bone;
   if (g_model_interface && g_model_interface->GetBoneWorld(model_inst_id_, bone_, &bone)) transform_ = bone;
+  if (pulled_ && transform_ == pulled_.transform) return;
   Mat3 rotation;
   Vec3 translation;
   transform_.Decompose(host_scale_, rotation, translation);
@@ -114,20 +115,25 @@ void PhysBody::Push(float s) {
 }
 
 void PhysBody::Pull(float s) {
-  // Judged once the geometries have added theirs: only the mass the world ended with counts.
-  if (geom_masses_ == 0 && !own_mass_valid_) {
-    Refuse(kBadMass, "its mass is refused: not positive, not finite, or its inertia not positive definite");
-  }
-  if (geom_masses_ > 0 && !IsCentred(mass_record_)) {
-    Refuse(kOffCentre, "its centre of mass lies off the body's origin; the mass is moved back to the origin");
-  }
   JObject::SetEnabled(dBodyIsEnabled(body_) != 0);
   velocity = FromOde(dBodyGetLinearVel(body_)) / s;
   force = FromOde(dBodyGetForce(body_)) / s;
   torque = FromOde(dBodyGetTorque(body_));
   ang_velocity = FromOde(dBodyGetAngularVel(body_)) * s;
-  transform_ = Mat4::Compose(host_scale_, RotationFromOde(dBodyGetQuaternion(body_)), FromOde(dBodyGetPosition(body_)) / s);
-  if (bone_ >= 0 && g_model_interface) g_model_interface->SetBoneMatrix(model_inst_id_, bone_, transform_, false);
+  const dReal* position = dBodyGetPosition(body_);
+  const dReal* q = dBodyGetQuaternion(body_);
+  // A body at rest keeps its pose: its bone needs no new matrix.
+  const bool still = pulled_ && transform_ == pulled_.transform && host_scale_ == pulled_.host_scale &&
+                     std::equal(position, position + 3, pulled_.position) && std::equal(q, q + 4, pulled_.q);
+  if (!still) {
+    transform_ = Mat4::Compose(host_scale_, RotationFromOde(q), FromOde(position) / s);
+    if (bone_ >= 0 && g_model_interface) {
+      g_model_interface->SetBoneMatrix(model_inst_id_, bone_, transform_, false);
+      g_model_interface->GetBoneWorld(model_inst_id_, bone_, &transform_);  // as the next push reads it
+    }
+  }
+  pulled_ = {true, velocity, ang_velocity, force, torque, transform_, host_scale_,
+             {position[0], position[1], position[2]}, {q[0], q[1], q[2], q[3]}};
 }
 
 void PhysBody::AddGeomMass(const dMass& geom_mass) {
@@ -138,21 +144,36 @@ void PhysBody::AddGeomMass(const dMass& geom_mass) {
     dMassAdd(&mass_record_, &geom_mass);
   }
   ++geom_masses_;
-  SendMass(mass_record_);
 }
 
-bool PhysBody::SendMass(const dMass& record) {
-  if (!IsValidMass(record)) return false;
-  if (IsCentred(record)) {
-    dBodySetMass(body_, &record);
-    return true;
+void PhysBody::EndPush() {
+  if (!body_) return;
+  if (geom_masses_ == 0) {
+    dMassSetZero(&mass_record_);  // filled in place: dMassSetParameters would print its own complaint
+    mass_record_.mass = mass;
+    const float s = CurrentWorldScale();
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) mass_record_.I[i * 4 + j] = inertia.m[std::min(i, j)][std::max(i, j)] * s;
+    }
   }
-  dMass centred = record;
+  // The world takes the mass once the geometries have added theirs, and only when it changed:
+  // setting a mass inverts the inertia, the dearest part of a push.
+  if (mass_sent_ && SameMass(mass_record_, sent_record_)) return;
+  mass_sent_ = true;
+  sent_record_ = mass_record_;
+  if (!IsValidMass(mass_record_)) {
+    Refuse(kBadMass, "its mass is refused: not positive, not finite, or its inertia not positive definite");
+    return;
+  }
+  if (IsCentred(mass_record_)) {
+    dBodySetMass(body_, &mass_record_);
+    return;
+  }
+  Refuse(kOffCentre, "its centre of mass lies off the body's origin; the mass is moved back to the origin");
+  dMass centred = mass_record_;
   dMassTranslate(&centred, -centred.c[0], -centred.c[1], -centred.c[2]);
   centred.c[0] = centred.c[1] = centred.c[2] = 0.0;
-  if (!IsValidMass(centred)) return false;
-  dBodySetMass(body_, &centred);
-  return true;
+  if (IsValidMass(centred)) dBodySetMass(body_, &centred);
 }
 
 void PhysBody::RenderBounds() {

@@ -1,6 +1,7 @@
 #pragma once
 // PhysBody: a rigid body of the world. At every push it sends its enabled state, its own mass
-// (replaced by the masses its geometries add right after it), force, torque and velocities,
+// (replaced by the masses its geometries add right after it; the world takes the result once
+// the push is done), force, torque and velocities,
 // and its transform, which follows its host bone of the model instance when there is one; at
 // every pull it reads them back and moves that bone. Lengths convert with the server's
 // WorldScale s: positions, linear velocities and forces times s going in, inertia times s,
@@ -30,9 +31,12 @@ class PhysBody : public PhysEntity {
   void Create() override;         // a new world body, while the server is open
   void ReleaseWorldObject() override;
 
-  // Replaces the body's mass record with the first geometry mass since the last push, adds
-  // the later ones, and gives the world the result.
+  // Replaces the body's mass record with the first geometry mass since the last push and adds
+  // the later ones.
   void AddGeomMass(const dMass& mass);
+  // Gives the world the mass record the push ended with, when it differs from the last one
+  // given: moved to the body's origin when its centre lies off it; refused when invalid.
+  void EndPush() override;
 
   dBodyID WorldBody() const { return body_; }
   const Mat4& Transform() const { return transform_; }
@@ -55,9 +59,6 @@ class PhysBody : public PhysEntity {
  private:
   void Push(float s);
   void Pull(float s);
-  // Gives the world the mass, moved to the origin when its centre is off it; false (nothing
-  // sent) for a mass the world would refuse.
-  bool SendMass(const dMass& record);
 
   InlineString host_bone_;
   dBodyID body_ = nullptr;
@@ -66,5 +67,17 @@ class PhysBody : public PhysEntity {
   Vec3 host_scale_{1.0f, 1.0f, 1.0f};
   dMass mass_record_{};
   int32_t geom_masses_ = 0;  // added since the last push
-  bool own_mass_valid_ = true;
+  struct Pulled {  // the values of the last pull
+    bool valid = false;
+    Vec3 velocity, ang_velocity, force, torque;
+    Mat4 transform;
+    Vec3 host_scale;
+    dReal position[3];  // the world's pose
+    dReal q[4];
+    explicit operator bool() const { return valid; }
+  };
+
+  Pulled pulled_;
+  dMass sent_record_{};  // what the world was last given
+  bool mass_sent_ = false;
 };

@@ -6,7 +6,8 @@
 // before the steps, Sync(true) pulls the results back after them. Create makes the entity's
 // world object; ReleaseWorldObject destroys it (also called by the server for every entity
 // still holding one when the server goes, so no world object outlives its world). None of the
-// four does anything here.
+// four does anything here; nor does EndPush, called for every entity holding a world object
+// once all have pushed.
 //
 // Input that ODE would abort on is refused instead: each cause is logged once per entity,
 // naming its class and path, and never again at later frames.
@@ -23,6 +24,7 @@ class PhysEntity : public JObject {
   virtual void Reserved() {}
   virtual void Create() {}
   virtual void ReleaseWorldObject() {}
+  virtual void EndPush() {}  // called once every entity has pushed, before the steps
 
   int32_t GetModelInstID() const { return model_inst_id_; }
   void SetModelInstID(int32_t pose) { model_inst_id_ = pose; }

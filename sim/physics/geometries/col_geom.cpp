@@ -1,5 +1,7 @@
 #include "sim/physics/geometries/col_geom.h"
 
+#include <cmath>
+
 #include "core/interfaces/draw_interface.h"
 #include "core/interfaces/model_interface.h"
 #include "core/members/value_types.h"
@@ -88,6 +90,8 @@ void ColGeom::Create() {
   if (!server || !server->IsOpen()) return;
   ReleaseWorldObject();
   geom_ = CreateShape(server->Space());
+  sent_ = {};
+  mass_ = {};
   if (!geom_) return;
   server->TrackWorldObject(this);
   if (PhysBody* body = HostBody(); body && body->WorldBody()) {
@@ -117,7 +121,7 @@ void ColGeom::Sync(bool pull) {
   }
   JObject::SetEnabled(dGeomIsEnabled(geom_) != 0);
   if (const PhysBody* body = HostBody()) {
-    world_ = Mat4::Multiply(offset_tm, body->Transform());
+    world_ = offset_tm == Mat4::Identity() ? body->Transform() : Mat4::Multiply(offset_tm, body->Transform());
   } else if (g_model_interface) {
     g_model_interface->GetBoneWorld(model_inst_id_, bone_, &world_);
   }
@@ -131,19 +135,28 @@ void ColGeom::Push() {
   }
   if (!IsPlaceable()) return;
   const float s = Scale();
-  Vec3 scale, t;
-  Mat3 r;
-  offset_tm.Decompose(scale, r, t);
-  const Vec3 offset = Vec3{t.x * scale.x, t.y * scale.y, t.z * scale.z} * s;
   PhysBody* body = HostBody();
   if (body && dGeomGetBody(geom_)) {
-    if (IsFinite(offset) && IsFinite(r)) {
-      dMatrix3 rotation;
-      RotationToOde(r, rotation);
-      dGeomSetOffsetPosition(geom_, offset.x, offset.y, offset.z);
-      dGeomSetOffsetRotation(geom_, rotation);
-      AddMassToBody(*body, offset, r);
+    // The offset is sent when it changed (ODE's own default is none).
+    if (!sent_.valid || !(offset_tm == sent_.offset_tm) || s != sent_.scale) {
+      Vec3 scale, t;
+      offset_tm.Decompose(scale, sent_.rotation, t);
+      sent_.offset = Vec3{t.x * scale.x, t.y * scale.y, t.z * scale.z} * s;
+      sent_.offset_tm = offset_tm;
+      sent_.scale = s;
+      sent_.valid = IsFinite(sent_.offset) && IsFinite(sent_.rotation);
+      const bool none = IsNearZero(sent_.offset.x) && IsNearZero(sent_.offset.y) && IsNearZero(sent_.offset.z) &&
+                        NearIdentity(sent_.rotation);
+      if (none) {
+        dGeomClearOffset(geom_);  // what ODE has without one: no pose of its own to work out
+      } else if (sent_.valid) {
+        dMatrix3 rotation;
+        RotationToOde(sent_.rotation, rotation);
+        dGeomSetOffsetPosition(geom_, sent_.offset.x, sent_.offset.y, sent_.offset.z);
+        dGeomSetOffsetRotation(geom_, rotation);
+      }
     }
+    if (sent_.valid) AddMassToBody(*body, sent_.offset, sent_.rotation);
   } else {
     // Offsets belong to geometries on a body; this one is placed in the world instead.
     const Mat4 placed = Mat4::Multiply(offset_tm, world_);
@@ -162,20 +175,33 @@ void ColGeom::Push() {
 }
 
 void ColGeom::AddMassToBody(PhysBody& body, const Vec3& offset, const Mat3& rotation) {
-  dMass m;
-  if (!ComputeMass(m) || !IsValidMass(m)) {
+  // The mass is worked out again only when what it is made of changed: ODE checks every mass
+  // it makes, which costs more than the rest of a push.
+  MassKey key{};
+  key.values[0] = Density();
+  key.values[1] = Scale();
+  key.count = MassInputs(key.values.data() + 2);
+  key.offset = offset;
+  key.rotation = rotation;
+  if (!mass_.valid || !(key == mass_.key)) {
+    mass_.key = key;
+    mass_.valid = true;
+    dMass& m = mass_.mass;
+    mass_.has_mass = ComputeMass(m) && m.mass > 0.0 && std::isfinite(m.mass);
+    if (mass_.has_mass && (!IsNearZero(offset.x) || !IsNearZero(offset.y) || !IsNearZero(offset.z))) {
+      dMassTranslate(&m, offset.x, offset.y, offset.z);
+    }
+    if (mass_.has_mass && !NearIdentity(rotation)) {
+      dMatrix3 r;
+      RotationToOde(rotation, r);
+      dMassRotate(&m, r);
+    }
+  }
+  if (!mass_.has_mass) {
     if (!WasRefused(kBadSize)) Refuse(kNoMass, "adds no mass to its body (a density or size of 0); it adds none");
     return;
   }
-  if (!IsNearZero(offset.x) || !IsNearZero(offset.y) || !IsNearZero(offset.z)) {
-    dMassTranslate(&m, offset.x, offset.y, offset.z);
-  }
-  if (!NearIdentity(rotation)) {
-    dMatrix3 r;
-    RotationToOde(rotation, r);
-    dMassRotate(&m, r);
-  }
-  body.AddGeomMass(m);
+  body.AddGeomMass(mass_.mass);
 }
 
 float ColGeom::HostScaleX() const {

@@ -14,6 +14,7 @@
 // vertices it does not have, and a plane given a body (it stays in place).
 #include <ode/ode.h>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -42,6 +43,8 @@ class ColGeom : public PhysEntity {
   // has none.
   virtual bool ComputeMass(dMass& out) { (void)out; return false; }
   virtual void Resize(float factor) { (void)factor; }  // world sizes = sizes x factor
+  // The sizes the mass is made of, at most four, into out; their count.
+  virtual int32_t MassInputs(float* out) const { (void)out; return 0; }
 
   Vec3 GetPosition() const { return world_.Translation(); }
   void SetPosition(const Vec3& position);
@@ -77,6 +80,30 @@ class ColGeom : public PhysEntity {
   void Push();
   void AddMassToBody(PhysBody& body, const Vec3& offset, const Mat3& rotation);
 
+  struct SentOffset {  // what the world was last given as the offset
+    bool valid = false;
+    Mat4 offset_tm;
+    float scale = 0.0f;
+    Vec3 offset;
+    Mat3 rotation;
+  };
+
+  struct MassKey {  // what a geometry's mass is made of
+    std::array<float, 6> values;  // density, WorldScale, the shape's sizes
+    int32_t count;
+    Vec3 offset;
+    Mat3 rotation;
+    bool operator==(const MassKey&) const = default;
+  };
+  struct CachedMass {
+    bool valid = false;
+    bool has_mass = false;
+    MassKey key{};
+    dMass mass{};
+  };
+
+  SentOffset sent_;
+  CachedMass mass_;
   WeakHandle material_handle_;
   WeakHandle host_body_;
   int32_t bone_ = -1;
@@ -90,6 +117,10 @@ class ColSphere : public ColGeom {
   dGeomID CreateShape(dSpaceID space) override;
   bool ComputeMass(dMass& out) override;
   void Resize(float factor) override;
+  int32_t MassInputs(float* out) const override {
+    out[0] = radius;
+    return 1;
+  }
 
   float radius = 100.0f;
 };
@@ -101,6 +132,12 @@ class ColBox : public ColGeom {
   dGeomID CreateShape(dSpaceID space) override;
   bool ComputeMass(dMass& out) override;
   void Resize(float factor) override;
+  int32_t MassInputs(float* out) const override {
+    out[0] = extents.x;
+    out[1] = extents.y;
+    out[2] = extents.z;
+    return 3;
+  }
 
   Vec3 extents{10.0f, 10.0f, 10.0f};
 };
@@ -113,6 +150,11 @@ class ColCapsule : public ColGeom {
   dGeomID CreateShape(dSpaceID space) override;
   bool ComputeMass(dMass& out) override;
   void Resize(float factor) override;
+  int32_t MassInputs(float* out) const override {
+    out[0] = height;
+    out[1] = radius;
+    return 2;
+  }
 
   float height = 200.0f;
   float radius = 50.0f;
@@ -128,6 +170,11 @@ class ColCylinder : public ColGeom {
   dGeomID CreateShape(dSpaceID space) override;
   bool ComputeMass(dMass& out) override;
   void Resize(float factor) override;
+  int32_t MassInputs(float* out) const override {
+    out[0] = height;
+    out[1] = radius;
+    return 2;
+  }
 
   float height = 200.0f;
   float radius = 50.0f;

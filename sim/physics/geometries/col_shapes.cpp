@@ -37,7 +37,10 @@ bool ColSphere::ComputeMass(dMass& out) {
   return true;
 }
 
-void ColSphere::Resize(float factor) { dGeomSphereSetRadius(geom_, CheckedSize(radius * factor)); }
+void ColSphere::Resize(float factor) {
+  const float r = CheckedSize(radius * factor);
+  if (dGeomSphereGetRadius(geom_) != r) dGeomSphereSetRadius(geom_, r);
+}
 
 void ColSphere::RenderBounds() {
   if (DrawInterface* draw = BeginDraw(true)) {
@@ -67,8 +70,10 @@ bool ColBox::ComputeMass(dMass& out) {
 }
 
 void ColBox::Resize(float factor) {
-  dGeomBoxSetLengths(geom_, CheckedSize(extents.x * factor), CheckedSize(extents.y * factor),
-                     CheckedSize(extents.z * factor));
+  const dReal x = CheckedSize(extents.x * factor), y = CheckedSize(extents.y * factor), z = CheckedSize(extents.z * factor);
+  dVector3 now;
+  dGeomBoxGetLengths(geom_, now);
+  if (now[0] != x || now[1] != y || now[2] != z) dGeomBoxSetLengths(geom_, x, y, z);
 }
 
 void ColBox::RenderBounds() {
@@ -107,7 +112,10 @@ bool ColCapsule::ComputeMass(dMass& out) {
 }
 
 void ColCapsule::Resize(float factor) {
-  dGeomCapsuleSetParams(geom_, CheckedSize(radius * factor), CheckedSize(Length() * factor));
+  const dReal r = CheckedSize(radius * factor), length = CheckedSize(Length() * factor);
+  dReal now_r = 0, now_length = 0;
+  dGeomCapsuleGetParams(geom_, &now_r, &now_length);
+  if (now_r != r || now_length != length) dGeomCapsuleSetParams(geom_, r, length);
 }
 
 void ColCapsule::RenderBounds() {
@@ -143,7 +151,10 @@ bool ColCylinder::ComputeMass(dMass& out) {
 }
 
 void ColCylinder::Resize(float factor) {
-  dGeomCylinderSetParams(geom_, CheckedSize(radius * factor), CheckedSize(height * factor));
+  const dReal r = CheckedSize(radius * factor), length = CheckedSize(height * factor);
+  dReal now_r = 0, now_length = 0;
+  dGeomCylinderGetParams(geom_, &now_r, &now_length);
+  if (now_r != r || now_length != length) dGeomCylinderSetParams(geom_, r, length);
 }
 
 void ColCylinder::RenderBounds() {

@@ -57,6 +57,17 @@ bool IsValidMass(const dMass& mass) {
   return dMassCheck(&mass) != 0;  // the inertia, and the inertia about the centre, positive definite
 }
 
+bool SameMass(const dMass& a, const dMass& b) {
+  if (a.mass != b.mass) return false;
+  for (int i = 0; i < 3; ++i) {
+    if (a.c[i] != b.c[i]) return false;
+    for (int j = 0; j < 3; ++j) {
+      if (a.I[i * 4 + j] != b.I[i * 4 + j]) return false;
+    }
+  }
+  return true;
+}
+
 bool IsCentred(const dMass& mass) {
   return std::fabs(mass.c[0]) <= kOdeEpsilon && std::fabs(mass.c[1]) <= kOdeEpsilon && std::fabs(mass.c[2]) <= kOdeEpsilon;
 }

@@ -40,5 +40,8 @@ class QuietOde {
   dMessageFunction* previous_;
 };
 
+// The same mass, centre and inertia (ODE's padding elements aside).
+bool SameMass(const dMass& a, const dMass& b);
+
 // True when the centre lies at the origin within ODE's epsilon, as dBodySetMass demands.
 bool IsCentred(const dMass& mass);

@@ -57,7 +57,11 @@ PhysicsServer::PhysicsServer() {
 PhysicsServer::~PhysicsServer() {
   RemoveAllChildren();
   // Entities still alive elsewhere give up their world objects while the world exists.
-  while (!world_owners_.empty()) (*world_owners_.begin())->ReleaseWorldObject();
+  const std::vector<PhysEntity*> owners = world_owners_;
+  for (PhysEntity* entity : owners) {
+    if (entity) entity->ReleaseWorldObject();
+  }
+  world_owners_.clear();
   for (PhysObject*& object : objects_) {
     if (object) object->SetObjectIndex(-1);
     object = nullptr;
@@ -140,15 +144,34 @@ void PhysicsServer::Open() {
   opened_ = true;
 }
 
-void PhysicsServer::SyncTree(JObject* object, bool pull) {
-  ForEachDescendant(object, [pull](JObject* child) {
-    if (PhysEntity* entity = ObjectCast<PhysEntity>(child)) entity->Sync(pull);
-  });
+void PhysicsServer::UntrackWorldObject(PhysEntity* entity) {
+  std::replace(world_owners_.begin(), world_owners_.end(), entity, static_cast<PhysEntity*>(nullptr));
+}
+
+void PhysicsServer::SyncOwners(bool pull) {
+  // By index: a pull's signals may make or release entities while the list is walked (a push
+  // emits none).
+  for (size_t i = 0; i < world_owners_.size(); ++i) {
+    PhysEntity* entity = world_owners_[i];
+    if (!entity) continue;
+    if (pull) {
+      KeepAlive hold(entity);
+      entity->Sync(true);
+    } else {
+      entity->Sync(false);
+    }
+  }
+  if (!pull) {
+    for (PhysEntity* entity : world_owners_) {
+      if (entity) entity->EndPush();
+    }
+  }
+  std::erase(world_owners_, nullptr);
 }
 
 void PhysicsServer::Update() {
   if (!world_) return;
-  SyncTree(this, false);
+  SyncOwners(false);
   steps_per_frame_ = 0;
   if (!(step_size_ > 0.0f) || !std::isfinite(step_size_)) {
     if (!step_refused_) LogError("PhysicsServer: StepSize %g is not a positive number; no steps run", step_size_);
@@ -172,7 +195,7 @@ void PhysicsServer::Update() {
     }
     accumulator_ = a;
   }
-  SyncTree(this, true);
+  SyncOwners(true);
   EmitAll();
 }
 

@@ -4,8 +4,11 @@
 // so the frame's physics is drawn in the next frame; and the physics objects instanced for
 // model instances, its children, listed by object index (see PhysicsInterface).
 //
-// Every frame: each physics entity below the server pushes itself into the world (depth
-// first), fixed steps run while the time accumulator (the carried remainder plus the frame's
+// Every frame: each physics entity holding a world object (those the server instanced) pushes
+// itself into the world, in the order those were made (a body before the geometries it
+// hosts, as in its template); only these have anything to push, and a list of them spares the
+// frame a walk of the whole tree. Each sends only what changed since its last pull, so a body
+// at rest costs little and the world keeps its own double precision. Then fixed steps run while the time accumulator (the carried remainder plus the frame's
 // DeltaTime) is positive, every entity pulls the results (bodies move their bones), and the
 // server emits all its outgoing connections. Each step empties the contact group, collides
 // the space (at most 256 contacts a step, all with the default material's surface) and
@@ -21,7 +24,6 @@
 
 #include <array>
 #include <cstdint>
-#include <unordered_set>
 #include <vector>
 
 #include "core/interfaces/physics_interface.h"
@@ -52,9 +54,10 @@ class PhysicsServer : public JObject, public PhysicsInterface {
 
   void StepWorld(float step);            // one step of that length
   void RemoveObject(PhysObject* object);  // empties every slot holding it
-  // Entities holding a world object, so the server can destroy those before its world.
-  void TrackWorldObject(PhysEntity* entity) { world_owners_.insert(entity); }
-  void UntrackWorldObject(PhysEntity* entity) { world_owners_.erase(entity); }
+  // Entities holding a world object, in the order those were made: the ones a frame pushes
+  // and pulls, and the ones whose world objects go before the world does.
+  void TrackWorldObject(PhysEntity* entity) { world_owners_.push_back(entity); }
+  void UntrackWorldObject(PhysEntity* entity);
 
   bool IsOpen() const { return opened_ && world_; }
   dWorldID World() const { return world_; }
@@ -116,7 +119,7 @@ class PhysicsServer : public JObject, public PhysicsInterface {
   Vec3 BodyVector(int32_t index, Vec3 PhysBody::*field) const;  // 0 without a root body
   void SetBodyVector(int32_t index, const Vec3* value, Vec3 PhysBody::*field);
   int32_t Unknown() const { return -1; }  // "Bodies" and "Geoms"
-  void SyncTree(JObject* object, bool pull);
+  void SyncOwners(bool pull);
   int32_t ListObject(PhysObject* object);  // appended; its index
 
   float erp_ = 0.9f;
@@ -134,5 +137,5 @@ class PhysicsServer : public JObject, public PhysicsInterface {
   WeakHandle default_material_;
   std::array<dContact, kMaxContacts> contact_scratch_{};
   std::vector<PhysObject*> objects_;  // the index is the object index; emptied slots stay
-  std::unordered_set<PhysEntity*> world_owners_;
+  std::vector<PhysEntity*> world_owners_;  // a slot emptied while a frame walks them stays until it ends
 };

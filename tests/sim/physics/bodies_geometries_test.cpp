@@ -58,6 +58,7 @@ TEST_F(PhysicsTest, EachQuantityConvertsWithWorldScaleBothWays) {
   dMass mass;
   body.inertia = Mat3{{{2, 0, 0}, {0, 3, 0}, {0, 0, 4}}};
   body.Sync(false);
+  body.EndPush();
   dBodyGetMass(body.WorldBody(), &mass);
   EXPECT_NEAR(mass.mass, 1.0, 1e-9) << "mass as is";
   EXPECT_NEAR(mass.I[5], 0.03, 1e-7) << "inertia times WorldScale";

@@ -77,16 +77,26 @@ void PhysBody::Sync(bool pull) {
 }
 
 void PhysBody::Push(float s) {
-  // Only a change is sent: enabling an awake body would restart its count towards rest, and
-  // a body pushed every frame would then never come to rest.
-  const bool awake = dBodyIsEnabled(body_) != 0;
-  if (IsEnabled() && !awake) dBodyEnable(body_);
-  if (!IsEnabled() && awake) dBodyDisable(body_);
   geom_masses_ = 0;  // the body's own mass, unless its geometries add theirs (EndPush)
   // What still reads as it was pulled is what the world holds already, in double precision:
   // only values changed since are sent, so the round trip through floats adds no noise.
   const bool moved = !pulled_ || !(force == pulled_.force && torque == pulled_.torque &&
                                    velocity == pulled_.velocity && ang_velocity == pulled_.ang_velocity);
+  Mat4 bone;
+  if (g_model_interface && g_model_interface->GetBoneWorld(model_inst_id_, bone_, &bone)) transform_ = bone;
+  const bool placed = !pulled_ || !(transform_ == pulled_.transform);
+  // Only a change of state is sent: enabling an awake body would restart its count towards
+  // rest, and a body pushed every frame would never come to rest. A body the world put to
+  // rest wakes when it is given new values (a force, a velocity, a place).
+  const bool awake = dBodyIsEnabled(body_) != 0;
+  if (resting_ && (moved || placed)) {
+    dBodyEnable(body_);
+    resting_ = false;
+  } else if (IsEnabled() && !awake) {
+    dBodyEnable(body_);
+  } else if (!IsEnabled() && awake) {
+    dBodyDisable(body_);
+  }
   const Vec3 world_force = force * s, world_velocity = velocity * s, world_spin = ang_velocity / s;
   if (!moved) {
   } else if (IsFinite(world_force) && IsFinite(torque) && IsFinite(world_velocity) && IsFinite(world_spin)) {
@@ -97,9 +107,7 @@ void PhysBody::Push(float s) {
   } else {
     Refuse(kNotFinite, "its force, torque or velocities are not finite numbers; they are not sent");
   }
-  Mat4 bone;
-  if (g_model_interface && g_model_interface->GetBoneWorld(model_inst_id_, bone_, &bone)) transform_ = bone;
-  if (pulled_ && transform_ == pulled_.transform) return;
+  if (!placed) return;
   Mat3 rotation;
   Vec3 translation;
   transform_.Decompose(host_scale_, rotation, translation);
@@ -115,7 +123,13 @@ void PhysBody::Push(float s) {
 }
 
 void PhysBody::Pull(float s) {
-  JObject::SetEnabled(dBodyIsEnabled(body_) != 0);
+  const bool awake = dBodyIsEnabled(body_) != 0;
+  if (awake) {
+    resting_ = false;
+  } else if (IsEnabled()) {
+    resting_ = true;  // the world found it at rest
+  }
+  JObject::SetEnabled(awake);
   velocity = FromOde(dBodyGetLinearVel(body_)) / s;
   force = FromOde(dBodyGetForce(body_)) / s;
   torque = FromOde(dBodyGetTorque(body_));

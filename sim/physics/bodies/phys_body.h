@@ -80,4 +80,5 @@ class PhysBody : public PhysEntity {
   Pulled pulled_;
   dMass sent_record_{};  // what the world was last given
   bool mass_sent_ = false;
+  bool resting_ = false;  // disabled by the world, not by Enabled
 };

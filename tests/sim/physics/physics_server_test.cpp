@@ -208,3 +208,20 @@ TEST_F(PhysicsTest, AnObjectThatOutlivesItsServerGivesUpItsWorldObjectsFirst) {
   EXPECT_EQ(PhysicsServer::Current(), nullptr);
   object->Release();
 }
+
+TEST_F(PhysicsTest, ABodyAtRestWakesWhenPushedAndStaysOffWhenSwitchedOff) {
+  physics_->SetGravity({0.0f, 0.0f, -981.0f});
+  const int32_t object = Instance("rest", BallAt(50.0f));  // on the ground already
+  for (int32_t i = 0; i < 100 && Body(object)->IsEnabled(); ++i) Frame(0.02);
+  ASSERT_FALSE(Body(object)->IsEnabled()) << "the world puts a body at rest";
+  const Vec3 push{0.0f, 5000.0f, 0.0f};
+  physics_->SetForce(object, &push);
+  Frame(0.02);
+  EXPECT_TRUE(Body(object)->IsEnabled());
+  EXPECT_GT(physics_->GetVelocity(object).y, 0.0f);
+
+  physics_->SetEnabled(object, false);
+  physics_->SetForce(object, &push);
+  Frame(0.02);
+  EXPECT_FALSE(Body(object)->IsEnabled()) << "switched off, a force does not wake it";
+}

@@ -85,11 +85,17 @@ void PhysBody::Push(float s) {
   Mat4 bone;
   if (g_model_interface && g_model_interface->GetBoneWorld(model_inst_id_, bone_, &bone)) transform_ = bone;
   const bool placed = !pulled_ || !(transform_ == pulled_.transform);
+  SendEnabled(moved || placed);
+  if (moved) SendMotion(s);
+  if (placed) SendPlace(s);
+}
+
+void PhysBody::SendEnabled(bool changed) {
   // Only a change of state is sent: enabling an awake body would restart its count towards
   // rest, and a body pushed every frame would never come to rest. A body the world put to
   // rest wakes when it is given new values (a force, a velocity, a place).
   const bool awake = dBodyIsEnabled(body_) != 0;
-  if (resting_ && (moved || placed)) {
+  if (resting_ && changed) {
     dBodyEnable(body_);
     resting_ = false;
   } else if (IsEnabled() && !awake) {
@@ -97,17 +103,21 @@ void PhysBody::Push(float s) {
   } else if (!IsEnabled() && awake) {
     dBodyDisable(body_);
   }
+}
+
+void PhysBody::SendMotion(float s) {
   const Vec3 world_force = force * s, world_velocity = velocity * s, world_spin = ang_velocity / s;
-  if (!moved) {
-  } else if (IsFinite(world_force) && IsFinite(torque) && IsFinite(world_velocity) && IsFinite(world_spin)) {
-    dBodySetForce(body_, world_force.x, world_force.y, world_force.z);
-    dBodySetTorque(body_, torque.x, torque.y, torque.z);
-    dBodySetAngularVel(body_, world_spin.x, world_spin.y, world_spin.z);
-    dBodySetLinearVel(body_, world_velocity.x, world_velocity.y, world_velocity.z);
-  } else {
+  if (!IsFinite(world_force) || !IsFinite(torque) || !IsFinite(world_velocity) || !IsFinite(world_spin)) {
     Refuse(kNotFinite, "its force, torque or velocities are not finite numbers; they are not sent");
+    return;
   }
-  if (!placed) return;
+  dBodySetForce(body_, world_force.x, world_force.y, world_force.z);
+  dBodySetTorque(body_, torque.x, torque.y, torque.z);
+  dBodySetAngularVel(body_, world_spin.x, world_spin.y, world_spin.z);
+  dBodySetLinearVel(body_, world_velocity.x, world_velocity.y, world_velocity.z);
+}
+
+void PhysBody::SendPlace(float s) {
   Mat3 rotation;
   Vec3 translation;
   transform_.Decompose(host_scale_, rotation, translation);

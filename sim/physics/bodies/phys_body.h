@@ -59,6 +59,9 @@ class PhysBody : public PhysEntity {
  private:
   void Push(float s);
   void Pull(float s);
+  void SendEnabled(bool changed);  // changed: the push gives the body new values
+  void SendMotion(float s);        // force, torque and velocities
+  void SendPlace(float s);         // the transform's position and rotation
 
   InlineString host_bone_;
   dBodyID body_ = nullptr;

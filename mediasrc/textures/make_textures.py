@@ -13,6 +13,8 @@
   figure_skin.tga,       4x4 of one colour each: the demo figure's skin and its clothes, the
   figure_cloth.tga       colours of its materials (the lit model shader multiplies them by
                          the light)
+  crate.tga              16x16 wooden boards with a dark frame, for the physics demo's crates
+  ball.tga               4x4 of one red, for the physics demo's balls
 
 Run from anywhere: python3 mediasrc/textures/make_textures.py
 """
@@ -99,6 +101,14 @@ def ground(x, y):
     return tuple(min(255, round(shade * (g + (s - g) * earth))) for g, s in zip(grass, soil)) + (255,)
 
 
+def crate(x, y):
+    frame = x < 2 or y < 2 or x > 13 or y > 13
+    seam = y % 4 == 1
+    shade = 0.55 if frame else (0.75 if seam else 0.9 + 0.2 * noise(x * 2, y * 2, 8, 5))
+    wood = (60, 120, 176)  # b, g, r
+    return tuple(min(255, round(shade * c)) for c in wood) + (255,)
+
+
 def solid(b, g, r):
     return lambda x, y: (b, g, r, 255)
 
@@ -113,6 +123,8 @@ def main():
         "ground.tga": tga(32, 32, ground),
         "figure_skin.tga": tga(4, 4, solid(0x90, 0xb0, 0xe0)),
         "figure_cloth.tga": tga(4, 4, solid(0xa0, 0x50, 0x30)),
+        "crate.tga": tga(16, 16, crate),
+        "ball.tga": tga(4, 4, solid(0x30, 0x40, 0xd0)),
     }
     for name, data in files.items():
         with open(os.path.join(MEDIA, name), "wb") as out:

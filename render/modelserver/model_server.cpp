@@ -235,12 +235,20 @@ bool JModelServer::SetBoneMatrix(int32_t pose, int32_t bone, const Mat4& matrix,
     target.local = matrix;
     target.world = Mat4::Multiply(matrix, parent);
   } else {
-    Mat4 inverse_root;
-    inverse_root.Invert(found->root);
-    Mat4 inverse_parent;
-    inverse_parent.Invert(parent);
-    target.world = Mat4::Multiply(matrix, inverse_root);
-    target.local = Mat4::Multiply(target.world, inverse_parent);
+    // Bodies of the physics server set their bones this way every frame: the root's inverse is
+    // kept until the root changes, and a bone without a parent needs none of its own.
+    if (!found->inverse_root_valid) {
+      found->inverse_root.Invert(found->root);
+      found->inverse_root_valid = true;
+    }
+    target.world = Mat4::Multiply(matrix, found->inverse_root);
+    if (has_parent) {
+      Mat4 inverse_parent;
+      inverse_parent.Invert(parent);
+      target.local = Mat4::Multiply(target.world, inverse_parent);
+    } else {
+      target.local = target.world;
+    }
   }
   return true;
 }
@@ -274,6 +282,7 @@ void JModelServer::DrawModel(int32_t model, const Mat4& world, int32_t pose) {
   ModelPose* found_pose = PoseAt(pose);
   if (found_pose && found_pose->model.Get() == found && !found_pose->bones.empty()) {
     bones = &found_pose->bones;
+    if (!(found_pose->root == world)) found_pose->inverse_root_valid = false;
     found_pose->root = world;
   }
   models_[static_cast<size_t>(model)].drawer.Draw(*found, world, bones, false, false);

@@ -42,6 +42,8 @@ struct ModelPose {
   WeakHandle model;              // the JModel it was made for
   std::vector<ModelBone> bones;  // its own copy
   Mat4 root;                     // the world matrix of the last DrawModel with this pose
+  Mat4 inverse_root;             // its inverse, while inverse_root_valid
+  bool inverse_root_valid = true;
 };
 
 struct ShadowCaster {

@@ -76,12 +76,13 @@ class StartupTest : public RegistryTest {
 TEST_F(StartupTest, ServersAreCreatedInOrderAndMissingOnesLogged) {
   TempFolder media;
   EXPECT_EQ(Run("--media=" + media.Path().string()), 1);  // no boot file there
-  EXPECT_TRUE(Logged("Servers: signal, persist, file, anim, string, wnd, render, draw, model, lua, sound, video"))
+  EXPECT_TRUE(Logged("Servers: signal, persist, file, anim, string, wnd, render, draw, model, lua, sound, physics, video"))
       << ::testing::PrintToString(messages_);
-  for (const char* made : {"renderserver", "drawserver", "modelserver", "luaserver", "soundserver", "videoserver"}) {
+  for (const char* made :
+       {"renderserver", "drawserver", "modelserver", "luaserver", "soundserver", "physicsserver", "videoserver"}) {
     EXPECT_FALSE(Logged(std::string("Could not create server: ") + made + ".")) << made;
   }
-  for (const char* missing : {"particleserver", "physicsserver"}) {
+  for (const char* missing : {"particleserver"}) {
     EXPECT_TRUE(Logged(std::string("Could not create server: ") + missing + ".")) << missing;
   }
 }

@@ -200,6 +200,11 @@ TEST_F(ModelServerTest, PosesKeepTheirOwnBones) {
   ASSERT_TRUE(models_->GetBoneWorld(pose, 0, &out));
   EXPECT_TRUE(Vec3::NearEqual(out.Translation(), Vec3{0.5f, 0, 0}, 1e-5f));
   EXPECT_TRUE(Vec3::NearEqual(models_->GetModel(hero)->Bones()[0].world.Translation(), Vec3{}, 1e-6f));
+  // A root drawn elsewhere since: the scene-space matrix is still where the bone ends up.
+  models_->DrawModel(hero, Mat4::Compose(Vec3{2, 2, 2}, Mat3::Identity(), Vec3{3, 0, 0}), pose);
+  ASSERT_TRUE(models_->SetBoneMatrix(pose, 0, scene, false));
+  ASSERT_TRUE(models_->GetBoneWorld(pose, 0, &out));
+  EXPECT_TRUE(Vec3::NearEqual(out.Translation(), Vec3{0.5f, 0, 0}, 1e-5f));
 }
 
 TEST_F(ModelServerTest, SectionsAndLengths) {

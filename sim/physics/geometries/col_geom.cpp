@@ -1,0 +1,242 @@
+#include "sim/physics/geometries/col_geom.h"
+
+#include <cmath>
+
+#include "core/interfaces/draw_interface.h"
+#include "core/interfaces/model_interface.h"
+#include "core/members/value_types.h"
+#include "core/members/value_types_3d.h"
+#include "sim/physics/bodies/phys_body.h"
+#include "sim/physics/bodies/phys_object.h"
+#include "sim/physics/server/ode_convert.h"
+#include "sim/physics/server/physics_server.h"
+
+namespace {
+
+constexpr float kDefaultDensity = 5.0f;
+
+bool NearIdentity(const Mat3& r) {
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      if (!IsNearZero(r.m[i][j] - (i == j ? 1.0 : 0.0))) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+ColGeom::~ColGeom() { ReleaseWorldObject(); }
+
+void ColGeom::Describe(ClassInfo& info) {
+  info.SetBaseClassName("physentity");
+  BindString(info, "Host", &ColGeom::host);
+  BindString(info, "Material", &ColGeom::material);
+  BindVec3Accessor(info, "Position", &ColGeom::GetPosition, &ColGeom::SetPosition);
+  BindVec3Accessor(info, "Rotation", &ColGeom::GetRotation, &ColGeom::SetRotation);
+  BindMat4(info, "OffsetTM", &ColGeom::offset_tm);
+}
+
+void ColGeom::SetPosition(const Vec3& position) {
+  world_.m[3][0] = position.x;
+  world_.m[3][1] = position.y;
+  world_.m[3][2] = position.z;
+}
+
+Vec3 ColGeom::GetRotation() const {
+  const Vec3 radians = Mat3::FromMat4(world_).ToEuler();
+  return {RadToDeg(radians.x), RadToDeg(radians.y), RadToDeg(radians.z)};
+}
+
+void ColGeom::SetRotation(const Vec3& degrees) {
+  const Mat3 r = Mat3::FromEuler(DegToRad(degrees.x), DegToRad(degrees.y), DegToRad(degrees.z));
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) world_.m[i][j] = r.m[i][j];
+  }
+}
+
+PhysBody* ColGeom::HostBody() const { return ObjectCast<PhysBody>(host_body_.Get()); }
+PhysMaterial* ColGeom::GetMaterial() const { return ObjectCast<PhysMaterial>(material_handle_.Get()); }
+
+float ColGeom::Density() const {
+  const PhysMaterial* found = GetMaterial();
+  return found ? found->density : kDefaultDensity;
+}
+
+float ColGeom::Scale() const { return CurrentWorldScale(); }
+
+void ColGeom::Init() {
+  if (geom_) return;
+  if (!HostBody() && bone_ == -1 && !host.Empty()) {
+    if (auto* body = ObjectCast<PhysBody>(FindNamed("PhysBody", host.c_str(), nullptr, this))) {
+      host_body_.Set(body);
+    } else if (g_model_interface) {
+      bone_ = FindPoseBone(model_inst_id_, host.c_str());
+      g_model_interface->GetBoneWorld(model_inst_id_, bone_, &world_);
+    }
+  }
+  if (!GetMaterial()) {
+    JObject* found = FindNamed("PhysMaterial", material.c_str(), nullptr, this);
+    if (!found) {
+      const PhysicsServer* server = PhysicsServer::Current();
+      found = server ? server->DefaultMaterial() : nullptr;
+    }
+    material_handle_.Set(found);
+  }
+}
+
+void ColGeom::Create() {
+  PhysicsServer* server = PhysicsServer::Current();
+  if (!server || !server->IsOpen()) return;
+  ReleaseWorldObject();
+  geom_ = CreateShape(server->Space());
+  sent_ = {};
+  mass_ = {};
+  if (!geom_) return;
+  server->TrackWorldObject(this);
+  if (PhysBody* body = HostBody(); body && body->WorldBody()) {
+    if (dGeomGetClass(geom_) == dPlaneClass) {
+      Refuse(kPlaneOnBody, "a plane cannot move with a body; it stays where it is");
+    } else {
+      dGeomSetBody(geom_, body->WorldBody());
+    }
+  }
+  JObject* owner = GetParent();
+  while (owner && !ObjectCast<PhysObject>(owner)) owner = owner->GetParent();
+  dGeomSetData(geom_, owner);
+}
+
+void ColGeom::ReleaseWorldObject() {
+  if (!geom_) return;
+  dGeomDestroy(geom_);  // also takes it off its body
+  geom_ = nullptr;
+  if (PhysicsServer* server = PhysicsServer::Current()) server->UntrackWorldObject(this);
+}
+
+void ColGeom::Sync(bool pull) {
+  if (!geom_) return;
+  if (!pull) {
+    Push();
+    return;
+  }
+  JObject::SetEnabled(dGeomIsEnabled(geom_) != 0);
+  if (const PhysBody* body = HostBody()) {
+    world_ = offset_tm == Mat4::Identity() ? body->Transform() : Mat4::Multiply(offset_tm, body->Transform());
+  } else if (g_model_interface) {
+    g_model_interface->GetBoneWorld(model_inst_id_, bone_, &world_);
+  }
+}
+
+void ColGeom::Push() {
+  if (IsEnabled()) {
+    dGeomEnable(geom_);
+  } else {
+    dGeomDisable(geom_);
+  }
+  if (!IsPlaceable()) return;
+  const float s = Scale();
+  PhysBody* body = HostBody();
+  if (body && dGeomGetBody(geom_)) {
+    // The offset is sent when it changed (ODE's own default is none).
+    if (!sent_.valid || !(offset_tm == sent_.offset_tm) || s != sent_.scale) {
+      Vec3 scale, t;
+      offset_tm.Decompose(scale, sent_.rotation, t);
+      sent_.offset = Vec3{t.x * scale.x, t.y * scale.y, t.z * scale.z} * s;
+      sent_.offset_tm = offset_tm;
+      sent_.scale = s;
+      sent_.valid = IsFinite(sent_.offset) && IsFinite(sent_.rotation);
+      const bool none = IsNearZero(sent_.offset.x) && IsNearZero(sent_.offset.y) && IsNearZero(sent_.offset.z) &&
+                        NearIdentity(sent_.rotation);
+      if (none) {
+        dGeomClearOffset(geom_);  // what ODE has without one: no pose of its own to work out
+      } else if (sent_.valid) {
+        dMatrix3 rotation;
+        RotationToOde(sent_.rotation, rotation);
+        dGeomSetOffsetPosition(geom_, sent_.offset.x, sent_.offset.y, sent_.offset.z);
+        dGeomSetOffsetRotation(geom_, rotation);
+      }
+    }
+    if (sent_.valid) AddMassToBody(*body, sent_.offset, sent_.rotation);
+  } else {
+    // Offsets belong to geometries on a body; this one is placed in the world instead.
+    const Mat4 placed = Mat4::Multiply(offset_tm, world_);
+    Vec3 placed_scale, placed_t;
+    Mat3 placed_r;
+    placed.Decompose(placed_scale, placed_r, placed_t);
+    const Vec3 position = placed_t * s;
+    if (IsFinite(position) && IsFinite(placed_r)) {
+      dMatrix3 rotation;
+      RotationToOde(placed_r, rotation);
+      dGeomSetPosition(geom_, position.x, position.y, position.z);
+      dGeomSetRotation(geom_, rotation);
+    }
+  }
+  Resize(s * HostScaleX());
+}
+
+void ColGeom::AddMassToBody(PhysBody& body, const Vec3& offset, const Mat3& rotation) {
+  // The mass is worked out again only when what it is made of changed: ODE checks every mass
+  // it makes, which costs more than the rest of a push.
+  MassKey key{};
+  key.values[0] = Density();
+  key.values[1] = Scale();
+  key.count = MassInputs(key.values.data() + 2);
+  key.offset = offset;
+  key.rotation = rotation;
+  if (!mass_.valid || !(key == mass_.key)) {
+    mass_.key = key;
+    mass_.valid = true;
+    dMass& m = mass_.mass;
+    mass_.has_mass = ComputeMass(m) && m.mass > 0.0 && std::isfinite(m.mass);
+    if (mass_.has_mass && (!IsNearZero(offset.x) || !IsNearZero(offset.y) || !IsNearZero(offset.z))) {
+      dMassTranslate(&m, offset.x, offset.y, offset.z);
+    }
+    if (mass_.has_mass && !NearIdentity(rotation)) {
+      dMatrix3 r;
+      RotationToOde(rotation, r);
+      dMassRotate(&m, r);
+    }
+  }
+  if (!mass_.has_mass) {
+    if (!WasRefused(kBadSize)) Refuse(kNoMass, "adds no mass to its body (a density or size of 0); it adds none");
+    return;
+  }
+  body.AddGeomMass(mass_.mass);
+}
+
+float ColGeom::HostScaleX() const {
+  if (const PhysBody* body = HostBody()) return body->HostScale().x;
+  Vec3 scale, t;
+  Mat3 r;
+  world_.Decompose(scale, r, t);
+  return scale.x;
+}
+
+float ColGeom::CheckedSize(float size) {
+  if (size >= 0.0f && IsFinite(size)) return size;
+  Refuse(kBadSize, "a size is negative or not a number; it is taken as 0");
+  return 0.0f;
+}
+
+DrawInterface* ColGeom::BeginDraw(bool z_test) const {
+  DrawInterface* draw = g_draw_interface;
+  if (!draw) return nullptr;
+  draw->SetTransform(world_);
+  if (z_test) draw->SetZTest(true);
+  return draw;
+}
+
+void ColGeom::EndDraw(DrawInterface* draw) const {
+  draw->SetZTest(false);
+  draw->Flush();
+}
+
+uint32_t ColGeom::FillColor() const {
+  const PhysicsServer* server = PhysicsServer::Current();
+  return server ? server->geom_color_ : 0x207102a0u;
+}
+
+uint32_t ColGeom::LineColor() const {
+  const PhysicsServer* server = PhysicsServer::Current();
+  return server ? server->geom_lines_color_ : 0x227102a0u;
+}

@@ -1,0 +1,218 @@
+#pragma once
+// ColGeom and its shapes: collision geometries of the world. A geometry hosted by a body
+// moves with it at its OffsetTM and, at every push, adds its mass (its material's Density, 5
+// without a material) to the body; one hosted by a bone, or by nothing (the model instance's
+// root), is placed in the world at OffsetTM times that matrix instead, taking no part in any
+// mass. At every pull the geometry takes its world matrix: OffsetTM times its body's
+// transform, else the bone's (the root's) matrix. Sizes are engine lengths: the world gets
+// them times WorldScale and times the host's x scale; offsets convert with WorldScale like
+// every other length. Planes and meshes stay where they were made.
+//
+// Refused, each logged once: sizes that are negative or not finite (taken as 0), a capsule
+// shorter than its two caps (its cylinder part taken as 0 long), a mass of nothing (a density
+// or size of 0), a plane without a normal, a mesh whose triangles are missing or name
+// vertices it does not have, and a plane given a body (it stays in place).
+#include <ode/ode.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "core/base/inline_string.h"
+#include "core/math/math3d.h"
+#include "core/objects/weak_handle.h"
+#include "sim/physics/bodies/phys_entity.h"
+
+class DrawInterface;
+class PhysBody;
+class PhysMaterial;
+
+class ColGeom : public PhysEntity {
+  ENGINE_CLASS(ColGeom)
+
+  ~ColGeom() override;
+  void Describe(ClassInfo& info) override;  // "Host", "Material", "Position", "Rotation", "OffsetTM"
+  void Init() override;                     // finds the host body or bone, and the material
+  void Sync(bool pull) override;
+  void Create() override;                   // the shape in the server's space, on its body
+  void ReleaseWorldObject() override;
+
+  virtual bool IsPlaceable() const { return true; }
+  virtual dGeomID CreateShape(dSpaceID space) { (void)space; return nullptr; }
+  // The shape's mass at its density, in world units without the host scale; false when it
+  // has none.
+  virtual bool ComputeMass(dMass& out) { (void)out; return false; }
+  virtual void Resize(float factor) { (void)factor; }  // world sizes = sizes x factor
+  // The sizes the mass is made of, at most four, into out; their count.
+  virtual int32_t MassInputs(float* out) const { (void)out; return 0; }
+
+  Vec3 GetPosition() const { return world_.Translation(); }
+  void SetPosition(const Vec3& position);
+  Vec3 GetRotation() const;              // degrees about x, y and z
+  void SetRotation(const Vec3& degrees);  // the rotation rows; the translation stays
+
+  dGeomID WorldGeom() const { return geom_; }
+  const Mat4& World() const { return world_; }
+  PhysBody* HostBody() const;
+  PhysMaterial* GetMaterial() const;
+  float Density() const;
+
+  InlineString host;      // a body of the object, else a bone of the model
+  InlineString material;  // a PhysMaterial; else the server's default
+  Mat4 offset_tm;         // placement relative to the host
+
+ protected:
+  enum Refusal : uint32_t { kBadSize = 1, kNoMass = 2, kNoShape = 4, kPlaneOnBody = 8 };
+
+  // The size as the world may take it: negative and non-finite sizes refused, taken as 0.
+  float CheckedSize(float size);
+  float HostScaleX() const;  // the host body's x scale, else the world matrix's
+  // Sets the draw server up for the shape's debug drawing; null without one.
+  DrawInterface* BeginDraw(bool z_test) const;
+  void EndDraw(DrawInterface* draw) const;
+  uint32_t FillColor() const;
+  uint32_t LineColor() const;
+  float Scale() const;
+
+  dGeomID geom_ = nullptr;
+
+ private:
+  void Push();
+  void AddMassToBody(PhysBody& body, const Vec3& offset, const Mat3& rotation);
+
+  struct SentOffset {  // what the world was last given as the offset
+    bool valid = false;
+    Mat4 offset_tm;
+    float scale = 0.0f;
+    Vec3 offset;
+    Mat3 rotation;
+  };
+
+  struct MassKey {  // what a geometry's mass is made of
+    std::array<float, 6> values;  // density, WorldScale, the shape's sizes
+    int32_t count;
+    Vec3 offset;
+    Mat3 rotation;
+    bool operator==(const MassKey&) const = default;
+  };
+  struct CachedMass {
+    bool valid = false;
+    bool has_mass = false;
+    MassKey key{};
+    dMass mass{};
+  };
+
+  SentOffset sent_;
+  CachedMass mass_;
+  WeakHandle material_handle_;
+  WeakHandle host_body_;
+  int32_t bone_ = -1;
+  Mat4 world_;
+};
+
+class ColSphere : public ColGeom {
+  ENGINE_CLASS(ColSphere)
+  void Describe(ClassInfo& info) override;
+  void RenderBounds() override;
+  dGeomID CreateShape(dSpaceID space) override;
+  bool ComputeMass(dMass& out) override;
+  void Resize(float factor) override;
+  int32_t MassInputs(float* out) const override {
+    out[0] = radius;
+    return 1;
+  }
+
+  float radius = 100.0f;
+};
+
+class ColBox : public ColGeom {
+  ENGINE_CLASS(ColBox)
+  void Describe(ClassInfo& info) override;
+  void RenderBounds() override;
+  dGeomID CreateShape(dSpaceID space) override;
+  bool ComputeMass(dMass& out) override;
+  void Resize(float factor) override;
+  int32_t MassInputs(float* out) const override {
+    out[0] = extents.x;
+    out[1] = extents.y;
+    out[2] = extents.z;
+    return 3;
+  }
+
+  Vec3 extents{10.0f, 10.0f, 10.0f};
+};
+
+// Height includes both caps.
+class ColCapsule : public ColGeom {
+  ENGINE_CLASS(ColCapsule)
+  void Describe(ClassInfo& info) override;
+  void RenderBounds() override;
+  dGeomID CreateShape(dSpaceID space) override;
+  bool ComputeMass(dMass& out) override;
+  void Resize(float factor) override;
+  int32_t MassInputs(float* out) const override {
+    out[0] = height;
+    out[1] = radius;
+    return 2;
+  }
+
+  float height = 200.0f;
+  float radius = 50.0f;
+
+ private:
+  float Length();  // Height - 2 Radius; a capsule shorter than its caps is refused, 0
+};
+
+class ColCylinder : public ColGeom {
+  ENGINE_CLASS(ColCylinder)
+  void Describe(ClassInfo& info) override;
+  void RenderBounds() override;
+  dGeomID CreateShape(dSpaceID space) override;
+  bool ComputeMass(dMass& out) override;
+  void Resize(float factor) override;
+  int32_t MassInputs(float* out) const override {
+    out[0] = height;
+    out[1] = radius;
+    return 2;
+  }
+
+  float height = 200.0f;
+  float radius = 50.0f;
+};
+
+// The points p with a x + b y + c z + d = 0, in engine units.
+class ColPlane : public ColGeom {
+  ENGINE_CLASS(ColPlane)
+  void Describe(ClassInfo& info) override;
+  bool IsPlaceable() const override { return false; }
+  dGeomID CreateShape(dSpaceID space) override;
+
+  Plane plane{0.0f, 0.0f, 1.0f, 0.0f};
+};
+
+// A triangle mesh: three vertex indices a triangle. Its lists travel in the object file's
+// binary tail: i32 count and the indices, then i32 count and three f32 a vertex.
+class ColMesh : public ColGeom {
+  ENGINE_CLASS(ColMesh)
+  ~ColMesh() override;
+  void Describe(ClassInfo& info) override;
+  void RenderBounds() override;
+  bool IsPlaceable() const override { return false; }
+  dGeomID CreateShape(dSpaceID space) override;
+  bool ComputeMass(dMass& out) override;
+  void ReleaseWorldObject() override;
+  void WriteBinaryData(OutStream& out) override;
+  bool ReadBinaryData(InStream& in) override;
+
+  bool ValidTriangles() const;  // whole triangles, every index naming a vertex
+
+  std::vector<Vec3> vertices;
+  std::vector<int32_t> indices;
+
+ private:
+  std::vector<float> scaled_;           // read by ODE in place while the geometry lives
+  std::vector<dTriIndex> world_indices_;
+  dTriMeshDataID data_ = nullptr;
+  dMass mass_{};
+  bool has_mass_ = false;
+};

@@ -1,0 +1,273 @@
+#include <algorithm>
+
+#include "core/base/log.h"
+#include "core/files/stream.h"
+#include "core/interfaces/draw_interface.h"
+#include "core/members/value_types.h"
+#include "core/members/value_types_3d.h"
+#include "sim/physics/geometries/col_geom.h"
+#include "sim/physics/geometries/plane_value.h"
+#include "sim/physics/server/ode_convert.h"
+
+namespace {
+
+constexpr int32_t kSegments = 16;
+
+// A mass only for a positive density and positive sizes: ODE would make one of nothing.
+bool Positive(float density, std::initializer_list<float> sizes) {
+  if (!(density > 0.0f) || !IsFinite(density)) return false;
+  return std::all_of(sizes.begin(), sizes.end(), [](float size) { return size > 0.0f && IsFinite(size); });
+}
+
+}  // namespace
+
+// ---- sphere ----
+
+void ColSphere::Describe(ClassInfo& info) {
+  info.SetBaseClassName("colgeom");
+  BindFloat(info, "Radius", &ColSphere::radius);
+}
+
+dGeomID ColSphere::CreateShape(dSpaceID space) { return dCreateSphere(space, Scale() * CheckedSize(radius)); }
+
+bool ColSphere::ComputeMass(dMass& out) {
+  const float r = Scale() * CheckedSize(radius);
+  if (!Positive(Density(), {r})) return false;
+  dMassSetSphere(&out, Density(), r);
+  return true;
+}
+
+void ColSphere::Resize(float factor) {
+  const float r = CheckedSize(radius * factor);
+  if (dGeomSphereGetRadius(geom_) != r) dGeomSphereSetRadius(geom_, r);
+}
+
+void ColSphere::RenderBounds() {
+  if (DrawInterface* draw = BeginDraw(true)) {
+    draw->DrawSphere(Vec3{}, radius, LineColor(), FillColor(), kSegments);
+    EndDraw(draw);
+  }
+}
+
+// ---- box ----
+
+void ColBox::Describe(ClassInfo& info) {
+  info.SetBaseClassName("colgeom");
+  BindVec3(info, "Extents", &ColBox::extents);
+}
+
+dGeomID ColBox::CreateShape(dSpaceID space) {
+  const float s = Scale();
+  return dCreateBox(space, s * CheckedSize(extents.x), s * CheckedSize(extents.y), s * CheckedSize(extents.z));
+}
+
+bool ColBox::ComputeMass(dMass& out) {
+  const float s = Scale();
+  const Vec3 e{s * CheckedSize(extents.x), s * CheckedSize(extents.y), s * CheckedSize(extents.z)};
+  if (!Positive(Density(), {e.x, e.y, e.z})) return false;
+  dMassSetBox(&out, Density(), e.x, e.y, e.z);
+  return true;
+}
+
+void ColBox::Resize(float factor) {
+  const dReal x = CheckedSize(extents.x * factor), y = CheckedSize(extents.y * factor), z = CheckedSize(extents.z * factor);
+  dVector3 now;
+  dGeomBoxGetLengths(geom_, now);
+  if (now[0] != x || now[1] != y || now[2] != z) dGeomBoxSetLengths(geom_, x, y, z);
+}
+
+void ColBox::RenderBounds() {
+  if (DrawInterface* draw = BeginDraw(true)) {
+    draw->DrawAABB(Aabb::FromCenterSize(Vec3{}, extents.x, extents.y, extents.z), LineColor(), FillColor());
+    EndDraw(draw);
+  }
+}
+
+// ---- capsule ----
+
+void ColCapsule::Describe(ClassInfo& info) {
+  info.SetBaseClassName("colgeom");
+  BindFloat(info, "Height", &ColCapsule::height);
+  BindFloat(info, "Radius", &ColCapsule::radius);
+}
+
+float ColCapsule::Length() {
+  const float length = CheckedSize(height) - 2.0f * CheckedSize(radius);
+  if (length >= 0.0f) return length;
+  Refuse(kBadSize, "its Height is less than its two caps (2 Radius); its cylinder part is taken as 0 long");
+  return 0.0f;
+}
+
+dGeomID ColCapsule::CreateShape(dSpaceID space) {
+  const float s = Scale();
+  return dCreateCapsule(space, s * CheckedSize(radius), s * Length());
+}
+
+bool ColCapsule::ComputeMass(dMass& out) {
+  const float s = Scale();
+  const float r = s * CheckedSize(radius), length = s * Length();
+  if (!Positive(Density(), {r})) return false;
+  dMassSetCapsule(&out, Density(), 3, r, length);
+  return true;
+}
+
+void ColCapsule::Resize(float factor) {
+  const dReal r = CheckedSize(radius * factor), length = CheckedSize(Length() * factor);
+  dReal now_r = 0, now_length = 0;
+  dGeomCapsuleGetParams(geom_, &now_r, &now_length);
+  if (now_r != r || now_length != length) dGeomCapsuleSetParams(geom_, r, length);
+}
+
+void ColCapsule::RenderBounds() {
+  if (DrawInterface* draw = BeginDraw(true)) {
+    const float length = height - 2.0f * radius;
+    const Vec3 low{0.0f, 0.0f, -length / 2.0f}, high{0.0f, 0.0f, length / 2.0f};
+    draw->DrawCylinder(low, radius, length, LineColor(), FillColor(), false, kSegments);
+    draw->DrawSphereSector(low, radius, 0.0f, 360.0f, 90.0f, 90.0f, LineColor(), FillColor(), kSegments);
+    draw->DrawSphereSector(high, radius, 0.0f, 360.0f, 0.0f, 90.0f, LineColor(), FillColor(), kSegments);
+    EndDraw(draw);
+  }
+}
+
+// ---- cylinder ----
+
+void ColCylinder::Describe(ClassInfo& info) {
+  info.SetBaseClassName("colgeom");
+  BindFloat(info, "Height", &ColCylinder::height);
+  BindFloat(info, "Radius", &ColCylinder::radius);
+}
+
+dGeomID ColCylinder::CreateShape(dSpaceID space) {
+  const float s = Scale();
+  return dCreateCylinder(space, s * CheckedSize(radius), s * CheckedSize(height));
+}
+
+bool ColCylinder::ComputeMass(dMass& out) {
+  const float s = Scale();
+  const float r = s * CheckedSize(radius), length = s * CheckedSize(height);
+  if (!Positive(Density(), {r, length})) return false;
+  dMassSetCylinder(&out, Density(), 3, r, length);
+  return true;
+}
+
+void ColCylinder::Resize(float factor) {
+  const dReal r = CheckedSize(radius * factor), length = CheckedSize(height * factor);
+  dReal now_r = 0, now_length = 0;
+  dGeomCylinderGetParams(geom_, &now_r, &now_length);
+  if (now_r != r || now_length != length) dGeomCylinderSetParams(geom_, r, length);
+}
+
+void ColCylinder::RenderBounds() {
+  if (DrawInterface* draw = BeginDraw(true)) {
+    draw->DrawCylinder(Vec3{0.0f, 0.0f, -height / 2.0f}, radius, height, LineColor(), FillColor(), true, kSegments);
+    EndDraw(draw);
+  }
+}
+
+// ---- plane ----
+
+void ColPlane::Describe(ClassInfo& info) {
+  info.SetBaseClassName("colgeom");
+  BindPlane(info, "Plane", &ColPlane::plane);
+}
+
+dGeomID ColPlane::CreateShape(dSpaceID space) {
+  Plane p = plane;
+  const float length = p.Normal().Length();
+  if (!(length > 0.0f) || !IsFinite(length) || !IsFinite(p.d)) {
+    Refuse(kNoShape, "its plane has no normal (a, b and c are 0) or is not finite; no plane is made");
+    return nullptr;
+  }
+  p.Normalize();
+  return dCreatePlane(space, p.a, p.b, p.c, -p.d * Scale());
+}
+
+// ---- mesh ----
+
+ColMesh::~ColMesh() { ReleaseWorldObject(); }
+
+void ColMesh::Describe(ClassInfo& info) { info.SetBaseClassName("colgeom"); }
+
+bool ColMesh::ValidTriangles() const {
+  if (indices.empty() || indices.size() % 3 != 0) return false;
+  const auto count = static_cast<int64_t>(vertices.size());
+  return std::all_of(indices.begin(), indices.end(), [count](int32_t index) { return index >= 0 && index < count; });
+}
+
+dGeomID ColMesh::CreateShape(dSpaceID space) {
+  const bool finite = std::all_of(vertices.begin(), vertices.end(), [](const Vec3& v) { return IsFinite(v); });
+  if (!ValidTriangles() || !finite) {
+    Refuse(kNoShape, "its triangles are missing, not whole, name vertices it does not have, or its vertices "
+                     "are not finite; no mesh is made");
+    return nullptr;
+  }
+  const float factor = Scale() * HostScaleX();
+  scaled_.clear();
+  for (const Vec3& v : vertices) {
+    for (float c : {v.x, v.y, v.z}) scaled_.push_back(c * factor);
+  }
+  world_indices_.assign(indices.begin(), indices.end());
+  data_ = dGeomTriMeshDataCreate();
+  dGeomTriMeshDataBuildSingle(data_, scaled_.data(), 3 * sizeof(float), static_cast<int>(vertices.size()),
+                              world_indices_.data(), static_cast<int>(world_indices_.size()), 3 * sizeof(dTriIndex));
+  dGeomID geom = dCreateTriMesh(space, data_, nullptr, nullptr, nullptr);
+  has_mass_ = Positive(Density(), {1.0f});
+  if (has_mass_) {
+    const QuietOde quiet;  // a mesh that holds no volume has no mass: judged below
+    dMassSetTrimesh(&mass_, Density(), geom);
+    has_mass_ = IsValidMass(mass_);
+  }
+  return geom;
+}
+
+bool ColMesh::ComputeMass(dMass& out) {
+  if (!has_mass_) return false;
+  out = mass_;
+  return true;
+}
+
+void ColMesh::ReleaseWorldObject() {
+  ColGeom::ReleaseWorldObject();
+  if (data_) dGeomTriMeshDataDestroy(data_);
+  data_ = nullptr;
+}
+
+void ColMesh::RenderBounds() {
+  DrawInterface* draw = BeginDraw(false);
+  if (!draw) return;
+  const uint32_t fill = FillColor(), line = LineColor();
+  const auto count = static_cast<int64_t>(vertices.size());
+  for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+    const int32_t a = indices[i], b = indices[i + 1], c = indices[i + 2];
+    if (a < 0 || b < 0 || c < 0 || a >= count || b >= count || c >= count) continue;
+    const Vec3 &pa = vertices[static_cast<size_t>(a)], &pb = vertices[static_cast<size_t>(b)],
+               &pc = vertices[static_cast<size_t>(c)];
+    draw->FillTriangle3D(pa, pb, pc, fill, fill, fill);
+    draw->DrawLine3D(pa, pb, line, line);
+    draw->DrawLine3D(pb, pc, line, line);
+    draw->DrawLine3D(pc, pa, line, line);
+  }
+  draw->Flush();
+}
+
+void ColMesh::WriteBinaryData(OutStream& out) {
+  out.WriteI32(static_cast<int32_t>(indices.size()));
+  for (int32_t index : indices) out.WriteI32(index);
+  WriteVec3Array(out, vertices);
+}
+
+bool ColMesh::ReadBinaryData(InStream& in) {
+  int32_t count = 0;
+  if (!ReadListCount(in, 4, count)) return false;
+  std::vector<int32_t> read;
+  for (int32_t i = 0; i < count; ++i) {  // grown as read: a count that lies runs short first
+    int32_t index = 0;
+    if (!ReadI32(in, index)) return false;
+    read.push_back(index);
+  }
+  std::vector<Vec3> points;
+  if (!ReadVec3Array(in, points)) return false;
+  indices = std::move(read);
+  vertices = std::move(points);
+  return true;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The boundary between the engine's single-precision row-vector math and ODE's double
+// precision: vectors copied component by component, quaternions reordered between the
+// engine's (x, y, z, w) and ODE's (w, x, y, z), rotation matrices transposed (ODE's columns
+// are the engine's rows) into ODE's 3 x 4 layout. Values that would reach ODE are checked
+// for being finite first, since the library's own checks abort the program.
+#include <ode/ode.h>
+
+#include <cmath>
+
+#include "core/math/math3d.h"
+
+inline bool IsFinite(float value) { return std::isfinite(value); }
+inline bool IsFinite(const Vec3& v) { return IsFinite(v.x) && IsFinite(v.y) && IsFinite(v.z); }
+bool IsFinite(const Mat3& m);
+
+inline Vec3 FromOde(const dReal* v) {
+  return {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])};
+}
+// ODE (w, x, y, z) to the engine's rotation rows.
+Mat3 RotationFromOde(const dReal* q);
+// The rotation rows as ODE's matrix.
+void RotationToOde(const Mat3& r, dMatrix3 out);
+// The rotation rows as a normalised ODE quaternion; the identity when they give none.
+void QuaternionToOde(const Mat3& r, dQuaternion out);
+
+// A mass ODE accepts: finite, a positive mass, and dMassCheck's positive definite inertia
+// (also about the centre).
+bool IsValidMass(const dMass& mass);
+// While it lives, ODE's informational messages are dropped: for calls whose complaints the
+// caller checks and reports itself.
+class QuietOde {
+ public:
+  QuietOde();
+  ~QuietOde();
+  QuietOde(const QuietOde&) = delete;
+  QuietOde& operator=(const QuietOde&) = delete;
+
+ private:
+  dMessageFunction* previous_;
+};
+
+// The same mass, centre and inertia (ODE's padding elements aside).
+bool SameMass(const dMass& a, const dMass& b);
+
+// True when the centre lies at the origin within ODE's epsilon, as dBodySetMass demands.
+bool IsCentred(const dMass& mass);

@@ -1,0 +1,408 @@
+#include "sim/physics/server/physics_server.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cmath>
+#include <set>
+#include <string>
+
+#include "core/base/log.h"
+#include "core/interfaces/draw_interface.h"
+#include "core/interfaces/model_interface.h"
+#include "core/members/enum_table.h"
+#include "core/members/value_types.h"
+#include "core/members/value_types_3d.h"
+#include "render/models/model.h"
+#include "scene/clock/traversal_context.h"
+#include "sim/physics/bodies/phys_body.h"
+#include "sim/physics/bodies/phys_object.h"
+#include "sim/physics/server/ode_convert.h"
+
+namespace {
+
+PhysicsServer* g_physics_server = nullptr;
+
+struct SolverModeEnum {
+  static constexpr const char* kName = "enum_SolverMode";
+  static constexpr EnumEntry kTable[] = {
+      {"Unknown", kSolverUnknown}, {"Normal", kSolverNormal}, {"QuickStep", kSolverQuickStep},
+      {"StepFast", kSolverStepFast}, {"", -1}};
+};
+
+constexpr int32_t kOdeQuickStepIterations = 20;  // ODE's own default
+
+// ODE's informational messages join the log; its errors never return, so input is checked
+// before it reaches the library.
+void OdeMessage(int number, const char* format, va_list arguments) {
+  char text[512];
+  std::vsnprintf(text, sizeof text, format, arguments);
+  static std::set<std::string> told;  // each message once
+  if (told.insert(text).second) LogWarning("ODE message %d: %s", number, text);
+}
+
+const Mat4& StaticIdentity() {
+  static const Mat4 identity;
+  return identity;
+}
+
+}  // namespace
+
+PhysicsServer::PhysicsServer() {
+  SetName("physics");
+  g_physics_server = this;
+  g_physics_interface = this;
+}
+
+PhysicsServer::~PhysicsServer() {
+  RemoveAllChildren();
+  // Entities still alive elsewhere give up their world objects while the world exists.
+  const std::vector<PhysEntity*> owners = world_owners_;
+  for (PhysEntity* entity : owners) {
+    if (entity) entity->ReleaseWorldObject();
+  }
+  world_owners_.clear();
+  for (PhysObject*& object : objects_) {
+    if (object) object->SetObjectIndex(-1);
+    object = nullptr;
+  }
+  if (world_) {
+    dJointGroupDestroy(contact_group_);
+    dSpaceDestroy(space_);
+    dWorldDestroy(world_);
+    dCloseODE();
+    world_ = nullptr;
+    space_ = nullptr;
+    contact_group_ = nullptr;
+  }
+  opened_ = false;
+  if (g_physics_server == this) g_physics_server = nullptr;
+  if (g_physics_interface == this) g_physics_interface = nullptr;
+}
+
+PhysicsServer* PhysicsServer::Current() { return g_physics_server; }
+
+void PhysicsServer::Describe(ClassInfo& info) {
+  info.SetBaseClassName("object");
+  BindFloatAccessor(info, "ERP", &PhysicsServer::GetERP, &PhysicsServer::SetERP);
+  BindFloatAccessor(info, "CFM", &PhysicsServer::GetCFM, &PhysicsServer::SetCFM);
+  BindVec3Accessor(info, "Gravity", &PhysicsServer::GetGravity, &PhysicsServer::SetGravity);
+  BindFloat(info, "WorldScale", &PhysicsServer::world_scale_);
+  BindEnum<SolverModeEnum>(info, "Mode", &PhysicsServer::mode_);
+  BindInt(info, "MaxIter", &PhysicsServer::max_iter_);
+  BindFloat(info, "StepSize", &PhysicsServer::step_size_);
+  BindBool(info, "DrawVolumes", &PhysicsServer::draw_volumes_);
+  BindInt(info, "Contacts", &PhysicsServer::contacts_);
+  BindIntAccessor(info, "Bodies", &PhysicsServer::Unknown, nullptr);
+  BindIntAccessor(info, "Geoms", &PhysicsServer::Unknown, nullptr);
+  BindDword(info, "GeomColor", &PhysicsServer::geom_color_);
+  BindDword(info, "GeomLinesColor", &PhysicsServer::geom_lines_color_);
+  BindIntAccessor(info, "StepsPerFrame", &PhysicsServer::StepsPerFrame, nullptr);
+}
+
+void PhysicsServer::SetERP(float erp) {
+  erp_ = erp;
+  if (world_) dWorldSetERP(world_, erp_);
+}
+
+void PhysicsServer::SetCFM(float cfm) {
+  cfm_ = cfm;
+  if (world_) dWorldSetCFM(world_, cfm_);
+}
+
+void PhysicsServer::SetGravity(const Vec3& gravity) {
+  gravity_ = gravity;
+  const Vec3 world = gravity_ * world_scale_;
+  if (world_ && IsFinite(world)) dWorldSetGravity(world_, world.x, world.y, world.z);
+}
+
+PhysMaterial* PhysicsServer::DefaultMaterial() const { return ObjectCast<PhysMaterial>(default_material_.Get()); }
+
+// ---- opening and stepping ----
+
+void PhysicsServer::Open() {
+  if (opened_) return;
+  RemoveAllChildren();
+  objects_.clear();
+  dInitODE();
+  dSetMessageHandler(&OdeMessage);
+  world_ = dWorldCreate();
+  space_ = dHashSpaceCreate(nullptr);
+  contact_group_ = dJointGroupCreate(0);
+  dWorldSetAutoDisableFlag(world_, 1);
+  dWorldSetAutoDisableAverageSamplesCount(world_, 1);
+  SetERP(erp_);
+  SetCFM(cfm_);
+  SetGravity(gravity_);
+  JObject* found = ObjectCast<PhysMaterial>(FindNamed("PhysMaterial", kDefaultMaterialName, this, this));
+  if (!found) {
+    found = new PhysMaterial;
+    found->SetName(kDefaultMaterialName);
+    AddChild(found);
+  }
+  default_material_.Set(found);
+  opened_ = true;
+}
+
+void PhysicsServer::UntrackWorldObject(PhysEntity* entity) {
+  std::replace(world_owners_.begin(), world_owners_.end(), entity, static_cast<PhysEntity*>(nullptr));
+}
+
+void PhysicsServer::SyncOwners(bool pull) {
+  // By index: a pull's signals may make or release entities while the list is walked (a push
+  // emits none).
+  for (size_t i = 0; i < world_owners_.size(); ++i) {
+    PhysEntity* entity = world_owners_[i];
+    if (!entity) continue;
+    if (pull) {
+      KeepAlive hold(entity);
+      entity->Sync(true);
+    } else {
+      entity->Sync(false);
+    }
+  }
+  if (!pull) {
+    for (PhysEntity* entity : world_owners_) {
+      if (entity) entity->EndPush();
+    }
+  }
+  std::erase(world_owners_, nullptr);
+}
+
+void PhysicsServer::Update() {
+  if (!world_) return;
+  SyncOwners(false);
+  steps_per_frame_ = 0;
+  if (!(step_size_ > 0.0f) || !std::isfinite(step_size_)) {
+    if (!step_refused_) LogError("PhysicsServer: StepSize %g is not a positive number; no steps run", step_size_);
+    step_refused_ = true;
+  } else {
+    step_refused_ = false;
+    float a = static_cast<float>(accumulator_ + CurrentContext().DeltaTime);
+    if (!std::isfinite(a)) a = 0.0f;
+    while (a > 0.0f && steps_per_frame_ < kMaxStepsPerFrame) {
+      StepWorld(step_size_);
+      ++steps_per_frame_;
+      a -= step_size_;
+    }
+    if (a > 0.0f) {
+      if (!overrun_logged_) {
+        LogWarning("PhysicsServer: a frame needed more than %d steps; %g s of physics time dropped",
+                   kMaxStepsPerFrame, a);
+      }
+      overrun_logged_ = true;
+      a = 0.0f;
+    }
+    accumulator_ = a;
+  }
+  SyncOwners(true);
+  EmitAll();
+}
+
+void PhysicsServer::StepWorld(float step) {
+  if (!world_) return;
+  dJointGroupEmpty(contact_group_);
+  contacts_ = 0;
+  dSpaceCollide(space_, this, &PhysicsServer::NearCallback);
+  switch (mode_) {
+    case kSolverStepFast:
+      dWorldSetQuickStepNumIterations(world_, max_iter_);
+      dWorldQuickStep(world_, step);
+      break;
+    case kSolverNormal:
+      dWorldStep(world_, step);
+      break;
+    case kSolverQuickStep:
+      dWorldSetQuickStepNumIterations(world_, kOdeQuickStepIterations);
+      dWorldQuickStep(world_, step);
+      break;
+    default:
+      break;
+  }
+}
+
+void PhysicsServer::NearCallback(void* data, dGeomID g1, dGeomID g2) { static_cast<PhysicsServer*>(data)->Collide(g1, g2); }
+
+void PhysicsServer::Collide(dGeomID g1, dGeomID g2) {
+  dBodyID b1 = dGeomGetBody(g1);
+  dBodyID b2 = dGeomGetBody(g2);
+  if (!b1 && !b2) return;
+  // Contact joints made earlier in this pass do not count as a connection.
+  if (b1 && b2 && dAreConnectedExcluding(b1, b2, dJointTypeContact)) return;
+  int32_t n = dCollide(g1, g2, kMaxContacts, &contact_scratch_[0].geom, sizeof(dContact));
+  n = std::min(n, kMaxContacts - contacts_);
+  if (n <= 0) return;
+  const PhysMaterial* material = DefaultMaterial();
+  dSurfaceParameters surface{};
+  surface.mode = dContactBounce | dContactSoftERP | dContactSoftCFM;
+  if (material) {
+    surface.mu = material->mu;
+    surface.mu2 = material->mu2;
+    surface.bounce = material->bounce;
+    surface.bounce_vel = material->bounce_vel;
+    surface.soft_erp = material->soft_erp;
+    surface.soft_cfm = material->soft_cfm;
+    surface.motion1 = material->motion1;
+    surface.motion2 = material->motion2;
+    surface.slip1 = material->slip1;
+    surface.slip2 = material->slip2;
+  } else {
+    surface.mu = surface.mu2 = 8.0;
+    surface.bounce = 1.0;
+    surface.soft_erp = 0.1;
+    surface.soft_cfm = 0.001;
+    surface.slip1 = surface.slip2 = 0.1;
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    dContact& contact = contact_scratch_[static_cast<size_t>(i)];
+    contact.surface = surface;
+    ++contacts_;
+    if (GetDrawBounds()) DrawContact(contact.geom);
+    dJointID joint = dJointCreateContact(world_, contact_group_, &contact);
+    dJointAttach(joint, b1, b2);
+  }
+}
+
+void PhysicsServer::DrawContact(const dContactGeom& contact) const {
+  DrawInterface* draw = g_draw_interface;
+  if (!draw) return;
+  draw->SetTransform(Mat4::Identity());
+  const Vec3 p = FromOde(contact.pos) / world_scale_;
+  draw->DrawAABB(Aabb::FromCenterEdge(p, 0.15f), 0x5500ff00u, 0x22ffff00u);
+  draw->DrawLine3D(p, p + FromOde(contact.normal) * 0.3f, 0x5500ff00u, 0x5500ff00u);
+}
+
+// ---- the object list ----
+
+PhysObject* PhysicsServer::ObjectAt(int32_t index) const {
+  return index >= 0 && index < NumObjects() ? objects_[static_cast<size_t>(index)] : nullptr;
+}
+
+void PhysicsServer::RemoveObject(PhysObject* object) {
+  if (!object) return;
+  std::replace(objects_.begin(), objects_.end(), object, static_cast<PhysObject*>(nullptr));
+}
+
+int32_t PhysicsServer::ListObject(PhysObject* object) {
+  const int32_t index = NumObjects();
+  objects_.push_back(object);
+  object->SetObjectIndex(index);
+  return index;
+}
+
+int32_t PhysicsServer::Instantiate(int32_t pose) {
+  for (int32_t i = 0; i < NumObjects(); ++i) {
+    if (objects_[static_cast<size_t>(i)] && objects_[static_cast<size_t>(i)]->Pose() == pose) return i;
+  }
+  JModel* model = g_model_interface ? g_model_interface->GetPoseModel(pose) : nullptr;
+  if (!model) return -1;
+  const int32_t index = NumObjects();
+  auto* object = new PhysObject;
+  object->SetPose(pose);
+  object->SetName((std::string(model->GetName()) + "_physobj" + std::to_string(index)).c_str());
+  AddChild(object);  // first, so that what its parts log names them by their whole path
+  // Every physics entity of the model's tree is copied with its subtree; templates keep them
+  // as leaves.
+  auto copy_entities = [&](auto& self, JObject* node) -> void {
+    if (ObjectCast<PhysEntity>(node)) {
+      JObject* copy = ClassRegistry::Instance().Clone(node, object, node->GetName());
+      if (PhysEntity* entity = ObjectCast<PhysEntity>(copy)) {
+        entity->SetModelInstID(pose);
+        entity->InitTree();
+        entity->Create();
+        object->AddChild(entity);
+      } else if (copy) {
+        copy->AddRef();
+        copy->Release();
+      }
+    }
+    for (int32_t i = 0; i < node->NumChildren(); ++i) self(self, node->GetChild(i));
+  };
+  copy_entities(copy_entities, model);
+  return ListObject(object);
+}
+
+int32_t PhysicsServer::FindPhysObject(const char* name, JObject* scope) {
+  if (!name) return -1;
+  const InlineString wanted(name);
+  for (int32_t i = 0; i < NumObjects(); ++i) {
+    PhysObject* object = objects_[static_cast<size_t>(i)];
+    if (object && object->Name().EqualsNoCase(wanted.c_str()) && (!scope || object->GetParent() == scope)) return i;
+  }
+  JObject* from = scope ? scope : this;
+  auto* found = ObjectCast<PhysObject>(FindNamed("PhysObject", name, from, from));
+  if (!found) return -1;
+  // An object listed before under another scope keeps its one slot.
+  const auto listed = std::find(objects_.begin(), objects_.end(), found);
+  if (listed != objects_.end()) return static_cast<int32_t>(listed - objects_.begin());
+  return ListObject(found);
+}
+
+// ---- the root body's properties ----
+
+PhysBody* PhysicsServer::RootBodyAt(int32_t index) const {
+  PhysObject* object = ObjectAt(index);
+  return object ? object->GetRootBody() : nullptr;
+}
+
+const Mat4* PhysicsServer::GetTransform(int32_t index) {
+  const PhysBody* body = RootBodyAt(index);
+  return body ? &body->Transform() : &StaticIdentity();
+}
+
+void PhysicsServer::SetTransform(int32_t index, const Mat4* transform) {
+  if (PhysBody* body = RootBodyAt(index); body && transform) body->SetTransform(*transform);
+}
+
+Vec3 PhysicsServer::GetPosition(int32_t index) {
+  const PhysBody* body = RootBodyAt(index);
+  return body ? body->GetPosition() : Vec3{};
+}
+
+void PhysicsServer::SetPosition(int32_t index, const Vec3* position) {
+  if (PhysBody* body = RootBodyAt(index); body && position) body->SetPosition(*position);
+}
+
+Vec3 PhysicsServer::BodyVector(int32_t index, Vec3 PhysBody::*field) const {
+  const PhysBody* body = RootBodyAt(index);
+  return body ? body->*field : Vec3{};
+}
+
+void PhysicsServer::SetBodyVector(int32_t index, const Vec3* value, Vec3 PhysBody::*field) {
+  if (PhysBody* body = RootBodyAt(index); body && value) body->*field = *value;
+}
+
+Vec3 PhysicsServer::GetVelocity(int32_t index) { return BodyVector(index, &PhysBody::velocity); }
+void PhysicsServer::SetVelocity(int32_t index, const Vec3* v) { SetBodyVector(index, v, &PhysBody::velocity); }
+Vec3 PhysicsServer::GetForce(int32_t index) { return BodyVector(index, &PhysBody::force); }
+void PhysicsServer::SetForce(int32_t index, const Vec3* v) { SetBodyVector(index, v, &PhysBody::force); }
+Vec3 PhysicsServer::GetTorque(int32_t index) { return BodyVector(index, &PhysBody::torque); }
+void PhysicsServer::SetTorque(int32_t index, const Vec3* v) { SetBodyVector(index, v, &PhysBody::torque); }
+Vec3 PhysicsServer::GetAngularVelocity(int32_t index) { return BodyVector(index, &PhysBody::ang_velocity); }
+void PhysicsServer::SetAngularVelocity(int32_t index, const Vec3* v) { SetBodyVector(index, v, &PhysBody::ang_velocity); }
+
+float PhysicsServer::GetMass(int32_t index) {
+  const PhysBody* body = RootBodyAt(index);
+  return body ? body->mass : 0.0f;
+}
+
+void PhysicsServer::SetMass(int32_t index, float mass) {
+  if (PhysBody* body = RootBodyAt(index)) body->mass = mass;
+}
+
+Mat3 PhysicsServer::GetInertia(int32_t index) {
+  const PhysBody* body = RootBodyAt(index);
+  return body ? body->inertia : Mat3::Identity();
+}
+
+void PhysicsServer::SetInertia(int32_t index, const Mat3* inertia) {
+  if (PhysBody* body = RootBodyAt(index); body && inertia) body->inertia = *inertia;
+}
+
+void PhysicsServer::SetEnabled(int32_t index, bool enabled) {
+  if (PhysObject* object = ObjectAt(index)) object->SetEnabled(enabled);
+}
+
+void PhysicsServer::DrawDebug(int32_t index) {
+  if (PhysObject* object = ObjectAt(index)) object->DrawDebug();
+}

@@ -1,0 +1,194 @@
+// Bodies and geometries against the world: the units each quantity converts with, the sizes
+// and masses shapes give the world, the input ODE would abort on refused with one line each,
+// the mesh's binary tail, and the enabled switch of a whole object.
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "core/files/stream.h"
+#include "physics_fixture.h"
+#include "sim/physics/geometries/plane_value.h"
+#include "sim/physics/server/ode_convert.h"
+
+namespace {
+
+constexpr const char* kBody = R"(bone "b" { Pos = { 0, 0, 0 }; } physbody "body" { HostBone = "b"; AutoDisable = false; })";
+
+void ExpectNear(const Vec3& a, const Vec3& b, float tolerance, const std::string& what) {
+  EXPECT_NEAR(a.x, b.x, tolerance) << what;
+  EXPECT_NEAR(a.y, b.y, tolerance) << what;
+  EXPECT_NEAR(a.z, b.z, tolerance) << what;
+}
+
+}  // namespace
+
+TEST_F(PhysicsTest, EachQuantityConvertsWithWorldScaleBothWays) {
+  // WorldScale 0.01: engine value as the body holds it, world value as ODE holds it.
+  struct Case {
+    const char* what;
+    Vec3 engine;
+    Vec3 world;
+    std::function<void(PhysBody&, const Vec3&)> set;
+    std::function<Vec3(PhysBody&)> get;
+    const dReal* (*world_get)(dBodyID);
+    void (*world_set)(dBodyID, dReal, dReal, dReal);
+  };
+  const Case cases[] = {
+      {"position", {100, 0, 0}, {1, 0, 0}, [](PhysBody& b, const Vec3& v) { b.SetPosition(v); },
+       [](PhysBody& b) { return b.GetPosition(); }, dBodyGetPosition, dBodySetPosition},
+      {"velocity", {0, 0, -10}, {0, 0, -0.1f}, [](PhysBody& b, const Vec3& v) { b.velocity = v; },
+       [](PhysBody& b) { return b.velocity; }, dBodyGetLinearVel, dBodySetLinearVel},
+      {"force", {20, 0, 0}, {0.2f, 0, 0}, [](PhysBody& b, const Vec3& v) { b.force = v; },
+       [](PhysBody& b) { return b.force; }, dBodyGetForce, dBodySetForce},
+      {"torque", {0, 3, 0}, {0, 3, 0}, [](PhysBody& b, const Vec3& v) { b.torque = v; },
+       [](PhysBody& b) { return b.torque; }, dBodyGetTorque, dBodySetTorque},
+      {"angular velocity", {0, 0, 1}, {0, 0, 100}, [](PhysBody& b, const Vec3& v) { b.ang_velocity = v; },
+       [](PhysBody& b) { return b.ang_velocity; }, dBodyGetAngularVel, dBodySetAngularVel},
+  };
+  const int32_t object = Instance("units", R"(physbody "body" { AutoDisable = false; })");
+  PhysBody& body = *Body(object);
+  for (const Case& c : cases) {
+    c.set(body, c.engine);
+    body.Sync(false);
+    ExpectNear(FromOde(c.world_get(body.WorldBody())), c.world, 1e-5f, std::string("push ") + c.what);
+    c.world_set(body.WorldBody(), 2 * c.world.x, 2 * c.world.y, 2 * c.world.z);
+    body.Sync(true);
+    ExpectNear(c.get(body), c.engine * 2.0f, 1e-4f, std::string("pull ") + c.what);
+  }
+  dMass mass;
+  body.inertia = Mat3{{{2, 0, 0}, {0, 3, 0}, {0, 0, 4}}};
+  body.Sync(false);
+  body.EndPush();
+  dBodyGetMass(body.WorldBody(), &mass);
+  EXPECT_NEAR(mass.mass, 1.0, 1e-9) << "mass as is";
+  EXPECT_NEAR(mass.I[5], 0.03, 1e-7) << "inertia times WorldScale";
+}
+
+TEST_F(PhysicsTest, ShapesGiveTheWorldScaledSizesAndTheBodyTheirMasses) {
+  const int32_t object = Instance("shapes", std::string(R"(bone "b" { Pos = { 0, 0, 0 }; }
+    physbody "body" { HostBone = "b"; Mass = 7; }
+    physmaterial "heavy" { Density = 2; }
+    colcapsule "capsule" { Host = "body"; Height = 200; Radius = 50; Material = "heavy"; }
+    colbox "box" { Host = "body"; Extents = { 10, 20, 30 }; Material = "heavy"; })"));
+  PhysBody& body = *Body(object);
+  Frame(0.0);
+  dReal radius = 0, length = 0;
+  dGeomCapsuleGetParams(Part<ColGeom>(object, "capsule")->WorldGeom(), &radius, &length);
+  EXPECT_NEAR(radius, 0.5, 1e-6);
+  EXPECT_NEAR(length, 1.0, 1e-6) << "Height includes both caps";
+  dMass capsule, box, sum;
+  dMassSetCapsule(&capsule, 2, 3, 0.5, 1.0);
+  dMassSetBox(&box, 2, 0.1, 0.2, 0.3);
+  dBodyGetMass(body.WorldBody(), &sum);
+  EXPECT_NEAR(sum.mass, capsule.mass + box.mass, 1e-8) << "the geometries' masses replace Mass";
+}
+
+TEST_F(PhysicsTest, AScaledBoneScalesTheWorldSizeButNotTheMass) {
+  const int32_t object = Instance("big", R"(bone "b" { Pos = { 0, 0, 0 }; Scale = { 2, 2, 2 }; }
+    physbody "body" { HostBone = "b"; }
+    colsphere "ball" { Host = "body"; Radius = 10; })");
+  Frame(0.0);
+  EXPECT_NEAR(dGeomSphereGetRadius(Part<ColGeom>(object, "ball")->WorldGeom()), 0.2, 1e-6);
+  dMass expected, got;
+  dMassSetSphere(&expected, 2, 0.1);  // the default material's density
+  dBodyGetMass(Body(object)->WorldBody(), &got);
+  EXPECT_NEAR(got.mass, expected.mass, 1e-8);
+}
+
+TEST_F(PhysicsTest, RotationReadsBackInDegrees) {
+  ColSphere sphere;
+  sphere.SetRotation({0.0f, 0.0f, 90.0f});
+  ExpectNear(sphere.GetRotation(), {0.0f, 0.0f, 90.0f}, 1e-3f, "rotation");
+  InlineString text;
+  ASSERT_TRUE((ValueTraits<Plane>::ToText(Plane{0, 0, 1, -2.5f}, text)));
+  Plane plane;
+  ASSERT_TRUE(ValueTraits<Plane>::FromText(text.c_str(), plane)) << text.c_str();
+  EXPECT_EQ(plane, (Plane{0, 0, 1, -2.5f}));
+  EXPECT_FALSE(ValueTraits<Plane>::FromText("{ 0, 0, 1 }", plane));
+}
+
+TEST_F(PhysicsTest, InputTheWorldWouldAbortOnIsRefusedWithOneLineEach) {
+  struct Case {
+    const char* what;
+    std::string children;     // after the body
+    const char* refused;      // the object the line names
+    const char* line;         // part of its text
+  };
+  const std::string offset = R"(OffsetTM = "1 0 0 0 0 1 0 0 0 0 1 0 30 0 0 1";)";
+  const Case cases[] = {
+      {"no mass", R"(physbody "odd" { Mass = 0; })", "odd", "its mass is refused"},
+      {"bad inertia", R"(physbody "odd" { Inertia = "-1 0 0 0 1 0 0 0 1"; })", "odd", "its mass is refused"},
+      {"mass off the origin", "colbox \"box\" { Host = \"body\"; " + offset + " }", "body", "centre of mass"},
+      {"density 0", R"(physmaterial "air" { Density = 0; } colbox "box" { Host = "body"; Material = "air"; })", "box",
+       "adds no mass"},
+      {"radius 0", R"(colsphere "dot" { Host = "body"; Radius = 0; })", "dot", "adds no mass"},
+      {"negative radius", R"(colsphere "dot" { Host = "body"; Radius = -5; })", "dot", "negative"},
+      {"short capsule", R"(colcapsule "pill" { Host = "body"; Height = 50; Radius = 50; })", "pill", "two caps"},
+      {"empty mesh", R"(colmesh "mesh" { })", "mesh", "triangles are missing"},
+      {"zero normal", R"(colplane "flat" { Plane = { 0, 0, 0, 5 }; })", "flat", "no normal"},
+      {"plane on a body", R"(colplane "flat" { Host = "body"; })", "flat", "cannot move with a body"},
+  };
+  int32_t n = 0;
+  for (const Case& c : cases) {
+    LogCapture log;
+    const int32_t object = Instance("case" + std::to_string(n++), std::string(kBody) + c.children);
+    ASSERT_GE(object, 0) << c.what;
+    for (int32_t i = 0; i < 3; ++i) Frame(0.01);
+    const auto lines = log.Messages();
+    ASSERT_EQ(lines.size(), 1u) << c.what << ": " << ::testing::PrintToString(lines);
+    EXPECT_NE(lines[0].find(c.line), std::string::npos) << c.what << ": " << lines[0];
+    InlineString path;
+    Part(object, c.refused)->GetFullPath(path);
+    EXPECT_NE(lines[0].find(std::string("<") + path.c_str() + ">"), std::string::npos) << c.what << ": " << lines[0];
+    EXPECT_TRUE(std::isfinite(physics_->GetPosition(object).z)) << c.what;
+  }
+}
+
+TEST_F(PhysicsTest, AMeshOutOfRangeIsRefusedAndAWholeOneCollides) {
+  auto* model = ObjectCast<JModel>(Load(R"(model "meshes" { physbody "body" { } })"));
+  struct Case {
+    std::vector<int32_t> indices;
+    bool made;
+  };
+  const Case cases[] = {{{0, 1, 2}, true}, {{0, 1, 3}, false}, {{0, 1}, false}, {{0, -1, 2}, false}};
+  for (const Case& c : cases) {
+    LogCapture log;
+    auto* mesh = new ColMesh;
+    mesh->vertices = {{-100, -100, 0}, {100, -100, 0}, {0, 100, 0}};
+    mesh->indices = c.indices;
+    mesh->SetName("mesh");
+    model->AddChild(mesh);
+    model->InitTree();
+    const int32_t object = physics_->Instantiate(models_->CreatePose(models_->LoadModel("meshes", model)));
+    ASSERT_GE(object, 0);
+    auto* copy = Part<ColMesh>(object, "mesh");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->indices, c.indices) << "copied through its binary data";
+    EXPECT_EQ(copy->WorldGeom() != nullptr, c.made) << ::testing::PrintToString(c.indices);
+    EXPECT_EQ(log.Contains("no mesh is made"), !c.made);
+    model->RemoveChild(mesh);
+  }
+}
+
+TEST_F(PhysicsTest, AGeometryWithoutABodyIsPlacedInTheWorldAtItsOffset) {
+  const int32_t object = Instance("static", R"(colbox "wall" { OffsetTM = "1 0 0 0 0 1 0 0 0 0 1 0 300 0 0 1"; })");
+  Frame(0.01);
+  const dReal* position = dGeomGetPosition(Part<ColGeom>(object, "wall")->WorldGeom());
+  EXPECT_NEAR(position[0], 3.0, 1e-6);
+}
+
+TEST_F(PhysicsTest, DisablingAnObjectReachesEveryPartOnce) {
+  const int32_t object = Instance("switch", std::string(kBody) + R"(colsphere "ball" { Host = "body"; })");
+  physics_->SetEnabled(object, false);
+  EXPECT_FALSE(Body(object)->IsEnabled());
+  EXPECT_FALSE(Part(object, "ball")->IsEnabled());
+  Frame(0.01);
+  EXPECT_EQ(dBodyIsEnabled(Body(object)->WorldBody()), 0);
+  EXPECT_EQ(dGeomIsEnabled(Part<ColGeom>(object, "ball")->WorldGeom()), 0);
+  Body(object)->JObject::SetEnabled(true);
+  physics_->SetEnabled(object, false);  // the object is off already: its parts are left alone
+  EXPECT_TRUE(Body(object)->IsEnabled());
+  physics_->SetEnabled(object, true);
+  Frame(0.01);
+  EXPECT_NE(dGeomIsEnabled(Part<ColGeom>(object, "ball")->WorldGeom()), 0);
+}

@@ -1,0 +1,227 @@
+// The physics server stepping the world: a body falling onto the ground as free fall predicts
+// and coming to rest with the bone it drives, the fixed steps a frame runs, the contacts a step
+// makes, and the object list behind the interface.
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "physics_fixture.h"
+
+namespace {
+
+// A ball of radius 50 on the bone "b" at height 200, above the ground plane z = 0.
+constexpr const char* kDrop = R"(
+  bone "b" { Pos = { 0, 0, 200 }; }
+  physbody "body" { HostBone = "b"; }
+  colsphere "ball" { Host = "body"; Radius = 50; }
+  colplane "ground" { })";
+
+std::string BallAt(float height) {
+  return "bone \"b\" { Pos = { 0, 0, " + std::to_string(height) +
+         " }; } physbody \"body\" { HostBone = \"b\"; } colsphere \"ball\" { Host = \"body\"; Radius = 50; } "
+         "colplane \"ground\" { }";
+}
+
+}  // namespace
+
+TEST_F(PhysicsTest, ADroppedBallFallsFreelyThenRestsOnTheGroundAndItsBoneFollows) {
+  physics_->SetGravity({0.0f, 0.0f, -981.0f});  // centimetres, as WorldScale 0.01 reads them
+  const int32_t pose = Pose("drop", kDrop);
+  const int32_t object = physics_->Instantiate(pose);
+  ASSERT_GE(object, 0);
+  const int32_t bone = models_->FindBone(models_->LoadModel("drop", nullptr), "b");
+  auto bone_height = [&] {
+    Mat4 world;
+    models_->GetBoneWorld(pose, bone, &world);
+    return static_cast<double>(world.m[3][2]);
+  };
+  constexpr double g = 981.0, h = 0.01;
+  int32_t n = 0;
+  for (double closed = 200.0; closed > 60.0;) {
+    Frame(h);
+    ++n;
+    const double t = n * h;
+    closed = 200.0 - 0.5 * g * t * t;
+    // Each fixed step moves the body by its velocity after the step: it leads free fall by g h t / 2.
+    EXPECT_NEAR(bone_height(), closed - 0.5 * g * h * t, 0.02) << "t = " << t;
+    EXPECT_NEAR(physics_->GetPosition(object).z, bone_height(), 1e-4);
+  }
+  EXPECT_GT(n, 40);
+  for (int32_t i = 0; i < 400; ++i) Frame(h);
+  const double rest = bone_height();
+  EXPECT_NEAR(rest, 50.0, 2.0) << "on the ground";
+  Frame(h);
+  EXPECT_NEAR(bone_height(), rest, 1e-3) << "and still";
+  EXPECT_NEAR(physics_->GetVelocity(object).z, 0.0f, 1e-2f);
+}
+
+TEST_F(PhysicsTest, FramesRunFixedStepsAndCarryTheRemainder) {
+  struct Case {
+    double step;
+    int32_t steps;
+    float carried;
+  };
+  const Case frames[] = {{0.025, 3, -0.005f}, {0.016, 2, -0.009f}, {0.0, 0, -0.009f}, {0.016, 1, -0.003f}};
+  for (const Case& c : frames) {
+    Frame(c.step);
+    EXPECT_EQ(physics_->StepsPerFrame(), c.steps) << c.step;
+    EXPECT_NEAR(physics_->Accumulator(), c.carried, 1e-6f) << c.step;
+  }
+}
+
+TEST_F(PhysicsTest, ALongFrameRunsBoundedStepsAndSaysSoOnce) {
+  LogCapture log;
+  Frame(100.0);
+  EXPECT_EQ(physics_->StepsPerFrame(), PhysicsServer::kMaxStepsPerFrame);
+  EXPECT_EQ(physics_->Accumulator(), 0.0f);
+  Frame(100.0);
+  EXPECT_EQ(log.Lines().size(), 1u) << ::testing::PrintToString(log.Messages());
+}
+
+TEST_F(PhysicsTest, AStepSizeThatIsNoPositiveNumberRunsNoStepAndIsLoggedOnce) {
+  for (float step : {0.0f, -0.01f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+    LogCapture log;
+    physics_->step_size_ = step;
+    Frame(0.1);
+    Frame(0.1);
+    EXPECT_EQ(physics_->StepsPerFrame(), 0) << step;
+    ASSERT_EQ(log.Messages().size(), 1u) << step;
+    EXPECT_NE(log.Messages()[0].find("StepSize"), std::string::npos) << log.Messages()[0];
+    physics_->step_size_ = 0.01f;
+    Frame(0.01);  // a good size again: the next bad one is told again
+    EXPECT_EQ(physics_->StepsPerFrame(), 1);
+  }
+}
+
+TEST_F(PhysicsTest, ModeUnknownCollidesWithoutMoving) {
+  physics_->mode_ = kSolverUnknown;
+  const int32_t object = Instance("low", BallAt(40.0f));  // sunk into the ground
+  Frame(0.05);
+  EXPECT_GT(physics_->Contacts(), 0);
+  EXPECT_NEAR(physics_->GetPosition(object).z, 40.0f, 1e-4f);
+}
+
+TEST_F(PhysicsTest, GravityReachesTheWorldInWorldUnits) {
+  physics_->SetGravity({0.0f, 0.0f, -10.0f});
+  dVector3 gravity;
+  dWorldGetGravity(physics_->World(), gravity);
+  EXPECT_NEAR(gravity[2], -0.1, 1e-7);
+}
+
+TEST_F(PhysicsTest, AStepMakesAtMost256Contacts) {
+  std::string children = R"(bone "b" { Pos = { 0, 0, 5 }; } physbody "body" { HostBone = "b"; } colplane "ground" { })";
+  for (int32_t i = 0; i < 300; ++i) children += "\n colsphere \"s" + std::to_string(i) + "\" { Host = \"body\"; Radius = 10; }";
+  physics_->mode_ = kSolverUnknown;
+  Instance("many", children);
+  Frame(0.01);
+  EXPECT_EQ(physics_->Contacts(), PhysicsServer::kMaxContacts);
+}
+
+TEST_F(PhysicsTest, ContactsOfThisPassDoNotJoinBodiesButOtherJointsDo) {
+  // Body a carries two balls side by side; body b's long box lies across both.
+  const char* kPair = R"(
+    bone "ba" { Pos = { 0, 0, 0 }; }
+    bone "bb" { Pos = { 0, 0, 60 }; }
+    physbody "a" { HostBone = "ba"; }
+    physbody "b" { HostBone = "bb"; }
+    colsphere "left" { Host = "a"; Radius = 50; OffsetTM = "1 0 0 0 0 1 0 0 0 0 1 0 -40 0 0 1"; }
+    colsphere "right" { Host = "a"; Radius = 50; OffsetTM = "1 0 0 0 0 1 0 0 0 0 1 0 40 0 0 1"; }
+    colbox "bar" { Host = "b"; Extents = { 300, 20, 20 }; })";
+  physics_->mode_ = kSolverUnknown;
+  const int32_t object = Instance("pair", kPair);
+  Frame(0.0);  // placed
+  dContactGeom scratch[8];
+  auto contacts = [&](const char* one, const char* two) {
+    return dCollide(Part<ColGeom>(object, one)->WorldGeom(), Part<ColGeom>(object, two)->WorldGeom(), 8, scratch,
+                    sizeof scratch[0]);
+  };
+  const int32_t expected = contacts("left", "bar") + contacts("right", "bar");
+  ASSERT_GT(contacts("left", "bar"), 0);
+  ASSERT_GT(contacts("right", "bar"), 0);
+  Frame(0.01);
+  EXPECT_EQ(physics_->Contacts(), expected);
+
+  dJointID joint = dJointCreateBall(physics_->World(), nullptr);
+  dJointAttach(joint, Body(object, "a")->WorldBody(), Body(object, "b")->WorldBody());
+  Frame(0.01);
+  EXPECT_EQ(physics_->Contacts(), 0);
+  dJointDestroy(joint);
+}
+
+TEST_F(PhysicsTest, InstantiateMakesOneObjectAPoseAndNamesIt) {
+  const int32_t pose = Pose("crate", kDrop);
+  const int32_t first = physics_->Instantiate(pose);
+  const int32_t children = physics_->NumChildren();
+  EXPECT_EQ(physics_->Instantiate(pose), first);
+  EXPECT_EQ(physics_->NumChildren(), children);
+  EXPECT_STREQ(physics_->ObjectAt(first)->GetName(), ("crate_physobj" + std::to_string(first)).c_str());
+  EXPECT_NE(Body(first), nullptr);
+  EXPECT_EQ(Body(first)->GetModelInstID(), pose);
+  EXPECT_EQ(physics_->Instantiate(pose + 100), -1) << "no such pose";
+}
+
+TEST_F(PhysicsTest, FindPhysObjectListsAnObjectOnce) {
+  JObject* scene = Load(R"(object "scene" { object "shelf" { physobject "loose" { } } })");
+  JObject* shelf = scene->GetChild(0);
+  const int32_t index = physics_->FindPhysObject("loose", shelf);
+  ASSERT_GE(index, 0);
+  EXPECT_EQ(physics_->ObjectAt(index)->GetParent(), shelf) << "it stays where it is";
+  EXPECT_EQ(physics_->FindPhysObject("LOOSE", nullptr), index);
+  EXPECT_EQ(physics_->FindPhysObject("loose", scene), index) << "found again from further out";
+  EXPECT_EQ(physics_->NumObjects(), index + 1);
+  EXPECT_EQ(physics_->FindPhysObject("missing", scene), -1);
+}
+
+TEST_F(PhysicsTest, BadIndicesAndEmptiedSlotsGiveTheDefaults) {
+  const int32_t gone = Instance("gone", kDrop);
+  const int32_t kept = Instance("kept", kDrop);
+  physics_->RemoveChild(physics_->ObjectAt(gone));
+  EXPECT_EQ(physics_->ObjectAt(gone), nullptr);
+  const Vec3 value{1.0f, 2.0f, 3.0f};
+  for (int32_t index : {-1, gone, 99}) {
+    physics_->SetVelocity(index, &value);
+    physics_->SetMass(index, 5.0f);
+    EXPECT_EQ(*physics_->GetTransform(index), Mat4::Identity()) << index;
+    EXPECT_EQ(physics_->GetPosition(index), Vec3{}) << index;
+    EXPECT_EQ(physics_->GetVelocity(index), Vec3{}) << index;
+    EXPECT_EQ(physics_->GetMass(index), 0.0f) << index;
+    EXPECT_EQ(physics_->GetInertia(index), Mat3::Identity()) << index;
+  }
+  physics_->SetVelocity(kept, nullptr);
+  physics_->SetVelocity(kept, &value);
+  EXPECT_EQ(physics_->GetVelocity(kept), value);
+  EXPECT_EQ(physics_->GetTransform(kept), &Body(kept)->Transform());
+}
+
+TEST_F(PhysicsTest, AnObjectThatOutlivesItsServerGivesUpItsWorldObjectsFirst) {
+  auto* server = new PhysicsServer;
+  server->AddRef();
+  server->Open();
+  const int32_t index = server->Instantiate(Pose("lone", kDrop));
+  PhysObject* object = server->ObjectAt(index);
+  ASSERT_NE(object, nullptr);
+  object->AddRef();
+  PhysBody* body = ObjectCast<PhysBody>(Registry().FindObject("body", object, object));
+  ASSERT_NE(body->WorldBody(), nullptr);
+  server->Release();  // the world goes while the object lives on
+  EXPECT_EQ(body->WorldBody(), nullptr);
+  EXPECT_EQ(PhysicsServer::Current(), nullptr);
+  object->Release();
+}
+
+TEST_F(PhysicsTest, ABodyAtRestWakesWhenPushedAndStaysOffWhenSwitchedOff) {
+  physics_->SetGravity({0.0f, 0.0f, -981.0f});
+  const int32_t object = Instance("rest", BallAt(50.0f));  // on the ground already
+  for (int32_t i = 0; i < 100 && Body(object)->IsEnabled(); ++i) Frame(0.02);
+  ASSERT_FALSE(Body(object)->IsEnabled()) << "the world puts a body at rest";
+  const Vec3 push{0.0f, 5000.0f, 0.0f};
+  physics_->SetForce(object, &push);
+  Frame(0.02);
+  EXPECT_TRUE(Body(object)->IsEnabled());
+  EXPECT_GT(physics_->GetVelocity(object).y, 0.0f);
+
+  physics_->SetEnabled(object, false);
+  physics_->SetForce(object, &push);
+  Frame(0.02);
+  EXPECT_FALSE(Body(object)->IsEnabled()) << "switched off, a force does not wake it";
+}

@@ -1,0 +1,120 @@
+// Particle renderers drawn for real: systems of the bundled "particles" pack and "font_base"
+// font stepped by the particle server on the draw server of an offscreen device and read
+// back: screen sprites offset by their instance, camera-facing quads through a view and a
+// projection, and text, whole or a character a particle.
+#include <gtest/gtest.h>
+
+#include "render/draw/draw_server.h"
+#include "render/render_fixture.h"
+#include "sim/particles/particle_module.h"
+#include "sim/particles/server/particle_server.h"
+#include "support/gpu_fixture.h"
+
+namespace {
+
+constexpr uint32_t kClear = 0xff000000;
+constexpr uint32_t kRed = 0xffff0000;
+
+class ParticlePixelsTest : public MediaRenderTest {
+ protected:
+  void WriteMedia() override {
+    // Frame 2 of the pack is a white 8 x 8 square with its hotspot in the middle.
+    Write("squares", R"(psemitter "squares" { EmitMode = Burst; Rate = 1; Period = 100; Size = {8, 8, 8}; Color = 0xffff0000; Position = {10, 12, 0}; pssprite "draw" { Frame = 2 } })");
+    Write("quads", R"(psemitter "quads" { EmitMode = Burst; Rate = 1; Period = 100; Size = {0.25, 0.25, 0.25}; Color = 0xffff0000; pssprite "draw" { Frame = 2; ScreenSpace = false } })");
+    Write("words", R"(psemitter "words" { EmitMode = Burst; Rate = 1; Period = 100; Size = {0, 14, 0}; Position = {4, 4, 0}; pstext "draw" { String = "HH" } })");
+    Write("letters", R"(psemitter "letters" { EmitMode = Burst; Rate = 2; Period = 100; Size = {0, 14, 0}; pstext "draw" { String = "H"; Mode = Character } })");
+  }
+  void SetUp() override {
+    MediaRenderTest::SetUp();
+    ASSERT_TRUE(files_->AddSearchPath(ENGINE_MEDIA_DIR));
+    RegisterParticleModule();
+    draw_ = std::make_unique<JDrawServer>();
+    draw_->Init();
+    particles_ = Keep(new ParticleServer);
+    server_->Clear(kClear);
+  }
+  void TearDown() override {
+    particles_ = nullptr;
+    ReleaseKept();
+    draw_.reset();
+    MediaRenderTest::TearDown();
+  }
+
+  // An instance of the system stepped twice at the position: emitted, then drawn.
+  ParticleInstance* Run(const char* system, const Vec3& at) {
+    const int32_t handle = particles_->CreateInstance(particles_->LoadSystem(system));
+    EXPECT_TRUE(particles_->UpdateInstance(handle, 0.05f, &at, 1, 1, 0));
+    handle_ = handle;
+    return particles_->Resolve(handle);
+  }
+  void Draw(const Vec3& at) {
+    server_->Clear(kClear);
+    EXPECT_TRUE(particles_->UpdateInstance(handle_, 0.1f, &at, 1, 1, 0));
+    draw_->Flush();
+  }
+  int Lit(int left, int top, int right, int bottom) {
+    int n = 0;
+    for (int y = top; y < bottom; ++y) {
+      for (int x = left; x < right; ++x) n += ReadPixel(x, y) != kClear;
+    }
+    return n;
+  }
+
+  std::unique_ptr<JDrawServer> draw_;
+  ParticleServer* particles_ = nullptr;
+  int32_t handle_ = -1;
+};
+
+TEST_F(ParticlePixelsTest, ScreenSpritesLandAtTheirParticlesOffsetByTheInstance) {
+  const Vec3 at{20, 10, 0};
+  Run("squares", at);
+  Draw(at);
+  // The particle at (10, 12) + (20, 10): the square covers x 26..33, y 18..25.
+  for (auto [x, y] : {std::pair{30, 22}, {26, 18}, {33, 25}}) EXPECT_EQ(ReadPixel(x, y), kRed) << x << "," << y;
+  for (auto [x, y] : {std::pair{25, 22}, {34, 22}, {30, 17}, {30, 26}, {10, 12}}) EXPECT_EQ(ReadPixel(x, y), kClear) << x << "," << y;
+  EXPECT_EQ(Lit(0, 0, kWidth, kHeight), 64);
+}
+
+TEST_F(ParticlePixelsTest, SceneSpritesFaceTheCameraAtTheirParticles) {
+  // The eye 10 units before the origin, looking along +y with z up.
+  Mat4 view;
+  view.Invert(Mat4::FromAxes({1, 0, 0}, {0, 0, 1}, {0, 1, 0}, {0, -10, 0}));
+  Mat4 projection;
+  ASSERT_TRUE(projection.SetPerspectiveFov(1.0f, 0.5f, 100.0f, static_cast<float>(kWidth) / kHeight));
+  server_->SetView(view);
+  server_->SetProjection(projection);
+  const Vec3 at{0, 0, 0};
+  Run("quads", at);
+  Draw(at);
+  EXPECT_EQ(ReadPixel(kWidth / 2, kHeight / 2), kRed);
+  const int lit = Lit(0, 0, kWidth, kHeight);
+  EXPECT_GT(lit, 16);
+  EXPECT_EQ(Lit(kWidth / 2 - 12, kHeight / 2 - 12, kWidth / 2 + 12, kHeight / 2 + 12), lit) << "a small quad round the centre";
+  server_->Clear(kClear);
+  ParticleInstance* instance = particles_->Resolve(handle_);
+  instance->first->position = Vec3{-100, 0, 0};  // far out to the left: off the screen
+  EXPECT_TRUE(particles_->UpdateInstance(handle_, 0.1f, &at, 1, 1, 0));
+  draw_->Flush();
+  EXPECT_EQ(Lit(0, 0, kWidth, kHeight), 0);
+}
+
+TEST_F(ParticlePixelsTest, TextShowsTheStringOrOneCharacterAParticle) {
+  const Vec3 at{0, 0, 0};
+  Run("words", at);
+  Draw(at);
+  const int words = Lit(0, 0, kWidth, kHeight);
+  EXPECT_GT(words, 10);
+  EXPECT_EQ(Lit(4, 4, 40, 24), words) << "the text starts at the particle";
+
+  ParticleInstance* letters = Run("letters", at);
+  ASSERT_NE(letters->first, nullptr);
+  ASSERT_NE(letters->first->next, nullptr);
+  letters->first->position = Vec3{4, 4, 0};
+  letters->first->next->position = Vec3{40, 20, 0};  // index 1: past the end of "H"
+  Draw(at);
+  EXPECT_GT(Lit(4, 4, 20, 24), 10);
+  EXPECT_EQ(Lit(30, 16, kWidth, kHeight), 0);
+  EXPECT_LT(Lit(0, 0, kWidth, kHeight), words) << "one H drawn instead of two";
+}
+
+}  // namespace

@@ -63,7 +63,7 @@ void PSEmitter::Move(ParticleInstance& instance, float dt, ParticleServer& serve
     p->rotation.y += p->angular_velocity.z * dt;
     p->rotation.z += p->angular_velocity.x * dt;
     if (p->age >= p->lifetime) {
-      p->flags |= kParticleDead;
+      p->Extra().flags |= kParticleDead;
       dying.push_back(p);
     }
   }
@@ -81,11 +81,12 @@ void PSEmitter::ApplyChildren(ParticleInstance& instance, float dt, int32_t flag
 // so the free walk visits those two lists instead of every particle.
 void PSEmitter::FreeDead(ParticleInstance& instance, ParticleServer& server) const {
   for (Particle* p = instance.first_born; p; p = p->next) {
-    if (p->flags & kParticleBorn) p->flags = 0;
+    ParticleExtra& extra = p->Extra();
+    if (extra.flags & kParticleBorn) extra.flags = 0;
   }
   instance.first_born = nullptr;
   std::vector<Particle*>& dying = server.Dying();
-  for (Particle* p : dying) server.Release(instance, p);
+  for (Particle* p : dying) server.ReleaseParticle(instance, p);
   dying.clear();
 }
 
@@ -144,12 +145,13 @@ bool PSEmitter::Update(ParticleInstance& instance, float dt, int32_t flags, Part
 void PSEmitter::InitParticle(ParticleInstance& instance, Particle& p, int32_t emission_index) const {
   p.position = parent_space_ ? position_ : instance.WorldPosition();
   p.rotation = p.velocity = p.angular_velocity = Vec3{};
-  p.color = p.initial_color = color_;
-  p.size = p.initial_size = size_;
+  ParticleExtra& extra = p.Extra();
+  extra.color = extra.initial_color = color_;
+  extra.size = extra.initial_size = size_;
   p.lifetime = life_time_ + ParticleUniform(-life_time_d_, life_time_d_);
   p.age = 0.0f;
-  p.flags = kParticleBorn;
-  p.emission_index = emission_index;
+  extra.flags = kParticleBorn;
+  extra.emission_index = emission_index;
 }
 
 PSEmitter* PSEmitter::SelectEmitter(const Particle&) { return this; }
@@ -164,12 +166,12 @@ void PSEmitter::Apply(ParticleInstance& instance, float, int32_t, ParticleServer
     child->position = q.position;
     if (follow) {
       child->parent_particle = &q;
-      child->parent_serial = q.serial;
+      child->parent_serial = q.Extra().serial;
     }
   };
   if (create_mode_ == kCreateOnBirth) {
     for (Particle* q = instance.first_born; q; q = q->next) {
-      if (q->flags & kParticleBorn) start(*q, true);
+      if (q->Extra().flags & kParticleBorn) start(*q, true);
     }
   } else if (create_mode_ == kCreateOnDeath) {
     for (Particle* q : server.Dying()) start(*q, false);

@@ -68,12 +68,14 @@ void PSSprite::Apply(ParticleInstance& instance, float, int32_t flags, ParticleS
   const Vec3 offset = DrawOffset(instance);
   const Vec2 hotspot = screen_space_ ? Vec2{} : draw->GetFrameHotspot(pack_, frame_);
   for (const Particle* p = instance.first; p; p = p->next) {
+    const ParticleExtra& extra = p->Extra();
     if (screen_space_) {
-      const Rect rect{p->position.x + offset.x, p->position.y + offset.y, p->size.x, p->size.y};
-      draw->DrawSprite(rect, pack_, frame_, p->color, p->rotation.y, false);
+      const Rect rect{p->position.x + offset.x, p->position.y + offset.y, extra.size.x, extra.size.y};
+      draw->DrawSprite(rect, pack_, frame_, extra.color, p->rotation.y, false);
     } else {
-      draw->DrawSprite3D(FacingPlacement(view, hotspot, p->size.x, p->size.y, p->rotation.y, p->position + offset),
-                         pack_, frame_, p->color);
+      draw->DrawSprite3D(
+          FacingPlacement(view, hotspot, extra.size.x, extra.size.y, p->rotation.y, p->position + offset), pack_,
+          frame_, extra.color);
     }
   }
   if (flush_) draw->Flush();
@@ -103,11 +105,12 @@ void PSText::Apply(ParticleInstance& instance, float, int32_t flags, ParticleSer
   for (const Particle* p = instance.first; p; p = p->next) {
     int32_t x = 0, y = 0;
     if (!PixelOf(p->position.x + offset.x, x) || !PixelOf(p->position.y + offset.y, y)) continue;
+    const ParticleExtra& extra = p->Extra();
     if (mode_ == kTextString) {
-      draw->DrawText(x, y, font_pack_, string_.c_str(), p->color, p->size.y, -1, 0);
-    } else if (mode_ == kTextCharacter && p->emission_index >= 0 && p->emission_index < string_.Length()) {
-      const char one[2] = {string_.c_str()[p->emission_index], '\0'};
-      draw->DrawText(x, y, font_pack_, one, p->color, p->size.y, -1, 0);
+      draw->DrawText(x, y, font_pack_, string_.c_str(), extra.color, extra.size.y, -1, 0);
+    } else if (mode_ == kTextCharacter && extra.emission_index >= 0 && extra.emission_index < string_.Length()) {
+      const char one[2] = {string_.c_str()[extra.emission_index], '\0'};
+      draw->DrawText(x, y, font_pack_, one, extra.color, extra.size.y, -1, 0);
     }
   }
   draw->Flush();

@@ -1,10 +1,12 @@
 #pragma once
-// The records of the particle server's pools: a particle, and an instance of a particle
-// system with its list of particles and its list of sub-emitter instances. Both are plain
-// records: the server initialises them when it takes them from its pools.
+// The records of the particle server's pools: a particle (two records: the hot part and its
+// companion), and an instance of a particle system with its list of particles and its list of
+// sub-emitter instances. All are plain records: the server initialises them when it takes
+// them from its pools.
 #include <cstdint>
 
 #include "core/math/math3d.h"
+#include "sim/particles/server/linked_record_pool.h"
 
 class PSEmitter;
 struct ParticleInstance;
@@ -12,8 +14,11 @@ struct ParticleInstance;
 // Particle flags.
 enum ParticleFlag : uint32_t { kParticleDead = 1, kParticleBorn = 4, kParticleHit = 8 };
 
-// What every step's move reads and writes fills the first cache line, so moving a long list
-// streams through one line a particle; the rest is read by operators and renderers.
+struct ParticleExtra;
+
+// A particle: what every step's move reads and writes, one cache line; the rest of it, which
+// operators and renderers read, is its companion record (Extra), kept apart in the pool so
+// that moving a long list streams through these lines alone.
 struct alignas(64) Particle {
   Particle* next;             // next particle of the instance; the free-list link while pooled
   Vec3 position;              // world space, or the instance's space when the system's ParentSpace is set
@@ -22,6 +27,12 @@ struct alignas(64) Particle {
   Vec3 angular_velocity;      // angle units per second
   float age;                  // seconds since birth
   float lifetime;             // dies when the age reaches it
+
+  ParticleExtra& Extra();
+  const ParticleExtra& Extra() const { return const_cast<Particle*>(this)->Extra(); }
+};
+
+struct alignas(64) ParticleExtra {
   uint32_t flags;             // ParticleFlag bits
   uint32_t serial;            // unique while alive (never 0); 0 while pooled
   Particle* prev;             // null for the first
@@ -32,7 +43,10 @@ struct alignas(64) Particle {
   uint32_t initial_color;     // ARGB
   int32_t emission_index;     // particles the instance had emitted before this one
 };
-static_assert(sizeof(Particle) == 128);
+static_assert(sizeof(Particle) == 64 && sizeof(ParticleExtra) == 64);
+
+using ParticlePool = LinkedRecordPool<Particle, &Particle::next, ParticleExtra>;
+inline ParticleExtra& Particle::Extra() { return ParticlePool::CompanionOf(this); }
 
 struct ParticleInstance {
   PSEmitter* system;                   // the emitter that drives it

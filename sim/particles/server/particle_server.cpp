@@ -41,7 +41,7 @@ Vec3 ParticleInstance::WorldPosition() const {
 
 bool ParticleInstance::ParentParticleGone() const {
   return parent_particle &&
-         (parent_particle->serial != parent_serial || (parent_particle->flags & kParticleDead) != 0);
+         (parent_particle->Extra().serial != parent_serial || (parent_particle->Extra().flags & kParticleDead) != 0);
 }
 
 ParticleServer::ParticleServer() { g_particle_interface = this; }
@@ -132,7 +132,7 @@ void ParticleServer::Destroy(ParticleInstance* instance) {
   if (!instance) return;
   for (Particle* p = instance->first; p;) {
     Particle* next = p->next;
-    p->serial = 0;
+    p->Extra().serial = 0;
     particles_.Return(p);
     p = next;
   }
@@ -160,10 +160,11 @@ Particle* ParticleServer::Append(ParticleInstance& instance, int32_t n) {
   Particle* first = nullptr;
   for (int32_t i = 0; i < n; ++i) {
     Particle* p = particles_.Take();
+    ParticleExtra& extra = p->Extra();
     p->next = nullptr;
-    p->prev = instance.last;
-    p->owner = &instance;
-    p->serial = next_serial_++;
+    extra.prev = instance.last;
+    extra.owner = &instance;
+    extra.serial = next_serial_++;
     if (next_serial_ == 0) next_serial_ = 1;
     if (instance.last) {
       instance.last->next = p;
@@ -176,19 +177,20 @@ Particle* ParticleServer::Append(ParticleInstance& instance, int32_t n) {
   return first;
 }
 
-void ParticleServer::Release(ParticleInstance& instance, Particle* particle) {
-  if (particle->prev) {
-    particle->prev->next = particle->next;
+void ParticleServer::ReleaseParticle(ParticleInstance& instance, Particle* particle) {
+  ParticleExtra& extra = particle->Extra();
+  if (extra.prev) {
+    extra.prev->next = particle->next;
   } else {
     instance.first = particle->next;
   }
   if (particle->next) {
-    particle->next->prev = particle->prev;
+    particle->next->Extra().prev = extra.prev;
   } else {
-    instance.last = particle->prev;
+    instance.last = extra.prev;
   }
   if (instance.first_born == particle) instance.first_born = particle->next;
-  particle->serial = 0;
+  extra.serial = 0;
   particles_.Return(particle);
 }
 

@@ -55,7 +55,7 @@ class ParticleServer : public JObject, public ParticleInterface {
   // n new particles appended to the instance's list (n > 0); the first of them. Their links,
   // owner and serial are set; the caller initialises the rest.
   Particle* Append(ParticleInstance& instance, int32_t n);
-  void Release(ParticleInstance& instance, Particle* particle);  // unlinked and pooled
+  void ReleaseParticle(ParticleInstance& instance, Particle* particle);  // unlinked and pooled
   // The particles that died in the current step's move, in list order; filled by the move,
   // read by the operators, emptied when they are freed.
   std::vector<Particle*>& Dying() { return dying_; }
@@ -74,7 +74,6 @@ class ParticleServer : public JObject, public ParticleInterface {
     ParticleInstance* instance = nullptr;
     uint16_t generation = 1;  // 1..32767, so every handle is positive
   };
-  using ParticlePool = LinkedRecordPool<Particle, &Particle::next>;
   using InstancePool = LinkedRecordPool<ParticleInstance, &ParticleInstance::next_sibling>;
 
   JObject* LoadEmitterFile(const char* name);  // the loaded root when it is an emitter, else null

@@ -40,7 +40,7 @@ class PSProbe : public PSOperator {
     int seen = 0, born = 0;
     for (const Particle* p = instance.first; p; p = p->next) {
       ++seen;
-      born += (p->flags & kParticleBorn) != 0;
+      born += (p->Extra().flags & kParticleBorn) != 0;
     }
     char text[96];
     std::snprintf(text, sizeof text, "%g/%d seen %d born %d", static_cast<double>(dt), flags, seen, born);

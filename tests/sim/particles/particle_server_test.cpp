@@ -67,7 +67,7 @@ TEST_F(ParticleTest, ParticlesAgeMoveAndDieAtTheirLifetime) {
   std::vector<int32_t> indices;
   for (const Particle* p = instance->first; p; p = p->next) {
     ages.push_back(std::round(p->age * 100.0f) / 100.0f);
-    indices.push_back(p->emission_index);
+    indices.push_back(p->Extra().emission_index);
   }
   EXPECT_EQ(ages, (std::vector<float>{0.1f, 0.05f, 0.0f}));
   EXPECT_EQ(indices, (std::vector<int32_t>{2, 3, 4}));
@@ -138,7 +138,7 @@ TEST_F(ParticleTest, BornParticlesStartInstancesThatFollowThemWhileTheyLive) {
   }
   EXPECT_EQ(children, (std::vector<int>{0, 1, 2, 2, 2, 2})) << "one a birth, in the next step; gone with the particle";
   const ParticleInstance* newest = instance->first_child;
-  EXPECT_EQ(newest->parent_particle, instance->last->prev);
+  EXPECT_EQ(newest->parent_particle, instance->last->Extra().prev);
   EXPECT_EQ(newest->position, newest->parent_particle->position);
   EXPECT_EQ(server_->LiveInstances(), 3);
 }

@@ -76,17 +76,18 @@ class StartupTest : public RegistryTest {
 TEST_F(StartupTest, ServersAreCreatedInOrderAndMissingOnesLogged) {
   TempFolder media;
   EXPECT_EQ(Run("--media=" + media.Path().string()), 1);  // no boot file there
-  EXPECT_TRUE(Logged("Servers: signal, persist, file, anim, string, wnd, render, draw, model, lua, sound, video"))
+  EXPECT_TRUE(Logged("Servers: signal, persist, file, anim, string, wnd, render, draw, model, particle, lua, sound, video"))
       << ::testing::PrintToString(messages_);
-  for (const char* made : {"renderserver", "drawserver", "modelserver", "luaserver", "soundserver", "videoserver"}) {
+  for (const char* made : {"renderserver", "drawserver", "modelserver", "particleserver", "luaserver", "soundserver",
+                           "videoserver"}) {
     EXPECT_FALSE(Logged(std::string("Could not create server: ") + made + ".")) << made;
   }
-  for (const char* missing : {"particleserver", "physicsserver"}) {
+  for (const char* missing : {"physicsserver"}) {
     EXPECT_TRUE(Logged(std::string("Could not create server: ") + missing + ".")) << missing;
   }
 }
 
-TEST_F(StartupTest, TheNatureModuleRegistersBetweenLogicAndRendering) {
+TEST_F(StartupTest, TheNatureAndParticleModulesRegisterBetweenLogicAndRendering) {
   RegisterModules();
   std::vector<std::string> names;
   for (int32_t i = 0; i < Registry().NumClasses(); ++i) names.emplace_back(Registry().ClassAt(i)->RegisteredName().c_str());
@@ -96,7 +97,10 @@ TEST_F(StartupTest, TheNatureModuleRegistersBetweenLogicAndRendering) {
   ASSERT_LT(first + 8, names.end());
   EXPECT_EQ(*(first - 1), "JCall");  // the logic module's last
   EXPECT_EQ(*(first + 7), "JTerrain");
-  EXPECT_EQ(*(first + 8), "JRenderServer");  // the rendering classes' first
+  EXPECT_EQ(*(first + 8), "ParticleServer");  // the particle module's first
+  const auto render = std::find(names.begin(), names.end(), "JRenderServer");  // the rendering classes' first
+  ASSERT_NE(render, names.end());
+  EXPECT_EQ(*(render - 1), "PSCylPlacer");  // the particle module's last
 }
 
 TEST_F(StartupTest, MediaOptionAddsASearchPathOnlyWithAValue) {

@@ -44,7 +44,10 @@ bool ParticleInstance::ParentParticleGone() const {
          (parent_particle->Extra().serial != parent_serial || (parent_particle->Extra().flags & kParticleDead) != 0);
 }
 
-ParticleServer::ParticleServer() { g_particle_interface = this; }
+ParticleServer::ParticleServer() {
+  g_particle_interface = this;
+  SetName("particle");
+}
 
 ParticleServer::~ParticleServer() {
   FreePools();

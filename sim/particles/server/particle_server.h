@@ -28,11 +28,11 @@ class ParticleServer : public JObject, public ParticleInterface {
   static constexpr float kDefaultStep = 0.05f;
   static constexpr int32_t kMaxCatchUpSteps = 200;  // simulate-only steps of one update at most
 
-  ParticleServer();            // becomes the published particle server
+  ParticleServer();            // names itself "particle" and becomes the published particle server
   ~ParticleServer() override;  // frees both pools and drops the list's references
 
   void Describe(ClassInfo& info) override;  // the method "ReloadScripts"
-  void Init() override;                     // names the server "particle"
+  void Init() override;                     // names the server "particle" again
 
   // ParticleInterface.
   int32_t LoadSystem(const char* name) override;

@@ -92,6 +92,12 @@ TEST_F(ParticlePixelsTest, SceneSpritesFaceTheCameraAtTheirParticles) {
   EXPECT_EQ(Lit(kWidth / 2 - 12, kHeight / 2 - 12, kWidth / 2 + 12, kHeight / 2 + 12), lit) << "a small quad round the centre";
   server_->Clear(kClear);
   ParticleInstance* instance = particles_->Resolve(handle_);
+  instance->first->position = Vec3{2, 0, 1};  // right of the eye and above it
+  EXPECT_TRUE(particles_->UpdateInstance(handle_, 0.1f, &at, 1, 1, 0));
+  draw_->Flush();
+  EXPECT_EQ(Lit(kWidth / 2, 0, kWidth, kHeight), Lit(0, 0, kWidth, kHeight)) << "right of the centre";
+  EXPECT_GT(Lit(0, 0, kWidth, kHeight / 2), Lit(0, kHeight / 2, kWidth, kHeight)) << "above the centre";
+  server_->Clear(kClear);
   instance->first->position = Vec3{-100, 0, 0};  // far out to the left: off the screen
   EXPECT_TRUE(particles_->UpdateInstance(handle_, 0.1f, &at, 1, 1, 0));
   draw_->Flush();

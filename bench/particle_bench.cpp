@@ -29,10 +29,11 @@ constexpr const char* kSystem =
     R"(psemitter "swarm" { EmitMode = Burst; Rate = 100000; Period = 1000000; LifeTime = 1000000; Size = {2, 2, 2}
          pssprite "draw" { Frame = 0 } })";
 
-// Object files from the text above, whatever the name.
+// The object file "swarm" is the text above.
 class SystemPersist : public JPersistServer {
  public:
-  JObject* Load(const char*, JObject* target) override {
+  JObject* Load(const char* name, JObject* target) override {
+    if (!name || std::string(name) != "swarm") return nullptr;
     const std::string text = kSystem;
     MemInStream in(text.data(), static_cast<int32_t>(text.size()));
     return LoadFromStream(in, ObjectFileKind::Jml, target, nullptr);

@@ -22,10 +22,12 @@
 
 namespace {
 
-// Every object file is the input's text.
+// The object file "fuzz" is the input's text; there are no others (a class name the registry
+// does not know is looked for as an object file).
 class FuzzPersist : public JPersistServer {
  public:
-  JObject* Load(const char*, JObject* target) override {
+  JObject* Load(const char* name, JObject* target) override {
+    if (!name || std::string_view(name) != "fuzz") return nullptr;
     MemInStream in(text.data(), static_cast<int32_t>(text.size()));
     return LoadFromStream(in, ObjectFileKind::Jml, target, nullptr);
   }

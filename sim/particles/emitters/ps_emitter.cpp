@@ -1,6 +1,7 @@
 #include "sim/particles/emitters/ps_emitter.h"
 
 #include <cmath>
+#include <optional>
 
 #include "core/members/value_types.h"
 #include "core/members/value_types_3d.h"
@@ -33,24 +34,31 @@ void PSSelector::Describe(ClassInfo& info) {
   BindFloatList(info, "Chances", &PSSelector::chances_);
 }
 
-// Requests of Normal and Burst emission, saturated: a rate that passes the int range asks for
-// the most there is, a burst period of 0 asks for nothing.
+// Particles requested from the start up to the end time by Normal and Burst emission,
+// saturated: a rate that passes the int range asks for the most there is, a burst period of 0
+// for nothing. None where the count stays as it was (a burst before its start, other modes).
+std::optional<int32_t> PSEmitter::RequestedBy(float end_time) const {
+  if (emit_mode_ == kEmitNormal) return SaturatingTrunc(std::trunc(static_cast<double>((end_time - start_time_) * rate_)));
+  if (emit_mode_ != kEmitBurst) return std::nullopt;
+  const float d = end_time - start_time_;
+  if (d < 0.0f) return std::nullopt;
+  const float period = period_ != 0.0f ? period_ : duration_;
+  if (period == 0.0f) return 0;
+  const float phase = static_cast<float>(std::fmod(d, period));
+  return SaturatingTrunc(std::trunc((d - phase + 1.0) * rate_));
+}
+
 int32_t PSEmitter::CountToEmit(const ParticleInstance& instance, float end_time) const {
-  double total = 0.0;
-  if (emit_mode_ == kEmitNormal) {
-    total = std::trunc(static_cast<double>((end_time - start_time_) * rate_));
-  } else if (emit_mode_ == kEmitBurst) {
-    const float d = end_time - start_time_;
-    if (d < 0.0f) return instance.to_emit;
-    const float period = period_ != 0.0f ? period_ : duration_;
-    if (period == 0.0f) return 0;
-    const float phase = static_cast<float>(std::fmod(d, period));
-    total = std::trunc((d - phase + 1.0) * rate_);
-  } else {
-    return instance.to_emit;
-  }
-  const int64_t wanted = SaturatingTrunc(total) - int64_t{instance.emitted};
+  const std::optional<int32_t> total = RequestedBy(end_time);
+  if (!total) return instance.to_emit;
+  const int64_t wanted = int64_t{*total} - instance.emitted;
   return wanted <= 0 ? 0 : SaturatingTrunc(static_cast<double>(wanted));
+}
+
+void PSEmitter::Skip(ParticleInstance& instance, double seconds) const {
+  instance.time += seconds;
+  const std::optional<int32_t> total = RequestedBy(static_cast<float>(instance.time));
+  if (total && *total > instance.emitted) instance.emitted = *total;
 }
 
 void PSEmitter::Move(ParticleInstance& instance, float dt, ParticleServer& server) const {

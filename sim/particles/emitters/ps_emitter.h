@@ -12,6 +12,7 @@
 // picked at random by the weights in Chances (or evenly without them); a pick that lands on a
 // child that is not an emitter starts nothing.
 #include <cstdint>
+#include <optional>
 
 #include "core/math/math3d.h"
 #include "sim/particles/emitters/ps_operator.h"
@@ -28,6 +29,9 @@ class PSEmitter : public PSOperator {
   // has destroyed itself).
   bool Update(ParticleInstance& instance, float dt, int32_t flags, ParticleServer& server);
   void InitParticle(ParticleInstance& instance, Particle& particle, int32_t emission_index) const;
+  // Moves the instance's clock on without simulating; what would have been emitted meanwhile is
+  // counted as requested, so the skipped time emits nothing when stepping goes on.
+  void Skip(ParticleInstance& instance, double seconds) const;
   // The emitter that drives a new sub-emitter instance started for the particle; this one.
   virtual PSEmitter* SelectEmitter(const Particle& particle);
   // Starts the sub-emitter instances of this step's born or dying particles.
@@ -48,6 +52,7 @@ class PSEmitter : public PSOperator {
   bool parent_space_ = true;                 // particles in the instance's space, else the world's
 
  private:
+  std::optional<int32_t> RequestedBy(float end_time) const;
   int32_t CountToEmit(const ParticleInstance& instance, float end_time) const;
   void Move(ParticleInstance& instance, float dt, ParticleServer& server) const;
   void ApplyChildren(ParticleInstance& instance, float dt, int32_t flags, ParticleServer& server);

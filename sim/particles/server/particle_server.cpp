@@ -235,7 +235,7 @@ bool ParticleServer::UpdateInstance(int32_t handle, float time, const Vec3* posi
   // Past the bounded catch-up the clock jumps: the time is skipped, not simulated.
   const double catch_up = static_cast<double>(step_) * kMaxCatchUpSteps;
   if (d > catch_up) {
-    instance->time += d - catch_up;
+    instance->system->Skip(*instance, d - catch_up);
     d = static_cast<float>(catch_up);
   }
   while (step_ < d) {

@@ -5,7 +5,8 @@
 // (see ParticleInterface). Particles and instances come from pools that grow by 512 records
 // and reuse the last returned first. An instance advances in fixed steps (0.05 s by default),
 // simulating only, then one last step of what is left with the final step flags (3: simulate
-// and draw); the catch-up steps of one update are bounded, and time beyond them is skipped.
+// and draw); the catch-up steps of one update are bounded, and time beyond them is skipped:
+// nothing moves or is emitted for it.
 // The server has no per-frame work of its own and logs nothing.
 //
 // Root instances are addressed by handles of a slot and a generation, so a handle whose

@@ -240,6 +240,19 @@ TEST_F(ParticleTest, AnUpdateRunsFixedSimulateStepsThenOneDrawingStep) {
   EXPECT_EQ(steps(1e9f), "0/1 ") << "the clock caught up";
 }
 
+TEST_F(ParticleTest, TimeSkippedPastTheCatchUpStepsEmitsNothing) {
+  for (const char* mode : {"Normal", "Burst"}) {
+    int32_t handle = -1;
+    ParticleInstance* instance = Instance(std::string("psemitter \"e\" { Rate = 10; LifeTime = 100; EmitMode = ") + mode + " }", &handle);
+    ASSERT_TRUE(server_->UpdateInstance(handle, 1e6f, nullptr, 1, 1, 0));
+    // Ten seconds of steps are simulated at most: a hundred particles at ten a second (a
+    // burst's eleven), not ten million.
+    EXPECT_LE(Count(instance), 110) << mode;
+    EXPECT_GE(Count(instance), 90) << mode;
+    EXPECT_NEAR(instance->time, 1e6, 1.0) << mode;
+  }
+}
+
 TEST_F(ParticleTest, ADisabledServerChangesNothing) {
   int32_t handle = -1;
   ParticleInstance* instance = Instance(R"(psemitter "e" {})", &handle);

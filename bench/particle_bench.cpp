@@ -7,6 +7,8 @@
 // real device, each update a frame.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "sim/particles/emitters/ps_emitter.h"
 #include "sim/particles/particle_module.h"
 #include "sim/particles/server/particle_server.h"
+#include "sim/particles/values/particle_values.h"
 
 namespace {
 
@@ -24,17 +27,29 @@ constexpr int kParticles = 100000;
 constexpr int kUpdates = 400;
 constexpr float kStep = 0.04f;  // under the server's fixed step: one step an update
 
-// The system: one burst of 100,000 long-lived particles on 2-pixel sprites.
-constexpr const char* kSystem =
+// The systems: one burst of 100,000 long-lived particles on 2-pixel sprites; the same with
+// lives of 50 to 150 s shaped by operators.
+constexpr const char* kSwarm =
     R"(psemitter "swarm" { EmitMode = Burst; Rate = 100000; Period = 1000000; LifeTime = 1000000; Size = {2, 2, 2}
          pssprite "draw" { Frame = 0 } })";
+constexpr const char* kShapedSwarm =
+    R"(psemitter "shaped" { EmitMode = Burst; Rate = 100000; Period = 1000000; LifeTime = 100; LifeTimeD = 50
+         pssphereplacer "place" { Radius = 50 } psshot "shoot" { Velocity = 20; VelocityD = 5 }
+         psforce "fall" { Force = {0, 0, -9.81} } psvelramp "speed" { Ramp = {{0, 20}, {0.5, 10}, {1, 0}} }
+         psalpharamp "fade" { Ramp = {{0, 0}, {0.1, 1}, {0.8, 1}, {1, 0}}; Relative = false }
+         pscolorramp "tint" { Ramp = {{0, 0xffff80}, {0.5, 0xff8000}, {1, 0x402000}} }
+         pssprite "draw" { Frame = 0 } })";
+constexpr const char* kVelocityRamp = "{{0, 20}, {0.5, 10}, {1, 0}}";
+constexpr const char* kAlphaRamp = "{{0, 0}, {0.1, 1}, {0.8, 1}, {1, 0}}";
+constexpr const char* kColorRamp = "{{0, 0xffff80}, {0.5, 0xff8000}, {1, 0x402000}}";
 
-// The object file "swarm" is the text above.
+// The object files "swarm" and "shaped" are the texts above.
 class SystemPersist : public JPersistServer {
  public:
   JObject* Load(const char* name, JObject* target) override {
-    if (!name || std::string(name) != "swarm") return nullptr;
-    const std::string text = kSystem;
+    if (!name) return nullptr;
+    const std::string text = std::string(name) == "swarm" ? kSwarm : std::string(name) == "shaped" ? kShapedSwarm : "";
+    if (text.empty()) return nullptr;
     MemInStream in(text.data(), static_cast<int32_t>(text.size()));
     return LoadFromStream(in, ObjectFileKind::Jml, target, nullptr);
   }
@@ -50,12 +65,16 @@ struct Swarm {
   int32_t instance = -1;
   float time = 0.0f;
 
-  bool Open() {
+  bool Open(const char* system = "swarm") {
     RegisterParticleModule();
     (persist = new SystemPersist)->AddRef();
     (server = new ParticleServer)->AddRef();
-    instance = server->CreateInstance(server->LoadSystem("swarm"));
+    instance = server->CreateInstance(server->LoadSystem(system));
     if (!server->UpdateInstance(instance, time, nullptr, 1, 1, 0)) return false;
+    if (std::string(system) != "swarm") {
+      Update();  // placed and shot
+      return server->LiveParticles() == kParticles;
+    }
     ParticleInstance* record = server->Resolve(instance);
     platform::SeedRandom(3);
     for (Particle* p = record->first; p; p = p->next) {
@@ -90,22 +109,42 @@ double ParticlesPerMs(benchmark::State& state, Update update) {
   return seconds > 0.0 ? static_cast<double>(state.iterations()) * kParticles / seconds / 1000.0 : 0.0;
 }
 
-void BM_ParticleServerUpdate(benchmark::State& state) {
+// The server's rate on the system's instance, updates without drawing.
+double ServerRate(benchmark::State& state, const char* system) {
   RegisterClassOf<JObject>("JObject");
   RegisterClassOf<JPersistServer>("JPersistServer");
+  double rate = 0.0;
   {
     Swarm swarm;
-    if (!swarm.Open()) {
+    if (!swarm.Open(system)) {
       state.SkipWithError("the swarm did not start");
-      return;
+      return 0.0;
     }
     swarm.server->SetFinalStepFlags(kStepSimulate);
     for (int i = 0; i < 20; ++i) swarm.Update();  // warm
-    server_rate = ParticlesPerMs(state, [&] { swarm.Update(); });
+    rate = ParticlesPerMs(state, [&] { swarm.Update(); });
   }
   ClassRegistry::Instance().Reset();
-  state.counters["particles_per_ms"] = server_rate;
+  state.counters["particles_per_ms"] = rate;
+  return rate;
 }
+
+// The bare loop's rate, with the server's as a share of it.
+template <class Bare>
+void BareAgainst(benchmark::State& state, double server) {
+  Bare bare;
+  for (int i = 0; i < 20; ++i) bare.Step(kStep);
+  const double rate = ParticlesPerMs(state, [&] {
+    bare.Step(kStep);
+    benchmark::DoNotOptimize(bare.position.data());
+    benchmark::DoNotOptimize(bare.flags.data());
+    benchmark::ClobberMemory();
+  });
+  state.counters["particles_per_ms"] = rate;
+  if (rate > 0.0) state.counters["server_vs_bare_ratio"] = server / rate;
+}
+
+void BM_ParticleServerUpdate(benchmark::State& state) { server_rate = ServerRate(state, "swarm"); }
 BENCHMARK(BM_ParticleServerUpdate)->Iterations(kUpdates)->Unit(benchmark::kMillisecond);
 
 // The particle arithmetic on plain arrays, one array a field.
@@ -124,31 +163,77 @@ struct BareParticles {
       angular_velocity[i] = Vec3{0.0f, 0.0f, Unit()};
     }
   }
+  void Move(int i, float dt) {
+    age[i] += dt;
+    position[i] += velocity[i] * dt;
+    rotation[i].x += angular_velocity[i].y * dt;
+    rotation[i].y += angular_velocity[i].z * dt;
+    rotation[i].z += angular_velocity[i].x * dt;
+    if (age[i] >= life[i]) flags[i] |= 1u;
+  }
+  // The same as Move on every particle, through the arrays' own pointers so that the loop is
+  // vectorised as a hand-written one would be.
   void Step(float dt) {
+    float* a = age.data();
+    const float* l = life.data();
+    Vec3* p = position.data();
+    const Vec3* v = velocity.data();
+    Vec3* r = rotation.data();
+    const Vec3* w = angular_velocity.data();
+    uint32_t* f = flags.data();
     for (int i = 0; i < kParticles; ++i) {
-      age[i] += dt;
-      position[i] += velocity[i] * dt;
-      rotation[i].x += angular_velocity[i].y * dt;
-      rotation[i].y += angular_velocity[i].z * dt;
-      rotation[i].z += angular_velocity[i].x * dt;
-      if (age[i] >= life[i]) flags[i] |= 1u;
+      a[i] += dt;
+      p[i] += v[i] * dt;
+      r[i].x += w[i].y * dt;
+      r[i].y += w[i].z * dt;
+      r[i].z += w[i].x * dt;
+      if (a[i] >= l[i]) f[i] |= 1u;
     }
   }
 };
 
-void BM_BareParticleLoop(benchmark::State& state) {
-  BareParticles bare;
-  for (int i = 0; i < 20; ++i) bare.Step(kStep);
-  const double rate = ParticlesPerMs(state, [&] {
-    bare.Step(kStep);
-    benchmark::DoNotOptimize(bare.position.data());
-    benchmark::DoNotOptimize(bare.flags.data());
-    benchmark::ClobberMemory();
-  });
-  state.counters["particles_per_ms"] = rate;
-  if (rate > 0.0) state.counters["server_vs_bare_ratio"] = server_rate / rate;
-}
+void BM_BareParticleLoop(benchmark::State& state) { BareAgainst<BareParticles>(state, server_rate); }
 BENCHMARK(BM_BareParticleLoop)->Iterations(kUpdates)->Unit(benchmark::kMillisecond);
+
+double shaped_rate = 0.0;  // particles per millisecond
+
+void BM_ParticleServerUpdateWithOperators(benchmark::State& state) { shaped_rate = ServerRate(state, "shaped"); }
+BENCHMARK(BM_ParticleServerUpdateWithOperators)->Iterations(kUpdates / 4)->Unit(benchmark::kMillisecond);
+
+// The bare loop with the operators' arithmetic: the force, the speed from a ramp over the
+// life, the alpha and the colour from theirs.
+struct ShapedBareParticles : BareParticles {
+  std::vector<uint32_t> color;
+  Ramp speed, alpha;
+  ColorRamp tint;
+
+  ShapedBareParticles() : color(kParticles, 0xffffffffu) {
+    ValueTraits<Ramp>::FromText(kVelocityRamp, speed);
+    ValueTraits<Ramp>::FromText(kAlphaRamp, alpha);
+    ValueTraits<ColorRamp>::FromText(kColorRamp, tint);
+    for (int i = 0; i < kParticles; ++i) {
+      life[i] = 50.0f + 100.0f * static_cast<float>(platform::RandomUnit());
+      velocity[i] = Vec3{Unit(), Unit(), Unit()} * 20.0f;
+    }
+  }
+  void Step(float dt) {
+    const Vec3 force = Vec3{0, 0, -9.81f} * dt;
+    for (int i = 0; i < kParticles; ++i) {
+      Move(i, dt);
+      velocity[i] += force;
+      const float t = std::fmod(std::min(age[i] / life[i], 1.0f), 1.0f);
+      Vec3& v = velocity[i];
+      if (v.Normalize() != 0.0f) v *= speed.Evaluate(t);
+      const uint32_t rgb = tint.Evaluate(t);
+      color[i] = (uint32_t{UnitToByte(alpha.Evaluate(t))} << 24) | (rgb & 0x00ffffffu);
+    }
+  }
+};
+
+void BM_BareParticleLoopWithOperators(benchmark::State& state) {
+  BareAgainst<ShapedBareParticles>(state, shaped_rate);
+}
+BENCHMARK(BM_BareParticleLoopWithOperators)->Iterations(kUpdates / 4)->Unit(benchmark::kMillisecond);
 
 void BM_ParticleServerUpdateAndDraw(benchmark::State& state) {
   DrawBenchScene scene;

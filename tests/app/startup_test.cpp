@@ -100,7 +100,7 @@ TEST_F(StartupTest, TheNatureAndParticleModulesRegisterBetweenLogicAndRendering)
   EXPECT_EQ(*(first + 8), "ParticleServer");  // the particle module's first
   const auto render = std::find(names.begin(), names.end(), "JRenderServer");  // the rendering classes' first
   ASSERT_NE(render, names.end());
-  EXPECT_EQ(*(render - 1), "PSCylPlacer");  // the particle module's last
+  EXPECT_EQ(*(render - 1), "PSMoveRate");  // the particle module's last
 }
 
 TEST_F(StartupTest, MediaOptionAddsASearchPathOnlyWithAValue) {

@@ -20,7 +20,7 @@ class ParticlePixelsTest : public MediaRenderTest {
   void WriteMedia() override {
     // Frame 2 of the pack is a white 8 x 8 square with its hotspot in the middle.
     Write("squares", R"(psemitter "squares" { EmitMode = Burst; Rate = 1; Period = 100; Size = {8, 8, 8}; Color = 0xffff0000; Position = {10, 12, 0}; pssprite "draw" { Frame = 2 } })");
-    Write("quads", R"(psemitter "quads" { EmitMode = Burst; Rate = 1; Period = 100; Size = {0.25, 0.25, 0.25}; Color = 0xffff0000; pssprite "draw" { Frame = 2; ScreenSpace = false } })");
+    Write("quads", R"(psemitter "quads" { EmitMode = Burst; Rate = 2; Period = 100; Size = {0.25, 0.25, 0.25}; Color = 0xffff0000; pssprite "draw" { Frame = 2; ScreenSpace = false } })");
     Write("words", R"(psemitter "words" { EmitMode = Burst; Rate = 1; Period = 100; Size = {0, 14, 0}; Position = {4, 4, 0}; pstext "draw" { String = "HH" } })");
     Write("letters", R"(psemitter "letters" { EmitMode = Burst; Rate = 2; Period = 100; Size = {0, 14, 0}; pstext "draw" { String = "H"; Mode = Character } })");
   }
@@ -84,15 +84,23 @@ TEST_F(ParticlePixelsTest, SceneSpritesFaceTheCameraAtTheirParticles) {
   server_->SetView(view);
   server_->SetProjection(projection);
   const Vec3 at{0, 0, 0};
-  Run("quads", at);
+  ParticleInstance* instance = Run("quads", at);
+  ASSERT_NE(instance->first->next, nullptr);
+  instance->first->next->position = Vec3{0, -100, 0};  // behind the eye
   Draw(at);
   EXPECT_EQ(ReadPixel(kWidth / 2, kHeight / 2), kRed);
   const int lit = Lit(0, 0, kWidth, kHeight);
   EXPECT_GT(lit, 16);
   EXPECT_EQ(Lit(kWidth / 2 - 12, kHeight / 2 - 12, kWidth / 2 + 12, kHeight / 2 + 12), lit) << "a small quad round the centre";
   server_->Clear(kClear);
-  ParticleInstance* instance = particles_->Resolve(handle_);
   instance->first->position = Vec3{2, 0, 1};  // right of the eye and above it
+  instance->first->next->position = Vec3{-2, 0, 1};  // and one left of it
+  EXPECT_TRUE(particles_->UpdateInstance(handle_, 0.1f, &at, 1, 1, 0));
+  draw_->Flush();
+  EXPECT_GT(Lit(0, 0, kWidth / 2, kHeight), 16) << "the second quad";
+  EXPECT_GT(Lit(kWidth / 2, 0, kWidth, kHeight), 16) << "the first quad";
+  server_->Clear(kClear);
+  instance->first->next->position = Vec3{0, -100, 0};
   EXPECT_TRUE(particles_->UpdateInstance(handle_, 0.1f, &at, 1, 1, 0));
   draw_->Flush();
   EXPECT_EQ(Lit(kWidth / 2, 0, kWidth, kHeight), Lit(0, 0, kWidth, kHeight)) << "right of the centre";

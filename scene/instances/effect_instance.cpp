@@ -42,6 +42,12 @@ void JEffectInstance::FollowAttachment() {
   position_ = {p.x, p.y, p.z};
 }
 
+JEffectInstance::~JEffectInstance() {
+  if (instance_ != -1 && g_particle_interface && !ReloadedSincePlay()) {
+    g_particle_interface->DestroyInstance(instance_);
+  }
+}
+
 void JEffectInstance::Init() {
   JAnimation::Init();
   if (g_particle_interface) effect_id_ = g_particle_interface->LoadSystem(effect_.c_str());

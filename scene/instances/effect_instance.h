@@ -6,8 +6,8 @@
 // context's Time at the context's Offset plus Position (unless skipping). A jump of more than
 // a second in local time restarts it with a new instance; a reload of the particle scripts
 // (the count changed) stops the track, and the old instance is then dropped, not destroyed.
-// Stop destroys the instance. Without a particle server the track follows its attachment and
-// says once that it draws nothing.
+// Stop destroys the instance, and so does the track's end while playing. Without a particle
+// server the track follows its attachment and says once that it draws nothing.
 #include <cstdint>
 
 #include "core/base/inline_string.h"
@@ -18,6 +18,7 @@
 class JEffectInstance : public JAnimation {
   ENGINE_CLASS(JEffectInstance)
 
+  ~JEffectInstance() override;  // destroys a running particle instance, as Stop does
   void Describe(ClassInfo& info) override;
   void Init() override;       // loads the system
   void PreRender() override;  // the timeline's hook, the attachment, then the particle step

@@ -38,7 +38,9 @@ void PSSelector::Describe(ClassInfo& info) {
 // saturated: a rate that passes the int range asks for the most there is, a burst period of 0
 // for nothing. None where the count stays as it was (a burst before its start, other modes).
 std::optional<int32_t> PSEmitter::RequestedBy(float end_time) const {
-  if (emit_mode_ == kEmitNormal) return SaturatingTrunc(std::trunc(static_cast<double>((end_time - start_time_) * rate_)));
+  if (emit_mode_ == kEmitNormal) {
+    return SaturatingTrunc(std::trunc(static_cast<double>((end_time - start_time_) * rate_)));
+  }
   if (emit_mode_ != kEmitBurst) return std::nullopt;
   const float d = end_time - start_time_;
   if (d < 0.0f) return std::nullopt;

@@ -56,7 +56,9 @@ void PSSprite::Describe(ClassInfo& info) {
   BindBool(info, "ScreenSpace", &PSSprite::screen_space_);
 }
 
-void PSSprite::Init() { pack_ = g_draw_interface ? g_draw_interface->LoadSpritePack(package_.c_str(), nullptr, true) : -1; }
+void PSSprite::Init() {
+  pack_ = g_draw_interface ? g_draw_interface->LoadSpritePack(package_.c_str(), nullptr, true) : -1;
+}
 
 void PSSprite::Apply(ParticleInstance& instance, float, int32_t flags, ParticleServer&) {
   DrawInterface* draw = g_draw_interface;
@@ -94,7 +96,9 @@ void PSText::Describe(ClassInfo& info) {
   BindBool(info, "Additive", &PSText::additive_);
 }
 
-void PSText::Init() { font_pack_ = g_draw_interface ? g_draw_interface->LoadSpritePack(font_.c_str(), nullptr, true) : -1; }
+void PSText::Init() {
+  font_pack_ = g_draw_interface ? g_draw_interface->LoadSpritePack(font_.c_str(), nullptr, true) : -1;
+}
 
 void PSText::Apply(ParticleInstance& instance, float, int32_t flags, ParticleServer&) {
   DrawInterface* draw = g_draw_interface;

@@ -9,6 +9,7 @@
 // of the free list (last returned, first reused); the pool counts the records in use. It grows
 // as long as memory lasts and never shrinks, except that FreeAll releases every block. Records
 // are neither constructed nor destroyed one by one: the user initialises each record it takes.
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -56,7 +57,7 @@ class LinkedRecordPool {
   }
   // The companion of a record of such a pool (records and companions of the same size).
   static Companion& CompanionOf(T* record) {
-    static_assert(sizeof(Companion) == sizeof(T));
+    static_assert(sizeof(Companion) == sizeof(T) && offsetof(Block, companions) == kBlockRecords * sizeof(T));
     return *reinterpret_cast<Companion*>(reinterpret_cast<char*>(record) + kBlockRecords * sizeof(T));
   }
   int32_t InUse() const { return in_use_; }

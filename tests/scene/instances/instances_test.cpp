@@ -195,6 +195,16 @@ TEST_F(InstancesTest, EffectStopsWithoutDestroyingAfterTheParticleScriptsReload)
   EXPECT_EQ(CallsFrom(particles, seen), CallList{}) << "the old handle is dropped, not destroyed or stepped";
 }
 
+TEST_F(InstancesTest, AnEffectThatEndsWhilePlayingDestroysItsParticleInstance) {
+  FakeParticle particles;
+  particles.systems = {{"smoke", 0}};
+  JObject* root = Load(R"(object "root" { effectinstance "e" { Effect = "smoke"; Duration = 10 } })");
+  Play("e");
+  Frame(root, 0.1);
+  root->RemoveChild(Find("e"));
+  EXPECT_EQ(particles.Count("DestroyInstance 100"), 1);
+}
+
 TEST_F(InstancesTest, AnEffectWhoseSystemDoesNotLoadStartsNothing) {
   FakeParticle particles;
   JObject* root = Load(R"(object "root" { effectinstance "e" { Effect = "missing"; Duration = 10 } })");

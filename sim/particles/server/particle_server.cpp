@@ -72,7 +72,6 @@ JObject* ParticleServer::LoadEmitterFile(const char* name) {
 
 void ParticleServer::Adopt(JObject* root, const char* name) {
   root->SetName(name);
-  root->InitTree();
   AddChild(root);
   root->AddRef();
 }
@@ -85,8 +84,12 @@ int32_t ParticleServer::LoadSystem(const char* name) {
   JObject* root = LoadEmitterFile(name);
   if (!root) return -1;
   Adopt(root, name);
+  // Listed before it is initialised: something in it that asks for this system by name finds
+  // it instead of loading it again without end.
   systems_.push_back(static_cast<PSEmitter*>(root));
-  return NumSystems() - 1;
+  const int32_t index = NumSystems() - 1;
+  root->InitTree();
+  return index;
 }
 
 PSEmitter* ParticleServer::GetSystem(int32_t index) const {
@@ -257,6 +260,7 @@ void ParticleServer::ReloadScripts() {
     old->Release();  // the list's count: the old system goes
     Adopt(root, name.c_str());
     systems_[i] = static_cast<PSEmitter*>(root);
+    root->InitTree();
   }
   ++reload_count_;
 }

@@ -78,7 +78,7 @@ class ParticleServer : public JObject, public ParticleInterface {
   using InstancePool = LinkedRecordPool<ParticleInstance, &ParticleInstance::next_sibling>;
 
   JObject* LoadEmitterFile(const char* name);  // the loaded root when it is an emitter, else null
-  void Adopt(JObject* root, const char* name);  // named, initialised, a child held by the list
+  void Adopt(JObject* root, const char* name);  // named, a child, with the list's count
   void ReleaseSlot(int32_t slot);
   void Step(ParticleInstance& instance, float dt, int32_t flags);
 

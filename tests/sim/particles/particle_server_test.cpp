@@ -4,9 +4,24 @@
 #include <climits>
 #include <cmath>
 
+#include "core/members/member_binders.h"
+
 #include "sim/particles/particle_fixture.h"
 
 namespace {
+
+// An operator that asks for a system by name when its tree is initialised, as an effect
+// track inside a system would.
+class PSLoader : public PSOperator {
+  ENGINE_CLASS(PSLoader)
+  void Describe(ClassInfo& info) override {
+    info.SetBaseClassName("PSOperator");
+    BindString(info, "System", &PSLoader::system);
+  }
+  void Init() override { loaded = g_particle_interface->LoadSystem(system.c_str()); }
+  InlineString system;
+  int32_t loaded = -2;
+};
 
 struct EmissionCase {
   const char* name;
@@ -312,6 +327,16 @@ TEST_F(ParticleTest, HandlesOfGoneInstancesAreIgnored) {
   EXPECT_FALSE(server_->UpdateInstance(third, 2.0f, nullptr, 1, 1, 0));
   server_->DestroyInstance(third);
   EXPECT_EQ(server_->LiveParticles(), 0);
+}
+
+TEST_F(ParticleTest, ASystemThatAsksForItselfWhileInitialisedFindsItself) {
+  RegisterClassOf<PSLoader>("PSLoader");
+  EXPECT_EQ(System("loop", R"(psemitter "x" { psloader "l" { System = "loop" } })"), 0);
+  EXPECT_EQ(persist_->loads, 1);
+  EXPECT_EQ(ObjectCast<PSLoader>(ClassRegistry::Instance().FindObject("l", nullptr, nullptr))->loaded, 0);
+  server_->ReloadScripts();
+  EXPECT_EQ(persist_->loads, 2);
+  EXPECT_EQ(server_->NumSystems(), 1);
 }
 
 TEST_F(ParticleTest, ReloadingReadsEverySystemAgainInPlace) {

@@ -6,6 +6,10 @@
 
 #include "render/draw/draw_server.h"
 #include "render/render_fixture.h"
+#include "scene/camera/camera.h"
+#include "scene/clock/traversal_context.h"
+#include "scene/instances/effect_instance.h"
+#include "scene/scene_module.h"
 #include "sim/particles/particle_module.h"
 #include "sim/particles/server/particle_server.h"
 #include "support/gpu_fixture.h"
@@ -110,6 +114,49 @@ TEST_F(ParticlePixelsTest, SceneSpritesFaceTheCameraAtTheirParticles) {
   EXPECT_TRUE(particles_->UpdateInstance(handle_, 0.1f, &at, 1, 1, 0));
   draw_->Flush();
   EXPECT_EQ(Lit(0, 0, kWidth, kHeight), 0);
+}
+
+TEST_F(ParticlePixelsTest, AnEffectUnderACameraDrawsItsParticlesWhereTheCameraShowsThem) {
+  RegisterClassOf<JWidget>("JWidget");
+  RegisterSceneModule();
+  TraversalStack::Instance().Base().Reset();
+  JWidget* stage = Keep(new JWidget);
+  stage->SetExtents({0, 0, kWidth, kHeight});
+  auto* camera = new JCamera;
+  camera->SetExtents({0, 0, kWidth, kHeight});
+  camera->SetZNear(0.5f);
+  camera->SetFOVx(60.0f);
+  camera->SetPos({0, -10, 1});
+  camera->SetViewDir({0, 1, 0});
+  stage->AddChild(camera);
+  auto* effect = new JEffectInstance;
+  effect->effect_ = "quads";
+  effect->position_ = {1.5f, 0, 1.5f};
+  effect->duration_ = 100.0f;
+  camera->AddChild(effect);
+  stage->InitTree();
+  ASSERT_NE(effect->effect_id_, -1);
+  effect->Play();
+  auto frame = [&] {
+    server_->Clear(kClear);
+    TraversalStack::Instance().Base().DeltaTime = 0.05;
+    stage->RenderTree();
+    draw_->Flush();
+  };
+  frame();
+  EXPECT_EQ(Lit(0, 0, kWidth, kHeight), 0) << "emitted in this frame, drawn from the next";
+  frame();
+  Mat4 to_screen;
+  ASSERT_TRUE(camera->GetSpaceTransform(kSpaceWorld, kSpaceScreen, to_screen));
+  Vec4 p{1.5f, 0, 1.5f, 1};
+  to_screen.TransformVec4(p);
+  const int x = static_cast<int>(p.x / p.w), y = static_cast<int>(p.y / p.w);
+  ASSERT_TRUE(x > 4 && x < kWidth - 4 && y > 4 && y < kHeight - 4) << x << "," << y;
+  EXPECT_EQ(ReadPixel(x, y), kRed) << x << "," << y;
+  const int lit = Lit(0, 0, kWidth, kHeight);
+  EXPECT_GT(lit, 8);
+  EXPECT_EQ(Lit(x - 8, y - 8, x + 9, y + 9), lit) << "nothing away from the particle";
+  TraversalStack::Instance().Base().Reset();
 }
 
 TEST_F(ParticlePixelsTest, TextShowsTheStringOrOneCharacterAParticle) {

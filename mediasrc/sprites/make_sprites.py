@@ -11,6 +11,7 @@ ImageMagick: frame i is the character 32 + i, its width the glyph's advance, its
 the top left.
 
   font_system   DejaVu Sans 11 pixels, white (tinted by the drawing colour)
+  font_base     DejaVu Sans 14 pixels, white (particle text)
   font_title    DejaVu Serif Bold 18 pixels, white
   font_large    DejaVu Serif Bold 40 pixels, white (the title screen's heading)
 
@@ -71,6 +72,9 @@ SHAPES = {
     "angle": ("16x8", ["-fill", "white", "-draw", "polygon 0,2 10,2 10,0 15,4 10,7 10,5 0,5"]),
     "cursor": ("16x22", ["-fill", "white", "-stroke", "black", "-draw",
                          "polygon 0,0 0,18 4,14 7,21 10,20 7,13 12,13"]),
+    "glow": ("16x16", ["radial-gradient:white-none", "-composite"]),
+    "puff": ("32x32", ["radial-gradient:#d8d8d8b0-none", "-composite"]),
+    "square": ("8x8", ["-fill", "white", "-draw", "rectangle 0,0 7,7"]),
     "cursor_busy": ("16x16", ["-fill", "none", "-stroke", "white", "-strokewidth", "2",
                               "-draw", "circle 8,8 8,2"]),
     # Two footprints, the game cursor's "walk" state.
@@ -183,6 +187,7 @@ def main():
     for pack, lines in read_packs().items():
         tspr.write_pack(os.path.join(MEDIA, pack + ".tspr"), skin_frames(pack, lines))
     tspr.write_pack(os.path.join(MEDIA, "font_system.tspr"), font_frames("DejaVuSans.ttf", 11))
+    tspr.write_pack(os.path.join(MEDIA, "font_base.tspr"), font_frames("DejaVuSans.ttf", 14))
     tspr.write_pack(os.path.join(MEDIA, "font_title.tspr"), font_frames("DejaVuSerif-Bold.ttf", 18))
     tspr.write_pack(os.path.join(MEDIA, "font_large.tspr"), font_frames("DejaVuSerif-Bold.ttf", 40))
 

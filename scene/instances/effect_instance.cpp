@@ -3,9 +3,11 @@
 #include <cmath>
 
 #include "core/base/log.h"
+#include "core/interfaces/particle_interface.h"
 #include "core/interfaces/render_interface.h"
 #include "core/members/value_types.h"
 #include "core/members/value_types_3d.h"
+#include "scene/clock/traversal_context.h"
 #include "scene/instances/model_instance.h"
 
 void JEffectInstance::Describe(ClassInfo& info) {
@@ -40,12 +42,61 @@ void JEffectInstance::FollowAttachment() {
   position_ = {p.x, p.y, p.z};
 }
 
+JEffectInstance::~JEffectInstance() {
+  if (instance_ != -1 && g_particle_interface && !ReloadedSincePlay()) {
+    g_particle_interface->DestroyInstance(instance_);
+  }
+}
+
+void JEffectInstance::Init() {
+  JAnimation::Init();
+  if (g_particle_interface) effect_id_ = g_particle_interface->LoadSystem(effect_.c_str());
+}
+
+bool JEffectInstance::ReloadedSincePlay() const {
+  return g_particle_interface && g_particle_interface->GetReloadCount() != reload_count_;
+}
+
+void JEffectInstance::OnPlay() {
+  ParticleInterface* particles = g_particle_interface;
+  if (!particles) return;
+  if (effect_id_ == -1) effect_id_ = particles->LoadSystem(effect_.c_str());
+  if (effect_id_ == -1) return;
+  if (instance_ != -1) particles->DestroyInstance(instance_);
+  instance_ = particles->CreateInstance(effect_id_);
+  reload_count_ = particles->GetReloadCount();
+  previous_time_ = start_time_;
+}
+
+void JEffectInstance::OnStop() {
+  if (g_particle_interface && !ReloadedSincePlay()) g_particle_interface->DestroyInstance(instance_);
+  instance_ = -1;
+}
+
 void JEffectInstance::PreRender() {
   JAnimation::PreRender();
   if (!IsPlaying()) return;
   if (!attach_.Empty()) FollowAttachment();
-  if (!told_) {
-    told_ = true;
-    LogWarning("JEffectInstance: no particle server, effect %s is not drawn", effect_.c_str());
+  ParticleInterface* particles = g_particle_interface;
+  if (!particles) {
+    if (!told_) {
+      told_ = true;
+      LogWarning("JEffectInstance: no particle server, effect %s is not drawn", effect_.c_str());
+    }
+    return;
   }
+  const TraversalContext& top = CurrentContext();
+  float t = static_cast<float>(top.Time);
+  if (ReloadedSincePlay()) {
+    Stop();
+    return;
+  }
+  const Vec3 at = top.Offset + position_;
+  if (t - previous_time_ > 1.0f) {
+    Stop();
+    Play();
+    t = start_time_;
+  }
+  if (!top.Skipping && instance_ != -1) particles->UpdateInstance(instance_, t, &at, scale_, alpha_, 0);
+  previous_time_ = t;
 }

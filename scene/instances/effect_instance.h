@@ -1,8 +1,13 @@
 #pragma once
-// JEffectInstance: a track that would run one instance of a particle system at a position,
-// optionally following a bone of a model instance and projected to the screen. This build has
-// no particle server: while it plays the track follows its attachment, says once that it
-// draws nothing, and draws nothing.
+// JEffectInstance: a track that runs one instance of a particle system of the particle server
+// at a position, optionally following a bone of a model instance and projected to the screen.
+// Init loads the system named by Effect (EffectID). Each Play starts a new particle instance
+// and notes the server's reload count; each visit while playing steps the instance to the
+// context's Time at the context's Offset plus Position (unless skipping). A jump of more than
+// a second in local time restarts it with a new instance; a reload of the particle scripts
+// (the count changed) stops the track, and the old instance is then dropped, not destroyed.
+// Stop destroys the instance, and so does the track's end while playing. Without a particle
+// server the track follows its attachment and says once that it draws nothing.
 #include <cstdint>
 
 #include "core/base/inline_string.h"
@@ -13,8 +18,12 @@
 class JEffectInstance : public JAnimation {
   ENGINE_CLASS(JEffectInstance)
 
+  ~JEffectInstance() override;  // destroys a running particle instance, as Stop does
   void Describe(ClassInfo& info) override;
-  void PreRender() override;  // the timeline's hook, then the attachment; nothing is drawn
+  void Init() override;       // loads the system
+  void PreRender() override;  // the timeline's hook, the attachment, then the particle step
+  void OnPlay() override;     // a new particle instance
+  void OnStop() override;     // destroys it, unless the particle scripts were reloaded
 
   float GetPosX() const { return position_.x; }
   void SetPosX(float value) { position_.x = value; }
@@ -38,6 +47,11 @@ class JEffectInstance : public JAnimation {
  private:
   void FollowAttachment();
 
+  bool ReloadedSincePlay() const;
+
   BoneAttachment attach_;
-  bool told_ = false;  // the missing particle server was logged
+  int32_t instance_ = -1;         // particle-instance handle
+  int32_t reload_count_ = -1;     // the particle server's reload count at Play
+  float previous_time_ = 0.0f;    // local time of the last step
+  bool told_ = false;             // the missing particle server was logged
 };

@@ -76,18 +76,15 @@ class StartupTest : public RegistryTest {
 TEST_F(StartupTest, ServersAreCreatedInOrderAndMissingOnesLogged) {
   TempFolder media;
   EXPECT_EQ(Run("--media=" + media.Path().string()), 1);  // no boot file there
-  EXPECT_TRUE(Logged("Servers: signal, persist, file, anim, string, wnd, render, draw, model, lua, sound, physics, video"))
+  EXPECT_TRUE(Logged("Servers: signal, persist, file, anim, string, wnd, render, draw, model, particle, lua, sound, physics, video"))
       << ::testing::PrintToString(messages_);
-  for (const char* made :
-       {"renderserver", "drawserver", "modelserver", "luaserver", "soundserver", "physicsserver", "videoserver"}) {
+  for (const char* made : {"renderserver", "drawserver", "modelserver", "particleserver", "luaserver", "soundserver",
+                           "physicsserver", "videoserver"}) {
     EXPECT_FALSE(Logged(std::string("Could not create server: ") + made + ".")) << made;
-  }
-  for (const char* missing : {"particleserver"}) {
-    EXPECT_TRUE(Logged(std::string("Could not create server: ") + missing + ".")) << missing;
   }
 }
 
-TEST_F(StartupTest, TheNatureModuleRegistersBetweenLogicAndRendering) {
+TEST_F(StartupTest, TheNatureAndParticleModulesRegisterBetweenLogicAndRendering) {
   RegisterModules();
   std::vector<std::string> names;
   for (int32_t i = 0; i < Registry().NumClasses(); ++i) names.emplace_back(Registry().ClassAt(i)->RegisteredName().c_str());
@@ -97,7 +94,10 @@ TEST_F(StartupTest, TheNatureModuleRegistersBetweenLogicAndRendering) {
   ASSERT_LT(first + 8, names.end());
   EXPECT_EQ(*(first - 1), "JCall");  // the logic module's last
   EXPECT_EQ(*(first + 7), "JTerrain");
-  EXPECT_EQ(*(first + 8), "JRenderServer");  // the rendering classes' first
+  EXPECT_EQ(*(first + 8), "ParticleServer");  // the particle module's first
+  const auto render = std::find(names.begin(), names.end(), "JRenderServer");  // the rendering classes' first
+  ASSERT_NE(render, names.end());
+  EXPECT_EQ(*(render - 1), "PSMoveRate");  // the particle module's last
 }
 
 TEST_F(StartupTest, MediaOptionAddsASearchPathOnlyWithAValue) {

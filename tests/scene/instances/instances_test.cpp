@@ -9,6 +9,7 @@
 #include "scene/instances/model_instance.h"
 #include "scene/logic/logic_fixture.h"
 #include "support/fake_model.h"
+#include "support/fake_particle.h"
 #include "support/fake_render.h"
 #include "support/log_capture.h"
 
@@ -159,6 +160,64 @@ TEST_F(InstancesTest, EffectWithoutAParticleServerSaysSoOnceAndFollowsItsBone) {
   for (const std::string& line : log.Messages()) told += line.find("smoke") != std::string::npos;
   EXPECT_EQ(told, 1);
   EXPECT_EQ(Find<JEffectInstance>("e")->position_, (Vec3{4, 5, 6}));
+}
+
+// The calls of the particle fake after the first n.
+CallList CallsFrom(const FakeParticle& particles, size_t n) {
+  const CallList& all = particles.Calls();
+  return CallList(all.begin() + static_cast<std::ptrdiff_t>(std::min(n, all.size())), all.end());
+}
+
+TEST_F(InstancesTest, EffectStepsItsParticleInstanceAndRestartsAfterAJump) {
+  FakeParticle particles;
+  particles.systems = {{"smoke", 2}};
+  JObject* root = Load(R"(object "root" { effectinstance "e" { Effect = "smoke"; Duration = 10; Position = {1, 2, 3}; Scale = 2; Alpha = 0.5 } })");
+  EXPECT_EQ(Text("e", "EffectID"), "2");
+  Play("e");
+  TraversalStack::Instance().Base().Offset = Vec3{10, 0, 0};
+  Frame(root, 0.25);
+  Frame(root, 0.25);
+  Frame(root, 1.5);  // more than a second later: a new particle instance from the start time
+  EXPECT_EQ(particles.Calls(), (CallList{"LoadSystem smoke", "CreateInstance 2", "UpdateInstance 100 0.25 11 2 3 2 0.5",
+                                         "UpdateInstance 100 0.5 11 2 3 2 0.5", "DestroyInstance 100",
+                                         "CreateInstance 2", "UpdateInstance 101 0 11 2 3 2 0.5"}));
+  const size_t seen = particles.Calls().size();
+  TraversalStack::Instance().Base().Skipping = true;
+  Frame(root, 0.25);
+  TraversalStack::Instance().Base().Skipping = false;
+  Find<JEffectInstance>("e")->Stop();
+  EXPECT_EQ(CallsFrom(particles, seen), (CallList{"DestroyInstance 101"})) << "nothing is stepped while skipping";
+}
+
+TEST_F(InstancesTest, EffectStopsWithoutDestroyingAfterTheParticleScriptsReload) {
+  FakeParticle particles;
+  particles.systems = {{"smoke", 0}};
+  JObject* root = Load(R"(object "root" { effectinstance "e" { Effect = "smoke"; Duration = 10 } })");
+  Play("e");
+  Frame(root, 0.1);
+  const size_t seen = particles.Calls().size();
+  particles.reload_count = 1;
+  Frame(root, 0.1);
+  EXPECT_FALSE(Find<JEffectInstance>("e")->IsPlaying());
+  EXPECT_EQ(CallsFrom(particles, seen), CallList{}) << "the old handle is dropped, not destroyed or stepped";
+}
+
+TEST_F(InstancesTest, AnEffectThatEndsWhilePlayingDestroysItsParticleInstance) {
+  FakeParticle particles;
+  particles.systems = {{"smoke", 0}};
+  JObject* root = Load(R"(object "root" { effectinstance "e" { Effect = "smoke"; Duration = 10 } })");
+  Play("e");
+  Frame(root, 0.1);
+  root->RemoveChild(Find("e"));
+  EXPECT_EQ(particles.Count("DestroyInstance 100"), 1);
+}
+
+TEST_F(InstancesTest, AnEffectWhoseSystemDoesNotLoadStartsNothing) {
+  FakeParticle particles;
+  JObject* root = Load(R"(object "root" { effectinstance "e" { Effect = "missing"; Duration = 10 } })");
+  Play("e");
+  Frame(root, 0.1);
+  EXPECT_EQ(particles.Calls(), (CallList{"LoadSystem missing", "LoadSystem missing"}));
 }
 
 TEST_F(InstancesTest, LookupsAnswerOnlyTheirOwnClass) {

@@ -49,7 +49,7 @@ JQuestGame::~JQuestGame() {
 
 JQuestGame* JQuestGame::Instance() { return g_instance; }
 
-void JQuestGame::TakeInstance() { g_instance = this; }
+void JQuestGame::NameInstance(JQuestGame* game) { g_instance = game; }
 
 void JQuestGame::Describe(ClassInfo& info) {
   info.SetBaseClassName("widget");

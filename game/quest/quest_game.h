@@ -100,7 +100,7 @@ class JQuestGame : public JWidget {
  private:
   void SetPaused(bool paused);
   void SetCurrent(JObject* active);  // the handle follows the switch's active child when it is a page
-  void TakeInstance();  // names this game again after a slot check built and dropped games
+  static void NameInstance(JQuestGame* game);  // Instance again after a slot check built and dropped games
   InlineString SlotPath(int32_t slot) const;  // empty (logged) without a save folder
 
   InlineString game_title_;

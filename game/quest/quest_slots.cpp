@@ -61,10 +61,10 @@ bool JQuestGame::Load(int32_t slot) {
   std::vector<uint8_t> bytes;
   ReadWholeFile(path.c_str(), bytes);  // a missing file has no magic
   // The check builds the slot's objects and drops them again, a game among them.
-  const bool named = Instance() == this;
+  const WeakHandle named(Instance());
   int32_t tree_at = 0;
   const bool checked = CheckSlot(bytes, path.c_str(), target->GetClassInfo(), tree_at);
-  if (named) TakeInstance();
+  NameInstance(AsQuestGame(named.Get()));
   if (!checked) return false;
 
   current_.Set(nullptr);

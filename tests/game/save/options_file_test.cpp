@@ -13,7 +13,6 @@
 #include "game/quest/quest_game.h"
 #include "game/save/options_file.h"
 #include "game/save/slot_file.h"
-#include "support/environment_value.h"
 #include "support/fake_sound.h"
 #include "support/log_capture.h"
 #include "support/recording_signal.h"
@@ -51,9 +50,6 @@ class OptionsFileTest : public GameTest {
            std::to_string(o.play_sounds) + std::to_string(o.play_music) + " " + std::to_string(o.tier) + " " + o.text;
   }
 
-  TempFolder home_;
-  EnvironmentValue home_value_{"HOME", home_.Path().c_str()};
-  EnvironmentValue config_value_{"XDG_CONFIG_HOME", nullptr};
   JQuestGame* game_ = nullptr;
 };
 

@@ -20,7 +20,6 @@
 #include "game/quest/quest_game.h"
 #include "game/save/slot_file.h"
 #include "scene/logic/variables.h"
-#include "support/environment_value.h"
 #include "support/log_capture.h"
 #include "window/widgets/buttons.h"
 #include "window/widgets/text.h"
@@ -102,9 +101,6 @@ class SaveSlotTest : public GameTest {
     return state;
   }
 
-  TempFolder home_;
-  EnvironmentValue home_value_{"HOME", home_.Path().c_str()};
-  EnvironmentValue config_value_{"XDG_CONFIG_HOME", nullptr};
 };
 
 TEST_F(SaveSlotTest, ASlotLoadsIntoAFreshProgramAsItWasSaved) {

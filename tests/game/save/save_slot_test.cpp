@@ -268,6 +268,23 @@ TEST_F(SaveSlotTest, AFailedWriteKeepsTheOldSlotWhole) {
   EXPECT_STREQ(Var("coins", game)->GetValue(), "5");
 }
 
+// SaveRoot names the object whose tree a slot holds: what lies outside it stays as it is.
+TEST_F(SaveSlotTest, SaveRootNamesTheTreeASlotHolds) {
+  JQuestGame* game = StartProgram();
+  ASSERT_NE(game, nullptr);
+  ASSERT_TRUE(game->SetMemberText("SaveRoot", "Locations"));
+  EXPECT_EQ(game->SaveTree(), game->Locations());
+  Play(game, "4", "Pages only");
+  ASSERT_TRUE(game->Save(4));
+  game->SetCurLocation("first");
+  Var("coins", game)->SetValue("9");
+  Var("door_open", game)->SetValue("false");
+  ASSERT_TRUE(game->Load(4));
+  EXPECT_EQ(State(game), "second shown 9 true");
+  ASSERT_TRUE(game->SetMemberText("SaveRoot", "nothing of that name"));
+  EXPECT_EQ(game->SaveTree(), game);
+}
+
 TEST_F(SaveSlotTest, WidgetsSaveAndShowTheSlotOfTheirTag) {
   JQuestGame* game = StartProgram();
   ASSERT_NE(game, nullptr);

@@ -48,15 +48,21 @@ JQuestGame::~JQuestGame() {
 
 JQuestGame* JQuestGame::Instance() { return g_instance; }
 
+void JQuestGame::NameInstance(JQuestGame* game) { g_instance = game; }
+
 void JQuestGame::Describe(ClassInfo& info) {
   info.SetBaseClassName("widget");
   BindString(info, "GameTitle", &JQuestGame::game_title_);
   BindString(info, "CurLocation", &JQuestGame::cur_location_);
   BindStringAccessor(info, "Character", &JQuestGame::GetCharacter, &JQuestGame::SetCharacter);
+  BindArgBoolAccessor(info, "SaveGameExists", &JQuestGame::SaveGameExists, nullptr);
   BindString(info, "CharName", &JQuestGame::char_name_);
+  BindArgStringAccessor(info, "SaveGameText", &JQuestGame::SaveGameText, nullptr);
   BindString(info, "SaveRoot", &JQuestGame::save_root_);
   BindMethod(info, "StartNewGame", &JQuestGame::StartNewGame);
   BindMethod(info, "Quit", &JQuestGame::Quit);
+  BindArgMethod(info, "Load", &JQuestGame::Load);
+  BindArgMethod(info, "Save", &JQuestGame::Save);
   BindMethod(info, "Pause", &JQuestGame::Pause);
   BindMethod(info, "TogglePause", &JQuestGame::TogglePause);
   BindMethod(info, "Unpause", &JQuestGame::Unpause);
@@ -243,11 +249,9 @@ void JQuestGame::PreRender() {
 
 void JQuestGame::PostRender() { PopContext(); }
 
-// ---- JQuestState, JQuestSettings -------------------------------------------------------
+// ---- JQuestState -----------------------------------------------------------------------
 
 void JQuestState::Describe(ClassInfo& info) {
   info.SetBaseClassName("object");
   BindString(info, "CharName", &JQuestState::char_name_);
 }
-
-void JQuestSettings::Describe(ClassInfo& info) { info.SetBaseClassName("object"); }

@@ -16,14 +16,27 @@
 // need one do nothing. JQuestGame::Instance names the game most recently constructed (never a
 // class prototype) until that game dies. Main thread only.
 //
-// JQuestState holds a character name and does nothing; JQuestSettings is the game's settings
-// object (its options file comes with the save slots).
+// Save slots: Save writes the description (the Text of the JQuestSettings "gamesettings" under
+// the game) and the tree of the object SaveRoot names (else the game's) into "save%02d.sav"
+// of the save folder; the slot is the int argument, a connected widget's Tag. A slot on the
+// disk is only ever replaced whole. Load checks the whole slot before the game changes, then
+// finishes the game's sound tracks, rebuilds the tree from the slot, initialises the game and
+// shows the page that was current; a slot that does not check leaves the game as it was.
+// Each failure is one error line naming the file and a false answer. After a save the game
+// emits "SaveGameExists" and "SaveGameText", so widgets fed from them show the new slot.
+//
+// JQuestState holds a character name and does nothing. JQuestSettings holds the options: the
+// sound and music volumes and mutes (applied to the sound server's groups 0 and 1 as they are
+// set), a detail tier nothing reads, and a text (the save description). They are kept in
+// "options.ini" in the save folder of JQuestGame::Instance, read at Init and by Load, written
+// by Save the way a slot is.
 #include <cstdint>
 #include <string>
 
 #include "core/base/inline_string.h"
 #include "core/math/math3d.h"
 #include "core/objects/weak_handle.h"
+#include "game/save/options_file.h"
 #include "window/base/widget.h"
 
 class JCharacter;
@@ -72,6 +85,12 @@ class JQuestGame : public JWidget {
   bool GetSaveRoot(std::string& out) const;
   bool GetSaveSlotPath(std::string& out, int32_t slot) const;
 
+  bool Save(int32_t slot);  // false (logged) when the slot was not written whole; the old one kept
+  bool Load(int32_t slot);  // false (logged) when the slot does not load; the game as it was
+  bool SaveGameExists(int32_t slot) const;        // the slot's file holds at least a byte
+  InlineString SaveGameText(int32_t slot) const;  // its description; empty unless its head reads
+  JObject* SaveTree();  // the object SaveRoot names (without a context), else the game
+
   bool IsPaused() const { return paused_; }
   JLocation* CurrentLocation() const;
   JSwitch* Locations() const;
@@ -84,6 +103,8 @@ class JQuestGame : public JWidget {
  private:
   void SetPaused(bool paused);
   void SetCurrent(JObject* active);  // the handle follows the switch's active child when it is a page
+  static void NameInstance(JQuestGame* game);  // Instance again after a slot check built and dropped games
+  InlineString SlotPath(int32_t slot) const;  // empty (logged) without a save folder
 
   InlineString game_title_;
   InlineString cur_location_;
@@ -108,6 +129,31 @@ class JQuestSettings : public JObject {
   ENGINE_CLASS(JQuestSettings)
 
   void Describe(ClassInfo& info) override;
+  void Init() override { Load(); }
+  // Reads "options.ini", emits the six values' signals, applies them to the sound server and
+  // resolves the object's connections. A missing or empty file changes nothing (true); one
+  // that lies about its fields is refused with an error line (false).
+  bool Load();
+  bool Save();  // false (logged) when the file was not written; the old one kept
+
+  bool GetPlayMusic() const { return options_.play_music; }
+  void SetPlayMusic(bool on);  // group 1 muted when off, at once
+  bool GetPlaySounds() const { return options_.play_sounds; }
+  void SetPlaySounds(bool on);  // group 0
+  float GetMusicVolume() const { return options_.music_volume; }
+  void SetMusicVolume(float volume);
+  float GetSoundVolume() const { return options_.sound_volume; }
+  void SetSoundVolume(float volume);
+  int32_t GetTier() const { return options_.tier; }
+  void SetTier(int32_t tier) { options_.tier = tier; }
+  const char* GetText() const { return options_.text.c_str(); }
+  void SetText(const char* text);  // emits "Text"
+  const OptionsRecord& Options() const { return options_; }
+
+ private:
+  std::string OptionsPath() const;  // empty without a game or save folder
+
+  OptionsRecord options_;
 };
 
 // Typed lookups relative to the context object: the object the text "<class>:<name>" finds

@@ -71,16 +71,18 @@ std::string DocumentsFolderIn(std::string_view user_dirs, const std::string& hom
   return documents.empty() ? home + "/Documents" : documents;
 }
 
-bool MakeSaveRoot(const char* game_title, std::string& out) {
+bool MakeSaveRoot(const char* game_title, std::string& out, bool report) {
   const std::string_view title = game_title ? game_title : "";
   if (!IsFolderName(title)) {
-    LogError("Save folder refused: the game title <%.*s> is not a folder name", static_cast<int>(title.size()),
-             title.data());
+    if (report) {
+      LogError("Save folder refused: the game title <%.*s> is not a folder name", static_cast<int>(title.size()),
+               title.data());
+    }
     return false;
   }
   const std::string documents = DocumentsFolder();
   if (documents.empty()) {
-    LogError("Save folder refused: there is no home folder ($HOME)");
+    if (report) LogError("Save folder refused: there is no home folder ($HOME)");
     return false;
   }
   const std::filesystem::path folder = std::filesystem::path(documents) / "My Games" / std::string(title);

@@ -16,5 +16,6 @@ std::string DocumentsFolder();
 // the home folder's Documents.
 std::string DocumentsFolderIn(std::string_view user_dirs, const std::string& home);
 
-// The game's save folder for that title, made when missing; false (logged) when refused.
-bool MakeSaveRoot(const char* game_title, std::string& out);
+// The game's save folder for that title, made when missing; false (logged unless report is
+// false, for queries that run every frame) when refused.
+bool MakeSaveRoot(const char* game_title, std::string& out, bool report = true);

@@ -30,10 +30,12 @@
 #include "scene/lua/lua_server.h"
 #include "scene/nature/nature.h"
 #include "scene/widgets/path.h"
+#include "support/environment_value.h"
 #include "support/fake_model.h"
 #include "support/fake_sound.h"
 #include "support/log_capture.h"
 #include "support/registry_fixture.h"
+#include "support/temp_folder.h"
 #include "window/base/widget.h"
 #include "window/dialogs/dialog.h"
 #include "window/widgets/buttons.h"
@@ -73,6 +75,9 @@ class TitleScreenTest : public RegistryTest {
 
   static JObject* Find(const char* name) { return Registry().FindObject(name, nullptr, nullptr); }
 
+  TempFolder home_;  // where the demo game keeps its options
+  EnvironmentValue home_value_{"HOME", home_.Path().c_str()};
+  EnvironmentValue config_value_{"XDG_CONFIG_HOME", nullptr};
   JPersistServer* persist_ = nullptr;
   std::unique_ptr<FakeModel> model_;
 };
@@ -154,6 +159,8 @@ TEST_F(TitleScreenTest, NewGameClosesTheScreenAndStartsTheDemoGame) {
 TEST_F(TitleScreenTest, TheFigureWalksRoundItsPathBehindTheMenu) {
   auto* lua = Keep(new JLuaServer);
   lua->Init();
+  auto* game = Keep(new JQuestGame);  // the saved games are listed from it
+  game->SetName("hollow_hill");
   LogCapture log;
   auto* title = ObjectCast<JDialog>(LoadBootFile());
   ASSERT_NE(title, nullptr);

@@ -2,7 +2,8 @@
 // Game tests' common ground: a registry with the classes a game's object files use (the
 // core, the logic, the game, the scene and the window classes, in the start-up order), live
 // signal and persist servers, and a media folder of object files written before a file server
-// indexes it. Objects loaded through Load are kept until the test ends.
+// indexes it. Objects loaded through Load are kept until the test ends. HOME points at a
+// temporary folder, so a game's save folder and options file land there.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -16,6 +17,7 @@
 #include "scene/clock/traversal_context.h"
 #include "scene/logic/logic_module.h"
 #include "scene/scene_module.h"
+#include "support/environment_value.h"
 #include "support/registry_fixture.h"
 #include "support/temp_folder.h"
 #include "window/window_module.h"
@@ -54,6 +56,9 @@ class GameTest : public RegistryTest {
   }
   static JObject* Find(const char* name) { return Registry().FindObject(name, nullptr, nullptr); }
 
+  TempFolder home_;
+  EnvironmentValue home_value_{"HOME", home_.Path().c_str()};
+  EnvironmentValue config_value_{"XDG_CONFIG_HOME", nullptr};
   TempFolder folder_;
   JPersistServer* persist_ = nullptr;
   JFileServer* files_ = nullptr;

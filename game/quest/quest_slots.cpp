@@ -1,0 +1,176 @@
+// JQuestGame's save slots and JQuestSettings with its options file.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/base/log.h"
+#include "core/files/stream.h"
+#include "core/interfaces/signal_interface.h"
+#include "core/interfaces/sound_interface.h"
+#include "core/members/member_binders.h"
+#include "core/members/value_types.h"
+#include "core/objects/class_registry.h"
+#include "game/locations/location.h"
+#include "game/quest/quest_game.h"
+#include "game/quest/save_root.h"
+#include "game/save/options_file.h"
+#include "game/save/slot_file.h"
+#include "platform/files/files.h"
+
+namespace {
+
+InlineString SlotPathOf(const JQuestGame& game, int32_t slot, bool report) {
+  std::string root;
+  if (!MakeSaveRoot(game.GetGameTitle(), root, report)) return {};
+  char name[32];
+  std::snprintf(name, sizeof(name), "/save%02d.sav", slot);
+  return InlineString((root + name).c_str());
+}
+
+}  // namespace
+
+InlineString JQuestGame::SlotPath(int32_t slot) const { return SlotPathOf(*this, slot, true); }
+
+JObject* JQuestGame::SaveTree() {
+  JObject* named = save_root_.Empty() ? nullptr : ClassRegistry::Instance().FindObject(save_root_.c_str(), nullptr, nullptr);
+  return named ? named : this;
+}
+
+bool JQuestGame::Save(int32_t slot) {
+  const InlineString path = SlotPath(slot);
+  if (path.Empty()) return false;
+  KeepAlive hold(this);
+  JQuestSettings* settings = AsQuestSettings(ClassRegistry::Instance().FindObject("gamesettings", nullptr, this));
+  MemOutStream bytes;
+  if (!ComposeSlot(bytes, settings ? settings->GetText() : "", SaveTree())) {
+    LogError("Could not save the game into %s: its tree cannot be written", path.c_str());
+    return false;
+  }
+  if (!ReplaceFile(path.c_str(), bytes.Block(), static_cast<size_t>(bytes.Used()))) return false;
+  Emit("SaveGameExists");
+  Emit("SaveGameText");
+  return true;
+}
+
+bool JQuestGame::Load(int32_t slot) {
+  const InlineString path = SlotPath(slot);
+  if (path.Empty()) return false;
+  KeepAlive hold(this);
+  JObject* target = SaveTree();
+  KeepAlive hold_target(target);
+  std::vector<uint8_t> bytes;
+  ReadWholeFile(path.c_str(), bytes);  // a missing file has no magic
+  // The check builds the slot's objects and drops them again, a game among them.
+  const WeakHandle named(Instance());
+  int32_t tree_at = 0;
+  const bool checked = CheckSlot(bytes, path.c_str(), target->GetClassInfo(), tree_at);
+  NameInstance(AsQuestGame(named.Get()));
+  if (!checked) return false;
+
+  current_.Set(nullptr);
+  FinishSoundTracks();
+  const JObject* loaded = LoadSlotTree(bytes, tree_at, path.c_str(), target);
+  ResolveGameObjects();
+  InitTree();
+  if (!loaded) {
+    LogError("Could not load save game %s: it stopped part way, the game holds what was read", path.c_str());
+    return false;
+  }
+  if (JLocation* current = CurrentLocation()) current->SetVisible(true);
+  return true;
+}
+
+bool JQuestGame::SaveGameExists(int32_t slot) const {
+  const InlineString path = SlotPathOf(*this, slot, false);
+  platform::File file;
+  return !path.Empty() && file.OpenRead(path.c_str()) && file.Size() > 0;
+}
+
+InlineString JQuestGame::SaveGameText(int32_t slot) const {
+  const InlineString path = SlotPathOf(*this, slot, false);
+  if (path.Empty()) return {};
+  FileInStream in(path.c_str());
+  const SlotHead head = ReadSlotHead(in);
+  return head.fault == SlotFault::None ? InlineString(head.description.c_str()) : InlineString();
+}
+
+// ---- JQuestSettings --------------------------------------------------------------------
+
+void JQuestSettings::Describe(ClassInfo& info) {
+  info.SetBaseClassName("object");
+  BindMethod(info, "Load", &JQuestSettings::Load);
+  BindMethod(info, "Save", &JQuestSettings::Save);
+  BindBoolAccessor(info, "PlayMusic", &JQuestSettings::GetPlayMusic, &JQuestSettings::SetPlayMusic);
+  BindBoolAccessor(info, "PlaySounds", &JQuestSettings::GetPlaySounds, &JQuestSettings::SetPlaySounds);
+  BindFloatAccessor(info, "MusicVolume", &JQuestSettings::GetMusicVolume, &JQuestSettings::SetMusicVolume);
+  BindFloatAccessor(info, "SoundVolume", &JQuestSettings::GetSoundVolume, &JQuestSettings::SetSoundVolume);
+  BindIntAccessor(info, "Tier", &JQuestSettings::GetTier, &JQuestSettings::SetTier);
+  BindStringAccessor(info, "Text", &JQuestSettings::GetText, &JQuestSettings::SetText);
+}
+
+void JQuestSettings::SetPlayMusic(bool on) {
+  if (g_sound_interface) g_sound_interface->SetGroupMute(1, !on);
+  options_.play_music = on;
+}
+
+void JQuestSettings::SetPlaySounds(bool on) {
+  if (g_sound_interface) g_sound_interface->SetGroupMute(0, !on);
+  options_.play_sounds = on;
+}
+
+void JQuestSettings::SetMusicVolume(float volume) {
+  if (g_sound_interface) g_sound_interface->SetGroupVolume(1, volume);
+  options_.music_volume = volume;
+}
+
+void JQuestSettings::SetSoundVolume(float volume) {
+  if (g_sound_interface) g_sound_interface->SetGroupVolume(0, volume);
+  options_.sound_volume = volume;
+}
+
+void JQuestSettings::SetText(const char* text) {
+  options_.text = text ? text : "";
+  Emit("Text");
+}
+
+std::string JQuestSettings::OptionsPath() const {
+  std::string root;
+  const JQuestGame* game = JQuestGame::Instance();
+  if (!game || !game->GetSaveRoot(root)) return "";
+  return root + "/options.ini";
+}
+
+bool JQuestSettings::Load() {
+  const std::string path = OptionsPath();
+  std::vector<uint8_t> bytes;
+  if (path.empty() || !ReadWholeFile(path.c_str(), bytes) || bytes.empty()) return true;
+  MemInStream in(bytes.data(), static_cast<int32_t>(bytes.size()));
+  if (!ReadOptions(in, options_)) {
+    LogError("Invalid options file %s: its %d bytes do not hold the options; they are kept as they were",
+             path.c_str(), static_cast<int>(bytes.size()));
+    return false;
+  }
+  KeepAlive hold(this);
+  for (const char* signal : {"MusicVolume", "SoundVolume", "PlayMusic", "PlaySounds", "Tier", "Text"}) Emit(signal);
+  if (g_sound_interface) {
+    g_sound_interface->SetGroupVolume(0, options_.sound_volume);
+    g_sound_interface->SetGroupVolume(1, options_.music_volume);
+    g_sound_interface->SetGroupMute(0, !options_.play_sounds);
+    g_sound_interface->SetGroupMute(1, !options_.play_music);
+  }
+  if (g_signal_interface) g_signal_interface->ResolveConnections(this);
+  return true;
+}
+
+bool JQuestSettings::Save() {
+  const std::string path = OptionsPath();
+  if (path.empty()) {
+    LogError("Could not save the options: there is no game to give the save folder");
+    return false;
+  }
+  MemOutStream bytes;
+  ComposeOptions(bytes, options_);
+  if (!ReplaceFile(path, bytes.Block(), static_cast<size_t>(bytes.Used()))) return false;
+  if (g_signal_interface) g_signal_interface->ResolveConnections(this);
+  return true;
+}

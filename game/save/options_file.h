@@ -1,0 +1,24 @@
+#pragma once
+// The options file of an adventure game ("options.ini" in its save folder, binary despite its
+// name), little-endian: SoundVolume and MusicVolume (float32 each), PlaySounds and PlayMusic
+// (a byte each, 0 or 1), Tier (int32) and Text (int32 length, its bytes). It is written the
+// way a save slot is (ReplaceFile), so a failed write keeps the old file.
+#include <cstdint>
+#include <string>
+
+class InStream;
+class MemOutStream;
+
+struct OptionsRecord {
+  float sound_volume = 1.0f;
+  float music_volume = 1.0f;
+  bool play_sounds = true;
+  bool play_music = true;
+  int32_t tier = 1;
+  std::string text;
+};
+
+// Reads every field; false, the record untouched, when the stream ends before a field or the
+// Text's stated length is negative or longer than the bytes left. A byte other than 0 is on.
+bool ReadOptions(InStream& in, OptionsRecord& out);
+void ComposeOptions(MemOutStream& out, const OptionsRecord& options);

@@ -1,0 +1,169 @@
+#include "game/save/slot_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+
+#include "core/base/log.h"
+#include "core/files/stream.h"
+#include "core/interfaces/persist_interface.h"
+#include "core/objects/class_info.h"
+#include "core/objects/object.h"
+#include "platform/files/files.h"
+
+namespace {
+
+// A block of memory that log lines name as the file it came from.
+class NamedBlock : public MemInStream {
+ public:
+  NamedBlock(const uint8_t* bytes, size_t size, const char* name)
+      : MemInStream(bytes, static_cast<int32_t>(size)), name_(name ? name : "") {}
+  const char* Name() const override { return name_.c_str(); }
+
+ private:
+  std::string name_;
+};
+
+void DropTree(JObject* object) {
+  if (object->RefCount() > 0 || object->GetParent()) return;
+  object->AddRef();
+  object->Release();
+}
+
+// Writes every byte or fails with errno set.
+bool WriteAll(int fd, const uint8_t* bytes, size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, bytes, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      if (written == 0) errno = ENOSPC;
+      return false;
+    }
+    bytes += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+// The folder's entry of a renamed file reaches the disk too; an error here is not the slot's.
+void SyncFolder(const std::string& path) {
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+SlotHead ReadSlotHead(InStream& in) {
+  SlotHead head;
+  uint8_t magic[4] = {};
+  for (uint8_t& byte : magic) ReadByte(in, byte);
+  if (std::memcmp(magic, kSlotMagic, 4) != 0) {
+    head.fault = SlotFault::Magic;
+    return head;
+  }
+  ReadI32(in, head.version);
+  if (head.version != kSlotVersion) {
+    head.fault = SlotFault::Version;
+    return head;
+  }
+  const bool has_length = ReadI32(in, head.description_length);
+  const int32_t left = in.Remaining();
+  if (!has_length || head.description_length < 0 || (left >= 0 && head.description_length > left)) {
+    head.fault = SlotFault::Description;
+    return head;
+  }
+  head.description.resize(static_cast<size_t>(head.description_length));
+  const int32_t got = head.description_length > 0 ? in.Read(head.description.data(), head.description_length) : 0;
+  in.Advance(got);
+  if (got != head.description_length) {
+    head.fault = SlotFault::Description;
+    head.description.clear();
+  }
+  return head;
+}
+
+bool ComposeSlot(MemOutStream& out, std::string_view description, JObject* tree) {
+  if (!g_persist_interface || !tree) return false;
+  out.Write(kSlotMagic, 4);
+  out.WriteI32(kSlotVersion);
+  out.WriteI32(static_cast<int32_t>(description.size()));
+  out.Write(description.data(), static_cast<int32_t>(description.size()));
+  const bool written = g_persist_interface->Save(tree, out, ObjectFileKind::Binary);
+  out.Flush();
+  return written && out.IsOk();
+}
+
+bool CheckSlot(const std::vector<uint8_t>& bytes, const char* name, const ClassInfo* target, int32_t& tree_at) {
+  NamedBlock in(bytes.data(), bytes.size(), name);
+  const SlotHead head = ReadSlotHead(in);
+  switch (head.fault) {
+    case SlotFault::Magic:
+      LogError("Invalid save game fourcc ID in %s", name);
+      return false;
+    case SlotFault::Version:
+      LogError("Invalid save game version: expecting %d, got %d in %s", kSlotVersion, head.version, name);
+      return false;
+    case SlotFault::Description:
+      LogError("Invalid save game description: %d bytes stated, %d left in %s", head.description_length,
+               in.Remaining(), name);
+      return false;
+    case SlotFault::None:
+      break;
+  }
+  if (!g_persist_interface) {
+    LogError("Could not load save game %s: there is no persist server", name);
+    return false;
+  }
+  tree_at = in.Position();
+  // The reader logs what stopped it, naming the file.
+  NamedBlock tree(bytes.data() + tree_at, bytes.size() - static_cast<size_t>(tree_at), name);
+  JObject* read = g_persist_interface->ReadObject(tree, nullptr);
+  if (!read) return false;
+  const ClassInfo* stored = read->GetClassInfo();
+  const bool fits = target && stored && target->IsKindOf(stored);
+  if (!fits) {
+    LogError("Invalid save game tree: a tree of class <%s> does not fit the game in %s", read->GetClassName(), name);
+  }
+  DropTree(read);
+  return fits;
+}
+
+JObject* LoadSlotTree(const std::vector<uint8_t>& bytes, int32_t tree_at, const char* name, JObject* target) {
+  if (!g_persist_interface || tree_at < 0 || static_cast<size_t>(tree_at) >= bytes.size()) return nullptr;
+  NamedBlock tree(bytes.data() + tree_at, bytes.size() - static_cast<size_t>(tree_at), name);
+  return g_persist_interface->LoadFromStream(tree, ObjectFileKind::Binary, target, nullptr);
+}
+
+bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  platform::File file;
+  if (!file.OpenRead(path) || file.Size() > std::numeric_limits<int32_t>::max()) return false;
+  bytes.resize(static_cast<size_t>(file.Size()));
+  return file.Read(bytes.data(), static_cast<int32_t>(bytes.size())) == static_cast<int32_t>(bytes.size());
+}
+
+bool ReplaceFile(const std::string& path, const uint8_t* bytes, size_t size) {
+  const std::string temporary = path + ".tmp";
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  bool ok = fd >= 0;
+  ok = ok && WriteAll(fd, bytes, size) && ::fsync(fd) == 0;
+  const int error = ok ? 0 : errno;
+  if (fd >= 0 && ::close(fd) != 0 && ok) ok = false;
+  if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) ok = false;
+  if (ok) {
+    SyncFolder(path);
+    return true;
+  }
+  const int reason = error ? error : errno;
+  if (fd >= 0) ::unlink(temporary.c_str());
+  LogError("Could not write %s: %s; the file there is kept as it was", path.c_str(), std::strerror(reason));
+  return false;
+}

@@ -1,0 +1,17 @@
+-- The title screen's saved games: a line for each of the game's three slots with its
+-- description, or "Empty slot", read from the slots when the screen shows. Choosing a line
+-- loads that slot (load_game.lua).
+set(obj("saved_games"), "AutoPlay", false)  -- once is enough: the track stops when this returns
+local game, list = obj("hollow_hill"), obj("saves")
+if not game or not list then return end
+local lines = {}
+for slot = 1, 3 do
+  local text = "Empty slot"
+  if get(game, "SaveGameExists", slot) == "true" then
+    -- The list takes commas, double quotes, braces, tabs and line ends as the ends of items.
+    text = (string.gsub(get(game, "SaveGameText", slot) or "", '[,"{}\t\r\n]', " "))
+    if text == "" then text = "A saved game" end
+  end
+  lines[slot] = "Slot " .. slot .. ": " .. text
+end
+set(list, "Strings", table.concat(lines, ","))

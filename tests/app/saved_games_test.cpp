@@ -1,0 +1,188 @@
+// The bundled demo's saves and options as the program loads them: a game saved from its page's
+// Save panel is listed on the next start's title screen, and choosing it loads it; the options
+// panel shows and sets the game's settings, which the next start finds in force. HOME points
+// at a temporary folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/startup.h"
+#include "core/files/file_server.h"
+#include "core/objectfiles/persist_server.h"
+#include "core/objects/core_registration.h"
+#include "core/objects/object_lookup.h"
+#include "core/signals/signal_server.h"
+#include "game/locations/location.h"
+#include "game/quest/quest_game.h"
+#include "scene/clock/traversal_context.h"
+#include "scene/lua/lua_server.h"
+#include "support/environment_value.h"
+#include "support/fake_model.h"
+#include "support/fake_sound.h"
+#include "support/log_capture.h"
+#include "support/registry_fixture.h"
+#include "support/temp_folder.h"
+#include "window/dialogs/dialog.h"
+#include "window/widgets/buttons.h"
+#include "window/widgets/lists.h"
+#include "window/widgets/values.h"
+
+namespace {
+
+class SavedGamesTest : public RegistryTest {
+ protected:
+  void SetUp() override {
+    RegistryTest::SetUp();
+    RegisterCoreClasses();
+    RegisterModules();
+    Keep(new JSignalServer);
+    persist_ = Keep(new JPersistServer);
+    auto* files = Keep(new JFileServer);
+    ASSERT_TRUE(files->AddSearchPath(ENGINE_MEDIA_DIR));
+    Keep(new JLuaServer)->Init();
+    model_ = std::make_unique<FakeModel>();
+    model_->models = {{"figure", 0}, {"ground", 1}, {"skydome", 2}, {"skyplane", 3}};
+    model_->anims = {{"figure_walk", 0}, {"figure_idle", 1}};
+    sound_ = std::make_unique<FakeSound>();
+  }
+  void TearDown() override {
+    sound_.reset();
+    model_.reset();
+    TraversalStack::Instance().Base().Reset();
+    RegistryTest::TearDown();
+  }
+  void RestartProgram() {
+    TearDown();
+    SetUp();
+  }
+  // The demo game from its file, as a new game leaves it.
+  JQuestGame* StartGame() {
+    auto* game = ObjectCast<JQuestGame>(Keep(persist_->Load("hollow_hill", nullptr)));
+    if (!game) return nullptr;
+    game->InitTree();
+    game->StartNewGame();
+    return game;
+  }
+  // The title screen shown over the game that waits for it, and its first frame drawn.
+  JDialog* ShowTitle() {
+    auto* title = ObjectCast<JDialog>(Keep(persist_->Load("qorbex", nullptr)));
+    if (!title) return nullptr;
+    title->InitTree();
+    title->Show();
+    Frame(title);
+    return title;
+  }
+  // A frame, and the pulls of the signal sinks that the window server's GUI pass makes.
+  static void Frame(JObject* root) {
+    TraversalStack::Instance().Base().DeltaTime = 0.02;
+    root->RenderTree();
+    ObjectTreeIterator walk(root);
+    for (JObject* object = walk.Current(); object; object = walk.Next()) {
+      if (object->IsSignalSink() && object->IsVisible()) object->PullAll();
+    }
+  }
+  static JComboBox* Detail() { return ObjectCast<JComboBox>(Find("detail")); }
+  static void Click(const char* name) {
+    auto* button = ObjectCast<JButton>(Find(name));
+    ASSERT_NE(button, nullptr) << name;
+    button->Press();
+    button->Unpress();
+  }
+  static JObject* Find(const char* name) { return Registry().FindObject(name, nullptr, nullptr); }
+  static JQuestSettings* Settings() { return AsQuestSettings(Find("gamesettings")); }
+
+  TempFolder home_;
+  EnvironmentValue home_value_{"HOME", home_.Path().c_str()};
+  EnvironmentValue config_value_{"XDG_CONFIG_HOME", nullptr};
+  JPersistServer* persist_ = nullptr;
+  std::unique_ptr<FakeModel> model_;
+  std::unique_ptr<FakeSound> sound_;
+};
+
+TEST_F(SavedGamesTest, AGameSavedOnItsPageIsChosenFromTheNextTitleScreen) {
+  JQuestGame* game = StartGame();
+  ASSERT_NE(game, nullptr);
+  game->SetCurLocation("burrow");
+  JWidget* panel = AsWidget(Find("save_panel"));
+  ASSERT_NE(panel, nullptr);
+  Click("save_button");
+  EXPECT_TRUE(panel->IsVisible());
+  LogCapture log;
+  Click("save_slot2");
+  EXPECT_TRUE(log.Messages().empty()) << ::testing::PrintToString(log.Messages());
+  EXPECT_FALSE(panel->IsVisible()) << "closed before the save, so the saved game opens without it";
+  EXPECT_STREQ(game->SaveGameText(2).c_str(), "burrow") << "the page the game is on";
+  Click("save_button");
+  Frame(game);
+  EXPECT_STREQ(AsWidget(Find("save_slot2"))->GetText(), "burrow") << "the open panel shows the slots";
+  EXPECT_STREQ(AsWidget(Find("save_slot1"))->GetText(), "");
+
+  RestartProgram();
+  auto* waiting = Keep(new JQuestGame);  // as the window file holds it until a game starts
+  waiting->SetName("hollow_hill");
+  waiting->SetGameTitle("Hollow Hill");
+  waiting->SetVisible(false);
+  JDialog* title = ShowTitle();
+  ASSERT_NE(title, nullptr);
+  auto* saves = ObjectCast<JListBox>(Find("saves"));
+  ASSERT_NE(saves, nullptr);
+  std::vector<std::string> lines;
+  for (int32_t i = 0; i < saves->GetNumItems(); ++i) lines.emplace_back(AsWidget(saves->GetChild(i))->GetText());
+  EXPECT_EQ(lines, (std::vector<std::string>{"Slot 1: Empty slot", "Slot 2: burrow", "Slot 3: Empty slot"}));
+
+  saves->SetSelectedItem(0);
+  EXPECT_TRUE(title->IsVisible()) << "an empty slot loads nothing";
+  saves->SetSelectedItem(1);
+  EXPECT_FALSE(title->IsVisible());
+  EXPECT_TRUE(waiting->IsVisible());
+  ASSERT_NE(waiting->CurrentLocation(), nullptr);
+  EXPECT_STREQ(waiting->CurrentLocation()->GetName(), "burrow");
+  EXPECT_TRUE(waiting->CurrentLocation()->IsVisible());
+  EXPECT_FALSE(FindLocation("hillside", waiting)->IsVisible());
+  EXPECT_FALSE(AsWidget(Find("save_panel"))->IsVisible());
+}
+
+TEST_F(SavedGamesTest, TheOptionsPanelSetsTheSettingsInForceAtTheNextStart) {
+  ASSERT_NE(StartGame(), nullptr);
+  JDialog* title = ShowTitle();
+  ASSERT_NE(title, nullptr);
+  Click("options_button");
+  EXPECT_EQ(sound_->Count("LoadSound title_music.ogg 1"), 1) << "the music's group";
+  EXPECT_EQ(sound_->Count("LoadSound click.wav 0"), 1) << "the effects' group";
+  auto* volume = ObjectCast<JSlider>(Find("volume"));
+  auto* music_on = ObjectCast<JButton>(Find("music_on"));
+  ASSERT_NE(volume, nullptr);
+  ASSERT_NE(music_on, nullptr);
+  EXPECT_EQ(volume->GetPosition(), 1.0f) << "the settings' default shown";
+  EXPECT_TRUE(music_on->IsPressed());
+  ASSERT_NE(Detail(), nullptr);
+  EXPECT_EQ(Detail()->GetSelectedItem(), 1);
+  Frame(title);
+  EXPECT_EQ(Settings()->GetTier(), 1) << "untouched by showing the panel";
+  // What a drag of the slider, a click on the box and a choice of detail leave behind.
+  volume->SetPosition(0.25f);
+  volume->Emit("Position");
+  music_on->Unpress();
+  Detail()->SetSelectedItem(2);
+  EXPECT_EQ(Settings()->GetTier(), 2);
+  EXPECT_EQ(Settings()->GetSoundVolume(), 0.25f);
+  EXPECT_FALSE(Settings()->GetPlayMusic());
+  EXPECT_EQ(sound_->Count("SetGroupVolume 0 0.25"), 1);
+  EXPECT_EQ(sound_->Count("SetGroupMute 1 1"), 1) << "at once";
+  Click("close_options");
+
+  RestartProgram();
+  ASSERT_NE(StartGame(), nullptr);
+  EXPECT_GE(sound_->Count("SetGroupVolume 0 0.25"), 1) << "in force from the start";
+  EXPECT_GE(sound_->Count("SetGroupMute 1 1"), 1);
+  EXPECT_EQ(sound_->Count("SetGroupVolume 0 1"), 0);
+  ASSERT_NE(ShowTitle(), nullptr);
+  EXPECT_EQ(ObjectCast<JSlider>(Find("volume"))->GetPosition(), 0.25f);
+  EXPECT_FALSE(ObjectCast<JButton>(Find("music_on"))->IsPressed());
+  EXPECT_EQ(Detail()->GetSelectedItem(), 2);
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+// The options file: the settings saved and read back by a fresh settings object apply to the
+// sound server's groups in order; a mute read from the file is lifted at once through the
+// property; a missing file changes nothing, a lying one is refused with one line; a failed
+// write keeps the old file. HOME points at a temporary folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/files/stream.h"
+#include "game/game_fixture.h"
+#include "game/quest/quest_game.h"
+#include "game/save/options_file.h"
+#include "game/save/slot_file.h"
+#include "support/fake_sound.h"
+#include "support/log_capture.h"
+#include "support/recording_signal.h"
+
+namespace {
+
+class OptionsFileTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    game_ = Keep(new JQuestGame);
+    game_->SetGameTitle("Test Quest");
+  }
+  std::string OptionsFile() const {
+    return (home_.Path() / "Documents" / "My Games" / "Test Quest" / "options.ini").string();
+  }
+  static std::string Bytes(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    ReadWholeFile(path.c_str(), bytes);
+    return {bytes.begin(), bytes.end()};
+  }
+  void WriteOptions(const std::string& bytes) const {
+    std::filesystem::create_directories(std::filesystem::path(OptionsFile()).parent_path());
+    FileOutStream out(OptionsFile().c_str());
+    out.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+  }
+  static std::string Composed(const OptionsRecord& options) {
+    MemOutStream out;
+    ComposeOptions(out, options);
+    return {reinterpret_cast<const char*>(out.Block()), static_cast<size_t>(out.Used())};
+  }
+  static std::string Values(const JQuestSettings& settings) {
+    const OptionsRecord& o = settings.Options();
+    return std::to_string(o.sound_volume) + " " + std::to_string(o.music_volume) + " " +
+           std::to_string(o.play_sounds) + std::to_string(o.play_music) + " " + std::to_string(o.tier) + " " + o.text;
+  }
+
+  JQuestGame* game_ = nullptr;
+};
+
+TEST_F(OptionsFileTest, SavedOptionsComeBackInForceInOrder) {
+  FakeSound sound;
+  JQuestSettings saved;
+  for (const auto& [member, value] : {std::pair{"SoundVolume", "0.25"}, {"MusicVolume", "0.5"}, {"PlaySounds", "false"},
+                                      {"PlayMusic", "true"}, {"Tier", "2"}, {"Text", "Wanderer"}}) {
+    ASSERT_TRUE(saved.SetMemberText(member, value)) << member;
+  }
+  EXPECT_EQ(sound.Calls(), (CallList{"SetGroupVolume 0 0.25", "SetGroupVolume 1 0.5", "SetGroupMute 0 1",
+                                      "SetGroupMute 1 0"}))
+      << "each setter reaches the sound server at once";
+  ASSERT_TRUE(saved.Save());
+  EXPECT_FALSE(std::filesystem::exists(OptionsFile() + ".tmp"));
+  EXPECT_EQ(Bytes(OptionsFile()).size(), 18u + 8u);
+
+  sound.calls.clear();
+  JQuestSettings read;
+  read.SetName("gamesettings");
+  RecordingSignal signals;
+  read.Init();
+  EXPECT_EQ(Values(read), Values(saved));
+  std::vector<std::string> expected;
+  for (const char* signal : {"MusicVolume", "SoundVolume", "PlayMusic", "PlaySounds", "Tier", "Text"}) {
+    expected.push_back(std::string("emit gamesettings ") + signal);
+  }
+  expected.push_back("resolve gamesettings");
+  EXPECT_EQ(signals.calls, expected);
+  EXPECT_EQ(sound.Calls(), (CallList{"SetGroupVolume 0 0.25", "SetGroupVolume 1 0.5", "SetGroupMute 0 1",
+                                      "SetGroupMute 1 0"}));
+}
+
+TEST_F(OptionsFileTest, AMutedMusicIsLiftedThroughItsPropertyAtOnce) {
+  OptionsRecord options;
+  options.play_music = false;
+  WriteOptions(Composed(options));
+  FakeSound sound;
+  JQuestSettings settings;
+  ASSERT_TRUE(settings.Load());
+  EXPECT_EQ(sound.Count("SetGroupMute 1 1"), 1);
+  sound.calls.clear();
+  ASSERT_TRUE(settings.SetMemberText("PlayMusic", "true"));
+  EXPECT_EQ(sound.Calls(), CallList{"SetGroupMute 1 0"}) << "before the options are saved";
+}
+
+TEST_F(OptionsFileTest, MissingOrLyingFilesChangeNothing) {
+  OptionsRecord options;
+  options.sound_volume = 0.5f;
+  options.text = "kept";
+  const std::string good = Composed(options);
+  std::string lying_length = good;
+  lying_length[14] = 100;
+  std::string negative_length = good;
+  negative_length[17] = static_cast<char>(0x80);
+  struct Case {
+    const char* name;
+    const char* bytes;  // null: no file
+    size_t size;
+    bool logged;
+  };
+  const Case cases[] = {
+      {"no file", nullptr, 0, false},
+      {"an empty file", "", 0, false},
+      {"a file cut inside the fields", good.data(), 10, true},
+      {"a text cut short", good.data(), good.size() - 1, true},
+      {"a text length past the end", lying_length.data(), lying_length.size(), true},
+      {"a negative text length", negative_length.data(), negative_length.size(), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(OptionsFile());
+    if (c.bytes) WriteOptions(std::string(c.bytes, c.size));
+    FakeSound sound;
+    JQuestSettings settings;
+    const std::string before = Values(settings);
+    LogCapture log;
+    EXPECT_EQ(settings.Load(), !c.logged);
+    EXPECT_EQ(Values(settings), before);
+    EXPECT_TRUE(sound.Calls().empty());
+    ASSERT_EQ(log.Messages().size(), c.logged ? 1u : 0u) << ::testing::PrintToString(log.Messages());
+    if (c.logged) {
+      EXPECT_NE(log.Messages()[0].find("options.ini"), std::string::npos) << log.Messages()[0];
+    }
+  }
+}
+
+TEST_F(OptionsFileTest, AFailedWriteKeepsTheOldFile) {
+  JQuestSettings settings;
+  settings.SetText("old");
+  ASSERT_TRUE(settings.Save());
+  const std::string old = Bytes(OptionsFile());
+  settings.SetText("new");
+  std::filesystem::create_directory(OptionsFile() + ".tmp");
+  LogCapture log;
+  EXPECT_FALSE(settings.Save());
+  EXPECT_EQ(log.Messages().size(), 1u);
+  EXPECT_EQ(Bytes(OptionsFile()), old);
+  std::filesystem::remove(OptionsFile() + ".tmp");
+  ASSERT_TRUE(settings.Save());
+  JQuestSettings read;
+  read.Load();
+  EXPECT_STREQ(read.GetText(), "new");
+}
+
+}  // namespace

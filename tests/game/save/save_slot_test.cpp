@@ -1,0 +1,313 @@
+// Save slots of a small game: a slot saved on the second page loads into a fresh program with
+// the same page and variables; damaged slots are refused with one line each and leave the
+// running game and the good slot beside them as they were; a write that fails keeps the old
+// slot whole; widgets with different Tags save and show different slots. HOME points at a
+// temporary folder.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/files/stream.h"
+#include "game/game_fixture.h"
+#include "game/locations/location.h"
+#include "game/quest/quest_game.h"
+#include "game/save/slot_file.h"
+#include "scene/logic/variables.h"
+#include "support/log_capture.h"
+#include "window/widgets/buttons.h"
+#include "window/widgets/text.h"
+
+namespace {
+
+constexpr const char* kGame = R"(
+questgame "game"
+{
+    GameTitle = "Test Quest";
+    CurLocation = "first";
+    questsettings "gamesettings" { }
+    var "coins" { Default = "0"; }
+    switch "Locations"
+    {
+        location "first" { }
+        location "second"
+        {
+            var "door_open" { Default = "false"; }
+        }
+    }
+    label "slot1_text" { Tag = 1; Text = <<game.SaveGameText; }
+    label "slot2_text" { Tag = 2; Text = <<game.SaveGameText; }
+    button "save2" { Tag = 2; Unpress = >>game.Save; }
+}
+)";
+
+// A class the registry never hears of: no record can be written for it.
+class JUnregistered : public JObject {
+  ENGINE_CLASS(JUnregistered)
+};
+
+constexpr const char* kCursor = R"(cursor "GameCursor" { widget "default" { } })";
+
+class SaveSlotTest : public GameTest {
+ protected:
+  // A program started afresh: an empty registry, new servers, the game loaded from its file
+  // and a new game begun.
+  JQuestGame* StartProgram() {
+    UseMedia({{"game", kGame}, {"GameCursor", kCursor}});
+    auto* game = Load<JQuestGame>("game");
+    if (game) game->StartNewGame();
+    return game;
+  }
+  void RestartProgram() {
+    TearDown();
+    SetUp();
+  }
+  // The game as played: on the second page with a coin count, a door opened and a description.
+  static void Play(JQuestGame* game, const char* coins, const char* description) {
+    game->SetCurLocation("second");
+    Var("coins", game)->SetValue(coins);
+    Var("door_open", game)->SetValue("true");
+    AsQuestSettings(Find("gamesettings"))->SetText(description);
+  }
+  static JVar* Var(const char* name, JObject* game) {
+    return ObjectCast<JVar>(Registry().FindObject(name, nullptr, game));
+  }
+  std::string SlotFile(int slot) const {
+    char name[32];
+    std::snprintf(name, sizeof(name), "save%02d.sav", slot);
+    return (home_.Path() / "Documents" / "My Games" / "Test Quest" / name).string();
+  }
+  static std::string Bytes(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    ReadWholeFile(path.c_str(), bytes);
+    return {bytes.begin(), bytes.end()};
+  }
+  static void Write(const std::string& path, const std::string& bytes) {
+    FileOutStream out(path.c_str());
+    out.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+  }
+  // What the running game shows, to tell a game left alone from one a load touched.
+  static std::string State(JQuestGame* game) {
+    JLocation* current = game->CurrentLocation();
+    std::string state = current ? current->GetName() : "none";
+    state += current && current->IsVisible() ? " shown" : " hidden";
+    for (const char* var : {"coins", "door_open"}) state += std::string(" ") + Var(var, game)->GetValue();
+    return state;
+  }
+
+};
+
+TEST_F(SaveSlotTest, ASlotLoadsIntoAFreshProgramAsItWasSaved) {
+  JQuestGame* game = StartProgram();
+  ASSERT_NE(game, nullptr);
+  Play(game, "12", "In the cellar");
+  ASSERT_TRUE(game->Save(3));
+  EXPECT_FALSE(std::filesystem::exists(SlotFile(3) + ".tmp"));
+
+  RestartProgram();
+  game = StartProgram();
+  ASSERT_NE(game, nullptr);
+  ASSERT_STREQ(game->CurrentLocation()->GetName(), "first") << "a new game, before the load";
+  ASSERT_STREQ(Var("coins", game)->GetValue(), "0");
+  LogCapture log;
+  ASSERT_TRUE(game->Load(3));
+  EXPECT_TRUE(log.Messages().empty()) << ::testing::PrintToString(log.Messages());
+
+  // What a slot holds, as the loaded game shows it. The character's place joins this table
+  // once the game has a character.
+  struct Row {
+    const char* what;
+    std::function<std::string()> read;
+    std::string expected;
+  };
+  const Row rows[] = {
+      {"current page", [&] { return std::string(game->CurrentLocation()->GetName()); }, "second"},
+      {"pages shown", [&] { return std::to_string(FindLocation("first", game)->IsVisible()) +
+                                   std::to_string(FindLocation("second", game)->IsVisible()); }, "01"},
+      {"CurLocation", [&] { return std::string(game->GetCurLocation()); }, "second"},
+      {"the game's variable", [&] { return std::string(Var("coins", game)->GetValue()); }, "12"},
+      {"a page's variable", [&] { return std::string(Var("door_open", game)->GetValue()); }, "true"},
+      {"description", [&] { return std::string(game->SaveGameText(3).c_str()); }, "In the cellar"},
+      {"the game named", [&] { return std::to_string(JQuestGame::Instance() == game); }, "1"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(row.read(), row.expected) << row.what;
+}
+
+TEST_F(SaveSlotTest, DamagedSlotsAreRefusedAndLeaveTheGameAndTheGoodSlot) {
+  JQuestGame* game = StartProgram();
+  ASSERT_NE(game, nullptr);
+  Play(game, "7", "By the door");
+  ASSERT_TRUE(game->Save(1));
+  const std::string good = Bytes(SlotFile(1));
+  const std::string head = good.substr(0, 12 + std::strlen("By the door"));
+  MemOutStream other;  // a whole slot whose tree is no game
+  ASSERT_TRUE(ComposeSlot(other, "a variable", Var("coins", game)));
+  std::mt19937 random(7);
+  std::string noise(300, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+  auto with_int = [&](size_t at, int32_t value) {
+    std::string bytes = good;
+    std::memcpy(bytes.data() + at, &value, 4);
+    return bytes;
+  };
+  game->SetCurLocation("first");  // the running game differs from both slots
+  Var("coins", game)->SetValue("3");
+  const std::string before = State(game);
+  JLocation* first = FindLocation("first", game);
+  const int32_t children = game->NumChildren();
+
+  struct Case {
+    const char* name;
+    std::string bytes;  // of slot 2
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"an empty slot", "", "Invalid save game fourcc ID"},
+      {"a wrong magic", "QUSX" + good.substr(4), "Invalid save game fourcc ID"},
+      {"a wrong version", with_int(4, 1), "Invalid save game version: expecting 2, got 1"},
+      {"a description length past the end", with_int(8, static_cast<int32_t>(good.size())),
+       "Invalid save game description"},
+      {"a negative description length", with_int(8, -4), "Invalid save game description"},
+      {"no tree", head, "Could not read binary object record"},
+      {"a tree cut in its middle", good.substr(0, (head.size() + good.size()) / 2),
+       "Could not read binary object record"},
+      {"a tree cut at its last bytes", good.substr(0, good.size() - 2), "Could not read binary object record"},
+      {"random bytes", noise, "Invalid save game fourcc ID"},
+      {"random bytes after a good head", head + noise, "Could not read binary object record"},
+      {"a tree that is no game", std::string(reinterpret_cast<const char*>(other.Block()), other.Used()),
+       "does not fit the game"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(SlotFile(2), c.bytes);
+    LogCapture log;
+    EXPECT_FALSE(game->Load(2));
+    ASSERT_EQ(log.Messages().size(), 1u) << ::testing::PrintToString(log.Messages());
+    EXPECT_NE(log.Messages()[0].find(c.logged), std::string::npos) << log.Messages()[0];
+    EXPECT_NE(log.Messages()[0].find("save02.sav"), std::string::npos) << log.Messages()[0];
+    EXPECT_EQ(State(game), before);
+    EXPECT_EQ(FindLocation("first", game), first) << "the very same pages";
+    EXPECT_EQ(game->NumChildren(), children);
+    EXPECT_EQ(JQuestGame::Instance(), game);
+    EXPECT_EQ(game->SaveGameExists(2), !c.bytes.empty());
+    if (c.bytes.size() < head.size() || c.bytes.compare(0, 8, good, 0, 8) != 0) {
+      EXPECT_STREQ(game->SaveGameText(2).c_str(), "") << "no description without a good head";
+    }
+    EXPECT_EQ(Bytes(SlotFile(1)), good);
+    EXPECT_STREQ(game->SaveGameText(1).c_str(), "By the door");
+  }
+  // A missing slot reads as one without its magic.
+  LogCapture log;
+  EXPECT_FALSE(game->Load(9));
+  EXPECT_TRUE(log.Contains("Invalid save game fourcc ID"));
+  EXPECT_FALSE(game->SaveGameExists(9));
+  // The game still runs, and the good slot still loads.
+  ASSERT_TRUE(game->Load(1));
+  EXPECT_EQ(State(game), "second shown 7 true");
+}
+
+// Stand-ins for a disk that refuses the write: the temporary file cannot be made (a folder is
+// in its place), the disk fills up part way (a file size limit, which holds for root too), or
+// the tree itself cannot be written (an object of a class the registry does not know).
+TEST_F(SaveSlotTest, AFailedWriteKeepsTheOldSlotWhole) {
+  JQuestGame* game = StartProgram();
+  ASSERT_NE(game, nullptr);
+  Play(game, "5", "The old slot");
+  ASSERT_TRUE(game->Save(3));
+  const std::string old = Bytes(SlotFile(3));
+  Var("coins", game)->SetValue("99");
+  AsQuestSettings(Find("gamesettings"))->SetText(std::string(5000, 'x').c_str());  // past the limit below
+
+  struct Case {
+    const char* name;
+    std::function<void()> break_it, mend_it;
+    const char* logged;
+  };
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  const rlimit kept = limit;
+  const Case cases[] = {
+      {"a folder where the temporary file goes",
+       [&] { std::filesystem::create_directory(SlotFile(3) + ".tmp"); },
+       [&] { std::filesystem::remove(SlotFile(3) + ".tmp"); }, "Could not write"},
+      {"a disk that fills up",
+       [&] {
+         std::signal(SIGXFSZ, SIG_IGN);
+         rlimit small = kept;
+         small.rlim_cur = 1024;
+         setrlimit(RLIMIT_FSIZE, &small);
+       },
+       [&] {
+         setrlimit(RLIMIT_FSIZE, &kept);
+         std::signal(SIGXFSZ, SIG_DFL);
+       },
+       "Could not write"},
+      {"a tree that cannot be written", [&] { game->AddChild(new JUnregistered); },
+       [&] { game->GetChild(game->NumChildren() - 1)->Release(); }, "its tree cannot be written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogCapture log;
+    c.break_it();
+    const bool saved = game->Save(3);
+    c.mend_it();
+    EXPECT_FALSE(saved);
+    ASSERT_EQ(log.Messages().size(), 1u) << ::testing::PrintToString(log.Messages());
+    EXPECT_NE(log.Messages()[0].find(c.logged), std::string::npos) << log.Messages()[0];
+    EXPECT_NE(log.Messages()[0].find("save03.sav"), std::string::npos) << log.Messages()[0];
+    EXPECT_EQ(Bytes(SlotFile(3)), old);
+    EXPECT_FALSE(std::filesystem::exists(SlotFile(3) + ".tmp")) << "nothing left beside it";
+  }
+  ASSERT_TRUE(game->Load(3));
+  EXPECT_STREQ(Var("coins", game)->GetValue(), "5");
+}
+
+// SaveRoot names the object whose tree a slot holds: what lies outside it stays as it is.
+TEST_F(SaveSlotTest, SaveRootNamesTheTreeASlotHolds) {
+  JQuestGame* game = StartProgram();
+  ASSERT_NE(game, nullptr);
+  ASSERT_TRUE(game->SetMemberText("SaveRoot", "Locations"));
+  EXPECT_EQ(game->SaveTree(), game->Locations());
+  Play(game, "4", "Pages only");
+  ASSERT_TRUE(game->Save(4));
+  game->SetCurLocation("first");
+  Var("coins", game)->SetValue("9");
+  Var("door_open", game)->SetValue("false");
+  ASSERT_TRUE(game->Load(4));
+  EXPECT_EQ(State(game), "second shown 9 true");
+  ASSERT_TRUE(game->SetMemberText("SaveRoot", "nothing of that name"));
+  EXPECT_EQ(game->SaveTree(), game);
+}
+
+TEST_F(SaveSlotTest, WidgetsSaveAndShowTheSlotOfTheirTag) {
+  JQuestGame* game = StartProgram();
+  ASSERT_NE(game, nullptr);
+  auto* save = ObjectCast<JButton>(Find("save2"));
+  ASSERT_NE(save, nullptr);
+  AsQuestSettings(Find("gamesettings"))->SetText("Second slot");
+  save->Press();
+  save->Unpress();
+  EXPECT_TRUE(game->SaveGameExists(2));
+  EXPECT_FALSE(game->SaveGameExists(1));
+  EXPECT_STREQ(AsWidget(Find("slot2_text"))->GetText(), "Second slot") << "fed by the save's signal";
+  EXPECT_STREQ(AsWidget(Find("slot1_text"))->GetText(), "");
+  InlineString text;
+  ASSERT_TRUE(game->GetMemberText("SaveGameText", text, 2));
+  EXPECT_STREQ(text.c_str(), "Second slot");
+  ASSERT_TRUE(game->GetMemberText("SaveGameExists", text, 1));
+  EXPECT_STREQ(text.c_str(), "false");
+  // Slots are not limited to two digits, nor to positive numbers.
+  for (int32_t slot : {123, -1}) ASSERT_TRUE(game->Save(slot));
+  EXPECT_TRUE(std::filesystem::exists(SlotFile(123)));
+  EXPECT_TRUE(std::filesystem::exists(SlotFile(-1)));
+  EXPECT_TRUE(game->InvokeMember("Load", 2));
+  EXPECT_STREQ(game->CurrentLocation()->GetName(), "first");
+}
+
+}  // namespace

@@ -70,12 +70,7 @@ class DemoGameTest : public GameTest {
   void Click(int32_t x, int32_t y) {
     for (auto kind : {platform::MessageKind::MouseMove, platform::MessageKind::ButtonDown,
                       platform::MessageKind::ButtonUp}) {
-      platform::Message message;
-      message.kind = kind;
-      message.x = x;
-      message.y = y;
-      message.button = kind == platform::MessageKind::MouseMove ? 0 : platform::kButtonLeft;
-      server_->WindowProc(message);
+      Mouse(kind, x, y);
     }
   }
   void Mouse(platform::MessageKind kind, int32_t x, int32_t y) {

@@ -4,6 +4,7 @@
 #include "game/glyphs/glyph.h"
 #include "game/hotspots/hot_spots.h"
 #include "game/locations/location.h"
+#include "game/maze/maze_control.h"
 #include "game/pictures/moving_pictures.h"
 #include "game/quest/quest_game.h"
 
@@ -24,4 +25,4 @@ void RegisterGameModule() {
   RegisterClassOf<JSwayPicture>("JSwayPicture");
 }
 
-void RegisterMazeModule() {}
+void RegisterMazeModule() { RegisterClassOf<JMazeControl>("JMazeControl"); }

@@ -17,8 +17,12 @@ the top left.
 
 The demo game's location pages are painted like the skins, one pack each, stretched over the
 page: "backdrop_hillside" (a hill with a round door at dusk) and "backdrop_burrow" (the room
-inside it). Their horizon lies where the pages' cameras see the ground's horizon, so the
-figure stands on the painted ground.
+inside it), "backdrop_pond" (the pond beside the hill, with the puzzle's standing stone) and
+"backdrop_maze" (the tunnels under the hill, the corridors where the maze page's paths run).
+Their horizon lies where the pages' cameras see the ground's horizon, so the figure stands on
+the painted ground. The pond page's own pieces: the water ("pond_water", rippled), the reeds
+("reeds", swaying), the puzzle's stones ("puzzle_pieces") and the stair the stone opens
+("stair_hole").
 
 Run from anywhere: python3 mediasrc/sprites/make_sprites.py
 """
@@ -33,6 +37,16 @@ FONTS = "/usr/share/fonts/truetype/dejavu"
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 sys.path.insert(0, HERE)
 import tspr  # noqa: E402
+
+# The maze page's corridors in page pixels, as its paths list them (media/game/maze.tjml).
+MAZE_CORRIDORS = [
+    [(120, 560), (120, 460), (300, 460)],
+    [(300, 460), (300, 560), (520, 560)],
+    [(300, 460), (300, 360), (160, 360), (160, 280)],
+    [(300, 360), (480, 360), (480, 460), (660, 460)],
+    [(480, 360), (480, 280), (640, 280)],
+    [(660, 460), (660, 560), (760, 560)],
+]
 
 # What each missing image is drawn as: size and ImageMagick drawing arguments.
 BEVEL = ["-fill", "#9a9aa8", "-stroke", "#3a3a48"]
@@ -114,6 +128,87 @@ SHAPES = {
         "-stroke", "none", "-fill", "#ffd28a60", "-draw", "circle 190,54 190,14",
         "-fill", "#ffe0a0", "-draw", "circle 190,54 190,46",
         "-fill", "#4a2e18", "-draw", "rectangle 188,0 192,46",
+    ]),
+    # The pond beside the hill at dusk: the bank the rippling water lies on, and the standing
+    # stone with the three sockets of the puzzle (sun, moon, star; 9 units across here, the
+    # pieces' size on the page).
+    "pond": ("400x300", [
+        "(", "-size", "400x90", "gradient:#141c3c-#d0744a", ")", "-geometry", "+0+0", "-composite",
+        "-fill", "#ffffffb0", "-draw", "point 40,20", "-draw", "point 150,12", "-draw", "point 250,40",
+        "-draw", "point 370,18",
+        "-fill", "#1c2a1a", "-draw", "polygon 0,90 0,60 20,50 40,64 70,44 95,62 130,52 160,66 210,58 "
+                                     "240,46 270,62 310,54 350,66 380,50 400,58 400,90",
+        "-fill", "#3f5a2c", "-draw", "rectangle 0,90 400,300",
+        "-fill", "#4c6a33", "-draw", "polygon 0,160 400,150 400,300 0,300",
+        "-fill", "#5a7c3a", "-draw", "polygon 0,250 400,240 400,300 0,300",
+        "-fill", "#3a3424", "-draw", "ellipse 150,208 92,40 0,360",
+        "-fill", "#2a2a1a", "-draw", "ellipse 150,206 86,36 0,360",
+        "-fill", "#24301c", "-draw", "ellipse 315,196 40,8 0,360",
+        "-fill", "#6e6e76", "-stroke", "#44444c", "-draw", "polygon 288,196 284,120 292,100 310,92 330,98 "
+                                                     "340,118 344,196",
+        "-stroke", "none", "-fill", "#5a5a62", "-draw", "polygon 330,98 340,118 344,196 334,196 332,120",
+        "-fill", "#34343a", "-draw", "circle 313,125 313,116",
+        "-draw", "circle 313,150 313,141", "-fill", "#6e6e76", "-draw", "circle 316,147 316,141",
+        "-fill", "#34343a", "-draw", "polygon 313,166 315,172 322,172 316,176 318,183 313,179 308,183 "
+                                     "310,176 304,172 311,172",
+    ]),
+    # The water itself in its bank, on the grass around it (the backdrop's there), drawn over
+    # the painted bank and rippled on the page.
+    "pond_water": ("172x72", [
+        "-fill", "#4c6a33", "-draw", "rectangle 0,0 172,72",
+        "-fill", "#3a3424", "-draw", "ellipse 86,37 86,35 0,360",
+        "-fill", "#1c3450", "-draw", "ellipse 86,36 80,32 0,360",
+        "-fill", "#2a4a6a", "-draw", "ellipse 86,30 74,26 0,360",
+        "-fill", "#3a6088", "-draw", "ellipse 86,24 56,14 0,360",
+        "-fill", "#e8d8a8a0", "-draw", "ellipse 120,30 5,18 0,360",
+        "-fill", "#ffffff60", "-draw", "line 30,40 60,40", "-draw", "line 100,52 140,52", "-draw", "line 50,58 80,58",
+    ]),
+    # Bulrushes at the water's edge, swaying about their roots.
+    "reeds": ("24x50", [
+        "-stroke", "#4a6a2a", "-strokewidth", "1.5", "-draw", "line 12,50 12,6", "-draw", "line 6,50 4,14",
+        "-draw", "line 18,50 21,18", "-draw", "line 9,50 2,30", "-draw", "line 15,50 23,34",
+        "-stroke", "none", "-fill", "#5a3a1c", "-draw", "roundrectangle 10,4 14,16 2,2",
+        "-draw", "roundrectangle 2,12 6,22 2,2", "-draw", "roundrectangle 19,16 23,26 2,2",
+    ]),
+    # The puzzle's three stone pieces, 36 pixels across, each the shape of its socket.
+    "piece_sun": ("36x36", ["-fill", "#a4a4ac", "-stroke", "#50505a", "-draw", "circle 17.5,17.5 17.5,1",
+                            "-fill", "#e0b040", "-stroke", "none", "-draw", "circle 17.5,17.5 17.5,11"]),
+    "piece_moon": ("36x36", ["-fill", "#a4a4ac", "-stroke", "#50505a", "-draw", "circle 17.5,17.5 17.5,1",
+                             "(", "-size", "36x36", "xc:none", "-fill", "black", "-draw", "circle 23.5,11.5 23.5,-0.5",
+                             ")", "-compose", "DstOut", "-composite"]),
+    "piece_star": ("36x36", ["-fill", "#a4a4ac", "-stroke", "#50505a",
+                             "-draw", "polygon 18,0 22,12 35,12 25,20 29,34 18,26 7,34 11,20 1,12 14,12",
+                             "-fill", "#f6e2a8", "-stroke", "none", "-draw", "circle 18,18 18,15"]),
+    # The stair the stone opens at its foot.
+    "stair_hole": ("80x28", [
+        "-fill", "#120c08", "-draw", "ellipse 40,14 39,13 0,360",
+        "-stroke", "#5a4a38", "-strokewidth", "2", "-draw", "line 18,10 62,10", "-draw", "line 14,17 66,17",
+        "-draw", "line 20,23 60,23",
+    ]),
+    # The tunnels under the hill: earth walls, roots, a lamp-lit floor with the corridors the
+    # maze page's paths trace (its points halved), and the round door up into the burrow at
+    # the far end.
+    "maze": ("400x300", [
+        "-fill", "#2a1c12", "-draw", "rectangle 0,0 400,300",
+        "(", "-size", "400x92", "gradient:#1a120c-#3a2818", ")", "-geometry", "+0+0", "-composite",
+        "-stroke", "#4a3420", "-strokewidth", "2", "-draw", "line 40,0 46,40", "-draw", "line 46,40 40,62",
+        "-draw", "line 120,0 116,30", "-draw", "line 230,0 236,52", "-draw", "line 236,52 230,70",
+        "-draw", "line 350,0 344,36", "-stroke", "none",
+        "-fill", "#1e140c", "-draw", "rectangle 0,90 400,300",
+        "-fill", "#0e0a06", "-draw", "ellipse 320,130 18,26 180,360",
+        "-fill", "#5a3a20", "-draw", "ellipse 320,130 14,22 180,360",
+        "-fill", "#e0b040", "-draw", "circle 328,120 328,118",
+        "-stroke", "#6a5034", "-strokewidth", "7",
+        *[arg for corridor in MAZE_CORRIDORS for a, b in zip(corridor, corridor[1:])
+          for arg in ("-draw", "line %d,%d %d,%d" % (a[0] // 2, a[1] // 2, b[0] // 2, b[1] // 2))],
+        "-stroke", "none", "-fill", "#6a5034",  # round corners and ends
+        *[arg for corridor in MAZE_CORRIDORS for x, y in corridor
+          for arg in ("-draw", "circle %d,%d %d,%d" % (x // 2, y // 2, x // 2 + 3, y // 2))],
+        "-stroke", "none", "-fill", "#ffd28a30", "-draw", "circle 150,230 150,200", "-draw", "circle 240,180 240,156",
+        "-fill", "#ffe0a0", "-draw", "circle 150,226 150,224", "-draw", "circle 240,176 240,174",
+        "-fill", "#9ad0c060", "-draw", "circle 262,280 262,274", "-draw", "circle 80,138 80,132",
+        "-draw", "circle 382,280 382,274",
+        "-fill", "#3a2a18", "-draw", "polygon 44,300 56,286 64,286 76,300",
     ]),
 }
 

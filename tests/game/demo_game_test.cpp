@@ -3,8 +3,12 @@
 // its ground; the click road runs through the window procedure: a click on a door's hot spot
 // walks the character there and the next page becomes current after the walk, with the
 // character just inside; walking up to the host plays his greeting; Escape pauses the game
-// and says so.
+// and says so. At the pond the standing stone's stones are dragged into their sockets with
+// the mouse, and the opened stair leads into the tunnels, walked with the arrow keys (SDL
+// key events through the message pump) up into the burrow.
 #include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
 
 #include <string>
 
@@ -14,7 +18,11 @@
 #include "game/locations/location.h"
 #include "game/quest/quest_game.h"
 #include "platform/window/messages.h"
+#include "scene/lua/lua_server.h"
 #include "scene/widgets/game_cursor.h"
+#include "support/sdl_events.h"
+#include "game/glyphs/glyph.h"
+#include "support/fake_draw.h"
 #include "support/fake_model.h"
 #include "support/fake_render.h"
 #include "support/log_capture.h"
@@ -33,6 +41,13 @@ class DemoGameTest : public GameTest {
     model_.anims = {{"figure_walk", 0}, {"figure_idle", 1}};
     server_ = Keep(static_cast<JWindowServer*>(Registry().CreateObject("windowserver")));
     server_->SetExtents({0, 0, 800, 600});
+    Keep(new JLuaServer)->Init();  // the pages' scripts
+    // The puzzle's stones: 36 pixels square, opaque all over, their origin at the top left.
+    draw_.packs = {{"puzzle_pieces", 7}};
+    draw_.frame_widths = draw_.frame_heights = {{7, 36}};
+    draw_.pixels = [](int32_t, int32_t, const Vec2& p) {
+      return p.x >= 0 && p.y >= 0 && p.x < 36 && p.y < 36 ? 0xff000000u : 0u;
+    };
     LogCapture log;
     game_ = Load<JQuestGame>("hollow_hill");
     ASSERT_NE(game_, nullptr);
@@ -55,13 +70,44 @@ class DemoGameTest : public GameTest {
   void Click(int32_t x, int32_t y) {
     for (auto kind : {platform::MessageKind::MouseMove, platform::MessageKind::ButtonDown,
                       platform::MessageKind::ButtonUp}) {
-      platform::Message message;
-      message.kind = kind;
-      message.x = x;
-      message.y = y;
-      message.button = kind == platform::MessageKind::MouseMove ? 0 : platform::kButtonLeft;
-      server_->WindowProc(message);
+      Mouse(kind, x, y);
     }
+  }
+  void Mouse(platform::MessageKind kind, int32_t x, int32_t y) {
+    platform::Message message;
+    message.kind = kind;
+    message.x = x;
+    message.y = y;
+    message.button = kind == platform::MessageKind::MouseMove ? 0 : platform::kButtonLeft;
+    server_->WindowProc(message);
+  }
+  // Picks a stone up inside it, 10 pixels from its origin, and lets it go with its origin at
+  // (x1, y1).
+  void Drag(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    Mouse(platform::MessageKind::MouseMove, x0 + 10, y0 + 10);
+    Mouse(platform::MessageKind::ButtonDown, x0 + 10, y0 + 10);
+    Mouse(platform::MessageKind::MouseMove, x1 + 10, y1 + 10);
+    Frames(1);
+    Mouse(platform::MessageKind::ButtonUp, x1 + 10, y1 + 10);
+    Frames(1);
+  }
+  // An arrow key as the window system delivers it, through the pump and the window procedure.
+  void Key(SDL_Keycode sym, SDL_Scancode code, bool down) {
+    SDL_Event event = KeyPress(0, down ? SDL_KEYDOWN : SDL_KEYUP, sym, code, KMOD_NONE);
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    platform::Message message;
+    while (platform::TakeMessage(message)) server_->WindowProc(message);
+  }
+  // Frames until the character stands there (its ground point seen on the screen again),
+  // at most 60 seconds.
+  bool ReachedIn60(const Vec3& there) {
+    const auto at = [&] { return Vec3::Distance(character_->GetPosition(), there) < 0.01f; };
+    for (int i = 0; i < 1200 && !at(); ++i) Frames(1);
+    return at();
+  }
+  Vec2 StonePosition(const char* name) {
+    JGlyph* stone = AsGlyph(Find(name));
+    return stone ? Vec2{stone->position_.x, stone->position_.y} : Vec2{-1, -1};
   }
   // Frames until the page is current, at most the seconds given.
   bool WalkUntil(const char* page, double seconds) {
@@ -71,6 +117,7 @@ class DemoGameTest : public GameTest {
 
   FakeRender render_;
   FakeModel model_;
+  FakeDraw draw_;
   JWindowServer* server_ = nullptr;
   JQuestGame* game_ = nullptr;
   JCharacter* character_ = nullptr;
@@ -127,6 +174,49 @@ TEST_F(DemoGameTest, EscapePausesTheGameAndSaysSo) {
     EXPECT_EQ(game_->IsPaused(), paused);
     EXPECT_EQ(note->IsVisible(), paused);
   }
+}
+
+TEST_F(DemoGameTest, TheStonesOpenTheStairAndTheTunnelsLeadUpIntoTheBurrow) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+  platform::DiscardMessages();
+  Frames(1);
+  Click(750, 500);  // the path east
+  ASSERT_TRUE(WalkUntil("pond", 60));
+  Frames(2);
+  JWidget* stair = AsWidget(Find("stair"));
+  ASSERT_NE(stair, nullptr);
+  EXPECT_FALSE(stair->IsEnabled());
+  Drag(520, 535, 626, 250);  // the moon into the sun's socket: back where it lay
+  EXPECT_EQ(StonePosition("moon_stone"), (Vec2{520, 535}));
+  Drag(250, 525, 620, 255);  // the sun, near its own: it settles there
+  EXPECT_EQ(StonePosition("sun_stone"), (Vec2{626, 250}));
+  Drag(626, 250, 300, 300);  // and stays
+  EXPECT_EQ(StonePosition("sun_stone"), (Vec2{626, 250}));
+  EXPECT_FALSE(stair->IsEnabled());
+  Drag(520, 535, 630, 296);
+  Drag(740, 430, 626, 350);
+  EXPECT_TRUE(stair->IsEnabled()) << "the stone is whole";
+  EXPECT_TRUE(AsWidget(Find("stair_open"))->IsVisible());
+  Click(630, 395);
+  ASSERT_TRUE(WalkUntil("maze", 60));
+  EXPECT_EQ(character_->GetPosition(), (Vec3{120, 560, 0}));
+  // A key held at a point chooses there, so the next is pressed while walking toward it: up,
+  // round the first bend to the junction and on up; right at the crossing; up at the next,
+  // and along to the round door.
+  Key(SDLK_UP, SDL_SCANCODE_UP, true);
+  EXPECT_TRUE(ReachedIn60({300, 460, 0}));
+  Key(SDLK_RIGHT, SDL_SCANCODE_RIGHT, true);
+  Key(SDLK_UP, SDL_SCANCODE_UP, false);
+  EXPECT_TRUE(ReachedIn60({300, 360, 0}));
+  Key(SDLK_UP, SDL_SCANCODE_UP, true);
+  Key(SDLK_RIGHT, SDL_SCANCODE_RIGHT, false);
+  EXPECT_TRUE(ReachedIn60({480, 360, 0}));
+  EXPECT_TRUE(WalkUntil("burrow", 60));
+  Key(SDLK_UP, SDL_SCANCODE_UP, false);
+  EXPECT_STREQ(Current(), "burrow");
+  EXPECT_EQ(character_->GetPosition(), (Vec3{640, 420, 0}));
+  platform::DiscardMessages();
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 }  // namespace

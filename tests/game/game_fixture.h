@@ -1,9 +1,9 @@
 #pragma once
 // Game tests' common ground: a registry with the classes a game's object files use (the
-// core, the logic, the game, the scene and the window classes, in the start-up order), live
-// signal and persist servers, and a media folder of object files written before a file server
-// indexes it. Objects loaded through Load are kept until the test ends. HOME points at a
-// temporary folder, so a game's save folder and options file land there.
+// core, the logic, the game, the scene and the window classes and the maze, in the start-up
+// order), live signal and persist servers, and a media folder of object files written before
+// a file server indexes it. Objects loaded through Load are kept until the test ends. HOME
+// points at a temporary folder, so a game's save folder and options file land there.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -31,6 +31,7 @@ class GameTest : public RegistryTest {
     RegisterGameModule();
     RegisterSceneModule();
     RegisterWindowClasses();
+    RegisterMazeModule();
     Keep(new JSignalServer);
     persist_ = Keep(new JPersistServer);
     TraversalStack::Instance().Base().Reset();

@@ -1,0 +1,48 @@
+-- The pond page's puzzle. Each stone dropped is checked: near its own socket it settles
+-- there and can no longer be picked up; near another's it goes back where it was picked up.
+-- With the three in place the standing stone opens the stair at its foot.
+local sockets = {
+  sun_stone = {626, 250},
+  moon_stone = {626, 300},
+  star_stone = {626, 350},
+}
+local reach = 20
+local placed = 0
+
+local function near(x, y, socket)
+  return math.abs(x - socket[1]) < reach and math.abs(y - socket[2]) < reach
+end
+
+local function dropped(name)
+  local x, y = tonumber(get(name, "PosX")), tonumber(get(name, "PosY"))
+  local own = sockets[name]
+  if near(x, y, own) then
+    set(name, "PosX", own[1])
+    set(name, "PosY", own[2])
+    set(name, "Rotation", 0)
+    set(name, "DragMode", "None")
+    placed = placed + 1
+    if placed == 3 then
+      set("stair_open", "Visible", true)
+      set("stair", "Enabled", true)
+      set("pond_hint", "Text", "The stone is whole: a stair opens at its foot")
+    end
+    return
+  end
+  for other, socket in pairs(sockets) do
+    if other ~= name and near(x, y, socket) then
+      set(name, "PosX", get(name, "DragStartX"))
+      set(name, "PosY", get(name, "DragStartY"))
+      set("pond_hint", "Text", "That stone does not fit there")
+      return
+    end
+  end
+end
+
+function SunDropped() dropped("sun_stone") end
+function MoonDropped() dropped("moon_stone") end
+function StarDropped() dropped("star_stone") end
+
+while true do
+  wait(3600)
+end

@@ -49,9 +49,11 @@ void AddScriptMediaPath(const char* script_path) {
   const std::string folders = script.DriveAndDirectory();
   std::string lower = folders;
   for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  const size_t at = (lower + "\\").find("\\media\\");
+  // A relative path may start with the folder itself ("media\tests\"): the '\' put before it
+  // lets its first component match as well.
+  const size_t at = ("\\" + lower + "\\").find("\\media\\");
   if (at == std::string::npos) return;
-  g_file_interface->AddSearchPath((folders.substr(0, at + 6) + "\\").c_str());
+  g_file_interface->AddSearchPath((folders.substr(0, at + 5) + "\\").c_str());
 }
 
 void AddMediaOption(const char* path) {

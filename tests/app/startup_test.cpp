@@ -206,6 +206,22 @@ TEST_F(StartupTest, ScriptLoadsBeforeTheServersAndRunsAttachedToTheWindowServer)
   EXPECT_TRUE(Logged("Media search path: " + media)) << ::testing::PrintToString(messages_);
 }
 
+TEST_F(StartupTest, AScriptPathRelativeToTheMediaFolderAddsIt) {
+  TempFolder folder;
+  const auto script = folder.Path() / "media" / "boot" / "start.tjml";
+  std::filesystem::create_directories(script.parent_path());
+  // A reference block is loaded with the script, before the "media" option is added.
+  std::ofstream(script) << "quitter \"start\" { widget \"inner\"; }\n";
+  std::ofstream(folder.Path() / "media" / "inner.tjml") << "widget \"inner\" {}\n";
+  RegisterClassOf<Quitter>("Quitter");
+  const auto before = std::filesystem::current_path();
+  std::filesystem::current_path(folder.Path());
+  const int code = Run("--script=media/boot/start.tjml");
+  std::filesystem::current_path(before);
+  EXPECT_EQ(code, 0);
+  EXPECT_FALSE(Logged("Could not open script file: inner")) << ::testing::PrintToString(messages_);
+}
+
 // What the dialog probe saw: when the dialog announced itself shown, in its first frame, and
 // when it announced itself closed.
 std::vector<std::string> g_dialog_seen;

@@ -11,6 +11,10 @@
 #include "scene/clock/traversal_context.h"
 #include "scene/lua/lua_module.h"
 #include "scene/lua/lua_server.h"
+#include "sim/particles/particle_module.h"
+#include "sim/particles/server/particle_server.h"
+#include "sim/physics/physics_module.h"
+#include "sim/physics/server/physics_server.h"
 #include "support/fake_model.h"
 #include "support/log_capture.h"
 #include "tools/viewer/test_driver.h"
@@ -25,14 +29,20 @@ class DriverPageTest : public ViewerTest {
   void SetUp() override {
     ViewerTest::SetUp();
     RegisterLuaModule();
+    RegisterParticleModule();
+    RegisterPhysicsModule();
     // The settings live in the test's folder, searched before the bundled media.
     folder_.WriteFile("media/testdriver.ini", std::string("\x08\0\0\0test_sky", 12));
     ASSERT_TRUE(files_->AddSearchPath(folder_.Native("media").c_str()));
     ASSERT_TRUE(files_->AddSearchPath(ENGINE_MEDIA_DIR));
     Keep(lua_ = new JLuaServer);
     lua_->Init();
+    // The particle and physics scenes run on the real servers.
+    Keep(new ParticleServer)->Init();
+    Keep(new PhysicsServer)->Init();
     model_ = std::make_unique<FakeModel>();  // after the modules: in place of their prototype's
-    model_->models = {{"figure", 0}, {"ground", 1}, {"skydome", 2}, {"skyplane", 3}, {"sun", 4}};
+    model_->models = {{"figure", 0}, {"ground", 1}, {"skydome", 2}, {"skyplane", 3}, {"sun", 4},
+                      {"floor", 5}, {"crate", 6}, {"ball", 7}};
     model_->anims = {{"figure_walk", 0}, {"figure_idle", 1}};
   }
   void TearDown() override {
@@ -71,7 +81,7 @@ TEST_F(DriverPageTest, TheChosenSceneRunsOnTheStageAndIsRemembered) {
   ASSERT_NE(list, nullptr);
   const StringList names = page->TestNames();
   EXPECT_EQ(list->GetNumItems(), static_cast<int32_t>(names.size()));
-  for (const char* bundled : {"test_figure", "test_sky", "test_sprites"}) {
+  for (const char* bundled : {"test_figure", "test_particles", "test_physics", "test_sky", "test_sprites"}) {
     EXPECT_NE(std::find(names.begin(), names.end(), InlineString(bundled)), names.end()) << bundled;
   }
   EXPECT_EQ(StageScenes(page), (std::vector<std::string>{"test_sky"})) << "the one run last";

@@ -1,7 +1,7 @@
 // Save slots of a small game: a slot saved on the second page loads into a fresh program with
 // the same page, variables and character's place, and the loaded page's walkable area and hot
 // spot walk the character on clicks; damaged slots are refused with one line each and leave
-// the running game and the good slot beside them as they were; a write that fails
+// the running game, the pointer and the good slot beside them as they were; a write that fails
 // keeps the old slot whole; widgets with different Tags save and show different slots. HOME
 // points at a temporary folder.
 #include <gtest/gtest.h>
@@ -24,6 +24,8 @@
 #include "game/quest/quest_game.h"
 #include "game/save/slot_file.h"
 #include "scene/logic/variables.h"
+#include "scene/widgets/game_cursor.h"
+#include "support/fake_window.h"
 #include "support/log_capture.h"
 #include "window/server/window_server.h"
 #include "window/widgets/buttons.h"
@@ -141,6 +143,8 @@ TEST_F(SaveSlotTest, ASlotLoadsIntoAFreshProgramAsItWasSaved) {
   JQuestGame* game = StartProgram();
   ASSERT_NE(game, nullptr);
   Play(game, "12", "In the cellar");
+  ASSERT_NE(game->Cursor(), nullptr);
+  game->Cursor()->SetPosition({10, 20});
   ASSERT_TRUE(game->Save(3));
   EXPECT_FALSE(std::filesystem::exists(SlotFile(3) + ".tmp"));
 
@@ -149,6 +153,8 @@ TEST_F(SaveSlotTest, ASlotLoadsIntoAFreshProgramAsItWasSaved) {
   ASSERT_NE(game, nullptr);
   ASSERT_STREQ(game->CurrentLocation()->GetName(), "first") << "a new game, before the load";
   ASSERT_STREQ(Var("coins", game)->GetValue(), "0");
+  FakeWindow window;
+  window.mouse = {700, 40};
   LogCapture log;
   ASSERT_TRUE(game->Load(3));
   EXPECT_TRUE(log.Messages().empty()) << ::testing::PrintToString(log.Messages());
@@ -179,6 +185,7 @@ TEST_F(SaveSlotTest, ASlotLoadsIntoAFreshProgramAsItWasSaved) {
       {"its heading", [&] { return std::to_string(std::lround(character->GetDir())); }, "135"},
       {"the game's character", [&] { return std::to_string(game->Character() == character); }, "1"},
       {"the page's controller's", [&] { return std::to_string(yard->Character() == character); }, "1"},
+      {"the pointer, no part of the game", [&] { return Text({window.mouse.x, window.mouse.y, 0}); }, "700.0,40.0,0.0"},
   };
   for (const Row& row : rows) EXPECT_EQ(row.read(), row.expected) << row.what;
 }
@@ -246,6 +253,7 @@ TEST_F(SaveSlotTest, DamagedSlotsAreRefusedAndLeaveTheGameAndTheGoodSlot) {
   JQuestGame* game = StartProgram();
   ASSERT_NE(game, nullptr);
   Play(game, "7", "By the door");
+  game->Cursor()->SetPosition({10, 20});
   ASSERT_TRUE(game->Save(1));
   const std::string good = Bytes(SlotFile(1));
   const std::string head = good.substr(0, 12 + std::strlen("By the door"));
@@ -262,6 +270,8 @@ TEST_F(SaveSlotTest, DamagedSlotsAreRefusedAndLeaveTheGameAndTheGoodSlot) {
   game->SetCurLocation("first");  // the running game differs from both slots
   Var("coins", game)->SetValue("3");
   const std::string before = State(game);
+  FakeWindow window;  // the slots' cursor stood elsewhere
+  window.mouse = {700, 40};
   JLocation* first = FindLocation("first", game);
   const int32_t children = game->NumChildren();
 
@@ -298,6 +308,7 @@ TEST_F(SaveSlotTest, DamagedSlotsAreRefusedAndLeaveTheGameAndTheGoodSlot) {
     EXPECT_EQ(FindLocation("first", game), first) << "the very same pages";
     EXPECT_EQ(game->NumChildren(), children);
     EXPECT_EQ(JQuestGame::Instance(), game);
+    EXPECT_EQ(window.mouse, (Vec2{700, 40})) << "the pointer where it was";
     EXPECT_EQ(game->SaveGameExists(2), !c.bytes.empty());
     if (c.bytes.size() < head.size() || c.bytes.compare(0, 8, good, 0, 8) != 0) {
       EXPECT_STREQ(game->SaveGameText(2).c_str(), "") << "no description without a good head";

@@ -20,8 +20,9 @@
 // the game) and the tree of the object SaveRoot names (else the game's) into "save%02d.sav"
 // of the save folder; the slot is the int argument, a connected widget's Tag. A slot on the
 // disk is only ever replaced whole. Load checks the whole slot before the game changes, then
-// finishes the game's sound tracks, rebuilds the tree from the slot, initialises the game and
-// shows the page that was current; a slot that does not check leaves the game as it was.
+// finishes the game's sound tracks, rebuilds the tree from the slot (the pointer stays where it
+// is, wherever the slot's game cursor stood), initialises the game and shows the page that was
+// current; a slot that does not check leaves the game as it was.
 // Each failure is one error line naming the file and a false answer. After a save the game
 // emits "SaveGameExists" and "SaveGameText", so widgets fed from them show the new slot.
 //

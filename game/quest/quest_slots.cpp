@@ -7,6 +7,7 @@
 #include "core/files/stream.h"
 #include "core/interfaces/signal_interface.h"
 #include "core/interfaces/sound_interface.h"
+#include "core/interfaces/window_interface.h"
 #include "core/members/member_binders.h"
 #include "core/members/value_types.h"
 #include "core/objects/class_registry.h"
@@ -26,6 +27,21 @@ InlineString SlotPathOf(const JQuestGame& game, int32_t slot, bool report) {
   std::snprintf(name, sizeof(name), "/save%02d.sav", slot);
   return InlineString((root + name).c_str());
 }
+
+// A game cursor read from a slot, that of the check's scratch tree too, moves the pointer to
+// where it stood at the save; the player's pointer is no part of the game and is put back.
+class PointerKept {
+ public:
+  PointerKept() : at_(g_window_interface ? g_window_interface->GetMousePos() : Vec2{}) {}
+  ~PointerKept() {
+    if (g_window_interface && g_window_interface->GetMousePos() != at_) g_window_interface->SetMousePos(at_);
+  }
+  PointerKept(const PointerKept&) = delete;
+  PointerKept& operator=(const PointerKept&) = delete;
+
+ private:
+  Vec2 at_;
+};
 
 }  // namespace
 
@@ -56,6 +72,7 @@ bool JQuestGame::Load(int32_t slot) {
   const InlineString path = SlotPath(slot);
   if (path.Empty()) return false;
   KeepAlive hold(this);
+  const PointerKept pointer;
   JObject* target = SaveTree();
   KeepAlive hold_target(target);
   std::vector<uint8_t> bytes;

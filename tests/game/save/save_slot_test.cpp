@@ -1,11 +1,13 @@
 // Save slots of a small game: a slot saved on the second page loads into a fresh program with
-// the same page and variables; damaged slots are refused with one line each and leave the
-// running game and the good slot beside them as they were; a write that fails keeps the old
-// slot whole; widgets with different Tags save and show different slots. HOME points at a
-// temporary folder.
+// the same page, variables and character's place, and the loaded page's walkable area and hot
+// spot walk the character on clicks; damaged slots are refused with one line each and leave
+// the running game, the pointer and the good slot beside them as they were; a write that fails
+// keeps the old slot whole; widgets with different Tags save and show different slots. HOME
+// points at a temporary folder.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -15,12 +17,17 @@
 #include <vector>
 
 #include "core/files/stream.h"
+#include "game/character/character.h"
 #include "game/game_fixture.h"
+#include "game/hotspots/hot_spots.h"
 #include "game/locations/location.h"
 #include "game/quest/quest_game.h"
 #include "game/save/slot_file.h"
 #include "scene/logic/variables.h"
+#include "scene/widgets/game_cursor.h"
+#include "support/fake_window.h"
 #include "support/log_capture.h"
+#include "window/server/window_server.h"
 #include "window/widgets/buttons.h"
 #include "window/widgets/text.h"
 
@@ -39,7 +46,27 @@ questgame "game"
         location "second"
         {
             var "door_open" { Default = "false"; }
+            var "arrivals" { Default = "0"; }
+            setvar "arrived" { Var = "arrivals"; Operation = Add; Value = "1"; }
+            areacontrol "yard"
+            {
+                Char = "Char";
+                RotSpeed = 720;
+                Contour = {{100, 100}, {700, 100}, {700, 500}, {100, 500}};
+                hotspot "well"
+                {
+                    Pivot = {600, 150};
+                    Contour = {{570, 120}, {630, 120}, {630, 180}, {570, 180}};
+                    direction = 90;
+                    OnCharIn = >>arrived.Play;
+                }
+            }
         }
+    }
+    widget "cast"
+    {
+        Visible = false;
+        character "Char" { Position = {150, 450, 0}; }
     }
     label "slot1_text" { Tag = 1; Text = <<game.SaveGameText; }
     label "slot2_text" { Tag = 2; Text = <<game.SaveGameText; }
@@ -51,6 +78,8 @@ questgame "game"
 class JUnregistered : public JObject {
   ENGINE_CLASS(JUnregistered)
 };
+
+constexpr Vec3 kStandsAt{320, 260, 0};
 
 constexpr const char* kCursor = R"(cursor "GameCursor" { widget "default" { } })";
 
@@ -68,9 +97,11 @@ class SaveSlotTest : public GameTest {
     TearDown();
     SetUp();
   }
-  // The game as played: on the second page with a coin count, a door opened and a description.
+  // The game as played: on the second page with the character standing at a point, a coin
+  // count, a door opened and a description.
   static void Play(JQuestGame* game, const char* coins, const char* description) {
     game->SetCurLocation("second");
+    game->PlaceCharacter(kStandsAt, 135.0f);
     Var("coins", game)->SetValue(coins);
     Var("door_open", game)->SetValue("true");
     AsQuestSettings(Find("gamesettings"))->SetText(description);
@@ -92,6 +123,11 @@ class SaveSlotTest : public GameTest {
     FileOutStream out(path.c_str());
     out.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
   }
+  static std::string Text(const Vec3& v) {
+    char text[64];
+    std::snprintf(text, sizeof(text), "%.1f,%.1f,%.1f", v.x, v.y, v.z);
+    return text;
+  }
   // What the running game shows, to tell a game left alone from one a load touched.
   static std::string State(JQuestGame* game) {
     JLocation* current = game->CurrentLocation();
@@ -107,6 +143,8 @@ TEST_F(SaveSlotTest, ASlotLoadsIntoAFreshProgramAsItWasSaved) {
   JQuestGame* game = StartProgram();
   ASSERT_NE(game, nullptr);
   Play(game, "12", "In the cellar");
+  ASSERT_NE(game->Cursor(), nullptr);
+  game->Cursor()->SetPosition({10, 20});
   ASSERT_TRUE(game->Save(3));
   EXPECT_FALSE(std::filesystem::exists(SlotFile(3) + ".tmp"));
 
@@ -115,19 +153,26 @@ TEST_F(SaveSlotTest, ASlotLoadsIntoAFreshProgramAsItWasSaved) {
   ASSERT_NE(game, nullptr);
   ASSERT_STREQ(game->CurrentLocation()->GetName(), "first") << "a new game, before the load";
   ASSERT_STREQ(Var("coins", game)->GetValue(), "0");
+  FakeWindow window;
+  window.mouse = {700, 40};
   LogCapture log;
   ASSERT_TRUE(game->Load(3));
   EXPECT_TRUE(log.Messages().empty()) << ::testing::PrintToString(log.Messages());
 
-  // What a slot holds, as the loaded game shows it. The character's place joins this table
-  // once the game has a character.
+  // What a slot holds, as the loaded game shows it. The character is the one the slot built,
+  // held by the game and by the page's controller.
+  JCharacter* character = FindCharacter("Char", game);
+  ASSERT_NE(character, nullptr);
+  auto* yard = AsAreaControl(Registry().FindObject("yard", nullptr, game));
+  ASSERT_NE(yard, nullptr);
   struct Row {
     const char* what;
     std::function<std::string()> read;
     std::string expected;
   };
   const Row rows[] = {
-      {"current page", [&] { return std::string(game->CurrentLocation()->GetName()); }, "second"},
+      {"current page", [&] { return std::string(game->CurrentLocation() ? game->CurrentLocation()->GetName() : "none"); },
+       "second"},
       {"pages shown", [&] { return std::to_string(FindLocation("first", game)->IsVisible()) +
                                    std::to_string(FindLocation("second", game)->IsVisible()); }, "01"},
       {"CurLocation", [&] { return std::string(game->GetCurLocation()); }, "second"},
@@ -135,14 +180,80 @@ TEST_F(SaveSlotTest, ASlotLoadsIntoAFreshProgramAsItWasSaved) {
       {"a page's variable", [&] { return std::string(Var("door_open", game)->GetValue()); }, "true"},
       {"description", [&] { return std::string(game->SaveGameText(3).c_str()); }, "In the cellar"},
       {"the game named", [&] { return std::to_string(JQuestGame::Instance() == game); }, "1"},
+      {"the character's position", [&] { return Text(game->GetCharacterPosition()); }, "320.0,260.0,0.0"},
+      {"its previous position", [&] { return Text(character->prev_pos_); }, "320.0,260.0,0.0"},
+      {"its heading", [&] { return std::to_string(std::lround(character->GetDir())); }, "135"},
+      {"the game's character", [&] { return std::to_string(game->Character() == character); }, "1"},
+      {"the page's controller's", [&] { return std::to_string(yard->Character() == character); }, "1"},
+      {"the pointer, no part of the game", [&] { return Text({window.mouse.x, window.mouse.y, 0}); }, "700.0,40.0,0.0"},
   };
   for (const Row& row : rows) EXPECT_EQ(row.read(), row.expected) << row.what;
+}
+
+// After a load the click road runs through the loaded page, through the window server's own
+// mouse routing: a click in the walkable area walks the character there from where it was
+// saved, and a click on a hot spot sends it to the anchor, which reports its arrival. Loaded
+// into a fresh program, and into the game that saved it while its character walks elsewhere.
+TEST_F(SaveSlotTest, ALoadedGameWalksOnClicksAndItsHotSpotsSendTheCharacter) {
+  for (bool fresh : {true, false}) {
+    SCOPED_TRACE(fresh ? "a fresh program" : "the game that saved it");
+    JQuestGame* game = nullptr;
+    JWindowServer* server = nullptr;
+    auto start = [&] {  // a program whose window server shows the game
+      RestartProgram();
+      game = StartProgram();
+      server = Keep(static_cast<JWindowServer*>(Registry().CreateObject("windowserver")));
+      ASSERT_NE(game, nullptr);
+      ASSERT_NE(server, nullptr);
+      server->SetExtents({0, 0, 800, 600});
+      server->AddChild(game);
+    };
+    auto click = [&](int32_t x, int32_t y) {
+      for (int32_t type : {kMouseMove, kMouseDown, kMouseUp}) {
+        MouseEvent event{false, type == kMouseMove ? kMouseNone : kMouseLeft, type, x, y};
+        server->RouteMouse(&event);
+      }
+    };
+    auto frames = [&](int count) {
+      for (int i = 0; i < count; ++i) {
+        TraversalStack::Instance().Base().DeltaTime = 0.05;
+        server->UpdateGui();
+      }
+    };
+    ASSERT_NO_FATAL_FAILURE(start());
+    Play(game, "1", "By the well");
+    ASSERT_TRUE(game->Save(3));
+    if (fresh) {
+      ASSERT_NO_FATAL_FAILURE(start());
+    } else {
+      click(600, 400);  // away, under the pointer's hover, and stopped half way by the load
+      frames(10);
+      ASSERT_EQ(AsAreaControl(Registry().FindObject("yard", nullptr, game))->GetMoveState(), kMoveWalk);
+    }
+    frames(1);
+    ASSERT_TRUE(game->Load(3));
+    frames(1);
+    JCharacter* character = FindCharacter("Char", game);
+    ASSERT_NE(character, nullptr);
+    EXPECT_EQ(game->Character(), character);
+    EXPECT_EQ(character->GetPosition(), kStandsAt);
+
+    click(200, 400);
+    frames(200);
+    EXPECT_LT(Vec3::Distance(character->GetPosition(), {200, 400, 0}), 1e-3f) << "walked on a click on the loaded page";
+    click(600, 150);
+    frames(200);
+    EXPECT_LT(Vec3::Distance(character->GetPosition(), {600, 150, 0}), 1e-3f) << "sent to the hot spot's anchor";
+    EXPECT_NEAR(character->GetDir(), 90.0f, 1e-3f);
+    EXPECT_STREQ(Var("arrivals", game)->GetValue(), "1") << "the arrival reported once";
+  }
 }
 
 TEST_F(SaveSlotTest, DamagedSlotsAreRefusedAndLeaveTheGameAndTheGoodSlot) {
   JQuestGame* game = StartProgram();
   ASSERT_NE(game, nullptr);
   Play(game, "7", "By the door");
+  game->Cursor()->SetPosition({10, 20});
   ASSERT_TRUE(game->Save(1));
   const std::string good = Bytes(SlotFile(1));
   const std::string head = good.substr(0, 12 + std::strlen("By the door"));
@@ -159,6 +270,8 @@ TEST_F(SaveSlotTest, DamagedSlotsAreRefusedAndLeaveTheGameAndTheGoodSlot) {
   game->SetCurLocation("first");  // the running game differs from both slots
   Var("coins", game)->SetValue("3");
   const std::string before = State(game);
+  FakeWindow window;  // the slots' cursor stood elsewhere
+  window.mouse = {700, 40};
   JLocation* first = FindLocation("first", game);
   const int32_t children = game->NumChildren();
 
@@ -195,6 +308,7 @@ TEST_F(SaveSlotTest, DamagedSlotsAreRefusedAndLeaveTheGameAndTheGoodSlot) {
     EXPECT_EQ(FindLocation("first", game), first) << "the very same pages";
     EXPECT_EQ(game->NumChildren(), children);
     EXPECT_EQ(JQuestGame::Instance(), game);
+    EXPECT_EQ(window.mouse, (Vec2{700, 40})) << "the pointer where it was";
     EXPECT_EQ(game->SaveGameExists(2), !c.bytes.empty());
     if (c.bytes.size() < head.size() || c.bytes.compare(0, 8, good, 0, 8) != 0) {
       EXPECT_STREQ(game->SaveGameText(2).c_str(), "") << "no description without a good head";

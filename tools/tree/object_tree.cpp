@@ -311,8 +311,7 @@ void JObjectTree::LoadAsChild() {
   if (JObject* still = selected_.Get()) {
     still->AddChild(loaded);
   } else {
-    loaded->AddRef();
-    loaded->Release();
+    DestroyIfUnheld(loaded);
   }
 }
 

@@ -14,14 +14,6 @@ constexpr uint16_t kMaxGeneration = 0x7fff;
 
 int32_t HandleOf(int32_t slot, uint16_t generation) { return (int32_t{generation} << kSlotBits) | slot; }
 
-// Takes back an object built for a request that nobody holds.
-void Discard(JObject* object) {
-  if (object && object->RefCount() <= 0) {
-    object->AddRef();
-    object->Release();
-  }
-}
-
 }  // namespace
 
 void ParticleInstance::Reset(PSEmitter* emitter) {
@@ -66,7 +58,7 @@ void ParticleServer::Init() { SetName("particle"); }
 JObject* ParticleServer::LoadEmitterFile(const char* name) {
   JObject* loaded = g_persist_interface ? g_persist_interface->Load(name, nullptr) : nullptr;
   if (ObjectCast<PSEmitter>(loaded)) return loaded;
-  Discard(loaded);
+  DestroyIfUnheld(loaded);
   return nullptr;
 }
 

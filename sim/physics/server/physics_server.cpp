@@ -311,9 +311,8 @@ int32_t PhysicsServer::Instantiate(int32_t pose) {
         entity->InitTree();
         entity->Create();
         object->AddChild(entity);
-      } else if (copy) {
-        copy->AddRef();
-        copy->Release();
+      } else {
+        DestroyIfUnheld(copy);
       }
     }
     for (int32_t i = 0; i < node->NumChildren(); ++i) self(self, node->GetChild(i));

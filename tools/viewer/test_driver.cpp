@@ -4,12 +4,12 @@
 
 #include "core/base/log.h"
 #include "core/files/file_path.h"
+#include "core/files/file_replace.h"
 #include "core/files/stream.h"
 #include "core/interfaces/file_interface.h"
 #include "core/interfaces/model_interface.h"
 #include "core/members/member_binders.h"
 #include "core/members/value_types_text.h"
-#include "tools/viewer/file_replace.h"
 #include "tools/viewer/model_viewer.h"
 
 TestDriver::TestDriver() { SetName("testdriver"); }

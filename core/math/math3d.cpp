@@ -268,6 +268,11 @@ Mat4 Mat4::FromAxes(const Vec3& x_axis, const Vec3& y_axis, const Vec3& z_axis, 
   return ScaledRows(ones, r, origin);
 }
 
+Mat4 Mat4::FacingView(const Mat4& view, const Vec3& origin) {
+  const auto& v = view.m;
+  return FromAxes({v[0][0], v[1][0], v[2][0]}, {-v[0][1], -v[1][1], -v[2][1]}, {v[0][2], v[1][2], v[2][2]}, origin);
+}
+
 void Mat4::SetScaleRotTrans(float s, const Mat3& r, const Vec3& t) {
   const float scale[3] = {s, s, s};
   *this = ScaledRows(scale, r, t);

@@ -122,6 +122,9 @@ struct Mat4 {
 
   // Rows 0-2 = the axes (w 0), row 3 = the origin (w 1).
   static Mat4 FromAxes(const Vec3& x_axis, const Vec3& y_axis, const Vec3& z_axis, const Vec3& origin);
+  // The axes of the view's rotation undone, y turned down as a sprite's frame runs (the view's
+  // columns 0, -1 and 2), at the origin: a quad laid in its x and y faces the camera.
+  static Mat4 FacingView(const Mat4& view, const Vec3& origin);
   void SetScaleRotTrans(float s, const Mat3& r, const Vec3& t);  // rows 0-2 = s * rows of r
   static Mat4 Compose(const Vec3& scale, const Mat3& r, const Vec3& t);  // row i scaled by scale[i]
 

@@ -159,6 +159,15 @@ class KeepAlive {
   JObject* object_;
 };
 
+// Destroys an object that nobody holds (count 0 or below: what a load, a clone or a factory
+// handed out and no parent took); an object with a count is left alone.
+inline void DestroyIfUnheld(JObject* object) {
+  if (object && object->RefCount() <= 0) {
+    object->AddRef();
+    object->Release();
+  }
+}
+
 // The object as a C when its class chain holds C's descriptor; null otherwise (also for null
 // and while C is unregistered).
 template <class C>

@@ -93,10 +93,7 @@ C* JModelServer::Acquire(const char* name, C* given, const char* extension) {
     if (loaded) {
       LogError("Could not load <%s>: it holds a <%s>", PathOf(name, extension).c_str(), loaded->GetClassName());
     }
-    if (loaded && loaded->RefCount() <= 0) {
-      loaded->AddRef();
-      loaded->Release();  // nobody else holds what was built for this request
-    }
+    DestroyIfUnheld(loaded);  // nobody else holds what was built for this request
     return nullptr;
   }
   return typed;

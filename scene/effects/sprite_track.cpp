@@ -34,13 +34,9 @@ bool AlignmentMatrix(int32_t align, float px, float py, Mat4& out) {
       out = Rows({{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {-px, -py, 0, 1}});
       return true;
     case kAlignCamera: {
-      // The view's rotation undone, so the sprite faces the camera.
       const Mat4 v = g_render_interface ? g_render_interface->GetView() : Mat4::Identity();
-      const auto& e = v.m;
-      out = Rows({{e[0][0], e[1][0], e[2][0], 0},
-                  {-e[0][1], -e[1][1], -e[2][1], 0},
-                  {e[0][2], e[1][2], e[2][2], 0},
-                  {py * e[0][1] - px * e[0][0], py * e[1][1] - px * e[1][0], py * e[2][1] - px * e[2][0], 1}});
+      const Mat4 facing = Mat4::FacingView(v, Vec3{});
+      out = Mat4::FacingView(v, facing.Row(0) * -px + facing.Row(1) * -py);
       return true;
     }
     default:

@@ -27,9 +27,7 @@ class MediaRenderTest : public RegistryTest {
   void SetUp() override {
     RegistryTest::SetUp();
     ASSERT_TRUE(LoadGlDriver()) << SDL_GetError();
-    RegisterObjectClass();
-    RegisterClassOf<JSignalServer>("JSignalServer");
-    RegisterClassOf<JPersistServer>("JPersistServer");
+    RegisterServerClasses();
     RegisterClassOf<JFileServer>("JFileServer");
     RegisterRenderClasses();
     platform::DiscardMessages();

@@ -26,9 +26,7 @@ class ModelTest : public RegistryTest {
  protected:
   void SetUp() override {
     RegistryTest::SetUp();
-    RegisterObjectClass();
-    RegisterClassOf<JSignalServer>("JSignalServer");
-    RegisterClassOf<JPersistServer>("JPersistServer");
+    RegisterServerClasses();
     RegisterModelDataClasses();
     Keep(new JSignalServer);
     Keep(persist_ = new JPersistServer);

@@ -23,6 +23,8 @@ class RegistryTest : public ::testing::Test {
 
   static ClassRegistry& Registry() { return ClassRegistry::Instance(); }
   static ClassInfo* RegisterObjectClass() { return RegisterClassOf<JObject>("JObject"); }
+  // JObject and the two servers that object files go through: signals and persistence.
+  static void RegisterServerClasses();
   // The names of a registered class's own members in binding order; empty when unknown.
   static std::vector<std::string> OwnMemberNames(const char* class_name) {
     std::vector<std::string> names;

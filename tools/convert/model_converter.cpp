@@ -15,13 +15,6 @@ FilePath OptionPath(const OptionList& options, const char* name) {
   return FilePath(value ? value : "");
 }
 
-// Releases a tree that came back from a load at count 0.
-void Destroy(JObject* object) {
-  if (!object) return;
-  object->AddRef();
-  object->Release();
-}
-
 void ConvertModelFile(FilePath path) {
   path.SetExtension("tbm");
   JObject* tree = g_persist_interface->Load(path.Full(), nullptr);
@@ -36,7 +29,7 @@ void ConvertModelFile(FilePath path) {
     std::fputs("Converted model.", stdout);
     std::fflush(stdout);
   }
-  Destroy(tree);
+  DestroyIfUnheld(tree);
 }
 
 void ConvertAnimFile(FilePath path) {

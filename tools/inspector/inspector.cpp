@@ -17,13 +17,6 @@
 
 namespace {
 
-// A clone made for the parent that did not take it (its count is 0) is destroyed.
-void DropUnused(JObject* clone) {
-  if (!clone) return;
-  clone->AddRef();
-  clone->Release();
-}
-
 // The index of the text in the list when it is a whole decimal number inside it, else -1.
 int32_t IndexIn(const StringList& list, const char* text) {
   int32_t value = 0;
@@ -181,7 +174,7 @@ JWidget* JObjectInspector::CloneEditorTemplate(const char* type_name, const char
     JObject* clone = ClassRegistry::Instance().Clone(candidate, dynamic_.Get(), name);
     JWidget* editor = AsWidget(clone);
     if (!editor) {
-      DropUnused(clone);
+      DestroyIfUnheld(clone);
       return nullptr;
     }
     editor->SetAbsoluteExtents({0.0f, 0.0f, static_cast<float>(right_col_width_),

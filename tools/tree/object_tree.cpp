@@ -2,17 +2,18 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 #include <vector>
 
 #include "core/base/log.h"
+#include "core/files/file_replace.h"
 #include "core/files/stream.h"
 #include "core/interfaces/draw_interface.h"
 #include "core/interfaces/persist_interface.h"
 #include "core/interfaces/window_interface.h"
 #include "core/members/value_types.h"
 #include "core/objects/class_registry.h"
+#include "platform/files/files.h"
 #include "platform/window/virtual_keys.h"
 #include "scene/widgets/pixels.h"
 #include "tools/dialogs/common_dialogs.h"
@@ -28,26 +29,6 @@ constexpr int32_t kOnPathFrame = 14;
 constexpr float kMarkerInset = 10.0f;  // the right part of a box kept for the markers
 
 Vec2 Centre(const Rect& r) { return {r.Left + r.Width * 0.5f, r.Top + r.Height * 0.5f}; }
-
-// Writes the bytes to a temporary file beside the path and renames it over the path.
-bool WriteReplacing(const std::filesystem::path& path, const uint8_t* bytes, int32_t count) {
-  std::filesystem::path temporary = path;
-  temporary += ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes), count);
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      return false;
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, path, error);
-  if (error) std::filesystem::remove(temporary, error);
-  return !error;
-}
 
 }  // namespace
 
@@ -278,9 +259,10 @@ bool JObjectTree::SaveSelected() {
 bool JObjectTree::SaveSelectedTo(const char* path_text) {
   JObject* selected = selected_.Get();
   if (!selected || !path_text || !*path_text || !g_persist_interface) return false;
-  const std::filesystem::path path(path_text);
+  // The file the write replaces, found as the write finds it, so the backup is of that file.
+  const std::filesystem::path path = platform::ResolvePath(path_text, true);
   std::error_code error;
-  if (std::filesystem::exists(path, error)) {
+  if (!path.empty() && std::filesystem::exists(path, error)) {
     std::filesystem::path backup = path;
     backup += ".bak";
     std::filesystem::copy_file(path, backup, std::filesystem::copy_options::overwrite_existing, error);
@@ -291,7 +273,7 @@ bool JObjectTree::SaveSelectedTo(const char* path_text) {
   }
   MemOutStream out(8192);
   const bool written = g_persist_interface->Save(selected, out, ObjectFileKind::Jml) && (out.Flush(), true) &&
-                       WriteReplacing(path, out.Block(), out.Used());
+                       ReplaceFileContents(path_text, out.Block(), static_cast<size_t>(out.Used()));
   if (!written) LogError("Could not save <%s> to <%s>", selected->GetName(), path_text);
   return written;
 }
@@ -311,8 +293,7 @@ void JObjectTree::LoadAsChild() {
   if (JObject* still = selected_.Get()) {
     still->AddChild(loaded);
   } else {
-    loaded->AddRef();
-    loaded->Release();
+    DestroyIfUnheld(loaded);
   }
 }
 

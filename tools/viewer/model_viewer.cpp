@@ -9,6 +9,7 @@
 
 #include "core/base/log.h"
 #include "core/files/file_path.h"
+#include "core/files/file_replace.h"
 #include "core/files/stream.h"
 #include "core/interfaces/file_interface.h"
 #include "core/interfaces/model_interface.h"
@@ -24,7 +25,6 @@
 #include "render/models/model.h"
 #include "scene/instances/anim_instance.h"
 #include "scene/instances/model_instance.h"
-#include "tools/viewer/file_replace.h"
 
 ModelViewer* AsModelViewer(JObject* object) { return ObjectCast<ModelViewer>(object); }
 

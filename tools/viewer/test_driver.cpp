@@ -1,15 +1,16 @@
 #include "tools/viewer/test_driver.h"
 
+#include <utility>
 #include <vector>
 
 #include "core/base/log.h"
 #include "core/files/file_path.h"
+#include "core/files/file_replace.h"
 #include "core/files/stream.h"
 #include "core/interfaces/file_interface.h"
 #include "core/interfaces/model_interface.h"
 #include "core/members/member_binders.h"
 #include "core/members/value_types_text.h"
-#include "tools/viewer/file_replace.h"
 #include "tools/viewer/model_viewer.h"
 
 TestDriver::TestDriver() { SetName("testdriver"); }
@@ -49,18 +50,10 @@ void TestDriver::ScanTests() {
 }
 
 bool ReadTestSettings(InStream& in, InlineString& text) {
-  uint8_t field[4] = {};
-  const int32_t got = in.Read(field, 4);
-  if (got != 4) return false;
-  in.Advance(got);
-  const uint32_t length = field[0] | field[1] << 8 | field[2] << 16 | uint32_t{field[3]} << 24;
-  const int32_t left = in.Remaining();
-  if (left < 0 || length > static_cast<uint32_t>(left)) return false;
-  std::vector<char> bytes(length);
-  const auto n = static_cast<int32_t>(length);
-  if (n > 0 && in.Read(bytes.data(), n) != n) return false;
-  in.Advance(n);
-  text.Assign(bytes.data(), n);
+  // The engine string's binary form, checked against the stream's size before it is read.
+  InlineString read;
+  if (in.Remaining() < 0 || !ReadInlineString(in, read)) return false;
+  text = std::move(read);
   return true;
 }
 

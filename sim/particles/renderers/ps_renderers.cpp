@@ -25,17 +25,7 @@ Mat4 FacingPlacement(const Mat4& view, const Vec2& hotspot, float sx, float sy, 
   local.m[1][1] = k * sy;
   local.m[3][0] = -hotspot.x * k * sx + hotspot.y * s * sy;
   local.m[3][1] = -hotspot.x * s * sx - hotspot.y * k * sy;
-  Mat4 facing;
-  for (int r = 0; r < 3; ++r) {
-    const float sign = r == 1 ? -1.0f : 1.0f;
-    for (int c = 0; c < 3; ++c) facing.m[r][c] = sign * view.m[c][r];
-    facing.m[r][3] = 0.0f;
-  }
-  facing.m[3][0] = p.x;
-  facing.m[3][1] = p.y;
-  facing.m[3][2] = p.z;
-  facing.m[3][3] = 1.0f;
-  return Mat4::Multiply(local, facing);
+  return Mat4::Multiply(local, Mat4::FacingView(view, p));
 }
 
 // A text position as whole pixels; false for one no pixel can hold.

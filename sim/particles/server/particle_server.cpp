@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/base/log.h"
 #include "core/interfaces/persist_interface.h"
 #include "core/members/member_binders.h"
 #include "sim/particles/emitters/ps_emitter.h"
@@ -13,14 +14,6 @@ constexpr int32_t kMaxSlots = 1 << kSlotBits;
 constexpr uint16_t kMaxGeneration = 0x7fff;
 
 int32_t HandleOf(int32_t slot, uint16_t generation) { return (int32_t{generation} << kSlotBits) | slot; }
-
-// Takes back an object built for a request that nobody holds.
-void Discard(JObject* object) {
-  if (object && object->RefCount() <= 0) {
-    object->AddRef();
-    object->Release();
-  }
-}
 
 }  // namespace
 
@@ -66,7 +59,8 @@ void ParticleServer::Init() { SetName("particle"); }
 JObject* ParticleServer::LoadEmitterFile(const char* name) {
   JObject* loaded = g_persist_interface ? g_persist_interface->Load(name, nullptr) : nullptr;
   if (ObjectCast<PSEmitter>(loaded)) return loaded;
-  Discard(loaded);
+  if (loaded) LogError("Could not load particle system <%s>: it holds a <%s>", name, loaded->GetClassName());
+  DestroyIfUnheld(loaded);
   return nullptr;
 }
 
@@ -81,8 +75,12 @@ int32_t ParticleServer::LoadSystem(const char* name) {
   for (size_t i = 0; i < systems_.size(); ++i) {
     if (TextEqualsNoCase(systems_[i]->GetName(), name)) return static_cast<int32_t>(i);
   }
+  if (failed_systems_.Contains(name)) return -1;
   JObject* root = LoadEmitterFile(name);
-  if (!root) return -1;
+  if (!root) {
+    failed_systems_.Add(name);
+    return -1;
+  }
   Adopt(root, name);
   // Listed before it is initialised: something in it that asks for this system by name finds
   // it instead of loading it again without end.
@@ -251,6 +249,7 @@ bool ParticleServer::UpdateInstance(int32_t handle, float time, const Vec3* posi
 
 void ParticleServer::ReloadScripts() {
   FreePools();
+  failed_systems_ = {};  // the files may have been mended
   for (size_t i = 0; i < systems_.size(); ++i) {
     PSEmitter* old = systems_[i];
     JObject* root = LoadEmitterFile(old->GetName());

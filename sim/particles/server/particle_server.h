@@ -7,7 +7,9 @@
 // simulating only, then one last step of what is left with the final step flags (3: simulate
 // and draw); the catch-up steps of one update are bounded, and time beyond them is skipped:
 // nothing moves or is emitted for it.
-// The server has no per-frame work of its own and logs nothing.
+// A name that does not load, or whose root is not an emitter, is not read again until the
+// scripts are reloaded; a root that is not an emitter is logged once. The server has no
+// per-frame work of its own.
 //
 // Root instances are addressed by handles of a slot and a generation, so a handle whose
 // instance is gone is ignored. Sub-emitter instances have no handle: they end themselves, or
@@ -15,6 +17,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/base/known_failures.h"
 #include "core/interfaces/particle_interface.h"
 #include "core/objects/object.h"
 #include "sim/particles/server/particle_records.h"
@@ -83,6 +86,7 @@ class ParticleServer : public JObject, public ParticleInterface {
   void Step(ParticleInstance& instance, float dt, int32_t flags);
 
   std::vector<PSEmitter*> systems_;  // each holds one count of the list
+  KnownFailures failed_systems_;     // names that did not load as a system: not read again
   ParticlePool particles_;
   InstancePool instances_;
   std::vector<Slot> slots_;          // root instances by handle slot

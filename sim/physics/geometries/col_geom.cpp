@@ -91,6 +91,7 @@ void ColGeom::Create() {
   ReleaseWorldObject();
   geom_ = CreateShape(server->Space());
   sent_ = {};
+  sent_place_ = {};
   mass_ = {};
   if (!geom_) return;
   server->TrackWorldObject(this);
@@ -158,17 +159,21 @@ void ColGeom::Push() {
     }
     if (sent_.valid) AddMassToBody(*body, sent_.offset, sent_.rotation);
   } else {
-    // Offsets belong to geometries on a body; this one is placed in the world instead.
+    // Offsets belong to geometries on a body; this one is placed in the world instead, sent
+    // only when its place changed (nothing in the world moves it; a new place rehashes it).
     const Mat4 placed = Mat4::Multiply(offset_tm, world_);
-    Vec3 placed_scale, placed_t;
-    Mat3 placed_r;
-    placed.Decompose(placed_scale, placed_r, placed_t);
-    const Vec3 position = placed_t * s;
-    if (IsFinite(position) && IsFinite(placed_r)) {
-      dMatrix3 rotation;
-      RotationToOde(placed_r, rotation);
-      dGeomSetPosition(geom_, position.x, position.y, position.z);
-      dGeomSetRotation(geom_, rotation);
+    if (!sent_place_.valid || !(placed == sent_place_.placed) || s != sent_place_.scale) {
+      sent_place_ = {true, placed, s};
+      Vec3 placed_scale, placed_t;
+      Mat3 placed_r;
+      placed.Decompose(placed_scale, placed_r, placed_t);
+      const Vec3 position = placed_t * s;
+      if (IsFinite(position) && IsFinite(placed_r)) {
+        dMatrix3 rotation;
+        RotationToOde(placed_r, rotation);
+        dGeomSetPosition(geom_, position.x, position.y, position.z);
+        dGeomSetRotation(geom_, rotation);
+      }
     }
   }
   Resize(s * HostScaleX());

@@ -88,6 +88,12 @@ class ColGeom : public PhysEntity {
     Mat3 rotation;
   };
 
+  struct SentPlace {  // what the world was last given as the place of a geometry without a body
+    bool valid = false;
+    Mat4 placed;
+    float scale = 0.0f;
+  };
+
   struct MassKey {  // what a geometry's mass is made of
     std::array<float, 6> values;  // density, WorldScale, the shape's sizes
     int32_t count;
@@ -103,6 +109,7 @@ class ColGeom : public PhysEntity {
   };
 
   SentOffset sent_;
+  SentPlace sent_place_;
   CachedMass mass_;
   WeakHandle material_handle_;
   WeakHandle host_body_;

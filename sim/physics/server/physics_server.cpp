@@ -32,13 +32,15 @@ struct SolverModeEnum {
 
 constexpr int32_t kOdeQuickStepIterations = 20;  // ODE's own default
 
-// ODE's informational messages join the log; its errors never return, so input is checked
-// before it reaches the library.
+// ODE's informational messages join the log, each kind (its format) once: the numbers in one
+// kind change from step to step. Its errors never return, so input is checked before it
+// reaches the library.
 void OdeMessage(int number, const char* format, va_list arguments) {
+  static std::set<std::string> told;
+  if (!format || !told.insert(format).second) return;
   char text[512];
   std::vsnprintf(text, sizeof text, format, arguments);
-  static std::set<std::string> told;  // each message once
-  if (told.insert(text).second) LogWarning("ODE message %d: %s", number, text);
+  LogWarning("ODE message %d: %s", number, text);
 }
 
 const Mat4& StaticIdentity() {
@@ -311,9 +313,8 @@ int32_t PhysicsServer::Instantiate(int32_t pose) {
         entity->InitTree();
         entity->Create();
         object->AddChild(entity);
-      } else if (copy) {
-        copy->AddRef();
-        copy->Release();
+      } else {
+        DestroyIfUnheld(copy);
       }
     }
     for (int32_t i = 0; i < node->NumChildren(); ++i) self(self, node->GetChild(i));

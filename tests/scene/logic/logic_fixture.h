@@ -53,9 +53,7 @@ class LogicTest : public RegistryTest {
  protected:
   void SetUp() override {
     RegistryTest::SetUp();
-    RegisterObjectClass();
-    RegisterClassOf<JSignalServer>("JSignalServer");
-    RegisterClassOf<JPersistServer>("JPersistServer");
+    RegisterServerClasses();
     RegisterLogicModule();  // before the scene module, as at start-up
     RegisterSceneModule();
     RegisterClassOf<Gauge>("JGauge");

@@ -25,9 +25,7 @@ class NatureTest : public RegistryTest {
  protected:
   void SetUp() override {
     RegistryTest::SetUp();
-    RegisterObjectClass();
-    RegisterClassOf<JSignalServer>("JSignalServer");
-    RegisterClassOf<JPersistServer>("JPersistServer");
+    RegisterServerClasses();
     RegisterNatureModule();
     Keep(new JSignalServer);
     persist_ = Keep(new JPersistServer);

@@ -53,9 +53,7 @@ class ParticleTest : public RegistryTest {
  protected:
   void SetUp() override {
     RegistryTest::SetUp();
-    RegisterObjectClass();
-    RegisterClassOf<JSignalServer>("JSignalServer");
-    RegisterClassOf<JPersistServer>("JPersistServer");
+    RegisterServerClasses();
     RegisterParticleModule();
     RegisterClassOf<PSProbe>("PSProbe");
     platform::SeedRandom(7);

@@ -7,6 +7,7 @@
 #include "core/members/member_binders.h"
 
 #include "sim/particles/particle_fixture.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -292,7 +293,9 @@ TEST_F(ParticleTest, SystemsLoadOnceByNameAndOnlyEmittersAreSystems) {
   EXPECT_EQ(persist_->loads, loads) << "no file is read for a loaded system";
   EXPECT_EQ(server_->GetSystem(smoke)->GetName(), std::string("Smoke"));
   EXPECT_EQ(server_->GetSystem(smoke)->GetParent(), server_);
+  LogCapture log;
   EXPECT_EQ(System("notes", R"(psprobe "p" {})"), -1);
+  EXPECT_TRUE(log.Contains("Could not load particle system <notes>: it holds a <psprobe>"));
   EXPECT_EQ(System("missing", ""), -1);
   EXPECT_EQ(server_->LoadSystem(nullptr), -1);
   EXPECT_EQ(server_->NumSystems(), 1);
@@ -346,6 +349,7 @@ TEST_F(ParticleTest, ReloadingReadsEverySystemAgainInPlace) {
   System("ash", R"(psemitter "x" { Rate = 4 })");
   persist_->files["fire"] = R"(psemitter "x" { Rate = 30 })";
   persist_->files["ash"] = R"(psprobe "x" {})";  // not an emitter: the old system stays
+  LogCapture log;
   server_->ReloadScripts();
   EXPECT_EQ(server_->GetReloadCount(), 2);
   ASSERT_EQ(server_->NumSystems(), 2);
@@ -353,6 +357,22 @@ TEST_F(ParticleTest, ReloadingReadsEverySystemAgainInPlace) {
   EXPECT_EQ(server_->GetSystem(0)->GetName(), std::string("fire"));
   EXPECT_EQ(server_->GetSystem(1)->rate_, 4.0f);
   EXPECT_EQ(server_->NumChildren(), 2);
+}
+
+TEST_F(ParticleTest, ANameThatDidNotLoadIsNotReadAgainUntilTheScriptsAreReloaded) {
+  LogCapture log;
+  persist_->files["notes"] = R"(psprobe "p" {})";
+  const int loads = persist_->loads;
+  for (int visit = 0; visit < 3; ++visit) {
+    EXPECT_EQ(server_->LoadSystem("missing"), -1);
+    EXPECT_EQ(server_->LoadSystem("notes"), -1);
+  }
+  EXPECT_EQ(persist_->loads, loads + 2) << "each failed name read once";
+  EXPECT_EQ(log.Messages().size(), 1u) << "the root that is not an emitter logged once";
+
+  persist_->files["missing"] = R"(psemitter "x" { Rate = 3 })";
+  server_->ReloadScripts();
+  EXPECT_EQ(server_->LoadSystem("missing"), 0) << "a mended file loads after a reload";
 }
 
 TEST_F(ParticleTest, PoolsGrowByBlocksAndDestroyingReturnsEverything) {

@@ -173,8 +173,17 @@ TEST_F(PhysicsTest, AMeshOutOfRangeIsRefusedAndAWholeOneCollides) {
 TEST_F(PhysicsTest, AGeometryWithoutABodyIsPlacedInTheWorldAtItsOffset) {
   const int32_t object = Instance("static", R"(colbox "wall" { OffsetTM = "1 0 0 0 0 1 0 0 0 0 1 0 300 0 0 1"; })");
   Frame(0.01);
-  const dReal* position = dGeomGetPosition(Part<ColGeom>(object, "wall")->WorldGeom());
+  auto* wall = Part<ColGeom>(object, "wall");
+  const dReal* position = dGeomGetPosition(wall->WorldGeom());
   EXPECT_NEAR(position[0], 3.0, 1e-6);
+  wall->offset_tm.m[3][1] = 200.0f;  // a new place reaches the world at the next frame
+  Frame(0.01);
+  position = dGeomGetPosition(wall->WorldGeom());
+  EXPECT_NEAR(position[0], 3.0, 1e-6);
+  EXPECT_NEAR(position[1], 2.0, 1e-6);
+  physics_->world_scale_ = 0.02f;  // and so does a new scale
+  Frame(0.01);
+  EXPECT_NEAR(dGeomGetPosition(wall->WorldGeom())[1], 4.0, 1e-6);
 }
 
 TEST_F(PhysicsTest, DisablingAnObjectReachesEveryPartOnce) {

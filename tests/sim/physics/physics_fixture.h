@@ -27,9 +27,7 @@ class PhysicsTest : public RegistryTest {
  protected:
   void SetUp() override {
     RegistryTest::SetUp();
-    RegisterObjectClass();
-    RegisterClassOf<JSignalServer>("JSignalServer");
-    RegisterClassOf<JPersistServer>("JPersistServer");
+    RegisterServerClasses();
     RegisterModelClasses();
     RegisterSceneModule();
     RegisterPhysicsModule();

@@ -78,6 +78,13 @@ TEST_F(PhysicsTest, ALongFrameRunsBoundedStepsAndSaysSoOnce) {
   EXPECT_EQ(log.Lines().size(), 1u) << ::testing::PrintToString(log.Messages());
 }
 
+TEST_F(PhysicsTest, EachKindOfTheWorldsMessagesIsLoggedOnce) {
+  LogCapture log;
+  for (double s : {-1.5, -2.5, -3.5}) dMessage(3, "test stepper: s = %g", s);
+  ASSERT_EQ(log.Messages().size(), 1u) << ::testing::PrintToString(log.Messages());
+  EXPECT_NE(log.Messages()[0].find("ODE message 3: test stepper: s = -1.5"), std::string::npos) << log.Messages()[0];
+}
+
 TEST_F(PhysicsTest, AStepSizeThatIsNoPositiveNumberRunsNoStepAndIsLoggedOnce) {
   for (float step : {0.0f, -0.01f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
     LogCapture log;

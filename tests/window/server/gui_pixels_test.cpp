@@ -48,9 +48,7 @@ class GuiPixelsTest : public RegistryTest {
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     RegistryTest::SetUp();
-    RegisterObjectClass();
-    RegisterClassOf<JSignalServer>("JSignalServer");
-    RegisterClassOf<JPersistServer>("JPersistServer");
+    RegisterServerClasses();
     RegisterClassOf<JFileServer>("JFileServer");
     RegisterRenderClasses();
     RegisterWindowClasses();

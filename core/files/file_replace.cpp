@@ -1,4 +1,4 @@
-#include "tools/viewer/file_replace.h"
+#include "core/files/file_replace.h"
 
 #include <cstdio>
 #include <string>

@@ -1,6 +1,8 @@
 #include "core/objects/object_pool.h"
 
-#include <memory_resource>
+#include <algorithm>
+#include <bit>
+#include <new>
 
 #include "core/objects/object.h"
 
@@ -15,27 +17,97 @@
 #define ENGINE_OBJECT_POOL 1
 #endif
 
+#if ENGINE_OBJECT_POOL
 namespace {
 
-std::pmr::memory_resource& ObjectPool() {
-#if ENGINE_OBJECT_POOL
-  constexpr size_t kLargestPooledBlock = 1024;  // larger blocks come from the global heap
+constexpr size_t kGrain = 16;                // blocks of a size class are multiples of this
+constexpr size_t kLargestPooledBlock = 1024;  // the largest block of a size class
+constexpr size_t kSizeClasses = kLargestPooledBlock / kGrain;
+constexpr size_t kFirstChunk = 4096;     // a size class's first chunk; each next one doubles
+constexpr size_t kLargestChunk = 1 << 20;
+constexpr size_t kLargeClasses = 64;     // large blocks by power of two
+
+struct FreeBlock {
+  FreeBlock* next;
+};
+
+// Blocks of one size carved from chunks that are never given back; freed blocks on a list.
+struct SizeClass {
+  FreeBlock* free = nullptr;
+  char* next = nullptr;  // the untouched rest of the newest chunk
+  char* end = nullptr;
+  size_t chunk = kFirstChunk / 2;
+};
+
+class ObjectHeap {
+ public:
+  void* Allocate(size_t size, size_t alignment) {
+    if (alignment > kGrain) return ::operator new(size, std::align_val_t(alignment));
+    if (size > kLargestPooledBlock) return AllocateLarge(size);
+    SizeClass& pool = classes_[ClassOf(size)];
+    if (FreeBlock* block = pool.free) {
+      pool.free = block->next;
+      return block;
+    }
+    const size_t block_size = (ClassOf(size) + 1) * kGrain;
+    if (static_cast<size_t>(pool.end - pool.next) < block_size) {
+      pool.chunk = std::min(pool.chunk * 2, kLargestChunk);
+      pool.next = static_cast<char*>(::operator new(pool.chunk));
+      pool.end = pool.next + pool.chunk / block_size * block_size;
+    }
+    void* block = pool.next;
+    pool.next += block_size;
+    return block;
+  }
+
+  void Free(void* memory, size_t size, size_t alignment) {
+    if (!memory) return;
+    if (alignment > kGrain) {
+      ::operator delete(memory, std::align_val_t(alignment));
+      return;
+    }
+    FreeBlock*& list = size > kLargestPooledBlock ? large_[LargeClassOf(size)] : classes_[ClassOf(size)].free;
+    auto* block = static_cast<FreeBlock*>(memory);
+    block->next = list;
+    list = block;
+  }
+
+ private:
+  static size_t ClassOf(size_t size) { return size == 0 ? 0 : (size - 1) / kGrain; }
+  static size_t LargeClassOf(size_t size) { return static_cast<size_t>(std::bit_width(size - 1)); }
+
+  void* AllocateLarge(size_t size) {
+    const size_t index = LargeClassOf(size);
+    if (index >= kLargeClasses) throw std::bad_alloc();
+    if (FreeBlock* block = large_[index]) {
+      large_[index] = block->next;
+      return block;
+    }
+    return ::operator new(size_t{1} << index);
+  }
+
+  SizeClass classes_[kSizeClasses];
+  FreeBlock* large_[kLargeClasses] = {};
+};
+
+ObjectHeap* Heap() {
   // Never destroyed: objects may outlive every static (a core released by an exit handler).
-  static auto* pool = new std::pmr::unsynchronized_pool_resource(std::pmr::pool_options{0, kLargestPooledBlock},
-                                                                  std::pmr::new_delete_resource());
-  return *pool;
-#else
-  return *std::pmr::new_delete_resource();
-#endif
+  static auto* heap = new ObjectHeap;
+  return heap;
 }
 
 }  // namespace
 
-void* AllocateObjectMemory(size_t size, size_t alignment) { return ObjectPool().allocate(size, alignment); }
+void* AllocateObjectMemory(size_t size, size_t alignment) { return Heap()->Allocate(size, alignment); }
 
-void FreeObjectMemory(void* memory, size_t size, size_t alignment) {
-  ObjectPool().deallocate(memory, size, alignment);
+void FreeObjectMemory(void* memory, size_t size, size_t alignment) { Heap()->Free(memory, size, alignment); }
+#else
+void* AllocateObjectMemory(size_t size, size_t alignment) { return ::operator new(size, std::align_val_t(alignment)); }
+
+void FreeObjectMemory(void* memory, size_t /*size*/, size_t alignment) {
+  ::operator delete(memory, std::align_val_t(alignment));
 }
+#endif
 
 void* JObject::operator new(size_t size) { return AllocateObjectMemory(size, alignof(std::max_align_t)); }
 

@@ -4,9 +4,12 @@
 // close together in the order it was made, and the per-frame walk over it reads mostly
 // neighbouring memory instead of stepping over every block allocated between its objects
 // (name index entries, member values). Freed blocks are reused by later blocks of their size
-// class; the pools keep their memory for the life of the process. Main thread only, like the
-// objects. Sanitizer builds take every block from the global heap, so that a use after free
-// or a leak is still reported.
+// class; the pools keep their memory for the life of the process. Blocks too large for a
+// size class (the child lists of wide groups) are rounded up to a power of two and kept when
+// freed as well, so a load that follows another takes memory the process already has instead
+// of having the system map and fault in fresh pages for every large list again. Main thread
+// only, like the objects. Sanitizer builds take every block from the global heap, so that a
+// use after free or a leak is still reported.
 #include <cstddef>
 
 void* AllocateObjectMemory(size_t size, size_t alignment);      // never null: throws like new

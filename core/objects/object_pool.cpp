@@ -26,6 +26,9 @@ constexpr size_t kSizeClasses = kLargestPooledBlock / kGrain;
 constexpr size_t kFirstChunk = 4096;     // a size class's first chunk; each next one doubles
 constexpr size_t kLargestChunk = 1 << 20;
 constexpr size_t kLargeClasses = 64;     // large blocks by power of two
+// Chunks start on a cache line, so the first 32 bytes of an object of 96 bytes (what the
+// per-frame walk reads) never straddle two lines.
+constexpr size_t kChunkAlignment = 64;
 
 struct FreeBlock {
   FreeBlock* next;
@@ -52,7 +55,7 @@ class ObjectHeap {
     const size_t block_size = (ClassOf(size) + 1) * kGrain;
     if (static_cast<size_t>(pool.end - pool.next) < block_size) {
       pool.chunk = std::min(pool.chunk * 2, kLargestChunk);
-      pool.next = static_cast<char*>(::operator new(pool.chunk));
+      pool.next = static_cast<char*>(::operator new(pool.chunk, std::align_val_t(kChunkAlignment)));
       pool.end = pool.next + pool.chunk / block_size * block_size;
     }
     void* block = pool.next;

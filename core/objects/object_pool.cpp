@@ -93,21 +93,26 @@ class ObjectHeap {
   FreeBlock* large_[kLargeClasses] = {};
 };
 
-ObjectHeap* Heap() {
-  // Never destroyed: objects may outlive every static (a core released by an exit handler).
-  static auto* heap = new ObjectHeap;
-  return heap;
+ObjectHeap* g_heaps = nullptr;  // made on first use; never destroyed: objects may outlive every static
+
+ObjectHeap& Heap(PoolKind kind) {
+  if (!g_heaps) g_heaps = new ObjectHeap[2];
+  return g_heaps[kind == PoolKind::Objects ? 0 : 1];
 }
 
 }  // namespace
 
-void* AllocateObjectMemory(size_t size, size_t alignment) { return Heap()->Allocate(size, alignment); }
+void* AllocatePoolMemory(PoolKind kind, size_t size, size_t alignment) { return Heap(kind).Allocate(size, alignment); }
 
-void FreeObjectMemory(void* memory, size_t size, size_t alignment) { Heap()->Free(memory, size, alignment); }
+void FreePoolMemory(PoolKind kind, void* memory, size_t size, size_t alignment) {
+  Heap(kind).Free(memory, size, alignment);
+}
 #else
-void* AllocateObjectMemory(size_t size, size_t alignment) { return ::operator new(size, std::align_val_t(alignment)); }
+void* AllocatePoolMemory(PoolKind, size_t size, size_t alignment) {
+  return ::operator new(size, std::align_val_t(alignment));
+}
 
-void FreeObjectMemory(void* memory, size_t /*size*/, size_t alignment) {
+void FreePoolMemory(PoolKind, void* memory, size_t /*size*/, size_t alignment) {
   ::operator delete(memory, std::align_val_t(alignment));
 }
 #endif

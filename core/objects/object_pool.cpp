@@ -4,6 +4,10 @@
 #include <bit>
 #include <new>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include "core/objects/object.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -24,11 +28,23 @@ constexpr size_t kGrain = 16;                // blocks of a size class are multi
 constexpr size_t kLargestPooledBlock = 1024;  // the largest block of a size class
 constexpr size_t kSizeClasses = kLargestPooledBlock / kGrain;
 constexpr size_t kFirstChunk = 4096;     // a size class's first chunk; each next one doubles
-constexpr size_t kLargestChunk = 1 << 20;
+constexpr size_t kLargestChunk = 2 << 20;  // one huge page of the system
 constexpr size_t kLargeClasses = 64;     // large blocks by power of two
 // Chunks start on a cache line, so the first 32 bytes of an object of 96 bytes (what the
 // per-frame walk reads) never straddle two lines.
 constexpr size_t kChunkAlignment = 64;
+
+// Memory for a chunk or a large block. One of a huge page's size or more is aligned to it and
+// marked for huge pages where the system has them, so that a large load's first touch of it
+// costs one page fault instead of one every 4 KiB.
+void* NewChunk(size_t size) {
+  if (size < kLargestChunk) return ::operator new(size, std::align_val_t(kChunkAlignment));
+  void* memory = ::operator new(size, std::align_val_t(kLargestChunk));
+#if defined(MADV_HUGEPAGE)
+  madvise(memory, size, MADV_HUGEPAGE);  // a hint: without huge pages nothing changes
+#endif
+  return memory;
+}
 
 struct FreeBlock {
   FreeBlock* next;
@@ -55,7 +71,7 @@ class ObjectHeap {
     const size_t block_size = (ClassOf(size) + 1) * kGrain;
     if (static_cast<size_t>(pool.end - pool.next) < block_size) {
       pool.chunk = std::min(pool.chunk * 2, kLargestChunk);
-      pool.next = static_cast<char*>(::operator new(pool.chunk, std::align_val_t(kChunkAlignment)));
+      pool.next = static_cast<char*>(NewChunk(pool.chunk));
       pool.end = pool.next + pool.chunk / block_size * block_size;
     }
     void* block = pool.next;
@@ -86,7 +102,7 @@ class ObjectHeap {
       large_[index] = block->next;
       return block;
     }
-    return ::operator new(size_t{1} << index);
+    return NewChunk(size_t{1} << index);
   }
 
   SizeClass classes_[kSizeClasses];

@@ -118,9 +118,9 @@ class JObject {
 
   // What the per-frame walk reads of an object comes first, after the vtable pointer: the
   // count it holds on a child while visiting it, the flags and the child list's start and end
-  // (its capacity, which the walk does not read, follows): 32 bytes, on one cache line for
-  // three objects in four (the pool aligns objects to 16 bytes). The tag lies in the name's
-  // tail padding, so a plain object takes 96 bytes of the pool instead of 112.
+  // (its capacity, which the walk does not read, follows): 32 bytes. The tag lies in the
+  // name's tail padding, so a plain object takes 96 bytes of the pool instead of 112, and as
+  // the pool's chunks start on a cache line those 32 bytes never straddle two lines.
   int32_t ref_count_ = 0;
   bool visible_ = true;
   bool draw_bounds_ = false;

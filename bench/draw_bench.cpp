@@ -1,8 +1,9 @@
 // 20,000 small coloured rectangles a frame at 800x600 through DrawInterface (queued, sorted by
 // state key, batched into the dynamic vertex buffer, flushed with the bundled presets), beside
-// the same rectangles drawn by plain GL from one client array filled each frame. One run of
-// each; prints rectangles per second for both and the draw server's share of the plain rate
-// (the goal is 0.8 or more). Also 2-D lines and thick poly-line points per second through the
+// the same rectangles drawn by plain GL from one client array filled each frame. The two ways
+// take turns frame by frame in one loop, each timed in the thread's processor time; prints
+// rectangles per second for both and the draw server's share of the plain rate (the goal is
+// 0.9 or more). Also 2-D lines and thick poly-line points per second through the
 // draw server. The rectangles are 3x3 pixels, so the software rasteriser's fill does not hide
 // the cost of queueing, sorting and submitting. (Textured sprites are measured by
 // sprite_bench; the rectangles here take their colour only.)
@@ -111,13 +112,10 @@ class PlainGl {
   std::vector<uint32_t> colours_;
 };
 
-using Pair = DrawAgainstPlainGl<Scene, PlainGl>;
-
-void BM_DrawServerRects(benchmark::State& state) { Pair::DrawServer(state, kRects, QueueRects, "rects_per_second"); }
-BENCHMARK(BM_DrawServerRects)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
-
-void BM_PlainGlRects(benchmark::State& state) { Pair::Plain(state, kRects, QueueRects, "rects_per_second"); }
-BENCHMARK(BM_PlainGlRects)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
+void BM_DrawServerOverPlainGlRects(benchmark::State& state) {
+  DrawAgainstPlainGl<Scene, PlainGl>(state, kRects, QueueRects, "rects_per_second");
+}
+BENCHMARK(BM_DrawServerOverPlainGlRects)->Iterations(2 * kFrames)->Unit(benchmark::kMillisecond);
 
 void BM_DrawServerLines(benchmark::State& state) {
   Scene scene;

@@ -8,8 +8,10 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "bench/gl_bench_support.h"
+#include "bench/thread_time.h"
 #include "core/files/file_server.h"
 #include "core/objectfiles/persist_server.h"
 #include "core/signals/signal_server.h"
@@ -85,38 +87,59 @@ bool OpenedOrSkipped(Scene& scene, benchmark::State& state) {
   return false;
 }
 
-// The draw server's way and plain GL's way of drawing the same items, run as a pair: the first
-// keeps its rate, the second prints its own and the draw server's share of it. The first GL
-// context of a process runs far slower for a while (cold driver caches), so one throwaway
-// scene draws both ways before either is measured.
-template <class Scene, class PlainGl>
-struct DrawAgainstPlainGl {
-  static inline double draw_server_rate = 0.0;
+// Pushes (save true) or pops the projection and modelview matrices; the matrix mode is left
+// at modelview.
+inline void SaveMatrices(bool save) {
+  for (GLenum mode : {GL_PROJECTION, GL_MODELVIEW}) {
+    glMatrixMode(mode);
+    if (save) {
+      glPushMatrix();
+    } else {
+      glPopMatrix();
+    }
+  }
+}
 
-  static void WarmUpDriverOnce(int frames, void (*queue)(Scene&)) {
-    static bool warm = false;
-    if (warm) return;
-    warm = true;
-    Scene scene;
-    if (!scene.Open()) return;
-    for (int i = 0; i < frames; ++i) scene.Frame(queue);
-    PlainGl plain(scene);
-    for (int i = 0; i < frames; ++i) plain.Frame();
+// The draw server's way and plain GL's way of drawing the same items, in one scene and one
+// loop: each iteration draws a frame each way, each timed in the thread's processor time, so
+// that both sides see the same machine and the same warm driver. The rasteriser runs on the
+// calling thread (LP_NUM_THREADS=0, unless the environment says otherwise), so a frame's
+// processor time is all of its work. The plain frame saves and restores the GL state around
+// itself, outside the timing, so the state the render server keeps track of stays true.
+// Counters: the draw server's rate under the given name, plain GL's under "plain_gl_" and the
+// name, and "draw_server_vs_plain_gl_ratio", the draw server's share of the plain rate.
+template <class Scene, class PlainGl>
+void DrawAgainstPlainGl(benchmark::State& state, int items, void (*queue)(Scene&), const char* counter) {
+  constexpr int kWarmFrames = 50;  // the first frames of a context run slower for a while
+  setenv("LP_NUM_THREADS", "0", 0);
+  Scene scene;
+  if (!OpenedOrSkipped(scene, state)) return;
+  PlainGl plain(scene);
+  const auto plain_frame = [&plain] {
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    SaveMatrices(true);
+    const double start = ThreadSeconds();
+    plain.Frame();
+    const double seconds = ThreadSeconds() - start;
+    SaveMatrices(false);
+    glPopClientAttrib();
+    glPopAttrib();
+    return seconds;
+  };
+  const auto draw_frame = [&] {
+    const double start = ThreadSeconds();
+    scene.Frame(queue);
+    return ThreadSeconds() - start;
+  };
+  for (int i = 0; i < kWarmFrames; ++i) draw_frame(), plain_frame();
+  double draw_seconds = 0.0, plain_seconds = 0.0;
+  for (auto _ : state) {
+    draw_seconds += draw_frame();
+    plain_seconds += plain_frame();
   }
-  static void DrawServer(benchmark::State& state, int items, void (*queue)(Scene&), const char* counter) {
-    WarmUpDriverOnce(static_cast<int>(state.max_iterations), queue);
-    Scene scene;
-    if (!OpenedOrSkipped(scene, state)) return;
-    draw_server_rate = items * FramesPerSecond(state, [&] { scene.Frame(queue); });
-    state.counters[counter] = draw_server_rate;
-  }
-  static void Plain(benchmark::State& state, int items, void (*queue)(Scene&), const char* counter) {
-    WarmUpDriverOnce(static_cast<int>(state.max_iterations), queue);
-    Scene scene;
-    if (!OpenedOrSkipped(scene, state)) return;
-    PlainGl plain(scene);
-    const double rate = items * FramesPerSecond(state, [&] { plain.Frame(); });
-    state.counters[counter] = rate;
-    if (draw_server_rate > 0.0) state.counters["draw_server_vs_plain_gl_ratio"] = draw_server_rate / rate;
-  }
-};
+  const double frames = static_cast<double>(state.iterations());
+  state.counters[counter] = items * frames / draw_seconds;
+  state.counters[std::string("plain_gl_") + counter] = items * frames / plain_seconds;
+  state.counters["draw_server_vs_plain_gl_ratio"] = plain_seconds / draw_seconds;
+}

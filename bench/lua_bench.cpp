@@ -1,4 +1,5 @@
-// The cost of the Lua binding, each beside the bare Lua it stands on, in one run:
+// The cost of the Lua binding, each beside the bare Lua it stands on, the two taking turns in
+// one loop and each timed in the thread's processor time:
 // (a) a Lua loop calling "get" on a member of a live object, beside the same loop calling a
 //     bare C function registered in the same state: nanoseconds per call and their ratio;
 // (b) 1,000 script threads that each wait one frame, resumed by the server's update, beside a
@@ -6,9 +7,11 @@
 //     their ratio.
 #include <benchmark/benchmark.h>
 
-#include <ctime>
+#include <functional>
+#include <string>
 #include <vector>
 
+#include "bench/thread_time.h"
 #include "core/objects/object.h"
 #include "platform/system/debug_output.h"
 #include "scene/lua/lua_module.h"
@@ -52,65 +55,53 @@ struct Bench {
   JObject* subject = nullptr;
 };
 
-double g_engine_call_ns = 0.0;
-double g_engine_resume_ns = 0.0;
-
-double ThreadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+// Runs body_a and body_b in turn in each iteration, each timed in the thread's processor
+// time, and gives each one's nanoseconds per item (per_iteration items a run).
+template <class BodyA, class BodyB>
+void NanosecondsEach(benchmark::State& state, int per_iteration, BodyA body_a, BodyB body_b, double& a_ns,
+                     double& b_ns) {
+  double a_seconds = 0.0, b_seconds = 0.0;
+  for (auto _ : state) {
+    const double start = ThreadSeconds();
+    body_a();
+    const double middle = ThreadSeconds();
+    body_b();
+    a_seconds += middle - start;
+    b_seconds += ThreadSeconds() - middle;
+  }
+  const double items = static_cast<double>(state.iterations()) * per_iteration;
+  a_ns = a_seconds * 1e9 / items;
+  b_ns = b_seconds * 1e9 / items;
 }
 
-// CPU time of this thread: other programs sharing the cores do not count.
-template <class Body>
-double NanosecondsEach(benchmark::State& state, int per_iteration, Body body) {
-  const double start = ThreadSeconds();
-  for (auto _ : state) body();
-  const double seconds = ThreadSeconds() - start;
-  return seconds * 1e9 / (static_cast<double>(state.iterations()) * per_iteration);
-}
-
-// Runs a loop of calls in a thread of the server; the text names the call.
-double CallLoop(benchmark::State& state, const char* call) {
-  Bench& bench = Bench::Instance();
+// A loop of calls run in a thread of the server; the text names the call.
+std::function<void()> CallLoop(const char* call) {
   const std::string text = std::string("local o = obj('subject') for i = 1, ") + std::to_string(kCalls) + " do " +
                            call + " end";
-  return NanosecondsEach(state, kCalls, [&] {
+  return [text] {
+    Bench& bench = Bench::Instance();
     InlineString result;
     bench.server->RunString(text.c_str(), bench.subject, &result);
-  });
+  };
 }
 
-void BM_EngineGlobalCall(benchmark::State& state) {
-  g_engine_call_ns = CallLoop(state, "get(o, 'Tag')");
-  state.counters["ns_per_call"] = g_engine_call_ns;
+void BM_EngineGlobalCallOverBareCall(benchmark::State& state) {
+  double engine = 0.0, bare = 0.0;
+  NanosecondsEach(state, kCalls, CallLoop("get(o, 'Tag')"), CallLoop("bare(o, 'Tag')"), engine, bare);
+  state.counters["engine_ns_per_call"] = engine;
+  state.counters["bare_ns_per_call"] = bare;
+  if (bare > 0.0) state.counters["engine_vs_bare_call_ratio"] = engine / bare;
 }
-BENCHMARK(BM_EngineGlobalCall)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineGlobalCallOverBareCall)->Unit(benchmark::kMillisecond);
 
-void BM_BareCFunctionCall(benchmark::State& state) {
-  const double bare = CallLoop(state, "bare(o, 'Tag')");
-  state.counters["ns_per_call"] = bare;
-  if (bare > 0.0) state.counters["engine_vs_bare_call_ratio"] = g_engine_call_ns / bare;
-}
-BENCHMARK(BM_BareCFunctionCall)->Unit(benchmark::kMillisecond);
-
-void BM_ScriptThreadResume(benchmark::State& state) {
+void BM_ScriptThreadResumeOverBareResume(benchmark::State& state) {
   Bench& bench = Bench::Instance();
   std::vector<int32_t> threads;
   for (int i = 0; i < kThreads; ++i) {
     InlineString result;
     threads.push_back(bench.server->RunString("while true do wait(0) end", bench.subject, &result));
   }
-  g_engine_resume_ns = NanosecondsEach(state, kThreads, [&] {
-    for (int32_t thread : threads) bench.server->UpdateThread(thread, 0.02f);
-  });
-  state.counters["ns_per_resume"] = g_engine_resume_ns;
-  bench.server->KillAllThreads();
-}
-BENCHMARK(BM_ScriptThreadResume)->Unit(benchmark::kMillisecond);
-
-void BM_BareResume(benchmark::State& state) {
-  lua_State* main = Bench::Instance().server->MainState();
+  lua_State* main = bench.server->MainState();
   std::vector<lua_State*> coroutines;
   std::vector<int> references;
   for (int i = 0; i < kThreads; ++i) {
@@ -120,13 +111,23 @@ void BM_BareResume(benchmark::State& state) {
     lua_resume(coroutine, 0);
     coroutines.push_back(coroutine);
   }
-  const double bare = NanosecondsEach(state, kThreads, [&] {
-    for (lua_State* coroutine : coroutines) lua_resume(coroutine, 0);
-  });
-  state.counters["ns_per_resume"] = bare;
-  if (bare > 0.0) state.counters["engine_vs_bare_resume_ratio"] = g_engine_resume_ns / bare;
+  lua_gc(main, LUA_GCCOLLECT, 0);  // the garbage of the benchmarks before does not count here
+  double engine = 0.0, bare = 0.0;
+  NanosecondsEach(
+      state, kThreads,
+      [&] {
+        for (int32_t thread : threads) bench.server->UpdateThread(thread, 0.02f);
+      },
+      [&] {
+        for (lua_State* coroutine : coroutines) lua_resume(coroutine, 0);
+      },
+      engine, bare);
+  state.counters["engine_ns_per_resume"] = engine;
+  state.counters["bare_ns_per_resume"] = bare;
+  if (bare > 0.0) state.counters["engine_vs_bare_resume_ratio"] = engine / bare;
+  bench.server->KillAllThreads();
   for (int reference : references) luaL_unref(main, LUA_REGISTRYINDEX, reference);
 }
-BENCHMARK(BM_BareResume)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScriptThreadResumeOverBareResume)->Unit(benchmark::kMillisecond);
 
 }  // namespace

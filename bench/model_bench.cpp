@@ -1,9 +1,9 @@
 // Posing and skinning a model of 5,000 vertices and 30 bones through the model server (an
 // animation applied onto a pose, then the pose drawn: bone worlds, skin matrices, software
 // skinning and the copy of the skinned vertices into the dynamic buffer), beside a bare loop
-// that blends the same 30 matrices into the same vertices. One run of each; prints vertices
-// per millisecond for both and the model server's time as a multiple of the bare loop's (the
-// goal is 1.5 or less). For that pair the render server is a stand-in that takes the vertex
+// that blends the same 30 matrices into the same vertices, the two by turns in one loop, each
+// timed in the thread's processor time; prints vertices per millisecond for both and the
+// model server's time as a multiple of the bare loop's (the goal is 1.5 or less). For that pair the render server is a stand-in that takes the vertex
 // bytes into memory and draws nothing, so the software rasteriser's vertex work does not hide
 // the model server's; the same model on the real device follows, with that work included.
 // Also the demo figure, walking, drawn 100 times a frame: models per 60 Hz frame.
@@ -210,12 +210,10 @@ void Blend(const std::vector<SourceVertex>& in, const std::vector<Affine>& bones
   }
 }
 
-double server_rate = 0.0;  // vertices per millisecond
-
-// Vertices per millisecond of posing, skinning and drawing the grid.
-double PoseAndSkinRate(benchmark::State& state, bool on_device) {
+// Vertices per millisecond of posing, skinning and drawing the grid on the real device.
+double PoseAndSkinRateOnDevice(benchmark::State& state) {
   Scene scene;
-  if (!scene.Open(on_device)) {
+  if (!scene.Open(true)) {
     state.SkipWithError("no render device");
     return 0.0;
   }
@@ -229,14 +227,8 @@ double PoseAndSkinRate(benchmark::State& state, bool on_device) {
   return per_second * kVertices / 1000.0;
 }
 
-void BM_ModelServerPoseAndSkin(benchmark::State& state) {
-  server_rate = PoseAndSkinRate(state, false);
-  state.counters["vertices_per_ms"] = server_rate;
-}
-BENCHMARK(BM_ModelServerPoseAndSkin)->Iterations(kIterations)->Unit(benchmark::kMillisecond);
-
-void BM_BareSkinLoop(benchmark::State& state) {
-  const std::vector<SourceVertex> vertices = GridVertices();
+// The 30 matrices of the bare loop.
+std::vector<Affine> BareBones() {
   std::vector<Affine> bones(kBones);
   for (int i = 0; i < kBones; ++i) {
     const Mat4 m = Mat4::Compose(Vec3{1, 1, 1}, Mat3::FromAxisAngle(Vec3{1, 0, 0}, 0.01f * i), Vec3{0, 0, 0.03f * i});
@@ -244,20 +236,42 @@ void BM_BareSkinLoop(benchmark::State& state) {
       for (int c = 0; c < 3; ++c) bones[static_cast<size_t>(i)].m[r * 3 + c] = m.m[r][c];
     }
   }
+  return bones;
+}
+
+// The model server (on the stand-in) and the bare loop by turns in one loop, each timed in
+// the thread's processor time.
+void BM_ModelServerPoseAndSkinOverBareLoop(benchmark::State& state) {
+  Scene scene;
+  if (!scene.Open(false)) {
+    state.SkipWithError("no render device");
+    return;
+  }
+  const std::vector<SourceVertex> vertices = GridVertices();
+  const std::vector<Affine> bones = BareBones();
   std::vector<OutVertex> out(vertices.size());
-  const double per_second = FramesPerSecond(state, [&] {
+  for (int i = 0; i < 20; ++i) scene.PoseAndSkin(0.05f * static_cast<float>(i));  // warm
+  double server_seconds = 0.0, bare_seconds = 0.0;
+  int step = 0;
+  for (auto _ : state) {
+    const double start = ThreadSeconds();
+    scene.PoseAndSkin(0.001f * static_cast<float>(step++ % 1000));
+    const double middle = ThreadSeconds();
     Blend(vertices, bones, out);
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
-  });
-  const double rate = per_second * kVertices / 1000.0;
-  state.counters["vertices_per_ms"] = rate;
-  if (server_rate > 0.0) state.counters["server_time_vs_bare_ratio"] = rate / server_rate;
+    server_seconds += middle - start;
+    bare_seconds += ThreadSeconds() - middle;
+  }
+  const double vertices_done = static_cast<double>(state.iterations()) * kVertices;
+  state.counters["server_vertices_per_ms"] = vertices_done / (server_seconds * 1000.0);
+  state.counters["bare_vertices_per_ms"] = vertices_done / (bare_seconds * 1000.0);
+  state.counters["server_time_vs_bare_ratio"] = server_seconds / bare_seconds;
 }
-BENCHMARK(BM_BareSkinLoop)->Iterations(kIterations)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModelServerPoseAndSkinOverBareLoop)->Iterations(kIterations)->Unit(benchmark::kMillisecond);
 
 void BM_ModelServerPoseSkinAndDrawOnDevice(benchmark::State& state) {
-  state.counters["vertices_per_ms"] = PoseAndSkinRate(state, true);
+  state.counters["vertices_per_ms"] = PoseAndSkinRateOnDevice(state);
 }
 BENCHMARK(BM_ModelServerPoseSkinAndDrawOnDevice)->Iterations(kIterations / 4)->Unit(benchmark::kMillisecond);
 

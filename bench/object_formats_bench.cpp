@@ -13,124 +13,15 @@
 // at 200,000 over the rate at 100,000 (1 when the load takes time in proportion to the
 // objects, 0.5 when a cost grows with the square of a parent's children).
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "core/files/stream.h"
-#include "core/members/member_binders.h"
-#include "core/members/value_types.h"
-#include "core/objectfiles/persist_server.h"
-#include "core/objects/class_registry.h"
-#include "core/signals/signal_server.h"
+#include "bench/object_tree_bench.h"
 
 namespace {
-
-class BenchItem : public JObject {
-  ENGINE_CLASS(BenchItem)
-
-  void Describe(ClassInfo& info) override {
-    info.SetBaseClassName("object");
-    BindInt(info, "Count", &BenchItem::count);
-    BindFloat(info, "Scale", &BenchItem::scale);
-    BindString(info, "Label", &BenchItem::label);
-    BindBoolAccessor(info, "Lit", &BenchItem::GetLit, &BenchItem::SetLit);
-  }
-
-  bool GetLit() const { return lit; }
-  void SetLit(bool value) { lit = value; }
-
-  int32_t count = 0;
-  float scale = 1.0f;
-  InlineString label;
-  bool lit = false;
-};
-
-// The registry and the servers, once for the whole program.
-JPersistServer& Server() {
-  static JPersistServer* server = [] {
-    RegisterClassOf<JObject>("JObject");
-    RegisterClassOf<JSignalServer>("JSignalServer");
-    RegisterClassOf<JPersistServer>("JPersistServer");
-    RegisterClassOf<BenchItem>("JItem");
-    (new JSignalServer)->AddRef();
-    auto* persist = new JPersistServer;
-    persist->AddRef();
-    return persist;
-  }();
-  return *server;
-}
-
-// A root holding `groups` groups of `per_group` items; the root is held by the caller.
-JObject* MakeTree(int32_t groups, int32_t per_group) {
-  Server();
-  JObject* root = new JObject;
-  root->AddRef();
-  root->SetName("root");
-  for (int32_t g = 0; g < groups; ++g) {
-    JObject* group = new JObject;
-    group->SetName(("group" + std::to_string(g)).c_str());
-    root->AddChild(group);
-    for (int32_t i = 0; i < per_group; ++i) {
-      auto* item = new BenchItem;
-      item->SetName(("w" + std::to_string(g) + "_" + std::to_string(i)).c_str());
-      item->count = i;
-      item->scale = 0.5f;
-      item->label = ("label " + std::to_string(i)).c_str();
-      item->lit = true;
-      group->AddChild(item);
-    }
-  }
-  return root;
-}
-
-int32_t CountObjects(JObject* object) {
-  int32_t count = 1;
-  for (int32_t i = 0; i < object->NumChildren(); ++i) count += CountObjects(object->GetChild(i));
-  return count;
-}
-
-// Seconds of this thread's processor time: a figure that other programs on a busy machine
-// do not stretch, as they do the wall clock.
-double ThreadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
-}
-
-struct Format {
-  const char* name;
-  ObjectFileKind kind;
-};
-constexpr Format kFormats[] = {{"jml", ObjectFileKind::Jml}, {"xml", ObjectFileKind::Xml},
-                               {"binary", ObjectFileKind::Binary}};
-
-// Saves the tree; the seconds it took, or a negative number when the save failed.
-double TimeSave(JObject* tree, ObjectFileKind kind, std::vector<uint8_t>& file) {
-  MemOutStream out(1 << 20);
-  const double start = ThreadSeconds();
-  const bool saved = Server().Save(tree, out, kind);
-  out.Flush();
-  const double seconds = ThreadSeconds() - start;
-  if (!saved) return -1;
-  file.assign(out.Block(), out.Block() + out.Used());
-  return seconds;
-}
-
-// Loads the file and frees what it built (untimed); the seconds, or negative on failure.
-double TimeLoad(const std::vector<uint8_t>& file, ObjectFileKind kind) {
-  MemInStream in(file.data(), static_cast<int32_t>(file.size()));
-  const double start = ThreadSeconds();
-  JObject* copy = Server().LoadFromStream(in, kind, nullptr, nullptr);
-  const double seconds = ThreadSeconds() - start;
-  if (!copy) return -1;
-  copy->AddRef();
-  copy->Release();
-  return seconds;
-}
 
 void BM_FormatsSideBySide(benchmark::State& state) {
   JObject* tree = MakeTree(10, 9999);
@@ -140,10 +31,10 @@ void BM_FormatsSideBySide(benchmark::State& state) {
   std::vector<uint8_t> file;
   for (auto _ : state) {
     for (size_t f = 0; f < 3; ++f) {
-      const double save = TimeSave(tree, kFormats[f].kind, file);
-      const double load = save < 0 ? -1 : TimeLoad(file, kFormats[f].kind);
+      const double save = TimeSave(tree, kBenchFormats[f].kind, file);
+      const double load = save < 0 ? -1 : TimeLoad(file, kBenchFormats[f].kind);
       if (load < 0) {
-        state.SkipWithError((std::string(kFormats[f].name) + ": the save or the load failed").c_str());
+        state.SkipWithError((std::string(kBenchFormats[f].name) + ": the save or the load failed").c_str());
         tree->Release();
         return;
       }
@@ -153,8 +44,8 @@ void BM_FormatsSideBySide(benchmark::State& state) {
   }
   tree->Release();
   for (size_t f = 0; f < 3; ++f) {
-    state.counters[std::string(kFormats[f].name) + "_save"] = objects / best_save[f];
-    state.counters[std::string(kFormats[f].name) + "_load"] = objects / best_load[f];
+    state.counters[std::string(kBenchFormats[f].name) + "_save"] = objects / best_save[f];
+    state.counters[std::string(kBenchFormats[f].name) + "_load"] = objects / best_load[f];
   }
   // A rate ratio: how many times faster the first format is than the second.
   state.counters["jml_xml_save_ratio"] = best_save[1] / best_save[0];
@@ -172,7 +63,7 @@ void BM_WideGroup(benchmark::State& state) {
     JObject* tree = MakeTree(1, kSizes[s]);
     objects[s] = CountObjects(tree);
     for (size_t f = 0; f < 3; ++f) {
-      if (TimeSave(tree, kFormats[f].kind, files[s][f]) < 0) {
+      if (TimeSave(tree, kBenchFormats[f].kind, files[s][f]) < 0) {
         state.SkipWithError("a save failed");
         tree->Release();
         return;
@@ -184,7 +75,7 @@ void BM_WideGroup(benchmark::State& state) {
   for (auto _ : state) {
     for (size_t s = 0; s < 2; ++s) {
       for (size_t f = 0; f < 3; ++f) {
-        const double load = TimeLoad(files[s][f], kFormats[f].kind);
+        const double load = TimeLoad(files[s][f], kBenchFormats[f].kind);
         if (load < 0) {
           state.SkipWithError("a load failed");
           return;
@@ -194,7 +85,7 @@ void BM_WideGroup(benchmark::State& state) {
     }
   }
   for (size_t f = 0; f < 3; ++f) {
-    const std::string name = kFormats[f].name;
+    const std::string name = kBenchFormats[f].name;
     const double small = objects[0] / best[0][f];
     const double large = objects[1] / best[1][f];
     state.counters[name + "_100k"] = small;

@@ -10,11 +10,11 @@
 // or "breadth_first_ratio" (and the two per-walk times in nanoseconds).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "bench/thread_time.h"
 #include "core/files/stream.h"
 #include "core/objectfiles/persist_server.h"
 #include "core/objects/class_registry.h"
@@ -156,29 +156,28 @@ void BM_PlainVectorWalk(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainVectorWalk)->Unit(benchmark::kMillisecond);
 
-// Walks the tree and the plain tree in turn, in the same iterations, and reports the ratio of
-// their times under the given name, with the two per-walk times in nanoseconds.
+// Walks the tree and the plain tree in turn, in the same iterations, each timed in the
+// thread's processor time, and reports the ratio of their times under the given name, with
+// the two per-walk times in nanoseconds.
 void WalkOverPlainWalk(benchmark::State& state, JObject* root, const char* ratio_name) {
   if (!root) {
     state.SkipWithError("the JML load failed");
     return;
   }
   PlainNode& plain = SharedTrees().plain;
-  using Clock = std::chrono::steady_clock;
-  Clock::duration tree_time{};
-  Clock::duration plain_time{};
+  double tree_seconds = 0.0;
+  double plain_seconds = 0.0;
   for (auto _ : state) {
-    const auto start = Clock::now();
+    const double start = ThreadSeconds();
     root->RenderTree();
-    const auto middle = Clock::now();
+    const double middle = ThreadSeconds();
     PlainWalk(plain);
-    const auto end = Clock::now();
-    tree_time += middle - start;
-    plain_time += end - middle;
+    tree_seconds += middle - start;
+    plain_seconds += ThreadSeconds() - middle;
   }
   const double iterations = static_cast<double>(state.iterations());
-  const double tree_ns = std::chrono::duration<double, std::nano>(tree_time).count() / iterations;
-  const double plain_ns = std::chrono::duration<double, std::nano>(plain_time).count() / iterations;
+  const double tree_ns = 1e9 * tree_seconds / iterations;
+  const double plain_ns = 1e9 * plain_seconds / iterations;
   state.counters["render_tree_ns"] = tree_ns;
   state.counters["plain_walk_ns"] = plain_ns;
   state.counters[ratio_name] = plain_ns > 0 ? tree_ns / plain_ns : 0;

@@ -1,9 +1,10 @@
 // 10,000 sprites a frame at 800x600 from two bundled packs through DrawInterface (the atlas
 // warm: every tile placed before the run), beside the same textured quads drawn by plain GL
-// from one texture and one client array filled each frame. One run of each; prints sprites
-// per second for both and the draw server's share of the plain rate (the goal is 0.8 or
-// more). The sprites are 6x6 pixels, so the software rasteriser's fill does not hide the cost
-// of queueing, sorting and submitting. Also characters per second through DrawText.
+// from one texture and one client array filled each frame. The two ways take turns frame by
+// frame in one loop, each timed in the thread's processor time; prints sprites per second
+// for both and the draw server's share of the plain rate (the goal is 0.9 or more). The
+// sprites are 6x6 pixels, so the software rasteriser's fill does not hide the cost of
+// queueing, sorting and submitting. Also characters per second through DrawText.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -115,17 +116,10 @@ class PlainGl {
   std::vector<uint32_t> colours_;
 };
 
-using Pair = DrawAgainstPlainGl<Scene, PlainGl>;
-
-void BM_DrawServerSprites(benchmark::State& state) {
-  Pair::DrawServer(state, kSprites, Scene::QueueSprites, "sprites_per_second");
+void BM_DrawServerOverPlainGlSprites(benchmark::State& state) {
+  DrawAgainstPlainGl<Scene, PlainGl>(state, kSprites, Scene::QueueSprites, "sprites_per_second");
 }
-BENCHMARK(BM_DrawServerSprites)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
-
-void BM_PlainGlSprites(benchmark::State& state) {
-  Pair::Plain(state, kSprites, Scene::QueueSprites, "sprites_per_second");
-}
-BENCHMARK(BM_PlainGlSprites)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawServerOverPlainGlSprites)->Iterations(2 * kFrames)->Unit(benchmark::kMillisecond);
 
 void BM_DrawServerText(benchmark::State& state) {
   Scene scene;

@@ -62,14 +62,16 @@ void InlineString::Assign(const char* text, int32_t length) {
     *this = std::move(copy);
     return;
   }
-  FreeHeap();
-  if (!text || length < -1) return;
+  if (!text || length < -1) {
+    FreeHeap();
+    return;
+  }
   if (length == -1) length = static_cast<int32_t>(std::strlen(text));
-  Reserve(length);
+  Reserve(length);  // frees any heap block first
   const void* zero = std::memchr(text, 0, static_cast<size_t>(length));
   size_t copied = zero ? static_cast<size_t>(static_cast<const char*>(zero) - text) : static_cast<size_t>(length);
   std::memcpy(data_, text, copied);
-  std::memset(data_ + copied, 0, static_cast<size_t>(length) - copied);
+  if (copied < static_cast<size_t>(length)) std::memset(data_ + copied, 0, static_cast<size_t>(length) - copied);
 }
 
 void InlineString::Append(const char* text) {

@@ -128,6 +128,8 @@ class RecordReader {
   bool ReadChildren(JObject& parent, int32_t depth);  // appends each child as it is read
   bool ReadMembers(JObject* object, const ClassInfo& info);
   bool ReadValue(JObject* object, const Member& member, const ClassInfo& info);
+  // After a value that read nothing: true when the member has no binary form, else fails.
+  [[gnu::noinline]] bool NothingRead(const Member& member, const ClassInfo& info);
 
   InStream& in_;
   ClassLookup classes_;
@@ -287,8 +289,11 @@ bool RecordReader::ReadMembers(JObject* object, const ClassInfo& info) {
 }
 
 bool RecordReader::ReadValue(JObject* object, const Member& member, const ClassInfo& info) {
-  if (member.ReadBinary(object, in_) > 0) return true;
-  // Nothing read: right for a member without a binary form, a short or lying value otherwise.
+  return member.ReadBinary(object, in_) > 0 || NothingRead(member, info);
+}
+
+bool RecordReader::NothingRead(const Member& member, const ClassInfo& info) {
+  // Right for a member without a binary form, a short or lying value otherwise.
   if (!HasBinaryForm(member, info.Prototype())) return true;
   return Fail("the value of " + std::string(member.Name().View()) + " of <" + std::string(info.ClassName().View()) +
               "> is cut short or corrupt");

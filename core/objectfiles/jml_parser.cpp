@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr size_t kFirstAttributes = 4;
+
 void AssignView(InlineString& out, std::string_view text) {
   out.Assign(text.data(), static_cast<int32_t>(text.size()));  // sizes stay below kJmlMaxTextSize * 2
 }
@@ -37,7 +39,11 @@ void JmlBuilder::EndBlock(bool full) {
 void JmlBuilder::AddAttribute(std::string_view name, int32_t line) {
   Finish();
   if (open_.empty()) return;
-  attribute_ = &open_.back()->attributes.emplace_back();
+  std::vector<JmlAttribute>& attributes = open_.back()->attributes;
+  // Blocks mostly hold a few attributes: room for four at once instead of growing by one,
+  // two and four, moving the attributes each time.
+  if (attributes.empty()) attributes.reserve(kFirstAttributes);
+  attribute_ = &attributes.emplace_back();
   AssignView(attribute_->name, name);
   attribute_->line = line;
 }

@@ -132,10 +132,19 @@ JmlToken JmlScanner::Next() {
     const char c = At(start);
     length = 1;  // a character that starts no token is skipped on its own
     bool is_token = false;
+    bool may_span_lines = false;  // only blanks, comments and quoted strings hold a '\n'
     if (c == '/') {
       length = std::max<size_t>({MatchBlockComment(start), MatchLineComment(start), 1});
+      may_span_lines = true;
     } else if (IsBlank(c)) {
-      while (IsBlank(At(start + length))) ++length;
+      // Runs of blanks are most of a text's bytes: taken in one tight loop, lines counted
+      // on the way.
+      size_t i = start;
+      int32_t lines = 0;
+      for (; i < length_ && IsBlank(text_[i]); ++i) lines += text_[i] == '\n';
+      At(i);
+      length = i - start;
+      line_ += lines;
     } else if (IsSingle(c)) {
       token.type = SingleType(c);
       is_token = true;
@@ -156,6 +165,7 @@ JmlToken JmlScanner::Next() {
         length = prefix + quoted;
         token.value = std::string_view(text_ + start + prefix + 1, quoted - 2);
         is_token = true;
+        may_span_lines = true;
       } else if (prefix) {  // an unterminated L"..." leaves the identifier L
         token.type = JmlTokenType::tID;
         is_token = true;
@@ -173,7 +183,7 @@ JmlToken JmlScanner::Next() {
       is_token = true;
     }
     token.line = line_;
-    line_ += static_cast<int32_t>(std::count(text_ + start, text_ + start + length, '\n'));
+    if (may_span_lines) line_ += static_cast<int32_t>(std::count(text_ + start, text_ + start + length, '\n'));
     position_ = start + length;
     if (is_token) {
       token.text = std::string_view(text_ + start, length);

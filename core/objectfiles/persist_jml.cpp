@@ -192,6 +192,7 @@ JObject* JPersistServer::BuildBlock(const JmlNode& node, JObject* target) {
   object->RemoveAllChildren();
   object->SetName(node.name.c_str());
   // Children come before members, so a member setter that looks at children sees them.
+  object->ReserveChildren(static_cast<int32_t>(node.children.size()));
   for (const JmlNode& child : node.children) {
     if (JObject* built = BuildFromJml(child, nullptr)) object->AddChild(built);
   }

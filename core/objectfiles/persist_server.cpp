@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <span>
 #include <system_error>
 #include <vector>
 
@@ -100,11 +101,24 @@ std::vector<uint8_t> ReadAll(InStream& in) {
   return bytes;
 }
 
+// The bytes of a load, from the stream's position on: a stream that lies in memory lends its
+// own (a large file is not copied once more, into memory that each load would take fresh from
+// the system); any other is read whole into buffer. The position moves past them either way.
+std::span<const uint8_t> TakeAll(InStream& in, std::vector<uint8_t>& buffer) {
+  const int32_t wanted = in.Remaining();
+  if (const uint8_t* direct = wanted > 0 ? in.PeekDirect(wanted) : nullptr) {
+    in.Advance(wanted);
+    return {direct, static_cast<size_t>(wanted)};
+  }
+  buffer = ReadAll(in);
+  return buffer;
+}
+
 // A stream over bytes read earlier that keeps the name of the stream they came from, for the
 // error lines of the readers.
 class NamedMemInStream : public MemInStream {
  public:
-  NamedMemInStream(const std::vector<uint8_t>& bytes, const char* name)
+  NamedMemInStream(std::span<const uint8_t> bytes, const char* name)
       : MemInStream(bytes.data(), static_cast<int32_t>(bytes.size())), name_(name ? name : "") {}
   const char* Name() const override { return name_.c_str(); }
 
@@ -112,7 +126,7 @@ class NamedMemInStream : public MemInStream {
   std::string name_;
 };
 
-int32_t HashOf(const std::vector<uint8_t>& bytes) {
+int32_t HashOf(std::span<const uint8_t> bytes) {
   return static_cast<int32_t>(SuperFastHash(bytes.data(), static_cast<int32_t>(bytes.size())));
 }
 
@@ -303,7 +317,8 @@ JObject* JPersistServer::ReadStream(InStream& in, ObjectFileKind kind, JObject* 
   if (kind == ObjectFileKind::Binary) {
     // Read whole first: the record reader asks for a few bytes at a time, which from a file
     // would be one system call each.
-    const std::vector<uint8_t> bytes = ReadAll(in);
+    std::vector<uint8_t> buffer;
+    const std::span<const uint8_t> bytes = TakeAll(in, buffer);
     NamedMemInStream memory(bytes, in.Name());
     JObject* root = ReadObject(memory, target);
     if (!root) return nullptr;
@@ -313,7 +328,8 @@ JObject* JPersistServer::ReadStream(InStream& in, ObjectFileKind kind, JObject* 
     if (rest_size >= 4 && std::memcmp(rest, "RAWD", 4) == 0) ReadDataTail(rest, rest_size, root);
     return root;
   }
-  const std::vector<uint8_t> bytes = ReadAll(in);
+  std::vector<uint8_t> buffer;
+  const std::span<const uint8_t> bytes = TakeAll(in, buffer);
   if (hash) *hash = HashOf(bytes);
   if (bytes.empty() || !IsTextKind(kind)) return nullptr;
 

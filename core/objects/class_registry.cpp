@@ -192,7 +192,11 @@ bool NameBearers::Remove(JObject* object) {
 
 namespace {
 
-char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+// 'A'..'Z' to 'a'..'z' without a branch: every name of every object passes through here.
+char FoldCase(char c) {
+  const auto byte = static_cast<uint8_t>(c);
+  return static_cast<char>(byte | (static_cast<uint8_t>(byte - 'A') < 26 ? 0x20 : 0));
+}
 
 }  // namespace
 
@@ -211,7 +215,7 @@ bool ClassRegistry::NoCaseEqual::operator()(const InlineString& a, const InlineS
   const char* x = a.c_str();
   const char* y = b.c_str();
   for (int32_t i = 0; i < a.Length(); ++i) {
-    if (x[i] != y[i] && FoldCase(x[i]) != FoldCase(y[i])) return false;
+    if (FoldCase(x[i]) != FoldCase(y[i])) return false;
   }
   return true;
 }

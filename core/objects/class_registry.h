@@ -16,6 +16,7 @@
 #include "core/base/inline_string.h"
 #include "core/base/record_pool.h"
 #include "core/objects/class_info.h"
+#include "core/objects/object_pool.h"
 #include "core/objects/weak_handle.h"
 
 class JObject;
@@ -121,7 +122,9 @@ class ClassRegistry {
   std::vector<ClassInfo*> classes_;  // registration order
   std::unordered_map<InlineString, ClassInfo*, KeyHash> class_index_;
   std::unordered_map<MemberKey, Member*, MemberKeyHash> member_index_;
-  std::unordered_map<InlineString, NameBearers, NoCaseHash, NoCaseEqual> name_index_;
+  std::unordered_map<InlineString, NameBearers, NoCaseHash, NoCaseEqual,
+                     NameIndexAllocator<std::pair<const InlineString, NameBearers>>>
+      name_index_;
   // Per class key: every unique-name number below it is taken, so the search starts there.
   std::unordered_map<InlineString, int32_t, KeyHash> name_hints_;
 };

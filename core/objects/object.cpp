@@ -56,6 +56,14 @@ void JObject::Release() {
   delete this;
 }
 
+void JObject::DropWalkCount() {
+  if (ref_count_ > 1) {
+    --ref_count_;
+  } else {
+    Release();  // the walk's count was the last: the object goes
+  }
+}
+
 void JObject::DropCountKeepAlive() {
   if (ref_count_ > 0) --ref_count_;
 }
@@ -79,16 +87,22 @@ void JObject::RenderTree() {
   PreRender();
   if (visible_) {
     if (draw_bounds_) RenderBounds();
-    const int32_t count = NumChildren();  // children added by PreRender are walked too
-    for (int32_t position = 0; position < count; ++position) {
-      JObject* child = GetChild(position);
-      if (!child || !child->visible_) continue;
-      child->AddRef();  // a hook may remove or release the child while it is walked
-      child->RenderTree();
-      child->Release();
-    }
+    if (!children_.empty()) RenderChildren();  // most objects are leaves: their walk ends here
   }
   PostRender();
+}
+
+void JObject::RenderChildren() {
+  const int32_t count = NumChildren();  // children added by PreRender are walked too
+  for (int32_t position = 0; position < count; ++position) {
+    JObject* child = GetChild(position);
+    if (!child || !child->visible_) continue;
+    // A hook may remove or release the child while it is walked: a count is held on it,
+    // directly on the field, as the walk does this for every object of every frame.
+    ++child->ref_count_;
+    child->RenderTree();
+    child->DropWalkCount();
+  }
 }
 
 void JObject::InitTree() {
@@ -151,6 +165,10 @@ void JObject::RemoveChild(JObject* child) {
 }
 
 void JObject::RemoveAllChildren() { ReleaseChildren(); }
+
+void JObject::ReserveChildren(int32_t count) {
+  if (count > 0) children_.reserve(static_cast<size_t>(count));
+}
 
 void JObject::ReleaseChildren() {
   // Last to first; each child leaves the list before its release, so a child destroyed by

@@ -63,6 +63,7 @@ class JObject {
   void AddChild(JObject* child, int32_t index = -1);  // inserts before index (else appends) and counts
   void RemoveChild(JObject* child);                   // takes a child out and releases it
   void RemoveAllChildren();                           // last to first
+  void ReserveChildren(int32_t count);                // room for that many children (for loaders)
   JObject* GetChild(int32_t index) const;             // null out of range
   int32_t NumChildren() const { return static_cast<int32_t>(children_.size()); }
   int32_t IndexOf(const JObject* child) const;        // -1 when not a child
@@ -112,11 +113,14 @@ class JObject {
   void ReleaseChildren();
   bool HoldsChild(const JObject* child) const;  // the child is in this object's list
   void DropCountKeepAlive();  // count - 1 without destroying; for objects handed out at count 0
+  void RenderChildren();      // RenderTree's walk over the visible children
+  void DropWalkCount();       // drops the count RenderTree held; the last one releases
 
   // What the per-frame walk reads of an object comes first, after the vtable pointer: the
   // count it holds on a child while visiting it, the flags and the child list's start and end
-  // (its capacity, which the walk does not read, follows): 32 bytes, on one cache line for
-  // three objects in four (the pool aligns objects to 16 bytes).
+  // (its capacity, which the walk does not read, follows): 32 bytes. The tag lies in the
+  // name's tail padding, so a plain object takes 96 bytes of the pool instead of 112, and as
+  // the pool's chunks start on a cache line those 32 bytes never straddle two lines.
   int32_t ref_count_ = 0;
   bool visible_ = true;
   bool draw_bounds_ = false;
@@ -124,8 +128,8 @@ class JObject {
   bool enabled_ = true;
   std::vector<JObject*, ObjectPoolAllocator<JObject*>> children_;
   JObject* parent_ = nullptr;
+  [[no_unique_address]] InlineString name_;
   int32_t tag_ = -1;
-  InlineString name_;
 };
 
 // Declares a reflected class's descriptor pointer and the two class-identity operations. Put

@@ -761,15 +761,20 @@ void ConvertScreenVertices(GpuDevice::Impl& d, const uint8_t* origin, uint32_t f
   const float sx = 2.0f / static_cast<float>(d.target_width);
   const float sy = 2.0f / static_cast<float>(d.target_height);
   const float shift = 0.5f - kHalfPixelBias;
+  // y grows downwards on the screen and upwards in a texture target.
   const bool flip = d.TargetIsTexture();
-  for (uint32_t i = first; i < first + count; ++i) {
+  const float y_base = flip ? -1.0f : 1.0f;
+  const float y_scale = flip ? sy : -sy;
+  const uint8_t* in = origin + static_cast<size_t>(first) * d.stream_stride + d.format.transformed;
+  float* out = d.screen_positions.data() + static_cast<size_t>(first) * 4;
+  for (uint32_t i = 0; i < count; ++i, in += d.stream_stride, out += 4) {
     float v[4];
-    std::memcpy(v, origin + static_cast<size_t>(i) * d.stream_stride + d.format.transformed, sizeof(v));
-    const float w = (v[3] > 0.0f && std::isfinite(v[3])) ? 1.0f / v[3] : 1.0f;
+    std::memcpy(v, in, sizeof(v));
+    // 2-D drawing gives w = 1 throughout: no division for it.
+    const float w = v[3] == 1.0f ? 1.0f : (v[3] > 0.0f && std::isfinite(v[3])) ? 1.0f / v[3] : 1.0f;
     const float nx = (v[0] + shift) * sx - 1.0f;
-    const float ny = flip ? (v[1] + shift) * sy - 1.0f : 1.0f - (v[1] + shift) * sy;
+    const float ny = y_base + (v[1] + shift) * y_scale;
     const float nz = 2.0f * v[2] - 1.0f;
-    float* out = &d.screen_positions[static_cast<size_t>(i) * 4];
     out[0] = nx * w, out[1] = ny * w, out[2] = nz * w, out[3] = w;
   }
 }
@@ -869,9 +874,14 @@ GpuResult GpuDevice::DrawIndexedPrimitive(GpuPrimitive type, uint32_t min_index,
   const uint32_t index_count = VerticesOf(type, primitive_count);
   if ((static_cast<uint64_t>(start_index) + index_count) * 2 > d.indices->Size()) return GpuResult::InvalidArg;
   const uint16_t* indices = reinterpret_cast<const uint16_t*>(d.indices->Data()) + start_index;
+  // The lowest and highest index decide (a loop without an early exit, which compilers
+  // vectorise: draws of many quads check tens of thousands of indices).
+  uint16_t lowest = 0xffff, highest = 0;
   for (uint32_t i = 0; i < index_count; ++i) {
-    if (indices[i] < min_index || indices[i] - min_index >= vertex_count) return GpuResult::InvalidArg;
+    lowest = std::min(lowest, indices[i]);
+    highest = std::max(highest, indices[i]);
   }
+  if (index_count > 0 && (lowest < min_index || highest - min_index >= vertex_count)) return GpuResult::InvalidArg;
   if (d.state != DeviceState::Operational) return GpuResult::Ok;
   const uint8_t* origin = d.stream->Data() + static_cast<size_t>(d.base_vertex) * d.stream_stride;
   d.Draw(GlMode(type), origin, min_index, vertex_count, indices, index_count);

@@ -106,11 +106,11 @@ JDrawServer::DrawItem* JDrawServer::NextItem(uint32_t key) {
 void JDrawServer::QueuePrimitive(uint32_t key, const Vec3* points, const uint32_t* colours, int32_t count) {
   DrawItem* item = NextItem(key);
   for (int32_t i = 0; i < count; ++i) {
-    Vec4 v{points[i].x, points[i].y, points[i].z, 1.0f};
-    if (!transform_is_identity_) transform_.TransformVec4(v);
-    item->vertices[i] = v;
+    item->vertices[i] = Vec4{points[i].x, points[i].y, points[i].z, 1.0f};
     item->colours[i] = colours[i];
   }
+  if (transform_is_identity_) return;
+  for (int32_t i = 0; i < count; ++i) transform_.TransformVec4(item->vertices[i]);
 }
 
 void JDrawServer::Flush() {
@@ -123,8 +123,12 @@ void JDrawServer::Flush() {
   ++flushes_this_frame_;
   render->SetWorld(Mat4::Identity());
   for (int32_t i = 0; i < count_; ++i) sorted_[static_cast<size_t>(i)] = &queue_[static_cast<size_t>(i)];
-  std::sort(sorted_.begin(), sorted_.begin() + count_,
-            [](const DrawItem* a, const DrawItem* b) { return a->key < b->key; });
+  const auto by_key = [](const DrawItem* a, const DrawItem* b) { return a->key < b->key; };
+  // Items mostly come in runs of one key (a frame of rectangles, a line of text): a queue in
+  // order already is drawn as it stands.
+  if (!std::is_sorted(sorted_.begin(), sorted_.begin() + count_, by_key)) {
+    std::sort(sorted_.begin(), sorted_.begin() + count_, by_key);
+  }
   batch_vertices_ = 0;
   for (int32_t i = 0; i < count_; ++i) {
     const DrawItem& item = *sorted_[static_cast<size_t>(i)];

@@ -206,6 +206,20 @@ TEST_F(ObjectTest, AncestryPathsAndTags) {
   root->Release();
 }
 
+
+// The tag shares the name's storage bytes: no change of name may touch it.
+TEST_F(ObjectTest, NameChangesLeaveTheTag) {
+  Probe* object = new Probe("short");
+  object->AddRef();
+  object->SetTag(0x5a5a5a5a);
+  const std::string long_name(100, 'n');
+  for (const char* name : {"", "x", "exactly_thirty_one_characters__", "exactly_thirty_two_characters___",
+                           long_name.c_str(), "short again"}) {
+    object->SetName(name);
+    EXPECT_EQ(object->GetTag(), 0x5a5a5a5a) << "after the name <" << name << ">";
+  }
+  object->Release();
+}
 TEST_F(ObjectTest, AddingAnObjectBelowItselfIsRefused) {
   BuildTree();
   LogCapture capture;

@@ -1,19 +1,20 @@
 // 100,000 live particles of one instance moved and aged by the particle server, one step an
 // update without drawing, beside a bare loop doing the same arithmetic on plain arrays (the
 // age, the position by the velocity, the three angles by the angular velocity, the death
-// test). One run of each; prints particles per millisecond for both and the server's rate as
-// a share of the bare loop's (the goal is 0.5 or more). Then the same instance moved and
-// drawn as 2-pixel screen sprites of the "particles" pack through the draw server on the
-// real device, each update a frame.
+// test), the two taking turns inside one loop, each timed in the thread's processor time;
+// prints particles per millisecond for both and the server's rate as a share of the bare
+// loop's (the goal is 0.5 or more). The same pair with a realistic set of operators. Then the
+// same instance moved and drawn as 2-pixel screen sprites of the "particles" pack through the
+// draw server on the real device, each update a frame.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <string>
 #include <vector>
 
 #include "bench/draw_bench_scene.h"
+#include "bench/thread_time.h"
 #include "core/files/stream.h"
 #include "platform/system/random.h"
 #include "sim/particles/emitters/ps_emitter.h"
@@ -91,62 +92,6 @@ struct Swarm {
   }
 };
 
-double server_rate = 0.0;  // particles per millisecond
-
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-// Particles per millisecond of the thread's processor time over the benchmark's iterations,
-// so other programs on the machine do not change the figure.
-template <class Update>
-double ParticlesPerMs(benchmark::State& state, Update update) {
-  const double start = ThreadSeconds();
-  for (auto _ : state) update();
-  const double seconds = ThreadSeconds() - start;
-  return seconds > 0.0 ? static_cast<double>(state.iterations()) * kParticles / seconds / 1000.0 : 0.0;
-}
-
-// The server's rate on the system's instance, updates without drawing.
-double ServerRate(benchmark::State& state, const char* system) {
-  RegisterClassOf<JObject>("JObject");
-  RegisterClassOf<JPersistServer>("JPersistServer");
-  double rate = 0.0;
-  {
-    Swarm swarm;
-    if (!swarm.Open(system)) {
-      state.SkipWithError("the swarm did not start");
-      return 0.0;
-    }
-    swarm.server->SetFinalStepFlags(kStepSimulate);
-    for (int i = 0; i < 20; ++i) swarm.Update();  // warm
-    rate = ParticlesPerMs(state, [&] { swarm.Update(); });
-  }
-  ClassRegistry::Instance().Reset();
-  state.counters["particles_per_ms"] = rate;
-  return rate;
-}
-
-// The bare loop's rate, with the server's as a share of it.
-template <class Bare>
-void BareAgainst(benchmark::State& state, double server) {
-  Bare bare;
-  for (int i = 0; i < 20; ++i) bare.Step(kStep);
-  const double rate = ParticlesPerMs(state, [&] {
-    bare.Step(kStep);
-    benchmark::DoNotOptimize(bare.position.data());
-    benchmark::DoNotOptimize(bare.flags.data());
-    benchmark::ClobberMemory();
-  });
-  state.counters["particles_per_ms"] = rate;
-  if (rate > 0.0) state.counters["server_vs_bare_ratio"] = server / rate;
-}
-
-void BM_ParticleServerUpdate(benchmark::State& state) { server_rate = ServerRate(state, "swarm"); }
-BENCHMARK(BM_ParticleServerUpdate)->Iterations(kUpdates)->Unit(benchmark::kMillisecond);
-
 // The particle arithmetic on plain arrays, one array a field.
 struct BareParticles {
   std::vector<Vec3> position, velocity, rotation, angular_velocity;
@@ -192,13 +137,46 @@ struct BareParticles {
   }
 };
 
-void BM_BareParticleLoop(benchmark::State& state) { BareAgainst<BareParticles>(state, server_rate); }
-BENCHMARK(BM_BareParticleLoop)->Iterations(kUpdates)->Unit(benchmark::kMillisecond);
+// The server's updates of the system's instance (without drawing) and the bare loop's steps
+// by turns, each timed in the thread's processor time.
+template <class Bare>
+void ServerOverBare(benchmark::State& state, const char* system) {
+  RegisterClassOf<JObject>("JObject");
+  RegisterClassOf<JPersistServer>("JPersistServer");
+  {
+    Swarm swarm;
+    if (swarm.Open(system)) {
+      Bare bare;
+      swarm.server->SetFinalStepFlags(kStepSimulate);
+      for (int i = 0; i < 20; ++i) {  // warm
+        swarm.Update();
+        bare.Step(kStep);
+      }
+      double server_seconds = 0.0, bare_seconds = 0.0;
+      for (auto _ : state) {
+        const double start = ThreadSeconds();
+        swarm.Update();
+        const double middle = ThreadSeconds();
+        bare.Step(kStep);
+        benchmark::DoNotOptimize(bare.position.data());
+        benchmark::DoNotOptimize(bare.flags.data());
+        benchmark::ClobberMemory();
+        server_seconds += middle - start;
+        bare_seconds += ThreadSeconds() - middle;
+      }
+      const double particles = static_cast<double>(state.iterations()) * kParticles;
+      state.counters["server_particles_per_ms"] = particles / (server_seconds * 1000.0);
+      state.counters["bare_particles_per_ms"] = particles / (bare_seconds * 1000.0);
+      state.counters["server_vs_bare_ratio"] = bare_seconds / server_seconds;
+    } else {
+      state.SkipWithError("the swarm did not start");
+    }
+  }
+  ClassRegistry::Instance().Reset();
+}
 
-double shaped_rate = 0.0;  // particles per millisecond
-
-void BM_ParticleServerUpdateWithOperators(benchmark::State& state) { shaped_rate = ServerRate(state, "shaped"); }
-BENCHMARK(BM_ParticleServerUpdateWithOperators)->Iterations(kUpdates / 4)->Unit(benchmark::kMillisecond);
+void BM_ParticleServerUpdateOverBareLoop(benchmark::State& state) { ServerOverBare<BareParticles>(state, "swarm"); }
+BENCHMARK(BM_ParticleServerUpdateOverBareLoop)->Iterations(kUpdates)->Unit(benchmark::kMillisecond);
 
 // The bare loop with the operators' arithmetic: the force, the speed from a ramp over the
 // life, the alpha and the colour from theirs.
@@ -230,10 +208,10 @@ struct ShapedBareParticles : BareParticles {
   }
 };
 
-void BM_BareParticleLoopWithOperators(benchmark::State& state) {
-  BareAgainst<ShapedBareParticles>(state, shaped_rate);
+void BM_ParticleServerUpdateWithOperatorsOverBareLoop(benchmark::State& state) {
+  ServerOverBare<ShapedBareParticles>(state, "shaped");
 }
-BENCHMARK(BM_BareParticleLoopWithOperators)->Iterations(kUpdates / 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParticleServerUpdateWithOperatorsOverBareLoop)->Iterations(kUpdates / 4)->Unit(benchmark::kMillisecond);
 
 void BM_ParticleServerUpdateAndDraw(benchmark::State& state) {
   DrawBenchScene scene;

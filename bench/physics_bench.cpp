@@ -10,10 +10,10 @@
 #include <ode/ode.h>
 
 #include <algorithm>
-#include <ctime>
 #include <string>
 #include <vector>
 
+#include "bench/thread_time.h"
 #include "core/files/stream.h"
 #include "core/objectfiles/persist_server.h"
 #include "core/signals/signal_server.h"
@@ -38,12 +38,6 @@ constexpr double kFrame = 0.02;
 constexpr int kFrames = 100;        // two seconds
 constexpr int kSteps = 2 * kFrames;
 constexpr int kMaxContacts = 256;
-
-double ThreadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 // Where body i starts, in engine units: rows of the grid at three heights.
 Vec3 Start(int i) {

@@ -8,6 +8,7 @@
 #include "core/interfaces/render_interface.h"
 #include "core/members/member_binders.h"
 #include "core/members/value_types.h"
+#include "scene/widgets/pixels.h"
 
 namespace {
 
@@ -226,7 +227,6 @@ void JSwayPicture::DrawGizmo() {
   const Vec2 p = PivotPoint();
   draw->DrawSpriteAt(p.x - kGizmoHalf, p.y - kGizmoHalf, g_gizmo_pack, 0, 0xffffffff, 0.0f, false);
   const Vec2 tip = p + axis_ * kGizmoAxisLength;
-  draw->DrawLine2D(static_cast<int32_t>(p.x), static_cast<int32_t>(p.y), static_cast<int32_t>(tip.x),
-                   static_cast<int32_t>(tip.y), kAxisColor, kAxisColor);
+  DrawPixelLine(*draw, p, tip, kAxisColor);
   picture_hooks::Resume();
 }

@@ -25,7 +25,9 @@ constexpr uint32_t kHorizonLine = 0xffff00ff;
 constexpr uint32_t kSegmentLine = 0xeeff2222;
 constexpr uint32_t kQueueLine = 0xeeff7777;
 
-void Line(const Vec3& a, const Vec3& b, uint32_t argb) { DrawPixelLine(*g_draw_interface, {a.x, a.y}, {b.x, b.y}, argb); }
+void Line(const Vec3& a, const Vec3& b, uint32_t argb) {
+  DrawPixelLine(*g_draw_interface, {a.x, a.y}, {b.x, b.y}, argb);
+}
 
 }  // namespace
 

@@ -16,7 +16,6 @@ constexpr const char* kDynamicBuffer = "DrawSystemDynamic";
 constexpr int32_t kVertexBytes = 32;
 constexpr float kGizmoHalf = 4.0f;
 constexpr float kGizmoAxisLength = 100.0f;
-int32_t g_gizmo_pack = -1;  // "quest_base", loaded by the first gizmo drawn
 
 // exp(-fade u^2) for the distance d over the length; no length: no fade.
 float FadeFactor(float fade, float d, float length) {
@@ -54,6 +53,9 @@ void JRipplePicture::Init() {
   clock_.Reset();
   RenderInterface* render = g_render_interface;
   if (!offscreen_ || !render) return;
+  sprite_shader_ = render->GetShader("base_sprite");
+  filter_shader_ = render->GetShader("ts0_linfilter");
+  buffer_ = render->FindVertexBuffer(kDynamicBuffer);
   target_ = render->LoadTexture(kTargetName);
   if (target_ < 0) {
     const Rect area = GetAbsoluteExtents();
@@ -151,12 +153,11 @@ void JRipplePicture::DrawGrid() {
   const auto count = static_cast<int32_t>(grid_.size());
   RippleVertex(grid_.data(), count);
   render->SetTexture(target_, 0);
-  render->ApplyShader(render->GetShader("base_sprite"));
-  render->ApplyShader(render->GetShader("ts0_linfilter"));
-  const int32_t buffer = render->FindVertexBuffer(kDynamicBuffer);
+  render->ApplyShader(sprite_shader_);
+  render->ApplyShader(filter_shader_);
   int32_t generation = -1, offset = 0;  // always appended
-  if (buffer < 0 || !render->SetStreamSource(buffer, kVertexXYZWDSUV, 0) ||
-      !render->CacheVertexData(buffer, grid_.data(), count * kVertexBytes, kVertexBytes, &generation, &offset)) {
+  if (buffer_ < 0 || !render->SetStreamSource(buffer_, kVertexXYZWDSUV, 0) ||
+      !render->CacheVertexData(buffer_, grid_.data(), count * kVertexBytes, kVertexBytes, &generation, &offset)) {
     if (!grid_failure_logged_) {
       InlineString path;
       GetFullPath(path);
@@ -223,9 +224,9 @@ void JSwayPicture::DrawGizmo() {
   DrawInterface* draw = g_draw_interface;
   if (!draw) return;
   picture_hooks::Suspend();
-  if (g_gizmo_pack < 0) g_gizmo_pack = draw->LoadSpritePack("quest_base", nullptr, false);
+  if (gizmo_pack_ == -2) gizmo_pack_ = draw->LoadSpritePack("quest_base", nullptr, false);
   const Vec2 p = PivotPoint();
-  draw->DrawSpriteAt(p.x - kGizmoHalf, p.y - kGizmoHalf, g_gizmo_pack, 0, 0xffffffff, 0.0f, false);
+  draw->DrawSpriteAt(p.x - kGizmoHalf, p.y - kGizmoHalf, gizmo_pack_, 0, 0xffffffff, 0.0f, false);
   const Vec2 tip = p + axis_ * kGizmoAxisLength;
   DrawPixelLine(*draw, p, tip, kAxisColor);
   picture_hooks::Resume();

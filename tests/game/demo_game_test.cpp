@@ -39,8 +39,8 @@ class DemoGameTest : public GameTest {
     ASSERT_TRUE(files_->AddSearchPath(ENGINE_MEDIA_DIR));
     model_.models = {{"figure", 0}};
     model_.anims = {{"figure_walk", 0}, {"figure_idle", 1}};
-    server_ = Keep(static_cast<JWindowServer*>(Registry().CreateObject("windowserver")));
-    server_->SetExtents({0, 0, 800, 600});
+    server_ = NewWindowServer();
+    ASSERT_NE(server_, nullptr);
     Keep(new JLuaServer)->Init();  // the pages' scripts
     // The puzzle's stones: 36 pixels square, opaque all over, their origin at the top left.
     draw_.packs = {{"puzzle_pieces", 7}};
@@ -61,12 +61,7 @@ class DemoGameTest : public GameTest {
     JLocation* current = game_->CurrentLocation();
     return current ? current->GetName() : "";
   }
-  void Frames(int count) {
-    for (int i = 0; i < count; ++i) {
-      TraversalStack::Instance().Base().DeltaTime = 0.05;
-      server_->UpdateGui();
-    }
-  }
+  void Frames(int count) { GuiFrames(*server_, count); }
   void Click(int32_t x, int32_t y) {
     for (auto kind : {platform::MessageKind::MouseMove, platform::MessageKind::ButtonDown,
                       platform::MessageKind::ButtonUp}) {

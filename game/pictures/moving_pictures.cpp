@@ -200,16 +200,12 @@ void JSwayPicture::SwayVertex(VertexXYZWDSUV* vertices, int32_t count) {
   const Vec2 p = PivotPoint();
   const float diagonal = std::sqrt(area.Width * area.Width + area.Height * area.Height);
   const float swing = std::sin(frequency_ * clock_.Seconds()) * amplitude_ * amplitude_;
-  Mat3 to_pivot, from_pivot;
-  to_pivot.Set2DTransform(1.0f, 0.0f, -p.x, -p.y);
-  from_pivot.Set2DTransform(1.0f, 0.0f, p.x, p.y);
   for (int32_t i = 0; i < count; ++i) {
-    const Vec2 v{vertices[i].x, vertices[i].y};
-    Mat3 turn;
-    turn.Set2DTransform(1.0f, swing * FadeFactor(fade_, Vec2::Distance(v, p), diagonal), 0.0f, 0.0f);
-    const Vec3 moved = Mat3::Multiply(Mat3::Multiply(to_pivot, turn), from_pivot).Transform({v.x, v.y, 1.0f});
-    vertices[i].x = moved.x;
-    vertices[i].y = moved.y;
+    const Vec2 d = Vec2{vertices[i].x, vertices[i].y} - p;
+    const float angle = swing * FadeFactor(fade_, d.Length(), diagonal);
+    const float c = std::cos(angle), s = std::sin(angle);
+    vertices[i].x = p.x + d.x * c - d.y * s;
+    vertices[i].y = p.y + d.x * s + d.y * c;
   }
 }
 

@@ -26,8 +26,7 @@ constexpr uint32_t kSegmentLine = 0xeeff2222;
 constexpr uint32_t kQueueLine = 0xeeff7777;
 
 void Line(const Vec3& a, const Vec3& b, uint32_t argb) {
-  g_draw_interface->DrawLine2D(TruncateToInt(a.x), TruncateToInt(a.y), TruncateToInt(b.x), TruncateToInt(b.y), argb,
-                               argb);
+  DrawPixelLine(*g_draw_interface, {a.x, a.y}, {b.x, b.y}, argb);
 }
 
 }  // namespace

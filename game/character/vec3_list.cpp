@@ -1,5 +1,7 @@
 #include "game/character/vec3_list.h"
 
+#include <string>
+
 #include "core/files/stream.h"
 #include "core/members/value_types.h"
 
@@ -18,19 +20,21 @@ const char* NextNumber(const char* p) {
 }  // namespace
 
 void Vec3ListToText(const Vec3List& list, InlineString& out) {
-  out = "{";
+  // Gathered in a growing buffer: appending to the value itself copies it every time.
+  std::string text("{");
   InlineString number;
   for (size_t i = 0; i < list.size(); ++i) {
     const float values[3] = {list[i].x, list[i].y, list[i].z};
-    out.Append("{");
+    text += '{';
     for (int32_t k = 0; k < 3; ++k) {
       FloatToText(values[k], number);
-      out.Append(number.c_str());
-      out.Append(k < 2 ? ", " : "}");
+      text += number.View();
+      text += k < 2 ? ", " : "}";
     }
-    out.Append(i + 1 < list.size() ? ", " : "");
+    if (i + 1 < list.size()) text += ", ";
   }
-  out.Append("}");
+  text += '}';
+  out.Assign(text.data(), static_cast<int32_t>(text.size()));
 }
 
 bool TextToVec3List(const char* text, Vec3List& out) {

@@ -8,6 +8,7 @@
 #include "core/members/value_types_3d.h"
 #include "game/quest/quest_game.h"
 #include "scene/clock/traversal_context.h"
+#include "scene/widgets/pixels.h"
 
 namespace {
 
@@ -21,8 +22,7 @@ void SetGameCursorVisible(bool visible) {
 }
 
 void Line(DrawInterface* draw, const Vec3& a, const Vec3& b, uint32_t argb) {
-  draw->DrawLine2D(static_cast<int32_t>(a.x), static_cast<int32_t>(a.y), static_cast<int32_t>(b.x),
-                   static_cast<int32_t>(b.y), argb, argb);
+  DrawPixelLine(*draw, {a.x, a.y}, {b.x, b.y}, argb);
 }
 
 }  // namespace

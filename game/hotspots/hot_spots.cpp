@@ -77,8 +77,7 @@ void JAreaControl::RenderBounds() {
       const Vec2 a = contour_.points[static_cast<size_t>(i)];
       const Vec2 b = contour_.points[static_cast<size_t>((i + 1) % count)];
       g_draw_interface->DrawSpriteAt(a.x - 3, a.y - 3, gizmo_pack_, 1, kContourColour, 0.0f, false);
-      g_draw_interface->DrawLine2D(TruncateToInt(a.x), TruncateToInt(a.y), TruncateToInt(b.x), TruncateToInt(b.y),
-                                   kContourColour, kContourColour);
+      DrawPixelLine(*g_draw_interface, a, b, kContourColour);
     }
   }
   JCharControl::RenderBounds();

@@ -172,10 +172,9 @@ void JSetLocation::ChangeLocation() {
     next = FindLocation(location_.c_str(), game);
     if (!next) {
       LogError("Could not set current location: %s. Please, ensure, that it is in location list.", location_.c_str());
-      return;
     }
   }
-  if (game) {
+  if (game && (next || location_.Empty())) {
     if (next && Vec3::NearEqual(char_pos_, kInsideArea, kSameVector)) {
       PlaceInWalkableArea(*next, *game);
     } else if (!Vec3::NearEqual(char_pos_, {kLowest, kLowest, kLowest}, kSameVector)) {

@@ -13,7 +13,8 @@
 // with AutoPlay), it closes the current page, blanks the screen for the rest of the frame,
 // places the character (at CharPos, or inside the new page's walkable area), shows the new
 // page and resets the cursor to "default". A Location that names no page under the game is
-// logged, and the game stays without a page.
+// logged, and the game stays without a page; the track ends either way, so a delegate that
+// could not change the page does not try again at every visit.
 #include <cstdint>
 
 #include "core/base/inline_string.h"

@@ -8,6 +8,7 @@
 #include "core/interfaces/render_interface.h"
 #include "core/members/member_binders.h"
 #include "core/members/value_types.h"
+#include "scene/widgets/pixels.h"
 
 namespace {
 
@@ -15,7 +16,6 @@ constexpr const char* kDynamicBuffer = "DrawSystemDynamic";
 constexpr int32_t kVertexBytes = 32;
 constexpr float kGizmoHalf = 4.0f;
 constexpr float kGizmoAxisLength = 100.0f;
-int32_t g_gizmo_pack = -1;  // "quest_base", loaded by the first gizmo drawn
 
 // exp(-fade u^2) for the distance d over the length; no length: no fade.
 float FadeFactor(float fade, float d, float length) {
@@ -53,6 +53,9 @@ void JRipplePicture::Init() {
   clock_.Reset();
   RenderInterface* render = g_render_interface;
   if (!offscreen_ || !render) return;
+  sprite_shader_ = render->GetShader("base_sprite");
+  filter_shader_ = render->GetShader("ts0_linfilter");
+  buffer_ = render->FindVertexBuffer(kDynamicBuffer);
   target_ = render->LoadTexture(kTargetName);
   if (target_ < 0) {
     const Rect area = GetAbsoluteExtents();
@@ -150,12 +153,11 @@ void JRipplePicture::DrawGrid() {
   const auto count = static_cast<int32_t>(grid_.size());
   RippleVertex(grid_.data(), count);
   render->SetTexture(target_, 0);
-  render->ApplyShader(render->GetShader("base_sprite"));
-  render->ApplyShader(render->GetShader("ts0_linfilter"));
-  const int32_t buffer = render->FindVertexBuffer(kDynamicBuffer);
+  render->ApplyShader(sprite_shader_);
+  render->ApplyShader(filter_shader_);
   int32_t generation = -1, offset = 0;  // always appended
-  if (buffer < 0 || !render->SetStreamSource(buffer, kVertexXYZWDSUV, 0) ||
-      !render->CacheVertexData(buffer, grid_.data(), count * kVertexBytes, kVertexBytes, &generation, &offset)) {
+  if (buffer_ < 0 || !render->SetStreamSource(buffer_, kVertexXYZWDSUV, 0) ||
+      !render->CacheVertexData(buffer_, grid_.data(), count * kVertexBytes, kVertexBytes, &generation, &offset)) {
     if (!grid_failure_logged_) {
       InlineString path;
       GetFullPath(path);
@@ -198,16 +200,12 @@ void JSwayPicture::SwayVertex(VertexXYZWDSUV* vertices, int32_t count) {
   const Vec2 p = PivotPoint();
   const float diagonal = std::sqrt(area.Width * area.Width + area.Height * area.Height);
   const float swing = std::sin(frequency_ * clock_.Seconds()) * amplitude_ * amplitude_;
-  Mat3 to_pivot, from_pivot;
-  to_pivot.Set2DTransform(1.0f, 0.0f, -p.x, -p.y);
-  from_pivot.Set2DTransform(1.0f, 0.0f, p.x, p.y);
   for (int32_t i = 0; i < count; ++i) {
-    const Vec2 v{vertices[i].x, vertices[i].y};
-    Mat3 turn;
-    turn.Set2DTransform(1.0f, swing * FadeFactor(fade_, Vec2::Distance(v, p), diagonal), 0.0f, 0.0f);
-    const Vec3 moved = Mat3::Multiply(Mat3::Multiply(to_pivot, turn), from_pivot).Transform({v.x, v.y, 1.0f});
-    vertices[i].x = moved.x;
-    vertices[i].y = moved.y;
+    const Vec2 d = Vec2{vertices[i].x, vertices[i].y} - p;
+    const float angle = swing * FadeFactor(fade_, d.Length(), diagonal);
+    const float c = std::cos(angle), s = std::sin(angle);
+    vertices[i].x = p.x + d.x * c - d.y * s;
+    vertices[i].y = p.y + d.x * s + d.y * c;
   }
 }
 
@@ -222,11 +220,10 @@ void JSwayPicture::DrawGizmo() {
   DrawInterface* draw = g_draw_interface;
   if (!draw) return;
   picture_hooks::Suspend();
-  if (g_gizmo_pack < 0) g_gizmo_pack = draw->LoadSpritePack("quest_base", nullptr, false);
+  if (gizmo_pack_ == -2) gizmo_pack_ = draw->LoadSpritePack("quest_base", nullptr, false);
   const Vec2 p = PivotPoint();
-  draw->DrawSpriteAt(p.x - kGizmoHalf, p.y - kGizmoHalf, g_gizmo_pack, 0, 0xffffffff, 0.0f, false);
+  draw->DrawSpriteAt(p.x - kGizmoHalf, p.y - kGizmoHalf, gizmo_pack_, 0, 0xffffffff, 0.0f, false);
   const Vec2 tip = p + axis_ * kGizmoAxisLength;
-  draw->DrawLine2D(static_cast<int32_t>(p.x), static_cast<int32_t>(p.y), static_cast<int32_t>(tip.x),
-                   static_cast<int32_t>(tip.y), kAxisColor, kAxisColor);
+  DrawPixelLine(*draw, p, tip, kAxisColor);
   picture_hooks::Resume();
 }

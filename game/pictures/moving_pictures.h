@@ -39,7 +39,7 @@ class JRipplePicture : public JPicture, public VertexDisplacer {
 
   ~JRipplePicture() override;
   void Describe(ClassInfo& info) override;
-  void Init() override;          // the clock from 0; with Offscreen, the render target
+  void Init() override;          // the clock from 0; with Offscreen, the target, shaders, buffer
   void PreRender() override { Draw(); }
   void PostRender() override;    // the children's vertices displaced; with Offscreen, the grid
   void RenderBounds() override;  // the picture once more, additively
@@ -68,6 +68,9 @@ class JRipplePicture : public JPicture, public VertexDisplacer {
 
   Stopwatch clock_;
   int32_t target_ = -1;
+  int32_t sprite_shader_ = -1;  // with Offscreen, resolved at Init with the target
+  int32_t filter_shader_ = -1;
+  int32_t buffer_ = -1;         // the dynamic vertex buffer the grid goes into
   bool drawing_offscreen_ = false;  // between Draw and PostRender
   int32_t saved_target_ = -1;
   int32_t saved_depth_ = -1;
@@ -104,4 +107,5 @@ class JSwayPicture : public JPicture, public VertexDisplacer {
 
  private:
   Stopwatch clock_;
+  int32_t gizmo_pack_ = -2;  // "quest_base", loaded at the first gizmo; -2: not yet
 };

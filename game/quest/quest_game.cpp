@@ -232,8 +232,8 @@ void JQuestGame::FinishSoundTracks() {
 
 bool JQuestGame::GetSaveRoot(std::string& out) const { return MakeSaveRoot(game_title_.c_str(), out); }
 
-bool JQuestGame::GetSaveSlotPath(std::string& out, int32_t slot) const {
-  if (!GetSaveRoot(out)) return false;
+bool JQuestGame::GetSaveSlotPath(std::string& out, int32_t slot, bool report) const {
+  if (!MakeSaveRoot(game_title_.c_str(), out, report)) return false;
   char name[32];
   std::snprintf(name, sizeof(name), "/save%02d.sav", slot);
   out += name;
@@ -242,7 +242,7 @@ bool JQuestGame::GetSaveSlotPath(std::string& out, int32_t slot) const {
 
 void JQuestGame::PreRender() {
   TraversalContext& context = PushContext();
-  const double step = static_cast<float>(context.DeltaTime);
+  const double step = context.DeltaTime;
   context.Reset();
   context.DeltaTime = paused_ ? 0.0 : step;
 }

@@ -81,10 +81,10 @@ class JQuestGame : public JWidget {
   Vec3 GetCharacterPosition() const;  // (0, 0, 0) without a character
 
   // The save folder: the user's documents folder, "My Games", GameTitle; created when
-  // missing. False (logged) for a title that is empty, holds a separator or is "..", or
-  // without a home folder. The slot path adds "save%02d.sav".
+  // missing. False (logged unless report is false) for a title that is empty, holds a
+  // separator or is "..", or without a home folder. The slot path adds "save%02d.sav".
   bool GetSaveRoot(std::string& out) const;
-  bool GetSaveSlotPath(std::string& out, int32_t slot) const;
+  bool GetSaveSlotPath(std::string& out, int32_t slot, bool report = true) const;
 
   bool Save(int32_t slot);  // false (logged) when the slot was not written whole; the old one kept
   bool Load(int32_t slot);  // false (logged) when the slot does not load; the game as it was
@@ -105,7 +105,6 @@ class JQuestGame : public JWidget {
   void SetPaused(bool paused);
   void SetCurrent(JObject* active);  // the handle follows the switch's active child when it is a page
   static void NameInstance(JQuestGame* game);  // Instance again after a slot check built and dropped games
-  InlineString SlotPath(int32_t slot) const;  // empty (logged) without a save folder
 
   InlineString game_title_;
   InlineString cur_location_;

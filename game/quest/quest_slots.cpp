@@ -1,5 +1,4 @@
 // JQuestGame's save slots and JQuestSettings with its options file.
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,20 +12,11 @@
 #include "core/objects/class_registry.h"
 #include "game/locations/location.h"
 #include "game/quest/quest_game.h"
-#include "game/quest/save_root.h"
 #include "game/save/options_file.h"
 #include "game/save/slot_file.h"
 #include "platform/files/files.h"
 
 namespace {
-
-InlineString SlotPathOf(const JQuestGame& game, int32_t slot, bool report) {
-  std::string root;
-  if (!MakeSaveRoot(game.GetGameTitle(), root, report)) return {};
-  char name[32];
-  std::snprintf(name, sizeof(name), "/save%02d.sav", slot);
-  return InlineString((root + name).c_str());
-}
 
 // A game cursor read from a slot, that of the check's scratch tree too, moves the pointer to
 // where it stood at the save; the player's pointer is no part of the game and is put back.
@@ -45,16 +35,14 @@ class PointerKept {
 
 }  // namespace
 
-InlineString JQuestGame::SlotPath(int32_t slot) const { return SlotPathOf(*this, slot, true); }
-
 JObject* JQuestGame::SaveTree() {
   JObject* named = save_root_.Empty() ? nullptr : ClassRegistry::Instance().FindObject(save_root_.c_str(), nullptr, nullptr);
   return named ? named : this;
 }
 
 bool JQuestGame::Save(int32_t slot) {
-  const InlineString path = SlotPath(slot);
-  if (path.Empty()) return false;
+  std::string path;
+  if (!GetSaveSlotPath(path, slot)) return false;
   KeepAlive hold(this);
   JQuestSettings* settings = AsQuestSettings(ClassRegistry::Instance().FindObject("gamesettings", nullptr, this));
   MemOutStream bytes;
@@ -62,15 +50,15 @@ bool JQuestGame::Save(int32_t slot) {
     LogError("Could not save the game into %s: its tree cannot be written", path.c_str());
     return false;
   }
-  if (!ReplaceFile(path.c_str(), bytes.Block(), static_cast<size_t>(bytes.Used()))) return false;
+  if (!ReplaceFile(path, bytes.Block(), static_cast<size_t>(bytes.Used()))) return false;
   Emit("SaveGameExists");
   Emit("SaveGameText");
   return true;
 }
 
 bool JQuestGame::Load(int32_t slot) {
-  const InlineString path = SlotPath(slot);
-  if (path.Empty()) return false;
+  std::string path;
+  if (!GetSaveSlotPath(path, slot)) return false;
   KeepAlive hold(this);
   const PointerKept pointer;
   JObject* target = SaveTree();
@@ -98,14 +86,14 @@ bool JQuestGame::Load(int32_t slot) {
 }
 
 bool JQuestGame::SaveGameExists(int32_t slot) const {
-  const InlineString path = SlotPathOf(*this, slot, false);
+  std::string path;
   platform::File file;
-  return !path.Empty() && file.OpenRead(path.c_str()) && file.Size() > 0;
+  return GetSaveSlotPath(path, slot, false) && file.OpenRead(path.c_str()) && file.Size() > 0;
 }
 
 InlineString JQuestGame::SaveGameText(int32_t slot) const {
-  const InlineString path = SlotPathOf(*this, slot, false);
-  if (path.Empty()) return {};
+  std::string path;
+  if (!GetSaveSlotPath(path, slot, false)) return {};
   FileInStream in(path.c_str());
   const SlotHead head = ReadSlotHead(in);
   return head.fault == SlotFault::None ? InlineString(head.description.c_str()) : InlineString();

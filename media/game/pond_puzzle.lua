@@ -7,10 +7,18 @@ local sockets = {
   star_stone = {626, 350},
 }
 local reach = 20
-local placed = 0
 
 local function near(x, y, socket)
   return math.abs(x - socket[1]) < reach and math.abs(y - socket[2]) < reach
+end
+
+-- A settled stone has lost its drag: the stones keep the puzzle's state, so a game saved
+-- half way goes on after a load from where it was.
+local function whole()
+  for name in pairs(sockets) do
+    if get(name, "DragMode") ~= "None" then return false end
+  end
+  return true
 end
 
 local function dropped(name)
@@ -21,8 +29,7 @@ local function dropped(name)
     set(name, "PosY", own[2])
     set(name, "Rotation", 0)
     set(name, "DragMode", "None")
-    placed = placed + 1
-    if placed == 3 then
+    if whole() then
       set("stair_open", "Visible", true)
       set("stair", "Enabled", true)
       set("pond_hint", "Text", "The stone is whole: a stair opens at its foot")

@@ -5,7 +5,8 @@
 // character just inside; walking up to the host plays his greeting; Escape pauses the game
 // and says so. At the pond the standing stone's stones are dragged into their sockets with
 // the mouse, and the opened stair leads into the tunnels, walked with the arrow keys (SDL
-// key events through the message pump) up into the burrow.
+// key events through the message pump) up into the burrow. A puzzle half solved is saved and
+// loaded with the stones where they lay, and is finished after the load.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -39,8 +40,8 @@ class DemoGameTest : public GameTest {
     ASSERT_TRUE(files_->AddSearchPath(ENGINE_MEDIA_DIR));
     model_.models = {{"figure", 0}};
     model_.anims = {{"figure_walk", 0}, {"figure_idle", 1}};
-    server_ = Keep(static_cast<JWindowServer*>(Registry().CreateObject("windowserver")));
-    server_->SetExtents({0, 0, 800, 600});
+    server_ = NewWindowServer();
+    ASSERT_NE(server_, nullptr);
     Keep(new JLuaServer)->Init();  // the pages' scripts
     // The puzzle's stones: 36 pixels square, opaque all over, their origin at the top left.
     draw_.packs = {{"puzzle_pieces", 7}};
@@ -61,12 +62,7 @@ class DemoGameTest : public GameTest {
     JLocation* current = game_->CurrentLocation();
     return current ? current->GetName() : "";
   }
-  void Frames(int count) {
-    for (int i = 0; i < count; ++i) {
-      TraversalStack::Instance().Base().DeltaTime = 0.05;
-      server_->UpdateGui();
-    }
-  }
+  void Frames(int count) { GuiFrames(*server_, count); }
   void Click(int32_t x, int32_t y) {
     for (auto kind : {platform::MessageKind::MouseMove, platform::MessageKind::ButtonDown,
                       platform::MessageKind::ButtonUp}) {
@@ -217,6 +213,28 @@ TEST_F(DemoGameTest, TheStonesOpenTheStairAndTheTunnelsLeadUpIntoTheBurrow) {
   EXPECT_EQ(character_->GetPosition(), (Vec3{640, 420, 0}));
   platform::DiscardMessages();
   SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+// The puzzle's state is the stones': a game saved with one stone settled loads into a pond
+// whose other two still finish it.
+TEST_F(DemoGameTest, AHalfSolvedPuzzleLoadsAndIsFinishedAfterTheLoad) {
+  Frames(1);
+  Click(750, 500);
+  ASSERT_TRUE(WalkUntil("pond", 60));
+  Frames(2);
+  Drag(250, 525, 620, 255);  // the sun settles
+  ASSERT_EQ(StonePosition("sun_stone"), (Vec2{626, 250}));
+  ASSERT_TRUE(game_->Save(1));
+  ASSERT_TRUE(game_->Load(1));
+  Frames(2);
+  ASSERT_STREQ(Current(), "pond");
+  EXPECT_EQ(StonePosition("sun_stone"), (Vec2{626, 250}));
+  Drag(520, 535, 630, 296);
+  Drag(740, 430, 626, 350);
+  JWidget* stair = AsWidget(Find("stair"));
+  ASSERT_NE(stair, nullptr);
+  EXPECT_TRUE(stair->IsEnabled()) << "the stone is whole";
+  EXPECT_TRUE(AsWidget(Find("stair_open"))->IsVisible());
 }
 
 }  // namespace

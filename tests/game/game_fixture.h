@@ -3,7 +3,8 @@
 // core, the logic, the game, the scene and the window classes and the maze, in the start-up
 // order), live signal and persist servers, and a media folder of object files written before
 // a file server indexes it. Objects loaded through Load are kept until the test ends. HOME
-// points at a temporary folder, so a game's save folder and options file land there.
+// points at a temporary folder, so a game's save folder and options file land there. A window
+// server of the demo's size takes the pointer and runs the GUI pass for tests that play.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -20,6 +21,7 @@
 #include "support/environment_value.h"
 #include "support/registry_fixture.h"
 #include "support/temp_folder.h"
+#include "window/server/window_server.h"
 #include "window/window_module.h"
 
 class GameTest : public RegistryTest {
@@ -56,6 +58,28 @@ class GameTest : public RegistryTest {
     return ObjectCast<T>(root);
   }
   static JObject* Find(const char* name) { return Registry().FindObject(name, nullptr, nullptr); }
+
+  // A window server over 800 x 600 pixels, kept until the test ends.
+  JWindowServer* NewWindowServer() {
+    auto* server = Keep(static_cast<JWindowServer*>(Registry().CreateObject("windowserver")));
+    if (server) server->SetExtents({0, 0, 800, 600});
+    return server;
+  }
+  // GUI passes through the server, 0.05 seconds each.
+  static void GuiFrames(JWindowServer& server, int count) {
+    for (int i = 0; i < count; ++i) {
+      TraversalStack::Instance().Base().DeltaTime = 0.05;
+      server.UpdateGui();
+    }
+  }
+  // The pointer moved to the point, then the button pressed and released there, as the server
+  // routes them.
+  static void RouteClick(JWindowServer& server, int32_t x, int32_t y, int32_t button = kMouseLeft) {
+    for (int32_t type : {kMouseMove, kMouseDown, kMouseUp}) {
+      MouseEvent event{false, type == kMouseMove ? kMouseNone : button, type, x, y};
+      server.RouteMouse(&event);
+    }
+  }
 
   TempFolder home_;
   EnvironmentValue home_value_{"HOME", home_.Path().c_str()};

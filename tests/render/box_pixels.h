@@ -1,7 +1,8 @@
 #pragma once
 // A box model drawn for real and checked by its pixels: the box's model file, the rectangle
 // of drawn pixels read back from the offscreen test window, the screen rectangle its corners
-// project to, and the check that the drawn pixels fill that rectangle.
+// project to, the check that the drawn pixels fill that rectangle, and the stage the scene and
+// game tests place a box under.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,9 +13,13 @@
 
 #include "core/math/geometry2d.h"
 #include "core/math/math3d.h"
+#include "render/modelserver/model_server.h"
+#include "render/render_fixture.h"
 #include "render/test_window.h"
+#include "scene/clock/traversal_context.h"
 #include "support/gpu_fixture.h"
 #include "support/model_fixture.h"
+#include "window/base/widget.h"
 
 namespace box_pixels {
 
@@ -102,5 +107,35 @@ inline void ExpectCovers(const Coverage& c, const Rect& r) {
   EXPECT_LT(c.right, kWidth - 3);
   EXPECT_LT(c.bottom, kHeight - 3);
 }
+
+// A stage widget over the whole test window on the real model server, lit by a white ambient
+// and drawn without culling, with "box" among the media; the classes a test's widgets need are
+// registered by RegisterStageClasses, after the model classes. The traversal stack's base
+// context is fresh at both ends.
+class BoxStageTest : public MediaRenderTest {
+ protected:
+  void SetUp() override {
+    MediaRenderTest::SetUp();
+    ASSERT_TRUE(files_->AddSearchPath(ENGINE_MEDIA_DIR));  // the white fallback texture
+    RegisterModelClasses();
+    RegisterStageClasses();
+    TraversalStack::Instance().Base().Reset();
+    Keep(models_ = new JModelServer);
+    models_->Init();
+    server_->SetAmbient(0xffffffff);
+    Device().SetRenderState(platform::RenderState::CullMode, platform::CullMode::None);
+    stage_ = Keep(new JWidget);
+    stage_->SetExtents({0, 0, kWidth, kHeight});
+  }
+  void TearDown() override {
+    TraversalStack::Instance().Base().Reset();
+    MediaRenderTest::TearDown();
+  }
+  void WriteMedia() override { folder_.WriteFile("media/box.tmdl", BoxFile("box", "")); }
+  virtual void RegisterStageClasses() = 0;
+
+  JModelServer* models_ = nullptr;
+  JWidget* stage_ = nullptr;
+};
 
 }  // namespace box_pixels

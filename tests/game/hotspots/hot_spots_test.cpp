@@ -67,9 +67,8 @@ class HotSpotTest : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    server_ = Keep(static_cast<JWindowServer*>(Registry().CreateObject("windowserver")));
+    server_ = NewWindowServer();
     ASSERT_NE(server_, nullptr);
-    server_->SetExtents({0, 0, 800, 600});
     UseMedia({{"game", kGame}});
     game_ = Load<JQuestGame>("game");
     ASSERT_NE(game_, nullptr);
@@ -85,16 +84,11 @@ class HotSpotTest : public GameTest {
     MouseEvent event{false, button, type, x, y};
     server_->RouteMouse(&event);
   }
-  void Click(int32_t x, int32_t y, int32_t button = kMouseLeft) {
-    Mouse(kMouseMove, kMouseNone, x, y);
-    Mouse(kMouseDown, button, x, y);
-    Mouse(kMouseUp, button, x, y);
-  }
+  void Click(int32_t x, int32_t y, int32_t button = kMouseLeft) { RouteClick(*server_, x, y, button); }
   // Frames of the GUI pass; the character must stay inside the area all along.
   void Frames(int count) {
     for (int i = 0; i < count; ++i) {
-      TraversalStack::Instance().Base().DeltaTime = 0.05;
-      server_->UpdateGui();
+      GuiFrames(*server_, 1);
       const Vec3 p = character_->GetPosition();
       ASSERT_TRUE(Inside(p)) << "left the area at " << p.x << "," << p.y;
     }

@@ -6,9 +6,6 @@
 #include "game/game_module.h"
 #include "game/locations/location.h"
 #include "render/box_pixels.h"
-#include "render/modelserver/model_server.h"
-#include "render/render_fixture.h"
-#include "scene/clock/traversal_context.h"
 #include "scene/instances/model_instance.h"
 #include "scene/scene_module.h"
 #include "window/window_module.h"
@@ -19,22 +16,16 @@ using namespace box_pixels;
 
 constexpr uint32_t kClear = 0xff302010;
 
-class LocationPixelsTest : public MediaRenderTest {
+class LocationPixelsTest : public BoxStageTest {
  protected:
-  void SetUp() override {
-    MediaRenderTest::SetUp();
-    ASSERT_TRUE(files_->AddSearchPath(ENGINE_MEDIA_DIR));  // the white fallback texture
-    RegisterModelClasses();
+  void RegisterStageClasses() override {
     RegisterGameModule();
     RegisterSceneModule();
     RegisterWindowClasses();
-    TraversalStack::Instance().Base().Reset();
-    Keep(models_ = new JModelServer);
-    models_->Init();
-    server_->SetAmbient(0xffffffff);
-    Device().SetRenderState(platform::RenderState::CullMode, platform::CullMode::None);
-    stage_ = Keep(new JWidget);
-    stage_->SetExtents({0, 0, kWidth, kHeight});
+  }
+  void SetUp() override {
+    BoxStageTest::SetUp();
+    if (HasFatalFailure()) return;
     page_ = new JLocation;
     stage_->AddChild(page_);
     page_->Init();  // covers the stage
@@ -42,14 +33,7 @@ class LocationPixelsTest : public MediaRenderTest {
     box_->model_ = "box";
     page_->AddChild(box_);
   }
-  void TearDown() override {
-    TraversalStack::Instance().Base().Reset();
-    MediaRenderTest::TearDown();
-  }
-  void WriteMedia() override { folder_.WriteFile("media/box.tmdl", BoxFile("box", "")); }
 
-  JModelServer* models_ = nullptr;
-  JWidget* stage_ = nullptr;
   JLocation* page_ = nullptr;
   JModelInstance* box_ = nullptr;
 };

@@ -1,6 +1,6 @@
 // Location pages and the track that changes them: a page's camera, the change itself (the
 // old page closed, the screen blanked, the new one shown, the cursor reset), the hand-over to
-// the delegate and a page that does not exist.
+// the delegate and a page that does not exist, after which the delegate still changes pages.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -31,6 +31,7 @@ questgame "game"
     setlocation "SetLocationDelegate" { AutoPlay = true; }
     setlocation "by_itself" { Delegate = "by_itself"; Location = "second"; }
     setlocation "to_nowhere" { Delegate = "to_nowhere"; Location = "nowhere"; }
+    setlocation "lost_way" { Location = "nowhere"; }
     setlocation "cursor_only" { Delegate = ""; }
     cursor "GameCursor" { Active = "walk"; widget "default" { } widget "walk" { } }
 }
@@ -143,6 +144,26 @@ TEST_F(LocationTest, AnEmptyLocationOnlyResetsTheCursorAndAMissingOneIsLogged) {
                                 "Could not set current location: nowhere. Please, ensure, that it is in location list."}));
   EXPECT_EQ(game_->CurrentLocation(), nullptr) << "the old page is closed, no new one shown";
   EXPECT_STREQ(game_->Cursor()->GetActive(), "walk") << "the cursor keeps its state";
+  EXPECT_FALSE(to_nowhere->IsPlaying()) << "the one-shot track is done";
+}
+
+// A change the delegate could not make leaves it stopped and hidden, so it makes the next one.
+TEST_F(LocationTest, AFailedChangeLeavesTheDelegateReadyForTheNext) {
+  JSetLocation* delegate = Track("SetLocationDelegate");
+  ASSERT_NE(delegate, nullptr);
+  LogCapture log;
+  for (const char* name : {"lost_way", "to_second"}) {
+    SCOPED_TRACE(name);
+    JSetLocation* track = Track(name);
+    ASSERT_NE(track, nullptr);
+    track->Play();
+    game_->RenderTree();  // the AutoPlay delegate plays at its visit
+    game_->RenderTree();
+    EXPECT_FALSE(delegate->IsPlaying());
+    EXPECT_FALSE(delegate->IsVisible());
+  }
+  EXPECT_STREQ(Current(), "second");
+  EXPECT_EQ(log.Messages().size(), 1u) << "the missing page, once";
 }
 
 }  // namespace

@@ -58,8 +58,8 @@ class MazeTest : public GameTest {
     GameTest::SetUp();
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
     platform::DiscardMessages();
-    server_ = Keep(static_cast<JWindowServer*>(Registry().CreateObject("windowserver")));
-    server_->SetExtents({0, 0, 800, 600});
+    server_ = NewWindowServer();
+    ASSERT_NE(server_, nullptr);
     UseMedia({{"maze", kMaze}});
     JObject* page = Load("maze");
     ASSERT_NE(page, nullptr);
@@ -83,12 +83,7 @@ class MazeTest : public GameTest {
     platform::Message message;
     while (platform::TakeMessage(message)) server_->WindowProc(message);
   }
-  void Frames(int count) {
-    for (int i = 0; i < count; ++i) {
-      TraversalStack::Instance().Base().DeltaTime = 0.05;
-      server_->UpdateGui();
-    }
-  }
+  void Frames(int count) { GuiFrames(*server_, count); }
   void StandAt(const Vec3& at) { maze_->Stop(at, 0.0f); }
 
   JWindowServer* server_ = nullptr;

@@ -202,24 +202,13 @@ TEST_F(SaveSlotTest, ALoadedGameWalksOnClicksAndItsHotSpotsSendTheCharacter) {
     auto start = [&] {  // a program whose window server shows the game
       RestartProgram();
       game = StartProgram();
-      server = Keep(static_cast<JWindowServer*>(Registry().CreateObject("windowserver")));
+      server = NewWindowServer();
       ASSERT_NE(game, nullptr);
       ASSERT_NE(server, nullptr);
-      server->SetExtents({0, 0, 800, 600});
       server->AddChild(game);
     };
-    auto click = [&](int32_t x, int32_t y) {
-      for (int32_t type : {kMouseMove, kMouseDown, kMouseUp}) {
-        MouseEvent event{false, type == kMouseMove ? kMouseNone : kMouseLeft, type, x, y};
-        server->RouteMouse(&event);
-      }
-    };
-    auto frames = [&](int count) {
-      for (int i = 0; i < count; ++i) {
-        TraversalStack::Instance().Base().DeltaTime = 0.05;
-        server->UpdateGui();
-      }
-    };
+    auto click = [&](int32_t x, int32_t y) { RouteClick(*server, x, y); };
+    auto frames = [&](int count) { GuiFrames(*server, count); };
     ASSERT_NO_FATAL_FAILURE(start());
     Play(game, "1", "By the well");
     ASSERT_TRUE(game->Save(3));

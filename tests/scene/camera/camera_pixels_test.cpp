@@ -28,33 +28,23 @@ constexpr uint32_t kClear = 0xff203040;
 constexpr const char* kStoredCamera =
     R"(JCamera "shot" { ZNear = 1; FOVx = 30; Pos = {0, -10, 0.5}; ViewDir = {0, 1, 0}; ViewUp = {0, 0, 1}; })";
 
-class CameraPixelsTest : public MediaRenderTest {
+class CameraPixelsTest : public BoxStageTest {
  protected:
-  void SetUp() override {
-    MediaRenderTest::SetUp();
-    ASSERT_TRUE(files_->AddSearchPath(ENGINE_MEDIA_DIR));  // the white fallback texture
-    RegisterModelClasses();
+  void RegisterStageClasses() override {
     RegisterClassOf<JWidget>("JWidget");
     RegisterSceneModule();
-    TraversalStack::Instance().Base().Reset();
-    Keep(models_ = new JModelServer);
-    models_->Init();
-    server_->SetAmbient(0xffffffff);
-    Device().SetRenderState(platform::RenderState::CullMode, platform::CullMode::None);
-    stage_ = Keep(new JWidget);
-    stage_->SetExtents({0, 0, kWidth, kHeight});
+  }
+  void SetUp() override {
+    BoxStageTest::SetUp();
+    if (HasFatalFailure()) return;
     camera_ = new JCamera;
     camera_->SetExtents({0, 0, kWidth, kHeight});
     camera_->SetZNear(0.5f);
     camera_->SetFOVx(40.0f);
     stage_->AddChild(camera_);
   }
-  void TearDown() override {
-    TraversalStack::Instance().Base().Reset();
-    MediaRenderTest::TearDown();
-  }
   void WriteMedia() override {
-    folder_.WriteFile("media/box.tmdl", BoxFile("box", ""));
+    BoxStageTest::WriteMedia();
     folder_.WriteFile("media/box_shot.tmdl", BoxFile("box_shot", kStoredCamera));
   }
 
@@ -84,8 +74,6 @@ class CameraPixelsTest : public MediaRenderTest {
     return ReadCoverage(kClear);
   }
 
-  JModelServer* models_ = nullptr;
-  JWidget* stage_ = nullptr;
   JCamera* camera_ = nullptr;
 };
 

@@ -754,28 +754,29 @@ GpuResult CheckStream(const GpuDevice::Impl& d, uint64_t first, uint64_t vertice
   return GpuResult::Ok;
 }
 
-// Clip coordinates of transformed vertices [first, first + count) from `origin`, with the
-// engine's pixel centres and the target's row order.
-void ConvertScreenVertices(GpuDevice::Impl& d, const uint8_t* origin, uint32_t first, uint32_t count) {
+// Transformed vertices with w = 1 throughout (all 2-D drawing) are drawn from the stream
+// itself, through the screen matrix; any other w is divided out on the CPU first:
+// (x, y, z) / w' and w', w' = 1 / w, into clip coordinates that the same matrix maps.
+bool ScreenVerticesAllUnitW(const GpuDevice::Impl& d, const uint8_t* origin, uint32_t first, uint32_t count) {
+  const uint8_t* in = origin + static_cast<size_t>(first) * d.stream_stride + d.format.transformed + 12;
+  bool unit = true;
+  for (uint32_t i = 0; i < count; ++i, in += d.stream_stride) {
+    float w;
+    std::memcpy(&w, in, sizeof(w));
+    unit &= w == 1.0f;
+  }
+  return unit;
+}
+
+void DivideScreenVertices(GpuDevice::Impl& d, const uint8_t* origin, uint32_t first, uint32_t count) {
   d.screen_positions.resize(static_cast<size_t>(first + count) * 4);
-  const float sx = 2.0f / static_cast<float>(d.target_width);
-  const float sy = 2.0f / static_cast<float>(d.target_height);
-  const float shift = 0.5f - kHalfPixelBias;
-  // y grows downwards on the screen and upwards in a texture target.
-  const bool flip = d.TargetIsTexture();
-  const float y_base = flip ? -1.0f : 1.0f;
-  const float y_scale = flip ? sy : -sy;
   const uint8_t* in = origin + static_cast<size_t>(first) * d.stream_stride + d.format.transformed;
   float* out = d.screen_positions.data() + static_cast<size_t>(first) * 4;
   for (uint32_t i = 0; i < count; ++i, in += d.stream_stride, out += 4) {
     float v[4];
     std::memcpy(v, in, sizeof(v));
-    // 2-D drawing gives w = 1 throughout: no division for it.
-    const float w = v[3] == 1.0f ? 1.0f : (v[3] > 0.0f && std::isfinite(v[3])) ? 1.0f / v[3] : 1.0f;
-    const float nx = (v[0] + shift) * sx - 1.0f;
-    const float ny = y_base + (v[1] + shift) * y_scale;
-    const float nz = 2.0f * v[2] - 1.0f;
-    out[0] = nx * w, out[1] = ny * w, out[2] = nz * w, out[3] = w;
+    const float w = (v[3] > 0.0f && std::isfinite(v[3])) ? 1.0f / v[3] : 1.0f;
+    out[0] = v[0] * w, out[1] = v[1] * w, out[2] = v[2] * w, out[3] = w;
   }
 }
 
@@ -791,18 +792,32 @@ void ConvertColours(GpuDevice::Impl& d, const uint8_t* origin, uint32_t first, u
 
 }  // namespace
 
-// Screen vertices are drawn under identity matrices, over the whole target, without fog; what
-// they cover is clipped to the viewport. The identities stay loaded for the next screen draw;
+// Screen vertices are drawn under the screen matrix (an identity modelview), over the whole
+// target, without fog; what they cover is clipped to the viewport. The matrices stay loaded
+// for the next screen draw on the same target;
 // the viewport, scissor and fog go back at once. True when the viewport was widened.
 bool GpuDevice::Impl::BeginScreenDraw() {
-  if (!screen_current) {
+  const bool flip = TargetIsTexture();
+  if (!screen_current || screen_width != target_width || screen_height != target_height || screen_flip != flip) {
     ApplyMatrices();  // the texture stages' matrices and coordinate sources
+    // Pixels to clip coordinates, with the engine's pixel centres and the target's row order
+    // (y grows downwards on the screen and upwards in a texture target); depth 0..1 to -1..1.
+    const float sx = 2.0f / static_cast<float>(target_width);
+    const float sy = 2.0f / static_cast<float>(target_height);
+    const float shift = 0.5f - kHalfPixelBias;
+    const float y_scale = flip ? sy : -sy;
+    const float y_base = flip ? -1.0f : 1.0f;
+    const GLfloat m[16] = {sx,  0.0f, 0.0f, 0.0f, 0.0f, y_scale, 0.0f, 0.0f, 0.0f, 0.0f, 2.0f, 0.0f,
+                           shift * sx - 1.0f, y_base + shift * y_scale, -1.0f, 1.0f};
     glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
+    glLoadMatrixf(m);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     matrices_current = false;
     screen_current = true;
+    screen_width = target_width;
+    screen_height = target_height;
+    screen_flip = flip;
   }
   if (FogOn()) glDisable(GL_FOG);
   const GpuViewport& v = viewport;
@@ -832,8 +847,9 @@ void GpuDevice::Impl::Draw(GLenum mode, const uint8_t* origin, uint32_t first, u
   if (!d.stages_current) d.ApplyStages();
   const bool screen = d.format.transformed != VertexFormat::kAbsent;
   bool widened = false;
+  const bool divided = screen && !ScreenVerticesAllUnitW(d, origin, first, count);
+  if (divided) DivideScreenVertices(d, origin, first, count);
   if (screen) {
-    ConvertScreenVertices(d, origin, first, count);
     widened = d.BeginScreenDraw();
   } else if (!d.matrices_current) {
     d.ApplyMatrices();
@@ -843,7 +859,7 @@ void GpuDevice::Impl::Draw(GLenum mode, const uint8_t* origin, uint32_t first, u
   const bool copy_colours = !d.has_bgra_arrays && d.format.diffuse != VertexFormat::kAbsent;
   if (copy_colours) ConvertColours(d, origin, first, count);
   d.ApplyLighting();
-  d.ApplyClientArrays(origin, screen ? d.screen_positions.data() : nullptr, copy_colours ? d.colours.data() : nullptr);
+  d.ApplyClientArrays(origin, divided ? d.screen_positions.data() : nullptr, copy_colours ? d.colours.data() : nullptr);
   if (indices) {
     glDrawRangeElements(mode, first, first + count - 1, static_cast<GLsizei>(index_count), GL_UNSIGNED_SHORT, indices);
   } else {

@@ -97,12 +97,14 @@ struct GpuDevice::Impl {
   // What GL holds, so draws set only what changed.
   bool matrices_current = false;  // the modelview and projection stacks hold the engine's matrices
   bool world_current = false;     // with them, the modelview holds view times the current world
-  bool screen_current = false;    // both hold the identity of screen vertices, over current texture matrices
+  bool screen_current = false;    // both hold the screen matrix of this target, over current texture matrices
+  uint32_t screen_width = 0, screen_height = 0;  // the target the screen matrix was made for
+  bool screen_flip = false;
   bool lighting_known = false;    // GL's lighting and material tracking are as lighting_key says
   uint32_t coord_arrays = ~0u;    // stages whose coordinate array may be on (all when unknown)
   uint32_t lighting_key = 0;
   bool stages_current = false;
-  std::vector<float> screen_positions;   // clip coordinates of transformed vertices
+  std::vector<float> screen_positions;   // transformed vertices divided by their w, where it is not 1
   std::vector<uint8_t> colours;          // RGBA copies when GL cannot read BGRA arrays
 
   bool TargetIsTexture() const { return target != nullptr; }

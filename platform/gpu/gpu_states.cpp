@@ -549,6 +549,8 @@ void GpuDevice::Impl::ApplyClientArrays(const uint8_t* origin, const float* scre
   glEnableClientState(GL_VERTEX_ARRAY);
   if (screen) {
     glVertexPointer(4, GL_FLOAT, 0, screen);
+  } else if (format.transformed != VertexFormat::kAbsent) {
+    glVertexPointer(3, GL_FLOAT, stride, origin + format.transformed);  // w = 1 throughout
   } else {
     glVertexPointer(3, GL_FLOAT, stride, origin + format.position);
   }

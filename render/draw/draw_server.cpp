@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 
 #include "core/interfaces/render_interface.h"
 
@@ -95,22 +96,41 @@ int32_t JDrawServer::GetStat(int32_t which) {
 
 // ---- queue -------------------------------------------------------------------------------
 
-JDrawServer::DrawItem* JDrawServer::NextItem(uint32_t key) {
+JDrawServer::ItemVertices& JDrawServer::NextItem(uint32_t key) {
   if (count_ >= kQueueSize) Flush();  // which empties the queue, drawn or not
-  DrawItem* item = &queue_[static_cast<size_t>(count_++)];
-  item->key = key;
-  item->tile = nullptr;
-  return item;
+  keys_[static_cast<size_t>(count_)] = key;
+  return items_[static_cast<size_t>(count_++)];
 }
 
 void JDrawServer::QueuePrimitive(uint32_t key, const Vec3* points, const uint32_t* colours, int32_t count) {
-  DrawItem* item = NextItem(key);
+  ItemVertices& item = NextItem(key);
   for (int32_t i = 0; i < count; ++i) {
-    item->vertices[i] = Vec4{points[i].x, points[i].y, points[i].z, 1.0f};
-    item->colours[i] = colours[i];
+    Vec4 p{points[i].x, points[i].y, points[i].z, 1.0f};
+    if (!transform_is_identity_) transform_.TransformVec4(p);
+    if (key & DrawKey::ScreenSpace) {
+      item.screen[i] = VertexXYZWDSUV{p.x, p.y, p.z, 1.0f, colours[i], 0, 0.0f, 0.0f};
+    } else {
+      item.world[i] = VertexXYZDUV2{p.x, p.y, p.z, colours[i], 0.0f, 0.0f, 0.0f, 0.0f};
+    }
   }
-  if (transform_is_identity_) return;
-  for (int32_t i = 0; i < count; ++i) transform_.TransformVec4(item->vertices[i]);
+}
+
+void JDrawServer::QueueSpritePiece(uint32_t key, const SpriteTile& tile, const Mat4& placement, uint32_t argb) {
+  ItemVertices& item = NextItem(key);
+  const Vec3 corners[4] = {{tile.x0, tile.y0, 0.0f}, {tile.x1, tile.y0, 0.0f}, {tile.x0, tile.y1, 0.0f},
+                           {tile.x1, tile.y1, 0.0f}};
+  const bool screen = (key & DrawKey::ScreenSpace) != 0;
+  const float inset = screen && (key & DrawKey::HalfTexelInset) ? 0.5f / kAtlasPageSide : 0.0f;
+  const float u[4] = {tile.u0 + inset, tile.u1 - inset, tile.u0 + inset, tile.u1 - inset};
+  const float v[4] = {tile.v0 + inset, tile.v0 + inset, tile.v1 - inset, tile.v1 - inset};
+  for (int32_t i = 0; i < 4; ++i) {
+    const Vec3 p = placement.TransformPoint(corners[i]);
+    if (screen) {
+      item.screen[i] = VertexXYZWDSUV{p.x - 0.5f, p.y - 0.5f, 0.0f, 1.0f, argb, 0, u[i], v[i]};
+    } else {
+      item.world[i] = VertexXYZDUV2{p.x, p.y, p.z, argb, u[i], v[i], 0.0f, 0.0f};
+    }
+  }
 }
 
 void JDrawServer::Flush() {
@@ -122,80 +142,57 @@ void JDrawServer::Flush() {
   }
   ++flushes_this_frame_;
   render->SetWorld(Mat4::Identity());
-  for (int32_t i = 0; i < count_; ++i) sorted_[static_cast<size_t>(i)] = &queue_[static_cast<size_t>(i)];
-  const auto by_key = [](const DrawItem* a, const DrawItem* b) { return a->key < b->key; };
+  const auto order_end = order_.begin() + count_;
+  std::iota(order_.begin(), order_end, int16_t{0});
   // Items mostly come in runs of one key (a frame of rectangles, a line of text): a queue in
   // order already is drawn as it stands.
-  if (!std::is_sorted(sorted_.begin(), sorted_.begin() + count_, by_key)) {
-    std::sort(sorted_.begin(), sorted_.begin() + count_, by_key);
+  const bool in_order = std::is_sorted(keys_.begin(), keys_.begin() + count_);
+  if (!in_order) {
+    std::sort(order_.begin(), order_end, [this](int16_t a, int16_t b) {
+      return keys_[static_cast<size_t>(a)] < keys_[static_cast<size_t>(b)];
+    });
   }
-  batch_vertices_ = 0;
-  for (int32_t i = 0; i < count_; ++i) {
-    const DrawItem& item = *sorted_[static_cast<size_t>(i)];
-    if (batch_vertices_ > 0 && (item.key != batch_key_ || batch_vertices_ >= kBatchLimit)) DrawBatch();
-    batch_key_ = item.key;
-    AddToBatch(item);
+  for (int32_t i = 0; i < count_;) {
+    batch_key_ = keys_[static_cast<size_t>(order_[static_cast<size_t>(i)])];
+    const int32_t per_item = VerticesOf(batch_key_);
+    int32_t end = i + 1;
+    int32_t vertices = per_item;
+    while (end < count_ && keys_[static_cast<size_t>(order_[static_cast<size_t>(end)])] == batch_key_ &&
+           vertices < kBatchLimit) {
+      ++end;
+      vertices += per_item;
+    }
+    DrawBatch(i, end, vertices, in_order);
+    i = end;
   }
-  if (batch_vertices_ > 0) DrawBatch();
   count_ = 0;
 }
 
-void JDrawServer::AddToBatch(const DrawItem& item) {
-  if (item.key & DrawKey::Sprite) {
-    AddSpriteToBatch(item);
-    return;
-  }
-  const int32_t n = VerticesOf(item.key);
-  if (item.key & DrawKey::ScreenSpace) {
-    for (int32_t i = 0; i < n; ++i) {
-      const Vec4& p = item.vertices[i];
-      screen_vertices_[static_cast<size_t>(batch_vertices_++)] =
-          VertexXYZWDSUV{p.x, p.y, p.z, 1.0f, item.colours[i], 0, 0.0f, 0.0f};
-    }
-  } else {
-    for (int32_t i = 0; i < n; ++i) {
-      const Vec4& p = item.vertices[i];
-      world_vertices_[static_cast<size_t>(batch_vertices_++)] =
-          VertexXYZDUV2{p.x, p.y, p.z, item.colours[i], 0.0f, 0.0f, 0.0f, 0.0f};
-    }
-  }
-}
-
-void JDrawServer::AddSpriteToBatch(const DrawItem& item) {
-  const SpriteTile& tile = *item.tile;
-  Mat4 placement;
-  std::memcpy(placement.m, item.vertices, sizeof placement.m);
-  const Vec3 corners[4] = {{tile.x0, tile.y0, 0.0f}, {tile.x1, tile.y0, 0.0f}, {tile.x0, tile.y1, 0.0f},
-                           {tile.x1, tile.y1, 0.0f}};
-  const bool screen = (item.key & DrawKey::ScreenSpace) != 0;
-  const float inset = screen && (item.key & DrawKey::HalfTexelInset) ? 0.5f / kAtlasPageSide : 0.0f;
-  const float u[4] = {tile.u0 + inset, tile.u1 - inset, tile.u0 + inset, tile.u1 - inset};
-  const float v[4] = {tile.v0 + inset, tile.v0 + inset, tile.v1 - inset, tile.v1 - inset};
-  for (int32_t i = 0; i < 4; ++i) {
-    const Vec3 p = placement.TransformPoint(corners[i]);
-    const auto slot = static_cast<size_t>(batch_vertices_++);
-    if (screen) {
-      screen_vertices_[slot] = VertexXYZWDSUV{p.x - 0.5f, p.y - 0.5f, 0.0f, 1.0f, item.colours[i], 0, u[i], v[i]};
-    } else {
-      world_vertices_[slot] = VertexXYZDUV2{p.x, p.y, p.z, item.colours[i], u[i], v[i], 0.0f, 0.0f};
-    }
-  }
-}
-
-void JDrawServer::DrawBatch() {
+void JDrawServer::DrawBatch(int32_t first, int32_t end, int32_t vertices, bool in_order) {
   RenderInterface* render = g_render_interface;
+  constexpr int32_t kStride = 32;  // both kinds of vertex
+  static_assert(sizeof(VertexXYZWDSUV) == kStride && sizeof(VertexXYZDUV2) == kStride);
+  static_assert(sizeof(ItemVertices) == 4 * kStride);
+  const int32_t per_item = VerticesOf(batch_key_);
+  // The quads of a queue in order lie in it as the buffer takes them; other batches are
+  // gathered first.
+  void* data = &items_[static_cast<size_t>(order_[static_cast<size_t>(first)])];
+  if (per_item != 4 || !in_order) {
+    auto* out = reinterpret_cast<uint8_t*>(staging_.data());
+    for (int32_t i = first; i < end; ++i, out += per_item * kStride) {
+      const ItemVertices& item = items_[static_cast<size_t>(order_[static_cast<size_t>(i)])];
+      std::memcpy(out, &item, static_cast<size_t>(per_item * kStride));
+    }
+    data = staging_.data();
+  }
   // Stage 0 takes the texture of the key's atlas page; primitives take none (their preset does
   // not read it).
   const uint32_t page = batch_key_ >> DrawKey::PageShift;
   const bool sprite = (batch_key_ & DrawKey::Sprite) && page < pages_.size();
   render->SetTexture(sprite ? pages_[page].texture : -1, 0);
   ApplyPresets(batch_key_);
-  if (batch_key_ & DrawKey::ScreenSpace) {
-    Submit(screen_vertices_.data(), batch_vertices_, DrawVertexKind::Screen, PrimitiveOf(batch_key_));
-  } else {
-    Submit(world_vertices_.data(), batch_vertices_, DrawVertexKind::World, PrimitiveOf(batch_key_));
-  }
-  batch_vertices_ = 0;
+  const bool screen = (batch_key_ & DrawKey::ScreenSpace) != 0;
+  Submit(data, vertices, screen ? DrawVertexKind::Screen : DrawVertexKind::World, PrimitiveOf(batch_key_));
 }
 
 void JDrawServer::ApplyPresets(uint32_t key) {

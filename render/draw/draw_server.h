@@ -48,7 +48,6 @@ class JDrawServer : public JObject, public DrawInterface {
   ENGINE_CLASS(JDrawServer)
 
   static constexpr int32_t kQueueSize = 2048;
-  static constexpr int32_t kStagingVertices = 8192;
   static constexpr int32_t kBatchLimit = 8188;  // a batch holding this many is drawn before more join it
   static constexpr int32_t kDynamicBufferBytes = 0x200000;
   static constexpr const char* kDynamicBufferName = "DrawSystemDynamic";
@@ -132,12 +131,11 @@ class JDrawServer : public JObject, public DrawInterface {
   int32_t CacheSpriteTile(SpriteTile* tile);
 
  private:
-  // One queued primitive: a colour and a corner position per vertex, and its state key.
-  struct DrawItem {
-    const SpriteTile* tile;  // the sprite piece; null for primitives
-    uint32_t colours[4];
-    uint32_t key;
-    Vec4 vertices[4];
+  // The vertices of one queued item, made when it is queued: screen or world vertices as
+  // its key says (a sprite piece and a quad four, a triangle three, a line two).
+  union ItemVertices {
+    VertexXYZWDSUV screen[4];
+    VertexXYZDUV2 world[4];
   };
   // The state flags, read when a sprite item is queued.
   struct StateFlags {
@@ -150,14 +148,14 @@ class JDrawServer : public JObject, public DrawInterface {
     kPresetCount,
   };
 
-  DrawItem* NextItem(uint32_t key);  // flushes a full queue first
+  ItemVertices& NextItem(uint32_t key);  // flushes a full queue first
   void QueuePrimitive(uint32_t key, const Vec3* points, const uint32_t* colours, int32_t count);
-  void AddToBatch(const DrawItem& item);
-  void DrawBatch();
+  void QueueSpritePiece(uint32_t key, const SpriteTile& tile, const Mat4& placement, uint32_t argb);
+  // Draws queued items order_[first, end) (`vertices` in all, one key) through the dynamic
+  // buffer; `in_order`: the queue was in key order as it stands.
+  void DrawBatch(int32_t first, int32_t end, int32_t vertices, bool in_order);
   void ApplyPresets(uint32_t key);
   void Submit(void* vertices, int32_t count, DrawVertexKind kind, int32_t primitive_type);
-  // One cell of a sphere: edges at its upper latitude and first longitude, and its face.
-  void AddSpriteToBatch(const DrawItem& item);
   void CreateAtlasPages();
   void EmptyPage(AtlasPage& page);
   static constexpr int32_t kNoRoom = -2;
@@ -179,12 +177,11 @@ class JDrawServer : public JObject, public DrawInterface {
                   uint32_t line, uint32_t fill);
   void PolyLineTriangle(const Vec2& a, const Vec2& b, const Vec2& c, uint32_t argb, bool in_3d);
 
-  std::array<DrawItem, kQueueSize> queue_{};
+  std::array<uint32_t, kQueueSize> keys_{};
+  std::array<ItemVertices, kQueueSize> items_{};
   int32_t count_ = 0;
-  std::array<const DrawItem*, kQueueSize> sorted_{};
-  std::array<VertexXYZWDSUV, kStagingVertices> screen_vertices_{};
-  std::array<VertexXYZDUV2, kStagingVertices> world_vertices_{};
-  int32_t batch_vertices_ = 0;
+  std::array<int16_t, kQueueSize> order_{};  // the items in key order
+  std::array<ItemVertices, kBatchLimit / 4 + 1> staging_{};  // a batch whose items lie apart
   uint32_t batch_key_ = 0;
   std::vector<uint8_t> hook_copy_;       // the vertices of DrawVertices2D/3D handed to the hook
   std::vector<Vec2> polyline_points_;    // a poly-line's points without repeats

@@ -31,10 +31,7 @@ bool JDrawServer::QueueTiles(SpriteFrame& frame, const Mat4& placement, uint32_t
     const bool placed = tile.page >= 0 && tile.page < static_cast<int32_t>(pages_.size()) &&
                         pages_[static_cast<size_t>(tile.page)].generation == tile.generation;
     if (!placed && CacheSpriteTile(&tile) < 0) return false;
-    DrawItem* item = NextItem(flags | (static_cast<uint32_t>(tile.page) << DrawKey::PageShift));
-    item->tile = &tile;
-    for (uint32_t& colour : item->colours) colour = argb;
-    std::memcpy(item->vertices, placement.m, sizeof placement.m);
+    QueueSpritePiece(flags | (static_cast<uint32_t>(tile.page) << DrawKey::PageShift), tile, placement, argb);
     if (stamp_pages) pages_[static_cast<size_t>(tile.page)].last_used = frame_counter_;
   }
   return true;

@@ -38,7 +38,8 @@ inline bool OpenBenchWindow(BenchWindow& windows, int width, int height) {
 }
 
 // Plain GL: pixel coordinates with y down, no lighting, culling or depth test, alpha blending,
-// the frame cleared to dark grey. Texturing is the caller's.
+// the frame cleared to dark grey. It clears what the render server's Clear clears (colour,
+// depth and stencil), so both sides of a pair pay for the same clear. Texturing is the caller's.
 inline void BeginPlainGlFrame(int width, int height) {
   glDisable(GL_LIGHTING);
   glDisable(GL_CULL_FACE);
@@ -51,7 +52,9 @@ inline void BeginPlainGlFrame(int width, int height) {
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   glClearColor(0.125f, 0.125f, 0.125f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
+  glClearDepth(1.0);
+  glClearStencil(0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
 // An ARGB colour as the bytes R, G, B, A that a GL colour array of unsigned bytes reads.

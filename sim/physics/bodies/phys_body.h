@@ -75,8 +75,7 @@ class PhysBody : public PhysEntity {
     Vec3 velocity, ang_velocity, force, torque;
     Mat4 transform;
     Vec3 host_scale;
-    dReal position[3];  // the world's pose
-    dReal q[4];
+    dReal pose[7];  // the world's: position, then quaternion
     explicit operator bool() const { return valid; }
   };
 

@@ -122,7 +122,8 @@ void ColGeom::Sync(bool pull) {
   }
   JObject::SetEnabled(dGeomIsEnabled(geom_) != 0);
   if (const PhysBody* body = HostBody()) {
-    world_ = offset_tm == Mat4::Identity() ? body->Transform() : Mat4::Multiply(offset_tm, body->Transform());
+    static const Mat4 identity;
+    world_ = SameValues(offset_tm, identity) ? body->Transform() : Mat4::Multiply(offset_tm, body->Transform());
   } else if (g_model_interface) {
     g_model_interface->GetBoneWorld(model_inst_id_, bone_, &world_);
   }
@@ -139,7 +140,7 @@ void ColGeom::Push() {
   PhysBody* body = HostBody();
   if (body && dGeomGetBody(geom_)) {
     // The offset is sent when it changed (ODE's own default is none).
-    if (!sent_.valid || !(offset_tm == sent_.offset_tm) || s != sent_.scale) {
+    if (!sent_.valid || !SameValues(offset_tm, sent_.offset_tm) || s != sent_.scale) {
       Vec3 scale, t;
       offset_tm.Decompose(scale, sent_.rotation, t);
       sent_.offset = Vec3{t.x * scale.x, t.y * scale.y, t.z * scale.z} * s;
@@ -162,7 +163,7 @@ void ColGeom::Push() {
     // Offsets belong to geometries on a body; this one is placed in the world instead, sent
     // only when its place changed (nothing in the world moves it; a new place rehashes it).
     const Mat4 placed = Mat4::Multiply(offset_tm, world_);
-    if (!sent_place_.valid || !(placed == sent_place_.placed) || s != sent_place_.scale) {
+    if (!sent_place_.valid || !SameValues(placed, sent_place_.placed) || s != sent_place_.scale) {
       sent_place_ = {true, placed, s};
       Vec3 placed_scale, placed_t;
       Mat3 placed_r;
@@ -185,10 +186,14 @@ void ColGeom::AddMassToBody(PhysBody& body, const Vec3& offset, const Mat3& rota
   MassKey key{};
   key.values[0] = Density();
   key.values[1] = Scale();
-  key.count = MassInputs(key.values.data() + 2);
-  key.offset = offset;
-  key.rotation = rotation;
-  if (!mass_.valid || !(key == mass_.key)) {
+  MassInputs(key.values + 2);
+  key.values[6] = offset.x;
+  key.values[7] = offset.y;
+  key.values[8] = offset.z;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) key.values[9 + i * 3 + j] = rotation.m[i][j];
+  }
+  if (!mass_.valid || !SameValues(key.values, mass_.key.values)) {
     mass_.key = key;
     mass_.valid = true;
     dMass& m = mass_.mass;

@@ -95,11 +95,9 @@ class ColGeom : public PhysEntity {
   };
 
   struct MassKey {  // what a geometry's mass is made of
-    std::array<float, 6> values;  // density, WorldScale, the shape's sizes
-    int32_t count;
-    Vec3 offset;
-    Mat3 rotation;
-    bool operator==(const MassKey&) const = default;
+    // Density, WorldScale, the shape's sizes (four at most, the rest 0), the offset, the
+    // offset's rotation rows.
+    float values[18];
   };
   struct CachedMass {
     bool valid = false;

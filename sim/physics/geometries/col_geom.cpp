@@ -1,5 +1,6 @@
 #include "sim/physics/geometries/col_geom.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/interfaces/draw_interface.h"
@@ -92,6 +93,8 @@ void ColGeom::Create() {
   geom_ = CreateShape(server->Space());
   sent_ = {};
   sent_place_ = {};
+  sent_size_ = {};
+  sent_enabled_ = -1;
   mass_ = {};
   if (!geom_) return;
   server->TrackWorldObject(this);
@@ -130,13 +133,19 @@ void ColGeom::Sync(bool pull) {
 }
 
 void ColGeom::Push() {
-  if (IsEnabled()) {
-    dGeomEnable(geom_);
-  } else {
-    dGeomDisable(geom_);
+  // The enabled state and the sizes are sent when they changed: only this class sets them.
+  if (sent_enabled_ != static_cast<int32_t>(IsEnabled())) {
+    sent_enabled_ = IsEnabled() ? 1 : 0;
+    if (IsEnabled()) {
+      dGeomEnable(geom_);
+    } else {
+      dGeomDisable(geom_);
+    }
   }
   if (!IsPlaceable()) return;
   const float s = Scale();
+  float sizes[4] = {};
+  MassInputs(sizes);
   PhysBody* body = HostBody();
   if (body && dGeomGetBody(geom_)) {
     // The offset is sent when it changed (ODE's own default is none).
@@ -158,7 +167,7 @@ void ColGeom::Push() {
         dGeomSetOffsetRotation(geom_, rotation);
       }
     }
-    if (sent_.valid) AddMassToBody(*body, sent_.offset, sent_.rotation);
+    if (sent_.valid) AddMassToBody(*body, sent_.offset, sent_.rotation, sizes);
   } else {
     // Offsets belong to geometries on a body; this one is placed in the world instead, sent
     // only when its place changed (nothing in the world moves it; a new place rehashes it).
@@ -177,16 +186,22 @@ void ColGeom::Push() {
       }
     }
   }
-  Resize(s * HostScaleX());
+  const float factor = s * HostScaleX();
+  if (!sent_size_.valid || factor != sent_size_.factor || !SameValues(sizes, sent_size_.sizes)) {
+    sent_size_.valid = true;
+    sent_size_.factor = factor;
+    std::copy(sizes, sizes + 4, sent_size_.sizes);
+    Resize(factor);
+  }
 }
 
-void ColGeom::AddMassToBody(PhysBody& body, const Vec3& offset, const Mat3& rotation) {
+void ColGeom::AddMassToBody(PhysBody& body, const Vec3& offset, const Mat3& rotation, const float (&sizes)[4]) {
   // The mass is worked out again only when what it is made of changed: ODE checks every mass
   // it makes, which costs more than the rest of a push.
   MassKey key{};
   key.values[0] = Density();
   key.values[1] = Scale();
-  MassInputs(key.values + 2);
+  std::copy(sizes, sizes + 4, key.values + 2);
   key.values[6] = offset.x;
   key.values[7] = offset.y;
   key.values[8] = offset.z;

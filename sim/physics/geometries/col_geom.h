@@ -78,7 +78,8 @@ class ColGeom : public PhysEntity {
 
  private:
   void Push();
-  void AddMassToBody(PhysBody& body, const Vec3& offset, const Mat3& rotation);
+  // sizes: the shape's MassInputs, four at most, the rest 0.
+  void AddMassToBody(PhysBody& body, const Vec3& offset, const Mat3& rotation, const float (&sizes)[4]);
 
   struct SentOffset {  // what the world was last given as the offset
     bool valid = false;
@@ -106,8 +107,16 @@ class ColGeom : public PhysEntity {
     dMass mass{};
   };
 
+  struct SentSize {  // the sizes and factor of the last resize (only this class sets them)
+    bool valid = false;
+    float factor = 0.0f;
+    float sizes[4] = {};
+  };
+
   SentOffset sent_;
   SentPlace sent_place_;
+  SentSize sent_size_;
+  int32_t sent_enabled_ = -1;  // what the world was last told: 1 enabled, 0 disabled
   CachedMass mass_;
   WeakHandle material_handle_;
   WeakHandle host_body_;

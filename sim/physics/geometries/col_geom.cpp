@@ -186,7 +186,7 @@ void ColGeom::Push() {
       }
     }
   }
-  const float factor = s * HostScaleX();
+  const float factor = s * (body ? body->HostScale().x : HostScaleX());
   if (!sent_size_.valid || factor != sent_size_.factor || !SameValues(sizes, sent_size_.sizes)) {
     sent_size_.valid = true;
     sent_size_.factor = factor;

@@ -78,6 +78,7 @@ void PhysBody::Sync(bool pull) {
 
 void PhysBody::Push(float s) {
   geom_masses_ = 0;  // the body's own mass, unless its geometries add theirs (EndPush)
+  geom_mass_changed_ = false;
   // What still reads as it was pulled is what the world holds already, in double precision:
   // only values changed since are sent, so the round trip through floats adds no noise.
   const int same = SameValues(force, pulled_.force) + SameValues(torque, pulled_.torque) +
@@ -169,8 +170,9 @@ void PhysBody::Pull(float s) {
   std::copy(pose, pose + 7, pulled_.pose);
 }
 
-void PhysBody::AddGeomMass(const dMass& geom_mass) {
+void PhysBody::AddGeomMass(const dMass& geom_mass, bool changed) {
   if (!body_) return;
+  geom_mass_changed_ |= changed;
   if (geom_masses_ == 0) {
     mass_record_ = geom_mass;
   } else {
@@ -190,7 +192,11 @@ void PhysBody::EndPush() {
     }
   }
   // The world takes the mass once the geometries have added theirs, and only when it changed:
-  // setting a mass inverts the inertia, the dearest part of a push.
+  // setting a mass inverts the inertia, the dearest part of a push. The same geometries adding
+  // the same masses in the same order make the same record: it needs no comparing.
+  const bool same_geometries = geom_masses_ > 0 && !geom_mass_changed_ && geom_masses_ == sent_geom_masses_;
+  if (mass_sent_ && same_geometries) return;
+  sent_geom_masses_ = geom_masses_;
   if (mass_sent_ && SameMass(mass_record_, sent_record_)) return;
   mass_sent_ = true;
   sent_record_ = mass_record_;

@@ -95,6 +95,7 @@ void ColGeom::Create() {
   sent_place_ = {};
   sent_size_ = {};
   sent_enabled_ = -1;
+  mass_body_ = nullptr;
   mass_ = {};
   if (!geom_) return;
   server->TrackWorldObject(this);
@@ -167,8 +168,13 @@ void ColGeom::Push() {
         dGeomSetOffsetRotation(geom_, rotation);
       }
     }
-    if (sent_.valid) AddMassToBody(*body, sent_.offset, sent_.rotation, sizes);
+    if (sent_.valid) {
+      AddMassToBody(*body, sent_.offset, sent_.rotation, sizes);
+    } else {
+      mass_body_ = nullptr;
+    }
   } else {
+    mass_body_ = nullptr;
     // Offsets belong to geometries on a body; this one is placed in the world instead, sent
     // only when its place changed (nothing in the world moves it; a new place rehashes it).
     const Mat4 placed = Mat4::Multiply(offset_tm, world_);
@@ -208,7 +214,9 @@ void ColGeom::AddMassToBody(PhysBody& body, const Vec3& offset, const Mat3& rota
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 3; ++j) key.values[9 + i * 3 + j] = rotation.m[i][j];
   }
-  if (!mass_.valid || !SameValues(key.values, mass_.key.values)) {
+  const bool changed = !mass_.valid || !SameValues(key.values, mass_.key.values) || mass_body_ != &body;
+  mass_body_ = &body;
+  if (changed) {
     mass_.key = key;
     mass_.valid = true;
     dMass& m = mass_.mass;
@@ -223,10 +231,11 @@ void ColGeom::AddMassToBody(PhysBody& body, const Vec3& offset, const Mat3& rota
     }
   }
   if (!mass_.has_mass) {
+    mass_body_ = nullptr;
     if (!WasRefused(kBadSize)) Refuse(kNoMass, "adds no mass to its body (a density or size of 0); it adds none");
     return;
   }
-  body.AddGeomMass(mass_.mass);
+  body.AddGeomMass(mass_.mass, changed);
 }
 
 float ColGeom::HostScaleX() const {

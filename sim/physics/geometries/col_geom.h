@@ -116,7 +116,10 @@ class ColGeom : public PhysEntity {
   SentOffset sent_;
   SentPlace sent_place_;
   SentSize sent_size_;
-  int32_t sent_enabled_ = -1;  // what the world was last told: 1 enabled, 0 disabled
+  int32_t sent_enabled_ = -1;
+  // The body the last push gave this geometry's mass to, null when it gave none (compared
+  // only): a body whose geometries all gave it the same masses as last time has the same sum.
+  const PhysBody* mass_body_ = nullptr;  // what the world was last told: 1 enabled, 0 disabled
   CachedMass mass_;
   WeakHandle material_handle_;
   WeakHandle host_body_;

@@ -78,13 +78,15 @@ void PhysBody::Sync(bool pull) {
 
 void PhysBody::Push(float s) {
   geom_masses_ = 0;  // the body's own mass, unless its geometries add theirs (EndPush)
+  geom_mass_changed_ = false;
   // What still reads as it was pulled is what the world holds already, in double precision:
   // only values changed since are sent, so the round trip through floats adds no noise.
-  const bool moved = !pulled_ || !(force == pulled_.force && torque == pulled_.torque &&
-                                   velocity == pulled_.velocity && ang_velocity == pulled_.ang_velocity);
+  const int same = SameValues(force, pulled_.force) + SameValues(torque, pulled_.torque) +
+                   SameValues(velocity, pulled_.velocity) + SameValues(ang_velocity, pulled_.ang_velocity);
+  const bool moved = !pulled_ || same != 4;  // summed: no branch between the four
   Mat4 bone;
   if (g_model_interface && g_model_interface->GetBoneWorld(model_inst_id_, bone_, &bone)) transform_ = bone;
-  const bool placed = !pulled_ || !(transform_ == pulled_.transform);
+  const bool placed = !pulled_ || !SameValues(transform_, pulled_.transform);
   SendEnabled(moved || placed);
   if (moved) SendMotion(s);
   if (placed) SendPlace(s);
@@ -146,9 +148,11 @@ void PhysBody::Pull(float s) {
   ang_velocity = FromOde(dBodyGetAngularVel(body_)) * s;
   const dReal* position = dBodyGetPosition(body_);
   const dReal* q = dBodyGetQuaternion(body_);
-  // A body at rest keeps its pose: its bone needs no new matrix.
-  const bool still = pulled_ && transform_ == pulled_.transform && host_scale_ == pulled_.host_scale &&
-                     std::equal(position, position + 3, pulled_.position) && std::equal(q, q + 4, pulled_.q);
+  // A body at rest keeps its pose: its bone needs no new matrix. The world's pose, which
+  // differs first in a moving body, is compared first.
+  const dReal pose[7] = {position[0], position[1], position[2], q[0], q[1], q[2], q[3]};
+  const bool still = pulled_ && SameValues(pose, pulled_.pose) && SameValues(transform_, pulled_.transform) &&
+                     SameValues(host_scale_, pulled_.host_scale);
   if (!still) {
     transform_ = Mat4::Compose(host_scale_, RotationFromOde(q), FromOde(position) / s);
     if (bone_ >= 0 && g_model_interface) {
@@ -156,12 +160,19 @@ void PhysBody::Pull(float s) {
       g_model_interface->GetBoneWorld(model_inst_id_, bone_, &transform_);  // as the next push reads it
     }
   }
-  pulled_ = {true, velocity, ang_velocity, force, torque, transform_, host_scale_,
-             {position[0], position[1], position[2]}, {q[0], q[1], q[2], q[3]}};
+  pulled_.valid = true;  // in place: the record is as large as the body's other state
+  pulled_.velocity = velocity;
+  pulled_.ang_velocity = ang_velocity;
+  pulled_.force = force;
+  pulled_.torque = torque;
+  pulled_.transform = transform_;
+  pulled_.host_scale = host_scale_;
+  std::copy(pose, pose + 7, pulled_.pose);
 }
 
-void PhysBody::AddGeomMass(const dMass& geom_mass) {
+void PhysBody::AddGeomMass(const dMass& geom_mass, bool changed) {
   if (!body_) return;
+  geom_mass_changed_ |= changed;
   if (geom_masses_ == 0) {
     mass_record_ = geom_mass;
   } else {
@@ -181,7 +192,11 @@ void PhysBody::EndPush() {
     }
   }
   // The world takes the mass once the geometries have added theirs, and only when it changed:
-  // setting a mass inverts the inertia, the dearest part of a push.
+  // setting a mass inverts the inertia, the dearest part of a push. The same geometries adding
+  // the same masses in the same order make the same record: it needs no comparing.
+  const bool same_geometries = geom_masses_ > 0 && !geom_mass_changed_ && geom_masses_ == sent_geom_masses_;
+  if (mass_sent_ && same_geometries) return;
+  sent_geom_masses_ = geom_masses_;
   if (mass_sent_ && SameMass(mass_record_, sent_record_)) return;
   mass_sent_ = true;
   sent_record_ = mass_record_;

@@ -32,8 +32,9 @@ class PhysBody : public PhysEntity {
   void ReleaseWorldObject() override;
 
   // Replaces the body's mass record with the first geometry mass since the last push and adds
-  // the later ones.
-  void AddGeomMass(const dMass& mass);
+  // the later ones. changed: the geometry's mass, or the body it went to, is not the one of
+  // the last push.
+  void AddGeomMass(const dMass& mass, bool changed);
   // Gives the world the mass record the push ended with, when it differs from the last one
   // given: moved to the body's origin when its centre lies off it; refused when invalid.
   void EndPush() override;
@@ -70,13 +71,14 @@ class PhysBody : public PhysEntity {
   Vec3 host_scale_{1.0f, 1.0f, 1.0f};
   dMass mass_record_{};
   int32_t geom_masses_ = 0;  // added since the last push
+  bool geom_mass_changed_ = false;  // one of them changed since the last push
+  int32_t sent_geom_masses_ = -1;   // how many the record the world was last given summed
   struct Pulled {  // the values of the last pull
     bool valid = false;
     Vec3 velocity, ang_velocity, force, torque;
     Mat4 transform;
     Vec3 host_scale;
-    dReal position[3];  // the world's pose
-    dReal q[4];
+    dReal pose[7];  // the world's: position, then quaternion
     explicit operator bool() const { return valid; }
   };
 

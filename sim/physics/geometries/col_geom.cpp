@@ -1,5 +1,6 @@
 #include "sim/physics/geometries/col_geom.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/interfaces/draw_interface.h"
@@ -92,6 +93,9 @@ void ColGeom::Create() {
   geom_ = CreateShape(server->Space());
   sent_ = {};
   sent_place_ = {};
+  sent_size_ = {};
+  sent_enabled_ = -1;
+  mass_body_ = nullptr;
   mass_ = {};
   if (!geom_) return;
   server->TrackWorldObject(this);
@@ -122,24 +126,31 @@ void ColGeom::Sync(bool pull) {
   }
   JObject::SetEnabled(dGeomIsEnabled(geom_) != 0);
   if (const PhysBody* body = HostBody()) {
-    world_ = offset_tm == Mat4::Identity() ? body->Transform() : Mat4::Multiply(offset_tm, body->Transform());
+    static const Mat4 identity;
+    world_ = SameValues(offset_tm, identity) ? body->Transform() : Mat4::Multiply(offset_tm, body->Transform());
   } else if (g_model_interface) {
     g_model_interface->GetBoneWorld(model_inst_id_, bone_, &world_);
   }
 }
 
 void ColGeom::Push() {
-  if (IsEnabled()) {
-    dGeomEnable(geom_);
-  } else {
-    dGeomDisable(geom_);
+  // The enabled state and the sizes are sent when they changed: only this class sets them.
+  if (sent_enabled_ != static_cast<int32_t>(IsEnabled())) {
+    sent_enabled_ = IsEnabled() ? 1 : 0;
+    if (IsEnabled()) {
+      dGeomEnable(geom_);
+    } else {
+      dGeomDisable(geom_);
+    }
   }
   if (!IsPlaceable()) return;
   const float s = Scale();
+  float sizes[4] = {};
+  MassInputs(sizes);
   PhysBody* body = HostBody();
   if (body && dGeomGetBody(geom_)) {
     // The offset is sent when it changed (ODE's own default is none).
-    if (!sent_.valid || !(offset_tm == sent_.offset_tm) || s != sent_.scale) {
+    if (!sent_.valid || !SameValues(offset_tm, sent_.offset_tm) || s != sent_.scale) {
       Vec3 scale, t;
       offset_tm.Decompose(scale, sent_.rotation, t);
       sent_.offset = Vec3{t.x * scale.x, t.y * scale.y, t.z * scale.z} * s;
@@ -157,12 +168,17 @@ void ColGeom::Push() {
         dGeomSetOffsetRotation(geom_, rotation);
       }
     }
-    if (sent_.valid) AddMassToBody(*body, sent_.offset, sent_.rotation);
+    if (sent_.valid) {
+      AddMassToBody(*body, sent_.offset, sent_.rotation, sizes);
+    } else {
+      mass_body_ = nullptr;
+    }
   } else {
+    mass_body_ = nullptr;
     // Offsets belong to geometries on a body; this one is placed in the world instead, sent
     // only when its place changed (nothing in the world moves it; a new place rehashes it).
     const Mat4 placed = Mat4::Multiply(offset_tm, world_);
-    if (!sent_place_.valid || !(placed == sent_place_.placed) || s != sent_place_.scale) {
+    if (!sent_place_.valid || !SameValues(placed, sent_place_.placed) || s != sent_place_.scale) {
       sent_place_ = {true, placed, s};
       Vec3 placed_scale, placed_t;
       Mat3 placed_r;
@@ -176,19 +192,31 @@ void ColGeom::Push() {
       }
     }
   }
-  Resize(s * HostScaleX());
+  const float factor = s * (body ? body->HostScale().x : HostScaleX());
+  if (!sent_size_.valid || factor != sent_size_.factor || !SameValues(sizes, sent_size_.sizes)) {
+    sent_size_.valid = true;
+    sent_size_.factor = factor;
+    std::copy(sizes, sizes + 4, sent_size_.sizes);
+    Resize(factor);
+  }
 }
 
-void ColGeom::AddMassToBody(PhysBody& body, const Vec3& offset, const Mat3& rotation) {
+void ColGeom::AddMassToBody(PhysBody& body, const Vec3& offset, const Mat3& rotation, const float (&sizes)[4]) {
   // The mass is worked out again only when what it is made of changed: ODE checks every mass
   // it makes, which costs more than the rest of a push.
   MassKey key{};
   key.values[0] = Density();
   key.values[1] = Scale();
-  key.count = MassInputs(key.values.data() + 2);
-  key.offset = offset;
-  key.rotation = rotation;
-  if (!mass_.valid || !(key == mass_.key)) {
+  std::copy(sizes, sizes + 4, key.values + 2);
+  key.values[6] = offset.x;
+  key.values[7] = offset.y;
+  key.values[8] = offset.z;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) key.values[9 + i * 3 + j] = rotation.m[i][j];
+  }
+  const bool changed = !mass_.valid || !SameValues(key.values, mass_.key.values) || mass_body_ != &body;
+  mass_body_ = &body;
+  if (changed) {
     mass_.key = key;
     mass_.valid = true;
     dMass& m = mass_.mass;
@@ -203,10 +231,11 @@ void ColGeom::AddMassToBody(PhysBody& body, const Vec3& offset, const Mat3& rota
     }
   }
   if (!mass_.has_mass) {
+    mass_body_ = nullptr;
     if (!WasRefused(kBadSize)) Refuse(kNoMass, "adds no mass to its body (a density or size of 0); it adds none");
     return;
   }
-  body.AddGeomMass(mass_.mass);
+  body.AddGeomMass(mass_.mass, changed);
 }
 
 float ColGeom::HostScaleX() const {

@@ -78,7 +78,8 @@ class ColGeom : public PhysEntity {
 
  private:
   void Push();
-  void AddMassToBody(PhysBody& body, const Vec3& offset, const Mat3& rotation);
+  // sizes: the shape's MassInputs, four at most, the rest 0.
+  void AddMassToBody(PhysBody& body, const Vec3& offset, const Mat3& rotation, const float (&sizes)[4]);
 
   struct SentOffset {  // what the world was last given as the offset
     bool valid = false;
@@ -95,11 +96,9 @@ class ColGeom : public PhysEntity {
   };
 
   struct MassKey {  // what a geometry's mass is made of
-    std::array<float, 6> values;  // density, WorldScale, the shape's sizes
-    int32_t count;
-    Vec3 offset;
-    Mat3 rotation;
-    bool operator==(const MassKey&) const = default;
+    // Density, WorldScale, the shape's sizes (four at most, the rest 0), the offset, the
+    // offset's rotation rows.
+    float values[18];
   };
   struct CachedMass {
     bool valid = false;
@@ -108,8 +107,19 @@ class ColGeom : public PhysEntity {
     dMass mass{};
   };
 
+  struct SentSize {  // the sizes and factor of the last resize (only this class sets them)
+    bool valid = false;
+    float factor = 0.0f;
+    float sizes[4] = {};
+  };
+
   SentOffset sent_;
   SentPlace sent_place_;
+  SentSize sent_size_;
+  int32_t sent_enabled_ = -1;
+  // The body the last push gave this geometry's mass to, null when it gave none (compared
+  // only): a body whose geometries all gave it the same masses as last time has the same sum.
+  const PhysBody* mass_body_ = nullptr;  // what the world was last told: 1 enabled, 0 disabled
   CachedMass mass_;
   WeakHandle material_handle_;
   WeakHandle host_body_;

@@ -58,14 +58,12 @@ bool IsValidMass(const dMass& mass) {
 }
 
 bool SameMass(const dMass& a, const dMass& b) {
-  if (a.mass != b.mass) return false;
+  int differs = a.mass != b.mass;  // no branch per element
   for (int i = 0; i < 3; ++i) {
-    if (a.c[i] != b.c[i]) return false;
-    for (int j = 0; j < 3; ++j) {
-      if (a.I[i * 4 + j] != b.I[i * 4 + j]) return false;
-    }
+    differs |= a.c[i] != b.c[i];
+    for (int j = 0; j < 3; ++j) differs |= a.I[i * 4 + j] != b.I[i * 4 + j];
   }
-  return true;
+  return differs == 0;
 }
 
 bool IsCentred(const dMass& mass) {

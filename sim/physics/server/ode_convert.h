@@ -7,6 +7,7 @@
 #include <ode/ode.h>
 
 #include <cmath>
+#include <cstddef>
 
 #include "core/math/math3d.h"
 
@@ -39,6 +40,23 @@ class QuietOde {
  private:
   dMessageFunction* previous_;
 };
+
+// Equal element by element, as ==, but with no branch per element: the push and the pull
+// compare every body's and geometry's values at every frame, and most of them are equal.
+template <class T, size_t N>
+bool SameValues(const T (&a)[N], const T (&b)[N]) {
+  int differs = 0;  // an int, not a bool: the compiler compares several elements at once
+  for (size_t i = 0; i < N; ++i) differs |= a[i] != b[i];
+  return differs == 0;
+}
+inline bool SameValues(const Vec3& a, const Vec3& b) { return !((a.x != b.x) | (a.y != b.y) | (a.z != b.z)); }
+inline bool SameValues(const Mat4& a, const Mat4& b) {
+  int differs = 0;
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) differs |= a.m[i][j] != b.m[i][j];
+  }
+  return differs == 0;
+}
 
 // The same mass, centre and inertia (ODE's padding elements aside).
 bool SameMass(const dMass& a, const dMass& b);

@@ -83,6 +83,36 @@ TEST_F(PhysicsTest, ShapesGiveTheWorldScaledSizesAndTheBodyTheirMasses) {
   EXPECT_NEAR(sum.mass, capsule.mass + box.mass, 1e-8) << "the geometries' masses replace Mass";
 }
 
+TEST_F(PhysicsTest, ABodysMassFollowsWhichGeometriesAddTheirsFrameByFrame) {
+  const int32_t object = Instance("pair", std::string(kBody) + R"(
+    colsphere "a" { Host = "body"; Radius = 10; }
+    colsphere "c" { Host = "body"; Radius = 20; })");
+  ColSphere& a = *Part<ColSphere>(object, "a");
+  ColSphere& c = *Part<ColSphere>(object, "c");
+  auto sphere = [](float radius) {
+    dMass m;
+    dMassSetSphere(&m, 2, radius * 0.01);  // the default material's density
+    return m.mass;
+  };
+  // A geometry whose offset is not finite adds no mass; one that comes back adds its own
+  // again, even when as many geometries add as in the frame before.
+  struct Case {
+    bool a_adds, c_adds;
+    float c_radius;
+  };
+  const Case cases[] = {{true, true, 20}, {true, false, 20}, {false, true, 20}, {false, true, 30}, {true, true, 30}};
+  for (const Case& k : cases) {
+    a.offset_tm.m[3][0] = k.a_adds ? 0.0f : NAN;
+    c.offset_tm.m[3][0] = k.c_adds ? 0.0f : NAN;
+    c.radius = k.c_radius;
+    Frame(0.0);
+    dMass got;
+    dBodyGetMass(Body(object)->WorldBody(), &got);
+    const double expected = (k.a_adds ? sphere(10) : 0.0) + (k.c_adds ? sphere(k.c_radius) : 0.0);
+    EXPECT_NEAR(got.mass, expected, 1e-6) << k.a_adds << k.c_adds << " " << k.c_radius;
+  }
+}
+
 TEST_F(PhysicsTest, AScaledBoneScalesTheWorldSizeButNotTheMass) {
   const int32_t object = Instance("big", R"(bone "b" { Pos = { 0, 0, 0 }; Scale = { 2, 2, 2 }; }
     physbody "body" { HostBone = "b"; }

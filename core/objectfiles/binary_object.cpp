@@ -1,5 +1,6 @@
 #include "core/objectfiles/binary_object.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -218,7 +219,8 @@ bool RecordReader::ReadClassWord(InlineString& scratch, std::string_view& word) 
     const auto length = static_cast<int32_t>(stream_detail::GetU32(head));
     in_.Advance(4);
     const uint8_t* chars = length >= 0 ? in_.PeekDirect(length) : nullptr;
-    if (chars && !std::memchr(chars, 0, static_cast<size_t>(length))) {
+    // Class words are short: a plain loop, not a library call, looks for a zero byte.
+    if (chars && std::find(chars, chars + length, uint8_t{0}) == chars + length) {
       in_.Advance(length);
       word = std::string_view(reinterpret_cast<const char*>(chars), static_cast<size_t>(length));
       return true;

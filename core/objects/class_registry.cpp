@@ -1,6 +1,7 @@
 #include "core/objects/class_registry.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <iterator>
 
@@ -56,7 +57,7 @@ void ClassRegistry::ReleaseClasses() {
   class_index_.clear();
   for (ClassInfo* info : classes_) pool_.Free(info);
   classes_.clear();
-  name_index_.clear();
+  name_index_.Clear();
   name_hints_.clear();
 }
 
@@ -198,10 +199,8 @@ char FoldCase(char c) {
   return static_cast<char>(byte | (static_cast<uint8_t>(byte - 'A') < 26 ? 0x20 : 0));
 }
 
-}  // namespace
-
-size_t ClassRegistry::NoCaseHash::operator()(const InlineString& key) const {
-  // InlineString::Hash of the lower-case text.
+// InlineString::Hash of the lower-case text.
+uint32_t NoCaseHash(const InlineString& key) {
   uint32_t h = 5381;
   const char* text = key.c_str();
   for (int32_t i = 0; i < key.Length(); ++i) {
@@ -210,8 +209,9 @@ size_t ClassRegistry::NoCaseHash::operator()(const InlineString& key) const {
   return h;
 }
 
-bool ClassRegistry::NoCaseEqual::operator()(const InlineString& a, const InlineString& b) const {
+bool NoCaseEqual(const InlineString& a, const InlineString& b) {
   if (a.Length() != b.Length()) return false;
+  if (a.View() == b.View()) return true;  // a name is mostly looked up as it was registered
   const char* x = a.c_str();
   const char* y = b.c_str();
   for (int32_t i = 0; i < a.Length(); ++i) {
@@ -220,29 +220,104 @@ bool ClassRegistry::NoCaseEqual::operator()(const InlineString& a, const InlineS
   return true;
 }
 
-const NameBearers* ClassRegistry::NamedObjects(const InlineString& name) const {
-  auto found = name_index_.find(name);
-  return found == name_index_.end() ? nullptr : &found->second;
+}  // namespace
+
+size_t NameIndex::FindSlot(const InlineString& name, uint32_t hash) const {
+  for (size_t i = Home(hash);; i = (i + 1) & mask_) {
+    const Slot& slot = slots_[i];
+    if (slot.entry == 0) return i;
+    if (slot.hash == hash && NoCaseEqual(entries_[slot.entry - 1].At(0)->Name(), name)) return i;
+  }
 }
+
+size_t NameIndex::SlotOfEntry(uint32_t hash, uint32_t entry) const {
+  size_t i = Home(hash);
+  while (slots_[i].entry != entry + 1) i = (i + 1) & mask_;
+  return i;
+}
+
+const NameBearers* NameIndex::Find(const InlineString& name) const {
+  if (slots_.empty()) return nullptr;
+  const Slot& slot = slots_[FindSlot(name, NoCaseHash(name))];
+  return slot.entry == 0 ? nullptr : &entries_[slot.entry - 1];
+}
+
+void NameIndex::Add(JObject* object) {
+  if ((entries_.size() + 1) * 8 > slots_.size() * 7) Grow();  // at most seven slots of eight taken
+  const uint32_t hash = NoCaseHash(object->Name());
+  Slot& slot = slots_[FindSlot(object->Name(), hash)];
+  if (slot.entry == 0) {
+    slot = {hash, static_cast<uint32_t>(entries_.size() + 1)};
+    entries_.emplace_back();
+    hashes_.push_back(hash);
+  }
+  entries_[slot.entry - 1].Add(object);
+}
+
+bool NameIndex::Remove(JObject* object, bool& last) {
+  last = false;
+  if (slots_.empty()) return false;
+  size_t hole = FindSlot(object->Name(), NoCaseHash(object->Name()));
+  const uint32_t entry = slots_[hole].entry;
+  if (entry == 0 || !entries_[entry - 1].Remove(object)) return false;
+  if (!entries_[entry - 1].Empty()) return true;
+  last = true;
+  // Later slots of the run whose home is not past the hole move into it, so that no probe
+  // stops early at the freed slot.
+  slots_[hole] = Slot{};
+  for (size_t i = (hole + 1) & mask_; slots_[i].entry != 0; i = (i + 1) & mask_) {
+    if (((i - Home(slots_[i].hash)) & mask_) >= ((i - hole) & mask_)) {
+      slots_[hole] = slots_[i];
+      slots_[i] = Slot{};
+      hole = i;
+    }
+  }
+  // The last entry fills the freed one's place.
+  const auto moved = static_cast<uint32_t>(entries_.size() - 1);
+  if (entry - 1 != moved) {
+    slots_[SlotOfEntry(hashes_[moved], moved)].entry = entry;
+    entries_[entry - 1] = std::move(entries_[moved]);
+    hashes_[entry - 1] = hashes_[moved];
+  }
+  entries_.pop_back();
+  hashes_.pop_back();
+  return true;
+}
+
+void NameIndex::Clear() {
+  slots_ = {};
+  entries_ = {};
+  hashes_ = {};
+  mask_ = 0;
+  shift_ = 64;
+}
+
+void NameIndex::Grow() {
+  slots_.assign(slots_.empty() ? 64 : slots_.size() * 2, Slot{});
+  mask_ = slots_.size() - 1;
+  shift_ = 64 - std::countr_zero(slots_.size());
+  for (size_t e = 0; e < entries_.size(); ++e) {
+    size_t i = Home(hashes_[e]);
+    while (slots_[i].entry != 0) i = (i + 1) & mask_;
+    slots_[i] = {hashes_[e], static_cast<uint32_t>(e + 1)};
+  }
+}
+
+const NameBearers* ClassRegistry::NamedObjects(const InlineString& name) const { return name_index_.Find(name); }
 
 void ClassRegistry::RegisterName(JObject* object) {
   if (!object) return;
   if (object->name_.Empty()) MakeUniqueName(object);
-  name_index_[object->name_].Add(object);
+  name_index_.Add(object);
 }
 
 bool ClassRegistry::UnregisterName(JObject* object) {
   // A registered object always has a name (an empty one is replaced by a unique one), so an
   // object without a name, such as a fresh one being named, is in no entry.
   if (!object || object->name_.Empty()) return false;
-  auto found = name_index_.find(object->name_);
-  if (found == name_index_.end()) return false;
-  if (!found->second.Remove(object)) return false;
-  if (found->second.Empty()) {
-    const InlineString freed = found->first;
-    name_index_.erase(found);
-    LowerNameHints(freed);
-  }
+  bool last = false;
+  if (!name_index_.Remove(object, last)) return false;
+  if (last) LowerNameHints(object->name_);
   return true;
 }
 

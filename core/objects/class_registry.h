@@ -37,6 +37,38 @@ class NameBearers {
   std::vector<JObject*> rest_;  // the second bearer on
 };
 
+// The objects by name, case ignored ('A'..'Z' folded). The entries lie in one array in the
+// order their names were first registered (a load's names one after another, as its objects);
+// an open-addressed table of small slots (a hash and an entry number), probed linearly, its
+// size a power of two, finds them. An entry is keyed by its first bearer's own name, so a
+// name is never copied into the index; a freed entry takes the last one's place, and removals
+// shift the rest of the probe run back. A bearer's name must not change while it is indexed.
+class NameIndex {
+ public:
+  const NameBearers* Find(const InlineString& name) const;  // null when no object bears it
+  void Add(JObject* object);                                // under its name, which is not empty
+  // Takes the object's entry out; false when there is none. last is set when the name is
+  // borne by no object any more.
+  bool Remove(JObject* object, bool& last);
+  void Clear();
+
+ private:
+  struct Slot {
+    uint32_t hash = 0;
+    uint32_t entry = 0;  // the entry's number plus one; 0: a free slot
+  };
+  size_t Home(uint32_t hash) const { return static_cast<size_t>((hash * 0x9E3779B97F4A7C15ull) >> shift_); }
+  size_t FindSlot(const InlineString& name, uint32_t hash) const;  // the slot, or the free one ending the run
+  size_t SlotOfEntry(uint32_t hash, uint32_t entry) const;
+  void Grow();
+
+  std::vector<Slot, NameIndexAllocator<Slot>> slots_;
+  std::vector<NameBearers, NameIndexAllocator<NameBearers>> entries_;
+  std::vector<uint32_t, NameIndexAllocator<uint32_t>> hashes_;  // of each entry
+  size_t mask_ = 0;
+  int32_t shift_ = 64;
+};
+
 class ClassRegistry {
  public:
   ClassRegistry();
@@ -91,14 +123,6 @@ class ClassRegistry {
   struct KeyHash {
     size_t operator()(const InlineString& key) const { return key.Hash(); }
   };
-  // Object names compare without regard to case: a name's key is kept as first registered and
-  // hashed and compared with 'A'..'Z' folded, so a lookup makes no lower-case copy.
-  struct NoCaseHash {
-    size_t operator()(const InlineString& key) const;
-  };
-  struct NoCaseEqual {
-    bool operator()(const InlineString& a, const InlineString& b) const;
-  };
   struct MemberKey {
     InlineString class_key;
     InlineString member_name;  // lower case
@@ -122,9 +146,7 @@ class ClassRegistry {
   std::vector<ClassInfo*> classes_;  // registration order
   std::unordered_map<InlineString, ClassInfo*, KeyHash> class_index_;
   std::unordered_map<MemberKey, Member*, MemberKeyHash> member_index_;
-  std::unordered_map<InlineString, NameBearers, NoCaseHash, NoCaseEqual,
-                     NameIndexAllocator<std::pair<const InlineString, NameBearers>>>
-      name_index_;
+  NameIndex name_index_;
   // Per class key: every unique-name number below it is taken, so the search starts there.
   std::unordered_map<InlineString, int32_t, KeyHash> name_hints_;
 };

@@ -369,4 +369,40 @@ TEST_F(ClassRegistryTest, ManyObjectsOfOneNameLeaveLastFirst) {
   EXPECT_EQ(Registry().FindObject("leaf", nullptr, nullptr), nullptr);
 }
 
+// Names taken out in a scattered order, through the index's growth: every other name is still
+// found (a removal inside a probe run, or an entry moved into a freed place, would lose some),
+// and a taken-out name is found again once it is given anew.
+TEST_F(ClassRegistryTest, NamesRemovedInAnyOrderLeaveTheOthersFindable) {
+  RegisterObjectClass();
+  constexpr int kCount = 3000;
+  std::vector<JObject*> made;
+  for (int i = 0; i < kCount; ++i) {
+    made.push_back(new JObject);
+    made.back()->SetName(("Room" + std::to_string(i)).c_str());
+  }
+  std::vector<bool> gone(kCount, false);
+  for (int step = 0; step < kCount / 2; ++step) {
+    const int i = (step * 7919) % kCount;  // scattered, each index once
+    gone[i] = true;
+    made[i]->Release();
+    made[i] = nullptr;
+  }
+  int found = 0;
+  for (int i = 0; i < kCount; ++i) {
+    JObject* object = Registry().FindObject(("room" + std::to_string(i)).c_str(), nullptr, nullptr);
+    EXPECT_EQ(object, made[i]) << "room" << i;
+    found += object ? 1 : 0;
+  }
+  EXPECT_EQ(found, kCount - kCount / 2);
+  const int again = (1 * 7919) % kCount;
+  ASSERT_TRUE(gone[again]);
+  made[again] = new JObject;
+  made[again]->SetName(("ROOM" + std::to_string(again)).c_str());
+  EXPECT_EQ(Registry().FindObject(("room" + std::to_string(again)).c_str(), nullptr, nullptr), made[again]);
+  for (JObject* object : made) {
+    if (object) object->Release();
+  }
+  EXPECT_EQ(Registry().FindObject("room0", nullptr, nullptr), nullptr);
+}
+
 }  // namespace

@@ -97,14 +97,7 @@ class ValueMember : public Member {
     if (!object || !Persists() || !Load(object, value, -1)) return 0;
     return Traits::Write(out, value);
   }
-  int32_t ReadBinary(JObject* object, InStream& in) const override {
-    if (!object || !Persists()) return 0;
-    Type value{};
-    const int32_t count = Traits::Read(in, value);
-    if (count <= 0) return 0;  // short or lying input: the object keeps its value
-    Store(object, value, -1);
-    return count;
-  }
+  int32_t ReadBinary(JObject* object, InStream& in) const override { return ReadBinaryAs(*this, object, in); }
   bool GetValueNames(StringList& out) const override {
     if constexpr (requires { Traits::ValueNames(out); }) {
       return Traits::ValueNames(out);
@@ -119,6 +112,18 @@ class ValueMember : public Member {
   virtual bool Load(JObject* object, Type& value, int32_t index) const = 0;         // object non-null
   virtual bool Store(JObject* object, const Type& value, int32_t index) const = 0;  // object non-null
   virtual bool Persists() const { return true; }  // has a binary form in object records
+
+  // ReadBinary through the steps of Self: a final form passes itself, and its Persists and
+  // Store are then called without a virtual call.
+  template <class Self>
+  static int32_t ReadBinaryAs(const Self& self, JObject* object, InStream& in) {
+    if (!object || !self.Persists()) return 0;
+    Type value{};
+    const int32_t count = Traits::Read(in, value);
+    if (count <= 0) return 0;  // short or lying input: the object keeps its value
+    self.Store(object, value, -1);
+    return count;
+  }
 };
 
 // A field of the object: reading and writing always succeed.
@@ -128,7 +133,12 @@ class FieldMember final : public ValueMember<Traits> {
   using Type = typename Traits::Type;
   FieldMember(const char* name, Field field) : ValueMember<Traits>(name, Traits::kName), field_(field) {}
 
+  int32_t ReadBinary(JObject* object, InStream& in) const override {
+    return ValueMember<Traits>::ReadBinaryAs(*this, object, in);
+  }
+
  protected:
+  friend class ValueMember<Traits>;
   bool Load(JObject* object, Type& value, int32_t) const override {
     value = std::invoke(field_, static_cast<C*>(object));
     return true;
@@ -152,7 +162,12 @@ class AccessorMember final : public ValueMember<Traits> {
   AccessorMember(const char* name, Getter getter, Setter setter)
       : ValueMember<Traits>(name, kIndexed ? "" : Traits::kName), getter_(getter), setter_(setter) {}
 
+  int32_t ReadBinary(JObject* object, InStream& in) const override {
+    return ValueMember<Traits>::ReadBinaryAs(*this, object, in);
+  }
+
  protected:
+  friend class ValueMember<Traits>;
   bool Load(JObject* object, Type& value, int32_t index) const override {
     if constexpr (std::is_null_pointer_v<Getter>) {
       return false;

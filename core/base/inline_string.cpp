@@ -66,7 +66,12 @@ void InlineString::Assign(const char* text, int32_t length) {
     FreeHeap();
     return;
   }
-  if (length == -1) length = static_cast<int32_t>(std::strlen(text));
+  if (length == -1) {  // measured up to its zero: nothing to cut
+    length = static_cast<int32_t>(std::strlen(text));
+    Reserve(length);  // frees any heap block first
+    std::memcpy(data_, text, static_cast<size_t>(length));
+    return;
+  }
   Reserve(length);  // frees any heap block first
   const void* zero = std::memchr(text, 0, static_cast<size_t>(length));
   size_t copied = zero ? static_cast<size_t>(static_cast<const char*>(zero) - text) : static_cast<size_t>(length);

@@ -359,15 +359,11 @@ bool ReadStdString(InStream& in, std::string& text) {
 bool ReadInlineString(InStream& in, InlineString& text) {
   // From memory that holds the whole text: taken in place (Assign keeps a zero byte's rule).
   // Anything else, a lying length too, goes the general way from the start.
-  if (const uint8_t* head = in.PeekDirect(4)) {
-    const auto length = static_cast<int32_t>(GetU32(head));
-    in.Advance(4);
-    if (const uint8_t* chars = length >= 0 ? in.PeekDirect(length) : nullptr) {
-      text.Assign(reinterpret_cast<const char*>(chars), length);
-      in.Advance(length);
-      return true;
-    }
-    in.Advance(-4);
+  int32_t length = 0;
+  if (const char* chars = PeekStoredText(in, length)) {
+    text.Assign(chars, length);
+    in.Advance(4 + length);
+    return true;
   }
   int32_t n = 0;
   if (!ReadCount(in, 1, n)) {

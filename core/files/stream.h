@@ -232,6 +232,17 @@ inline uint32_t GetU32(const uint8_t* in) {
 }
 }  // namespace stream_detail
 
+// The characters of a stored text (int32 length, then the characters) when the stream lies in
+// memory and holds all of it, with length set; else null. Does not move Position.
+inline const char* PeekStoredText(const InStream& in, int32_t& length) {
+  const uint8_t* head = in.PeekDirect(4);
+  if (!head) return nullptr;
+  length = static_cast<int32_t>(stream_detail::GetU32(head));
+  if (length < 0 || length > INT32_MAX - 4) return nullptr;
+  const uint8_t* whole = in.PeekDirect(4 + length);
+  return whole ? reinterpret_cast<const char*>(whole + 4) : nullptr;
+}
+
 inline bool ReadByte(InStream& in, uint8_t& value) { return stream_detail::ReadExact(in, &value, 1); }
 
 inline bool ReadU16(InStream& in, uint16_t& value) {

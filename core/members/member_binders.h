@@ -134,7 +134,11 @@ class FieldMember final : public ValueMember<Traits> {
   FieldMember(const char* name, Field field) : ValueMember<Traits>(name, Traits::kName), field_(field) {}
 
   int32_t ReadBinary(JObject* object, InStream& in) const override {
-    return ValueMember<Traits>::ReadBinaryAs(*this, object, in);
+    if constexpr (requires(Type& field) { Traits::ReadInPlace(in, field); }) {
+      return object ? Traits::ReadInPlace(in, std::invoke(field_, static_cast<C*>(object))) : 0;
+    } else {
+      return ValueMember<Traits>::ReadBinaryAs(*this, object, in);
+    }
   }
 
  protected:

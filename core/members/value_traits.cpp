@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "core/files/stream.h"
 
@@ -89,6 +90,19 @@ int32_t ValueTraits<InlineString>::Write(OutStream& out, const InlineString& val
 int32_t ValueTraits<InlineString>::Read(InStream& in, InlineString& value) {
   const int32_t start = in.Position();
   return BytesRead(ReadInlineString(in, value), in, start);
+}
+
+int32_t ValueTraits<InlineString>::ReadInPlace(InStream& in, InlineString& field) {
+  int32_t length = 0;
+  if (const char* chars = PeekStoredText(in, length)) {
+    field.Assign(chars, length);
+    in.Advance(4 + length);
+    return 4 + length;
+  }
+  InlineString value;
+  const int32_t count = Read(in, value);
+  if (count > 0) field = std::move(value);
+  return count;
 }
 
 int32_t StringAccessorTraits::Write(OutStream& out, const InlineString& value) {

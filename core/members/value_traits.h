@@ -16,6 +16,9 @@
 //                                                               // stream ran short or a count
 //                                                               // lied (value then meaningless)
 //   static bool ValueNames(StringList& out);                    // optional: enumerations
+//   static int32_t ReadInPlace(InStream& in, Type& field);      // optional: Read straight
+//                                                               // into a field, which keeps
+//                                                               // its value when 0 is answered
 //
 // FromText never sees a null text (members pass "" instead). Read fills a scratch value: the
 // member stores it only when Read answered more than 0, so a short or lying stream leaves the
@@ -70,6 +73,9 @@ struct ValueTraits<InlineString> {
   static bool FromText(const char* text, InlineString& out);
   static int32_t Write(OutStream& out, const InlineString& value);
   static int32_t Read(InStream& in, InlineString& value);
+  // From memory that holds the whole text the field takes it there and then, without a
+  // scratch text in between.
+  static int32_t ReadInPlace(InStream& in, InlineString& field);
 };
 
 // "string" of an accessor (a getter returning and a setter taking a zero-terminated text). A

@@ -215,17 +215,13 @@ JObject* RecordReader::Read(JObject* target, int32_t depth) {
 bool RecordReader::ReadClassWord(InlineString& scratch, std::string_view& word) {
   // Where the stream lies in memory a word without zero bytes is taken in place; anything
   // else is read as a text, as ReadInlineString gives it.
-  if (const uint8_t* head = in_.PeekDirect(4)) {
-    const auto length = static_cast<int32_t>(stream_detail::GetU32(head));
-    in_.Advance(4);
-    const uint8_t* chars = length >= 0 ? in_.PeekDirect(length) : nullptr;
-    // Class words are short: a plain loop, not a library call, looks for a zero byte.
-    if (chars && std::find(chars, chars + length, uint8_t{0}) == chars + length) {
-      in_.Advance(length);
-      word = std::string_view(reinterpret_cast<const char*>(chars), static_cast<size_t>(length));
-      return true;
-    }
-    in_.Advance(-4);
+  int32_t length = 0;
+  const char* chars = PeekStoredText(in_, length);
+  // Class words are short: a plain loop, not a library call, looks for a zero byte.
+  if (chars && std::find(chars, chars + length, '\0') == chars + length) {
+    in_.Advance(4 + length);
+    word = std::string_view(chars, static_cast<size_t>(length));
+    return true;
   }
   if (!ReadInlineString(in_, scratch)) return false;
   word = scratch.View();

@@ -1,8 +1,12 @@
 #include "core/objects/object.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string_view>
 
 #include "core/base/log.h"
+#include "core/files/stream.h"
 #include "core/interfaces/persist_interface.h"
 #include "core/interfaces/signal_interface.h"
 #include "core/members/member.h"
@@ -23,12 +27,46 @@ JObject::~JObject() {
   if (WeakHandleTable* table = WeakHandleTable::Current()) table->Invalidate(this);
 }
 
+namespace {
+
+// "Name", as an accessor of GetName and SetName binds it, save that a binary value in memory
+// names the object straight from the stored characters, without a scratch text between.
+class NameMember final : public ValueMember<StringAccessorTraits> {
+ public:
+  NameMember() : ValueMember("Name", StringAccessorTraits::kName) {}
+
+  int32_t ReadBinary(JObject* object, InStream& in) const override {
+    if (!object) return 0;
+    int32_t length = 0;
+    if (const char* chars = PeekStoredText(in, length)) {
+      // The setter's rule: at most kMaxSetterText characters are kept.
+      object->SetName(std::string_view(chars, static_cast<size_t>(std::min(length, StringAccessorTraits::kMaxSetterText))));
+      in.Advance(4 + length);
+      return 4 + length;
+    }
+    return ReadBinaryAs(*this, object, in);
+  }
+
+ protected:
+  friend class ValueMember<StringAccessorTraits>;
+  bool Load(JObject* object, InlineString& value, int32_t) const override {
+    value = object->GetName();
+    return true;
+  }
+  bool Store(JObject* object, const InlineString& value, int32_t) const override {
+    object->SetName(value.c_str());
+    return true;
+  }
+};
+
+}  // namespace
+
 void JObject::Describe(ClassInfo& info) {
   if (!info.ClassName().Equals("object")) {
     DescribeAsObject(info);  // a subclass that binds nothing of its own
     return;
   }
-  BindStringAccessor(info, "Name", &JObject::GetName, &JObject::SetName);
+  info.AddMember(std::make_unique<NameMember>());
   BindStringAccessor(info, "Type", &JObject::GetClassName, nullptr);
   BindInt(info, "Tag", &JObject::tag_);
   BindBoolAccessor(info, "Visible", &JObject::IsVisible, &JObject::SetVisible);
@@ -238,6 +276,14 @@ void JObject::SetName(const char* text) {
   ClassRegistry& registry = ClassRegistry::Instance();
   registry.UnregisterName(this);
   name_ = text;  // null counts as empty
+  registry.RegisterName(this);
+}
+
+void JObject::SetName(std::string_view text) {
+  text = text.substr(0, text.find('\0'));
+  ClassRegistry& registry = ClassRegistry::Instance();
+  registry.UnregisterName(this);
+  name_.Assign(text.data(), static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX)));
   registry.RegisterName(this);
 }
 

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <string_view>
 #include <vector>
 
 #include "core/base/inline_string.h"
@@ -78,6 +79,7 @@ class JObject {
   const char* GetName() const { return name_.c_str(); }
   const InlineString& Name() const { return name_; }
   void SetName(const char* text);  // re-indexed; an empty name becomes a unique one
+  void SetName(std::string_view text);  // the same, up to a zero byte in the text
 
   // Reflected properties.
   int32_t GetTag() const { return tag_; }

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "core/files/stream.h"
 #include "core/members/member.h"
 #include "core/objects/weak_handle.h"
 #include "support/log_capture.h"
 #include "support/recording_persist.h"
 #include "support/recording_signal.h"
+#include "support/temp_folder.h"
 #include "support/registry_fixture.h"
 
 namespace {
@@ -220,6 +222,55 @@ TEST_F(ObjectTest, NameChangesLeaveTheTag) {
   }
   object->Release();
 }
+// A stored name is read in place from memory and through a scratch text from a file; both
+// keep the setter's rules, and a value cut short leaves the name and its index entry.
+TEST_F(ObjectTest, ABinaryNameReadsTheSameFromMemoryAndFromAFile) {
+  const Member* name_member = RegisterObjectClass()->FindMember("Name");
+  ASSERT_NE(name_member, nullptr);
+  auto stored = [](const std::string& text) {
+    std::string bytes(4, '\0');
+    const auto length = static_cast<uint32_t>(text.size());
+    for (int32_t i = 0; i < 4; ++i) bytes[static_cast<size_t>(i)] = static_cast<char>(length >> (8 * i));
+    return bytes + text;
+  };
+  struct Case { std::string text; std::string name; };
+  const Case cases[] = {{"door", "door"},
+                        {std::string(3000, 'n'), std::string(2047, 'n')},  // the setter's limit
+                        {std::string("ab\0cd", 5), "ab"}};                 // cut at a zero byte
+  TempFolder folder;
+  for (const Case& c : cases) {
+    const std::string bytes = stored(c.text) + "next";
+    const std::string path = folder.WriteFile("name.bin", bytes);
+    for (bool from_file : {false, true}) {
+      Probe* object = new Probe("before");
+      object->AddRef();
+      MemInStream memory(bytes.data(), static_cast<int32_t>(bytes.size()));
+      FileInStream file(path.c_str());
+      InStream& in = from_file ? static_cast<InStream&>(file) : memory;
+      EXPECT_EQ(name_member->ReadBinary(object, in), 4 + static_cast<int32_t>(c.text.size()));
+      EXPECT_EQ(in.Position(), 4 + static_cast<int32_t>(c.text.size()));
+      EXPECT_EQ(object->Name().View(), c.name) << (from_file ? "file" : "memory");
+      EXPECT_EQ(ClassRegistry::Instance().FindObject(c.name.c_str(), nullptr, nullptr), object);
+      EXPECT_EQ(ClassRegistry::Instance().FindObject("before", nullptr, nullptr), nullptr);
+      object->Release();
+    }
+  }
+  const std::string bytes = stored("longer than the data");
+  for (int32_t cut : {0, 3, 4, 10}) {
+    Probe* object = new Probe("kept");
+    object->AddRef();
+    const std::string path = folder.WriteFile("cut.bin", bytes.substr(0, static_cast<size_t>(cut)));
+    MemInStream memory(bytes.data(), cut);
+    FileInStream file(path.c_str());
+    for (InStream* in : {static_cast<InStream*>(&memory), static_cast<InStream*>(&file)}) {
+      EXPECT_EQ(name_member->ReadBinary(object, *in), 0) << "cut at " << cut;
+      EXPECT_EQ(object->Name().View(), "kept");
+      EXPECT_EQ(ClassRegistry::Instance().FindObject("kept", nullptr, nullptr), object);
+    }
+    object->Release();
+  }
+}
+
 TEST_F(ObjectTest, AddingAnObjectBelowItselfIsRefused) {
   BuildTree();
   LogCapture capture;

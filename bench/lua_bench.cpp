@@ -96,22 +96,23 @@ BENCHMARK(BM_EngineGlobalCallOverBareCall)->Unit(benchmark::kMillisecond);
 
 void BM_ScriptThreadResumeOverBareResume(benchmark::State& state) {
   Bench& bench = Bench::Instance();
-  std::vector<int32_t> threads;
-  for (int i = 0; i < kThreads; ++i) {
-    InlineString result;
-    threads.push_back(bench.server->RunString("while true do wait(0) end", bench.subject, &result));
-  }
   lua_State* main = bench.server->MainState();
+  lua_gc(main, LUA_GCCOLLECT, 0);  // the garbage of the benchmarks before does not count here
+  // The two sides' threads are made by turns, so that neither gets the better-placed memory
+  // of a heap that the benchmarks before left behind.
+  std::vector<int32_t> threads;
   std::vector<lua_State*> coroutines;
   std::vector<int> references;
   for (int i = 0; i < kThreads; ++i) {
+    InlineString result;
+    threads.push_back(bench.server->RunString("while true do wait(0) end", bench.subject, &result));
     lua_State* coroutine = lua_newthread(main);
     references.push_back(luaL_ref(main, LUA_REGISTRYINDEX));
     luaL_loadstring(coroutine, "while true do bareyield() end");
     lua_resume(coroutine, 0);
     coroutines.push_back(coroutine);
   }
-  lua_gc(main, LUA_GCCOLLECT, 0);  // the garbage of the benchmarks before does not count here
+  lua_gc(main, LUA_GCCOLLECT, 0);
   double engine = 0.0, bare = 0.0;
   NanosecondsEach(
       state, kThreads,

@@ -234,6 +234,7 @@ bool RecordReader::ReadChildren(JObject& parent, int32_t depth) {
   if (!CountFits(in_, count, kMinRecordSize)) {
     return Fail("a child count of " + std::to_string(count) + " is more than the data holds");
   }
+  parent.ReserveChildren(count);  // the count fits the data: room for all at once
   for (int32_t i = 0; i < count; ++i) {
     JObject* child = Read(nullptr, depth + 1);
     if (!child) return false;

@@ -1,12 +1,6 @@
 #include "game/save/slot_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 
 #include "core/base/log.h"
@@ -33,30 +27,6 @@ void DropTree(JObject* object) {
   if (object->RefCount() > 0 || object->GetParent()) return;
   object->AddRef();
   object->Release();
-}
-
-// Writes every byte or fails with errno set.
-bool WriteAll(int fd, const uint8_t* bytes, size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, bytes, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      if (written == 0) errno = ENOSPC;
-      return false;
-    }
-    bytes += written;
-    size -= static_cast<size_t>(written);
-  }
-  return true;
-}
-
-// The folder's entry of a renamed file reaches the disk too; an error here is not the slot's.
-void SyncFolder(const std::string& path) {
-  const std::string folder = std::filesystem::path(path).parent_path().string();
-  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
 }
 
 }  // namespace
@@ -151,19 +121,8 @@ bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes) {
 }
 
 bool ReplaceFile(const std::string& path, const uint8_t* bytes, size_t size) {
-  const std::string temporary = path + ".tmp";
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  bool ok = fd >= 0;
-  ok = ok && WriteAll(fd, bytes, size) && ::fsync(fd) == 0;
-  const int error = ok ? 0 : errno;
-  if (fd >= 0 && ::close(fd) != 0 && ok) ok = false;
-  if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) ok = false;
-  if (ok) {
-    SyncFolder(path);
-    return true;
-  }
-  const int reason = error ? error : errno;
-  if (fd >= 0) ::unlink(temporary.c_str());
-  LogError("Could not write %s: %s; the file there is kept as it was", path.c_str(), std::strerror(reason));
+  const int error = platform::ReplaceFileBytes(path, bytes, size);
+  if (error == 0) return true;
+  LogError("Could not write %s: %s; the file there is kept as it was", path.c_str(), std::strerror(error));
   return false;
 }

@@ -45,9 +45,9 @@ bool CheckSlot(const std::vector<uint8_t>& bytes, const char* name, const ClassI
 // The whole file, or false when it cannot be opened or read.
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes);
 
-// Writes the bytes to "<path>.tmp" beside the file, flushes them to the disk and renames that
-// file over the path; the path keeps its old bytes when any step fails (the temporary file is
-// removed then). False with one error line naming the file and the system's reason.
+// Writes the bytes as the file at path through platform::ReplaceFileBytes (a temporary file
+// beside it, flushed to the disk and renamed over it); the path keeps its old bytes when any
+// step fails. False with one error line naming the file and the system's reason.
 bool ReplaceFile(const std::string& path, const uint8_t* bytes, size_t size);
 
 // Rebuilds a checked slot's tree (from tree_at on) into the target through the persist server,

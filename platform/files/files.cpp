@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace platform {
@@ -200,6 +201,40 @@ int32_t File::Write(const void* bytes, int32_t n) {
   if (fd_ < 0 || !bytes || n <= 0) return 0;
   return Transfer(static_cast<const char*>(bytes), n,
                   [this](const char* at, size_t count) { return ::write(fd_, at, count); });
+}
+
+int ReplaceFileBytes(const std::string& path, const void* bytes, size_t size) {
+  if (path.empty() || (!bytes && size > 0)) return EINVAL;
+  const std::string temporary = path + ".tmp";
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return errno;
+  int error = 0;
+  for (const auto* next = static_cast<const char*>(bytes); size > 0 && !error;) {
+    const ssize_t written = ::write(fd, next, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      error = written == 0 ? ENOSPC : errno;
+    } else {
+      next += written;
+      size -= static_cast<size_t>(written);
+    }
+  }
+  if (!error && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && !error) error = errno;
+  if (!error && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+  if (error) {
+    ::unlink(temporary.c_str());
+    return error;
+  }
+  // The renamed entry reaches the disk too; a failure here is not the file's.
+  const size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder_fd >= 0) {
+    ::fsync(folder_fd);
+    ::close(folder_fd);
+  }
+  return 0;
 }
 
 bool PathErrorMeansMissing(int error) {

@@ -35,6 +35,12 @@ class File {
   int64_t size_ = -1;
 };
 
+// Writes the bytes as the file at a Linux path so that a failure never leaves it half written:
+// into "<path>.tmp" beside it, flushed to the disk, renamed over the path, and the folder's
+// entry flushed too. 0, or the system's error number of the step that failed; the path then
+// keeps its old bytes and no temporary file is left.
+int ReplaceFileBytes(const std::string& path, const void* bytes, size_t size);
+
 enum class PathKind { Missing, File, Folder, Other };  // Other: exists but is unreadable or special
 
 PathKind QueryPath(const char* path);  // what is at an engine path (see PathErrorMeansMissing)

@@ -92,6 +92,33 @@ TEST(Files, WritesIntoFoldersOfAnotherCase) {
   EXPECT_EQ(file.Write("abc", 3), 0);
 }
 
+// A replaced file holds the old bytes or the whole new ones, and no temporary file is left.
+TEST(Files, ReplacingAFileKeepsTheOldBytesWhenAStepFails) {
+  TempFolder folder;
+  const std::string path = folder.Native("slot.sav");
+  EXPECT_EQ(platform::ReplaceFileBytes(path, "first", 5), 0);
+  EXPECT_EQ(folder.ReadFile("slot.sav"), "first");
+  EXPECT_EQ(platform::ReplaceFileBytes(path, "second", 6), 0);
+  EXPECT_EQ(folder.ReadFile("slot.sav"), "second");
+  EXPECT_EQ(platform::ReplaceFileBytes(path, nullptr, 0), 0);
+  EXPECT_EQ(folder.ReadFile("slot.sav"), "");
+
+  EXPECT_EQ(platform::ReplaceFileBytes(folder.Native("nowhere/slot.sav"), "x", 1), ENOENT);
+  EXPECT_EQ(platform::ReplaceFileBytes(path, nullptr, 1), EINVAL);
+  EXPECT_EQ(platform::ReplaceFileBytes("", "x", 1), EINVAL);
+
+  folder.WriteFile("kept.sav", "old");
+  std::filesystem::create_directory(folder.Path() / "kept.sav.tmp");  // the temporary file cannot be made
+  EXPECT_EQ(platform::ReplaceFileBytes(folder.Native("kept.sav"), "new", 3), EISDIR);
+  EXPECT_EQ(folder.ReadFile("kept.sav"), "old");
+
+  std::filesystem::create_directory(folder.Path() / "a_folder");  // the rename fails
+  EXPECT_EQ(platform::ReplaceFileBytes(folder.Native("a_folder"), "new", 3), EISDIR);
+  EXPECT_TRUE(std::filesystem::is_directory(folder.Path() / "a_folder"));
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "a_folder.tmp"));
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "slot.sav.tmp"));
+}
+
 TEST(Files, QueryPathKinds) {
   TempFolder folder;
   folder.WriteFile("Dir/file.txt", "x");

@@ -235,14 +235,14 @@ def read_image(path):
 
 def skin_frames(pack, lines):
     frames = []
-    for number, (shape, hx, hy) in enumerate(lines):
+    for number, (shape, hx, hy, border) in enumerate(lines):
         path = os.path.join(IMAGES, pack, "%02d.png" % number)
         if not os.path.exists(path):
             os.makedirs(os.path.dirname(path), exist_ok=True)
             size, drawing = SHAPES[shape]
             magick("-size", size, "xc:none", *drawing, "png32:" + path)
         width, height, pixels = read_image(path)
-        frames.append({"width": width, "height": height, "pixels": pixels, "hotspot": (hx, hy)})
+        frames.append({"width": width, "height": height, "pixels": pixels, "hotspot": (hx, hy), "border": border})
     return frames
 
 
@@ -268,13 +268,15 @@ def font_frames(font, points):
 
 
 def read_packs():
-    """packs.txt: lines of pack, shape, hotspot x, hotspot y; frames in the order of the lines."""
+    """packs.txt: lines of pack, shape, hotspot x, hotspot y and optionally "border"; frames
+    in the order of the lines."""
     packs = {}
     with open(os.path.join(HERE, "packs.txt")) as listing:
         for line in listing:
             line = line.split("#")[0].split()
             if line:
-                packs.setdefault(line[0], []).append((line[1], int(line[2]), int(line[3])))
+                border = line[4:] == ["border"]
+                packs.setdefault(line[0], []).append((line[1], int(line[2]), int(line[3]), border))
     return packs
 
 

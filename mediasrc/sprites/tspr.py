@@ -1,7 +1,10 @@
 """Writes "tspr" sprite packs: frames of A8R8G8B8 pixels cut into square tiles.
 
 A frame is a dict: width, height, pixels (rows of 0xAARRGGBB ints, width x height), and
-optionally hotspot (x, y), point2 (x, y), tile (the tile side, a power of two up to 256).
+optionally hotspot (x, y), point2 (x, y), tile (the tile side, a power of two up to 256) and
+border (True: every tile carries a one-pixel ring of the pixels around it, the frame's edge
+repeated outside it, so that a filtered draw never reads a neighbour on the atlas page; the
+tile side is then two less than a power of two, so that the tile and its ring fill a block).
 """
 import struct
 
@@ -22,16 +25,20 @@ def pack_bytes(frames):
     tables, data = [], []
     for frame in frames:
         w, h = frame["width"], frame["height"]
-        side = frame.get("tile") or tile_side(w, h)
+        ring = 1 if frame.get("border") else 0
+        side = frame.get("tile") or tile_side(w + 2 * ring, h + 2 * ring) - 2 * ring
         tiles = _tiles(w, h, side)
         hx, hy = frame.get("hotspot", (0, 0))
         px, py = frame.get("point2", (0, 0))
-        tables.append(struct.pack("<13H", w, h, 1, 0, 0, w, h, 0, len(tiles), hx, hy, px, py))
+        tables.append(struct.pack("<13H", w, h, 1, 0, 0, w, h, ring, len(tiles), hx, hy, px, py))
+        pixels = frame["pixels"]
         for x, y in tiles:
             tables.append(struct.pack("<HHHh", x, y, side, 0))
             cw, ch = min(side, w - x), min(side, h - y)
-            for row in range(y, y + ch):
-                data.append(struct.pack("<%dI" % cw, *frame["pixels"][row][x:x + cw]))
+            columns = [min(max(c, 0), w - 1) for c in range(x - ring, x + cw + ring)]
+            for row in range(y - ring, y + ch + ring):
+                line = pixels[min(max(row, 0), h - 1)]
+                data.append(struct.pack("<%dI" % len(columns), *(line[c] for c in columns)))
     return head + b"".join(tables) + b"".join(data)
 
 

@@ -85,4 +85,5 @@ struct StringAccessorTraits : ValueTraits<InlineString> {
   static constexpr int32_t kMaxSetterText = 2047;
   static int32_t Write(OutStream& out, const InlineString& value);
   static int32_t Read(InStream& in, InlineString& value);
+  static int32_t ReadInPlace(InStream& in, InlineString& field) = delete;  // Read's limit holds
 };

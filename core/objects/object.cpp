@@ -39,8 +39,8 @@ class NameMember final : public ValueMember<StringAccessorTraits> {
     if (!object) return 0;
     int32_t length = 0;
     if (const char* chars = PeekStoredText(in, length)) {
-      // The setter's rule: at most kMaxSetterText characters are kept.
-      object->SetName(std::string_view(chars, static_cast<size_t>(std::min(length, StringAccessorTraits::kMaxSetterText))));
+      const int32_t kept = std::min(length, StringAccessorTraits::kMaxSetterText);  // the setter's rule
+      object->SetName(std::string_view(chars, static_cast<size_t>(kept)));
       in.Advance(4 + length);
       return 4 + length;
     }

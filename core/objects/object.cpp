@@ -272,18 +272,17 @@ void JObject::SetTagRecursive(int32_t tag, bool recursive) {
   for (JObject* child : children_) child->SetTagRecursive(tag, true);
 }
 
-void JObject::SetName(const char* text) {
-  ClassRegistry& registry = ClassRegistry::Instance();
-  registry.UnregisterName(this);
-  name_ = text;  // null counts as empty
-  registry.RegisterName(this);
-}
+void JObject::SetName(const char* text) { Rename(text, -1); }  // null counts as empty
 
 void JObject::SetName(std::string_view text) {
   text = text.substr(0, text.find('\0'));
+  Rename(text.data(), static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX)));
+}
+
+void JObject::Rename(const char* text, int32_t length) {
   ClassRegistry& registry = ClassRegistry::Instance();
   registry.UnregisterName(this);
-  name_.Assign(text.data(), static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX)));
+  name_.Assign(text, length);
   registry.RegisterName(this);
 }
 

@@ -117,6 +117,7 @@ class JObject {
   void DropCountKeepAlive();  // count - 1 without destroying; for objects handed out at count 0
   void RenderChildren();      // RenderTree's walk over the visible children
   void DropWalkCount();       // drops the count RenderTree held; the last one releases
+  void Rename(const char* text, int32_t length);  // re-indexed under the text (InlineString::Assign's rules)
 
   // What the per-frame walk reads of an object comes first, after the vtable pointer: the
   // count it holds on a child while visiting it, the flags and the child list's start and end

@@ -205,7 +205,9 @@ JHotSpot* JCharControl::CallingHotSpot() const { return ObjectCast<JHotSpot>(cal
 void JCharControl::SetCallingHotSpot(JHotSpot* hot_spot) { calling_hot_spot_.Set(hot_spot); }
 
 bool JCharControl::WalkTo(const Vec3& point, bool clear, float final_dir) {
-  if (!Character()) return false;
+  JCharacter* character = Character();
+  if (!character) return false;
+  character->SetHolder(this);  // the walk asked of this controller is the one drawn from now on
   if (clear) ClearPath();
   if (!path_.empty() && Vec3::Distance(path_.back(), point) < kMergeDistance) {
     path_.back() = point;
@@ -240,7 +242,7 @@ void JCharControl::LetGo() {
   if (character && character->Holder() == this) character->SetHolder(nullptr);
 }
 
-// A controller that starts a walk takes the character; one that stands it leaves it to
+// A controller asked for a walk takes the character; one that stands it leaves it to
 // another that has it and is drawn in this tree, and a walk of its own that another took
 // over ends. A holder on a hidden page, or out of the tree, gives the character up.
 bool JCharControl::TakeCharacter(JCharacter& character) {

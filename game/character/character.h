@@ -13,9 +13,9 @@
 // screen height between two horizons, with Is3D works on the ground z = 0 seen through the
 // current camera, and draws the character in its own context at its own place in the walk.
 // A controller without a character retries the lookup by Char every visit. Of several
-// controllers of one character, the one that has it moves and draws it: a controller that
-// starts a walk takes it, and one that stands it takes it only from none, or from a
-// controller that is not shown; the others leave the character alone. Placing the character
+// controllers of one character, the one that has it moves and draws it: a controller asked
+// for a walk takes it, and one that stands it takes it only from none, or from a controller
+// that is not shown; the others leave the character alone. Placing the character
 // and closing a page end the walks under way, so a placed character stays where it was put.
 //
 // JMoveChar: the track that sends the character to a point through a controller (or puts it

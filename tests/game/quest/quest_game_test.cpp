@@ -1,7 +1,8 @@
-// The game object from a small object file: a new game shows the file's starting page, a
-// location change closes one page and shows the next with its signals in order, the game's
-// references are weak, the cursor comes from the game's file or from "GameCursor", and the
-// game's time stops while it is paused.
+// The game object from a small object file: a new game shows the file's starting page, and
+// one whose file or first page does not load is refused; a location change closes one page
+// and shows the next with its signals in order, the game's references are weak, the cursor
+// comes from the game's file or from "GameCursor", the game's time stops while it is paused
+// and its step is kept in single precision.
 #include <gtest/gtest.h>
 
 #include <string>

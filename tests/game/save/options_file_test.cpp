@@ -172,7 +172,7 @@ TEST_F(OptionsFileTest, AFailedWriteKeepsTheOldFile) {
   EXPECT_STREQ(read.GetText(), "new");
 }
 
-TEST_F(OptionsFileTest, AGameWithoutATitleKeepsItsOptionsInMyGames) {
+TEST_F(OptionsFileTest, AGameWithoutATitleKeepsItsOptionsInMyGamesAndABadTitleIsSaidOnce) {
   game_->SetGameTitle("");
   JQuestSettings settings;
   settings.SetText("untitled");
@@ -184,6 +184,12 @@ TEST_F(OptionsFileTest, AGameWithoutATitleKeepsItsOptionsInMyGames) {
   JQuestSettings read;
   ASSERT_TRUE(read.Load());
   EXPECT_STREQ(read.GetText(), "untitled");
+  // A title that is no folder name is refused in one line that says so, and only that.
+  game_->SetGameTitle("../elsewhere");
+  log.Clear();
+  EXPECT_FALSE(settings.Save());
+  ASSERT_EQ(log.Messages().size(), 1u) << ::testing::PrintToString(log.Messages());
+  EXPECT_NE(log.Messages()[0].find("not a folder name"), std::string::npos) << log.Messages()[0];
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The bundled demo's saves and options as the program loads them: a game saved from its page's
 // Save panel (empty slots shown as such, a saved one by where and when) is listed on the next
-// start's title screen, and choosing it loads it; one that cannot be read is said on the
-// screen, which stays; the options
+// start's title screen, and choosing it loads it; one that cannot be read, like a new game
+// that does not load, is said on the screen, which stays; the options
 // panel shows and sets the game's settings, which the next start finds in force. HOME points
 // at a temporary folder.
 #include <gtest/gtest.h>
@@ -185,6 +185,31 @@ TEST_F(SavedGamesTest, AChosenSlotThatCannotBeReadIsSaidOnTheTitleScreen) {
   EXPECT_FALSE(waiting->IsVisible());
   EXPECT_STREQ(waiting->GetCurLocation(), "") << "the game as it was";
   EXPECT_EQ(waiting->CurrentLocation(), nullptr);
+}
+
+// A new game whose first page does not load (a broken install, its file found before the
+// bundled one): the title screen stays up and says so; the game stays hidden.
+TEST_F(SavedGamesTest, ANewGameThatDoesNotLoadIsSaidOnTheTitleScreen) {
+  TempFolder damaged;
+  damaged.WriteFile("hillside.tjml", std::string(64, '\0'));
+  auto* files = Keep(new JFileServer);
+  ASSERT_TRUE(files->AddSearchPath(damaged.Native().c_str()));
+  ASSERT_TRUE(files->AddSearchPath(ENGINE_MEDIA_DIR));
+  auto* waiting = Keep(new JQuestGame);
+  waiting->SetName("hollow_hill");
+  waiting->SetVisible(false);
+  JDialog* title = ShowTitle();
+  ASSERT_NE(title, nullptr);
+  LogCapture log;
+  Click("new_game");
+  EXPECT_TRUE(log.Contains("Could not start a new game: its first page <hillside> does not load"))
+      << ::testing::PrintToString(log.Messages());
+  EXPECT_TRUE(title->IsVisible());
+  JWidget* note = AsWidget(Find("title_note"));
+  ASSERT_NE(note, nullptr);
+  EXPECT_TRUE(note->IsVisible());
+  EXPECT_STREQ(note->GetText(), "The game could not be started: its files are damaged");
+  EXPECT_FALSE(waiting->IsVisible());
 }
 
 TEST_F(SavedGamesTest, TheOptionsPanelSetsTheSettingsInForceAtTheNextStart) {

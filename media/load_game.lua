@@ -1,7 +1,7 @@
 -- A line of the title screen's saved games chosen: that slot is loaded into the game object
 -- that waits among the window's widgets, the title music ends and the title screen closes. An
--- empty slot does nothing; a slot that does not load (the log says why) leaves the game
--- untouched and the title screen as it is.
+-- empty slot does nothing; a slot that does not load leaves the game as it was and the title
+-- screen up with a line for the player (the log says why).
 local game, list = obj("hollow_hill"), obj("saves")
 if not game or not list then
   log("load game: there is no game object <hollow_hill> or list <saves>")
@@ -9,8 +9,16 @@ if not game or not list then
 end
 local slot = (tonumber(get(list, "SelectedItem")) or -1) + 1
 if slot < 1 or get(game, "SaveGameExists", slot) ~= "true" then return end
+-- A slot that loads names its page in CurLocation; one that does not leaves it as it is.
+local before = get(game, "CurLocation") or ""
+set(game, "CurLocation", "")
 call(game, "Load", slot)
-if get(game, "CurLocation") == "" then return end  -- still the waiting object: nothing loaded
+if get(game, "CurLocation") == "" then
+  set(game, "CurLocation", before)
+  set("title_note", "Text", "Slot " .. slot .. " could not be read")
+  set("title_note", "Visible", true)
+  return
+end
 call("opening", "Stop")
 call("title", "Close")
 set(game, "Visible", true)

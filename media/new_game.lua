@@ -1,11 +1,21 @@
--- "New game" on the title screen: the title music ends, the title screen closes and the demo
--- game, which waits hidden among the window's own widgets, starts from its own file.
+-- "New game" on the title screen: the demo game, which waits hidden among the window's own
+-- widgets, starts from its own file; once its first page shows, the title music ends and the
+-- title screen closes. A game whose file or first page does not load leaves the title screen
+-- up with a line for the player (the log says which file).
 local game = obj("hollow_hill")
 if not game then
   log("new game: there is no game object <hollow_hill>")
   return
 end
+call(game, "StartNewGame")
+local start = get(game, "CurLocation") or ""
+-- The page shown is a location; one that did not load left a bare widget of its name.
+local page = start ~= "" and obj(start)
+if not page or get(page, "Type") ~= "location" or get(page, "Visible") ~= "true" then
+  set("title_note", "Text", "The game could not be started: its files are damaged")
+  set("title_note", "Visible", true)
+  return
+end
 call("opening", "Stop")
 call("title", "Close")
 set(game, "Visible", true)
-call(game, "StartNewGame")

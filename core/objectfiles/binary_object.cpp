@@ -118,6 +118,7 @@ class RecordReader {
 
   JObject* Read(JObject* target, int32_t depth);
   const std::string& Failure() const { return failure_; }
+  const std::string& Stopped() const { return stopped_; }  // empty unless a record's members ended early
   const std::vector<PendingConnection>& Connections() const { return connections_; }
 
  private:
@@ -129,6 +130,9 @@ class RecordReader {
   bool ReadChildren(JObject& parent, int32_t depth);  // appends each child as it is read
   bool ReadMembers(JObject* object, const ClassInfo& info);
   bool ReadValue(JObject* object, const Member& member, const ClassInfo& info);
+  // A member the class does not have (a newer build's): the record's members end there, and
+  // the read goes on with its custom data. The first is kept for the warning of the read.
+  [[gnu::noinline]] bool Stop(int32_t index, int32_t total, const ClassInfo& info);
   // After a value that read nothing: true when the member has no binary form, else fails.
   [[gnu::noinline]] bool NothingRead(const Member& member, const ClassInfo& info);
 
@@ -139,6 +143,7 @@ class RecordReader {
   const ClassInfo* members_of_ = nullptr;
   std::vector<const Member*> members_;
   std::string failure_;
+  std::string stopped_;
   std::vector<PendingConnection> connections_;  // made once the whole tree has been read
 };
 
@@ -279,16 +284,21 @@ bool RecordReader::ReadMembers(JObject* object, const ClassInfo& info) {
       return Fail("more member entries than <" + std::string(info.ClassName().View()) + "> has members");
     }
     const Member* member = index < total ? members_[static_cast<size_t>(index)] : nullptr;
-    if (!member) {
-      return Fail("member index " + std::to_string(index) + " is beyond the " + std::to_string(total) +
-                  " members of <" + std::string(info.ClassName().View()) + ">");
-    }
+    if (!member) return Stop(index, total, info);
     if (!ReadValue(object, *member, info)) return false;
   }
 }
 
 bool RecordReader::ReadValue(JObject* object, const Member& member, const ClassInfo& info) {
   return member.ReadBinary(object, in_) > 0 || NothingRead(member, info);
+}
+
+bool RecordReader::Stop(int32_t index, int32_t total, const ClassInfo& info) {
+  if (stopped_.empty()) {
+    stopped_ = "member index " + std::to_string(index) + " is beyond the " + std::to_string(total) + " members of <" +
+               std::string(info.ClassName().View()) + ">";
+  }
+  return true;
 }
 
 bool RecordReader::NothingRead(const Member& member, const ClassInfo& info) {
@@ -338,12 +348,16 @@ bool WriteObjectRecord(OutStream& out, JObject* object, bool with_children, bool
   return WriteRecord(out, object, with_children, with_connections, 1) && out.IsOk();
 }
 
-JObject* ReadObjectRecord(InStream& in, JObject* target) {
+JObject* ReadObjectRecord(InStream& in, JObject* target, bool report_stops) {
   RecordReader reader(in);
   JObject* object = reader.Read(target, 1);
   if (!object) {
     LogError("Could not read binary object record from %s: %s", in.Name(), reader.Failure().c_str());
     return nullptr;
+  }
+  if (report_stops && !reader.Stopped().empty()) {
+    LogWarning("Binary object record from %s: %s; the reading of that record's members ended there", in.Name(),
+               reader.Stopped().c_str());
   }
   MakeConnections(reader.Connections());
   return object;

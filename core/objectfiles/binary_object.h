@@ -5,10 +5,12 @@
 // clones; and the data tail ("RAWD" and named blocks of custom data) that follows the text of
 // an object file. The persist server calls these for its binary paths.
 //
-// Promises: records and tails are outside input. A record that names an unknown class, holds
-// a member index beyond its class's members, runs out of bytes, states a count larger than
-// the bytes left could hold, or nests deeper than kMaxRecordDepth ends the whole read with
-// one error line and null. A record read into a target is refused, before the target is
+// Promises: records and tails are outside input. A record that names an unknown class, runs
+// out of bytes, states a count larger than the bytes left could hold, or nests deeper than
+// kMaxRecordDepth ends the whole read with one error line and null. A member index beyond the
+// class's members (a member a newer build added) ends the reading of that record's members
+// there; the read goes on with its custom data and connections, and one warning line names
+// the stream. A record read into a target is refused, before the target is
 // touched, unless the target's class is the stored class or derives from it; a target whose
 // stored children cannot all be read gets its own children back. A tail block is
 // handed to its object's ReadBinaryData as a stream of exactly its stated size, so a reader
@@ -49,8 +51,9 @@ class ClassLookup {
 bool WriteObjectRecord(OutStream& out, JObject* object, bool with_children, bool with_connections);
 
 // Reads one record, into the target when one is given; the object read, or null. A new
-// object comes back at count 0; on failure nothing new survives.
-JObject* ReadObjectRecord(InStream& in, JObject* target);
+// object comes back at count 0; on failure nothing new survives. Without report_stops a
+// record whose members ended early is not warned of (a check that reads a tree twice).
+JObject* ReadObjectRecord(InStream& in, JObject* target, bool report_stops = true);
 
 // The connection list of one record: those the object declared ("<<" at the target, ">>"
 // and direct ones at the source), as a count and the entries.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/base/log.h"
 #include "core/interfaces/lua_interface.h"
 #include "core/interfaces/persist_interface.h"
 #include "core/interfaces/sound_interface.h"
@@ -152,14 +153,22 @@ void JQuestGame::SetCurLocation(const char* name) {
   Emit("OnChangeLocation");
 }
 
-void JQuestGame::StartNewGame() {
-  if (!g_persist_interface) return;
+bool JQuestGame::StartNewGame() {
+  if (!g_persist_interface) return false;
   KeepAlive hold(this);
   const InlineString name = Name();  // the load renames the game as its file says
-  g_persist_interface->Load(name.c_str(), this);
+  if (!g_persist_interface->Load(name.c_str(), this)) {
+    LogError("Could not start a new game: the game's object file <%s> does not load", name.c_str());
+    return false;
+  }
   InitTree();
   const InlineString start = cur_location_;
   SetCurLocation(start.c_str());
+  if (!CurrentLocation()) {
+    LogError("Could not start a new game: its first page <%s> does not load", start.c_str());
+    return false;
+  }
+  return true;
 }
 
 void JQuestGame::ReloadCurLocation() {
@@ -243,7 +252,7 @@ bool JQuestGame::GetSaveSlotPath(std::string& out, int32_t slot, bool report) co
 
 void JQuestGame::PreRender() {
   TraversalContext& context = PushContext();
-  const double step = context.DeltaTime;
+  const double step = static_cast<float>(context.DeltaTime);  // the step is kept in single precision
   context.Reset();
   context.DeltaTime = paused_ ? 0.0 : step;
 }

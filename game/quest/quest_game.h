@@ -19,7 +19,9 @@
 // Save slots: Save writes the description (the Text of the JQuestSettings "gamesettings" under
 // the game) and the tree of the object SaveRoot names (else the game's) into "save%02d.sav"
 // of the save folder; the slot is the int argument, a connected widget's Tag. A slot on the
-// disk is only ever replaced whole. Load checks the whole slot before the game changes, then
+// disk is only ever replaced whole, and never by a game on no page (its page did not load),
+// which could not be played again. Load checks the whole slot, the page it would show among
+// it, before the game changes, then
 // finishes the game's sound tracks, rebuilds the tree from the slot (the pointer stays where it
 // is, wherever the slot's game cursor stood), initialises the game and shows the page that was
 // current; a slot that does not check leaves the game as it was.
@@ -60,7 +62,9 @@ class JQuestGame : public JWidget {
 
   void ResolveGameObjects();            // cursor, character, the "Locations" switch, the current page
   void SetCurLocation(const char* name);  // null: close the current page and show none
-  void StartNewGame();      // reads the game's own object file again, initialises it, shows CurLocation
+  // Reads the game's own object file again, initialises it and shows CurLocation; false, with
+  // one error line, when the file or that page does not load (the game then shows no page).
+  bool StartNewGame();
   void ReloadCurLocation();  // authoring aid: the current page read again from its file and shown
   void HideCurLocation();
   void ShowCurLocation();
@@ -80,13 +84,13 @@ class JQuestGame : public JWidget {
   void PlaceCharacter(const Vec3& point, float degrees);  // Position and PrevPos, then Dir
   Vec3 GetCharacterPosition() const;  // (0, 0, 0) without a character
 
-  // The save folder: the user's documents folder, "My Games", GameTitle; created when
-  // missing. False (logged unless report is false) for a title that is empty, holds a
-  // separator or is "..", or without a home folder. The slot path adds "save%02d.sav".
+  // The save folder: the user's documents folder, "My Games", GameTitle (none when it is
+  // empty); created when missing. False (logged unless report is false) for a title that holds
+  // a separator or is "." or "..", or without a home folder. The slot path adds "save%02d.sav".
   bool GetSaveRoot(std::string& out) const;
   bool GetSaveSlotPath(std::string& out, int32_t slot, bool report = true) const;
 
-  bool Save(int32_t slot);  // false (logged) when the slot was not written whole; the old one kept
+  bool Save(int32_t slot);  // false (logged) without a current page or when not written whole; the old one kept
   bool Load(int32_t slot);  // false (logged) when the slot does not load; the game as it was
   bool SaveGameExists(int32_t slot) const;        // the slot's file holds at least a byte
   InlineString SaveGameText(int32_t slot) const;  // its description; empty unless its head reads

@@ -10,11 +10,13 @@
 #include "core/members/member_binders.h"
 #include "core/members/value_types.h"
 #include "core/objects/class_registry.h"
+#include "core/objects/object_lookup.h"
 #include "game/locations/location.h"
 #include "game/quest/quest_game.h"
 #include "game/save/options_file.h"
 #include "game/save/slot_file.h"
 #include "platform/files/files.h"
+#include "window/widgets/buttons.h"
 
 namespace {
 
@@ -33,6 +35,25 @@ class PointerKept {
   Vec2 at_;
 };
 
+// The page a game is on: the active child of its pages switch, else the name it was to show.
+const char* PageName(const JSwitch* pages, const JQuestGame* game) {
+  const JObject* active = pages ? pages->GetActiveChild() : nullptr;
+  return active ? active->GetName() : game ? game->GetCurLocation() : "";
+}
+
+// A slot's tree shows a page when it is loaded: the active child of its "Locations" switch
+// must be a location page. A tree without that switch (SaveRoot names another part of the
+// game) leaves the page as it is.
+std::string PageFault(JObject& tree) {
+  JSwitch* pages = nullptr;
+  for (ObjectTreeIterator walk(&tree); walk.Current() && !pages; walk.Next()) {
+    JSwitch* candidate = ObjectCast<JSwitch>(walk.Current());
+    if (candidate && candidate->Name().EqualsNoCase("Locations")) pages = candidate;
+  }
+  if (!pages || AsLocation(pages->GetActiveChild())) return "";
+  return std::string("its page <") + PageName(pages, AsQuestGame(&tree)) + "> cannot be shown";
+}
+
 }  // namespace
 
 JObject* JQuestGame::SaveTree() {
@@ -43,6 +64,11 @@ JObject* JQuestGame::SaveTree() {
 bool JQuestGame::Save(int32_t slot) {
   std::string path;
   if (!GetSaveSlotPath(path, slot)) return false;
+  if (!CurrentLocation()) {  // a slot of it could never be played again
+    LogError("Could not save the game into %s: its page <%s> did not load; the slot there is kept as it was",
+             path.c_str(), PageName(Locations(), this));
+    return false;
+  }
   KeepAlive hold(this);
   JQuestSettings* settings = AsQuestSettings(ClassRegistry::Instance().FindObject("gamesettings", nullptr, this));
   MemOutStream bytes;
@@ -68,7 +94,7 @@ bool JQuestGame::Load(int32_t slot) {
   // The check builds the slot's objects and drops them again, a game among them.
   const WeakHandle named(Instance());
   int32_t tree_at = 0;
-  const bool checked = CheckSlot(bytes, path.c_str(), target->GetClassInfo(), tree_at);
+  const bool checked = CheckSlot(bytes, path.c_str(), target->GetClassInfo(), tree_at, PageFault);
   NameInstance(AsQuestGame(named.Get()));
   if (!checked) return false;
 
@@ -150,9 +176,9 @@ bool JQuestSettings::Load() {
   std::vector<uint8_t> bytes;
   if (path.empty() || !ReadWholeFile(path.c_str(), bytes) || bytes.empty()) return true;
   MemInStream in(bytes.data(), static_cast<int32_t>(bytes.size()));
-  if (!ReadOptions(in, options_)) {
-    LogError("Invalid options file %s: its %d bytes do not hold the options; they are kept as they were",
-             path.c_str(), static_cast<int>(bytes.size()));
+  std::string why;
+  if (!ReadOptions(in, options_, &why)) {
+    LogError("Invalid options file %s: %s; the settings are kept as they were", path.c_str(), why.c_str());
     return false;
   }
   KeepAlive hold(this);
@@ -168,11 +194,12 @@ bool JQuestSettings::Load() {
 }
 
 bool JQuestSettings::Save() {
-  const std::string path = OptionsPath();
-  if (path.empty()) {
+  if (!JQuestGame::Instance()) {
     LogError("Could not save the options: there is no game to give the save folder");
     return false;
   }
+  const std::string path = OptionsPath();
+  if (path.empty()) return false;  // the save folder said why
   MemOutStream bytes;
   ComposeOptions(bytes, options_);
   if (!ReplaceFile(path, bytes.Block(), static_cast<size_t>(bytes.Used()))) return false;

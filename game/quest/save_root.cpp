@@ -34,8 +34,9 @@ std::string DocumentsEntry(std::string_view line, const std::string& home) {
   return !value.empty() && value.front() == '/' ? std::string(value) : "";
 }
 
-bool IsFolderName(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string_view::npos;
+// An empty title keeps the game's files in "My Games" itself.
+bool IsTitle(std::string_view name) {
+  return name != "." && name != ".." && name.find_first_of("/\\") == std::string_view::npos;
 }
 
 // Makes the folder unless it is there; errors are left for the file that will not open.
@@ -73,7 +74,7 @@ std::string DocumentsFolderIn(std::string_view user_dirs, const std::string& hom
 
 bool MakeSaveRoot(const char* game_title, std::string& out, bool report) {
   const std::string_view title = game_title ? game_title : "";
-  if (!IsFolderName(title)) {
+  if (!IsTitle(title)) {
     if (report) {
       LogError("Save folder refused: the game title <%.*s> is not a folder name", static_cast<int>(title.size()),
                title.data());
@@ -85,9 +86,10 @@ bool MakeSaveRoot(const char* game_title, std::string& out, bool report) {
     if (report) LogError("Save folder refused: there is no home folder ($HOME)");
     return false;
   }
-  const std::filesystem::path folder = std::filesystem::path(documents) / "My Games" / std::string(title);
-  MakeFolder(folder.parent_path(), true);
-  MakeFolder(folder, false);
+  const std::filesystem::path games = std::filesystem::path(documents) / "My Games";
+  MakeFolder(games, true);
+  const std::filesystem::path folder = title.empty() ? games : games / std::string(title);
+  if (!title.empty()) MakeFolder(folder, false);
   out = folder.string();
   return true;
 }

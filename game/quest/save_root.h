@@ -3,9 +3,9 @@
 // folder as the desktop names it (XDG_DOCUMENTS_DIR in the user-dirs file of the user's
 // configuration folder, else $HOME/Documents), then "My Games", then the game's title. Each
 // level is created when missing; an error there shows only later, as a file that cannot be
-// opened. The title becomes one folder name, so a title that is empty, holds a path
-// separator or is "." or ".." is refused, as is a user without a home folder: the answer is
-// false, logged once a call.
+// opened. The title becomes one folder name, so a title that holds a path separator or is "."
+// or ".." is refused, as is a user without a home folder: the answer is false, logged once a
+// call. A game without a title keeps its files in "My Games" itself.
 #include <string>
 #include <string_view>
 

@@ -18,7 +18,8 @@ struct OptionsRecord {
   std::string text;
 };
 
-// Reads every field; false, the record untouched, when the stream ends before a field or the
-// Text's stated length is negative or longer than the bytes left. A byte other than 0 is on.
-bool ReadOptions(InStream& in, OptionsRecord& out);
+// Reads every field; false, the record untouched and why in the text when asked, when the
+// stream ends before a field, the Text's stated length is negative or longer than the bytes
+// left, or a volume is not a number from 0 to 1. A byte other than 0 is on.
+bool ReadOptions(InStream& in, OptionsRecord& out, std::string* why = nullptr);
 void ComposeOptions(MemOutStream& out, const OptionsRecord& options);

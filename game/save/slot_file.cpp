@@ -6,6 +6,7 @@
 #include "core/base/log.h"
 #include "core/files/stream.h"
 #include "core/interfaces/persist_interface.h"
+#include "core/objectfiles/binary_object.h"
 #include "core/objects/class_info.h"
 #include "core/objects/object.h"
 #include "platform/files/files.h"
@@ -71,7 +72,8 @@ bool ComposeSlot(MemOutStream& out, std::string_view description, JObject* tree)
   return written && out.IsOk();
 }
 
-bool CheckSlot(const std::vector<uint8_t>& bytes, const char* name, const ClassInfo* target, int32_t& tree_at) {
+bool CheckSlot(const std::vector<uint8_t>& bytes, const char* name, const ClassInfo* target, int32_t& tree_at,
+               const SlotTreeCheck& check) {
   NamedBlock in(bytes.data(), bytes.size(), name);
   const SlotHead head = ReadSlotHead(in);
   switch (head.fault) {
@@ -93,14 +95,21 @@ bool CheckSlot(const std::vector<uint8_t>& bytes, const char* name, const ClassI
     return false;
   }
   tree_at = in.Position();
-  // The reader logs what stopped it, naming the file.
+  // The reader logs what stopped it, naming the file; what it reads on past (a member of a
+  // newer build) it warns of when the slot is loaded, not twice.
   NamedBlock tree(bytes.data() + tree_at, bytes.size() - static_cast<size_t>(tree_at), name);
-  JObject* read = g_persist_interface->ReadObject(tree, nullptr);
+  JObject* read = ReadObjectRecord(tree, nullptr, false);
   if (!read) return false;
   const ClassInfo* stored = read->GetClassInfo();
-  const bool fits = target && stored && target->IsKindOf(stored);
+  bool fits = target && stored && target->IsKindOf(stored);
   if (!fits) {
     LogError("Invalid save game tree: a tree of class <%s> does not fit the game in %s", read->GetClassName(), name);
+  } else if (check) {
+    const std::string fault = check(*read);
+    if (!fault.empty()) {
+      LogError("Could not load save game %s: %s; the game is kept as it was", name, fault.c_str());
+      fits = false;
+    }
   }
   DropTree(read);
   return fits;

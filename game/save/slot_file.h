@@ -6,9 +6,10 @@
 // Promises: a slot is composed whole in memory before anything is written, and written to the
 // disk by ReplaceFile, so a slot on the disk is always the old one or the whole new one. A
 // slot is checked whole before anything of the game changes: its head, a description that
-// lies within the file, and a tree that reads completely into objects of their own and fits
-// the object it is meant for. Every refusal is logged once, naming the file. Main thread only.
+// lies within the file, and a tree that reads completely into objects of their own, fits the
+// object it is meant for and passes the caller's check. Every refusal is logged once, naming the file. Main thread only.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,10 +38,15 @@ SlotHead ReadSlotHead(InStream& in);
 // too deep) or there is no persist server.
 bool ComposeSlot(MemOutStream& out, std::string_view description, JObject* tree);
 
+// What the caller asks of a slot's tree beyond its class: empty when it will do, else why not.
+using SlotTreeCheck = std::function<std::string(JObject& tree)>;
+
 // Checks the bytes of a slot named name (for the log) that is to be read into an object of the
-// class target: the head, and the tree read into new objects that are dropped again. The
-// offset of the tree on success; false with one error line otherwise.
-bool CheckSlot(const std::vector<uint8_t>& bytes, const char* name, const ClassInfo* target, int32_t& tree_at);
+// class target: the head, and the tree read into new objects, asked the check when one is
+// given and dropped again. The offset of the tree on success; false with one error line
+// otherwise.
+bool CheckSlot(const std::vector<uint8_t>& bytes, const char* name, const ClassInfo* target, int32_t& tree_at,
+               const SlotTreeCheck& check = {});
 
 // The whole file, or false when it cannot be opened or read.
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes);

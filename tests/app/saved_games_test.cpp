@@ -1,5 +1,7 @@
 // The bundled demo's saves and options as the program loads them: a game saved from its page's
-// Save panel is listed on the next start's title screen, and choosing it loads it; the options
+// Save panel (empty slots shown as such, a saved one by where and when) is listed on the next
+// start's title screen, and choosing it loads it; one that cannot be read, like a new game
+// that does not load, is said on the screen, which stays; the options
 // panel shows and sets the game's settings, which the next start finds in force. HOME points
 // at a temporary folder.
 #include <gtest/gtest.h>
@@ -108,17 +110,21 @@ TEST_F(SavedGamesTest, AGameSavedOnItsPageIsChosenFromTheNextTitleScreen) {
   game->SetCurLocation("burrow");
   JWidget* panel = AsWidget(Find("save_panel"));
   ASSERT_NE(panel, nullptr);
+  Frame(game);  // the panel's script starts
   Click("save_button");
   EXPECT_TRUE(panel->IsVisible());
+  EXPECT_STREQ(AsWidget(Find("save_slot2"))->GetText(), "Empty slot");
   LogCapture log;
   Click("save_slot2");
   EXPECT_TRUE(log.Messages().empty()) << ::testing::PrintToString(log.Messages());
   EXPECT_FALSE(panel->IsVisible()) << "closed before the save, so the saved game opens without it";
-  EXPECT_STREQ(game->SaveGameText(2).c_str(), "burrow") << "the page the game is on";
+  const std::string description = game->SaveGameText(2).c_str();
+  EXPECT_EQ(description.rfind("Burrow - ", 0), 0u) << "where the game is, then when: " << description;
+  EXPECT_GT(description.size(), std::string("Burrow - ").size()) << description;
   Click("save_button");
   Frame(game);
-  EXPECT_STREQ(AsWidget(Find("save_slot2"))->GetText(), "burrow") << "the open panel shows the slots";
-  EXPECT_STREQ(AsWidget(Find("save_slot1"))->GetText(), "");
+  EXPECT_EQ(AsWidget(Find("save_slot2"))->GetText(), description) << "the open panel shows the slots";
+  EXPECT_STREQ(AsWidget(Find("save_slot1"))->GetText(), "Empty slot");
 
   RestartProgram();
   auto* waiting = Keep(new JQuestGame);  // as the window file holds it until a game starts
@@ -131,7 +137,7 @@ TEST_F(SavedGamesTest, AGameSavedOnItsPageIsChosenFromTheNextTitleScreen) {
   ASSERT_NE(saves, nullptr);
   std::vector<std::string> lines;
   for (int32_t i = 0; i < saves->GetNumItems(); ++i) lines.emplace_back(AsWidget(saves->GetChild(i))->GetText());
-  EXPECT_EQ(lines, (std::vector<std::string>{"Slot 1: Empty slot", "Slot 2: burrow", "Slot 3: Empty slot"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"Slot 1: Empty slot", "Slot 2: " + description, "Slot 3: Empty slot"}));
 
   saves->SetSelectedItem(0);
   EXPECT_TRUE(title->IsVisible()) << "an empty slot loads nothing";
@@ -143,6 +149,67 @@ TEST_F(SavedGamesTest, AGameSavedOnItsPageIsChosenFromTheNextTitleScreen) {
   EXPECT_TRUE(waiting->CurrentLocation()->IsVisible());
   EXPECT_FALSE(FindLocation("hillside", waiting)->IsVisible());
   EXPECT_FALSE(AsWidget(Find("save_panel"))->IsVisible());
+}
+
+// A saved game that cannot be read, chosen on the title screen: the screen stays up and says
+// so, and the waiting game is left as it was.
+TEST_F(SavedGamesTest, AChosenSlotThatCannotBeReadIsSaidOnTheTitleScreen) {
+  JQuestGame* game = StartGame();
+  ASSERT_NE(game, nullptr);
+  Frame(game);
+  Click("save_button");
+  Click("save_slot2");
+  std::string path;
+  ASSERT_TRUE(game->GetSaveSlotPath(path, 2));
+  const std::filesystem::path slot(path);
+  std::filesystem::resize_file(slot, std::filesystem::file_size(slot) / 2);  // a disk that lost its end
+
+  RestartProgram();
+  auto* waiting = Keep(new JQuestGame);
+  waiting->SetName("hollow_hill");
+  waiting->SetGameTitle("Hollow Hill");
+  waiting->SetVisible(false);
+  JDialog* title = ShowTitle();
+  ASSERT_NE(title, nullptr);
+  JWidget* note = AsWidget(Find("title_note"));
+  ASSERT_NE(note, nullptr);
+  EXPECT_FALSE(note->IsVisible()) << "nothing to say yet";
+  auto* saves = ObjectCast<JListBox>(Find("saves"));
+  ASSERT_NE(saves, nullptr);
+  LogCapture log;
+  saves->SetSelectedItem(1);
+  EXPECT_TRUE(log.Contains("save02.sav")) << ::testing::PrintToString(log.Messages());
+  EXPECT_TRUE(title->IsVisible());
+  EXPECT_TRUE(note->IsVisible());
+  EXPECT_STREQ(note->GetText(), "Slot 2 could not be read");
+  EXPECT_FALSE(waiting->IsVisible());
+  EXPECT_STREQ(waiting->GetCurLocation(), "") << "the game as it was";
+  EXPECT_EQ(waiting->CurrentLocation(), nullptr);
+}
+
+// A new game whose first page does not load (a broken install, its file found before the
+// bundled one): the title screen stays up and says so; the game stays hidden.
+TEST_F(SavedGamesTest, ANewGameThatDoesNotLoadIsSaidOnTheTitleScreen) {
+  TempFolder damaged;
+  damaged.WriteFile("hillside.tjml", std::string(64, '\0'));
+  auto* files = Keep(new JFileServer);
+  ASSERT_TRUE(files->AddSearchPath(damaged.Native().c_str()));
+  ASSERT_TRUE(files->AddSearchPath(ENGINE_MEDIA_DIR));
+  auto* waiting = Keep(new JQuestGame);
+  waiting->SetName("hollow_hill");
+  waiting->SetVisible(false);
+  JDialog* title = ShowTitle();
+  ASSERT_NE(title, nullptr);
+  LogCapture log;
+  Click("new_game");
+  EXPECT_TRUE(log.Contains("Could not start a new game: its first page <hillside> does not load"))
+      << ::testing::PrintToString(log.Messages());
+  EXPECT_TRUE(title->IsVisible());
+  JWidget* note = AsWidget(Find("title_note"));
+  ASSERT_NE(note, nullptr);
+  EXPECT_TRUE(note->IsVisible());
+  EXPECT_STREQ(note->GetText(), "The game could not be started: its files are damaged");
+  EXPECT_FALSE(waiting->IsVisible());
 }
 
 TEST_F(SavedGamesTest, TheOptionsPanelSetsTheSettingsInForceAtTheNextStart) {

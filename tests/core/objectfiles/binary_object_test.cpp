@@ -240,8 +240,6 @@ TEST_F(FormatTest, BrokenRecordsEndTheWholeRead) {
       {"an unknown class in a child",
        Bytes().Str("item").I32(1).Str("gadget").I32(0).Append(end.Get()).Append(end.Get()),
        "unknown class <gadget>"},
-      {"a member index beyond the class's members", Bytes().Str("item").I32(0).U8(1).U8(18).I32(1).U8(255).I32(0),
-       "member index 18 is beyond the 18 members of <item>"},
       {"more entries than members", [] {
          Bytes b = Bytes().Str("item").I32(0).U8(1);
          for (int i = 0; i < 19; ++i) b.U8(8).I32(i);
@@ -264,6 +262,29 @@ TEST_F(FormatTest, BrokenRecordsEndTheWholeRead) {
     ASSERT_EQ(log.Messages().size(), 1u);
     EXPECT_NE(log.Messages()[0].find(c.message), std::string::npos) << log.Messages()[0];
   }
+}
+
+// A member index past the class's members (one a newer build added) ends that record's
+// members there; its custom data, connections and the records after it are read on, and one
+// warning names the stream.
+TEST_F(FormatTest, AMemberIndexPastTheClassEndsThatRecordsMembers) {
+  const Bytes bytes = Bytes()
+                          .Str("box").I32(2)
+                          .Str("item").I32(0).U8(1).U8(kItemName).Str("first").U8(18).I32(0)
+                          .Str("item").I32(0).U8(1).U8(kItemName).Str("second").U8(255).I32(0)
+                          .U8(1).U8(0).Str("T").U8(1 + kItemName).Str("top").U8(200).I32(0);
+  LogCapture log;
+  JObject* read = ReadRecord(bytes.Get());
+  ASSERT_NE(read, nullptr);
+  EXPECT_STREQ(read->GetName(), "top");
+  EXPECT_STREQ(static_cast<Box*>(read)->title.c_str(), "T");
+  ASSERT_EQ(read->NumChildren(), 2);
+  EXPECT_STREQ(read->GetChild(0)->GetName(), "first");
+  EXPECT_STREQ(read->GetChild(1)->GetName(), "second");
+  ASSERT_EQ(log.Messages().size(), 1u) << ::testing::PrintToString(log.Messages());
+  EXPECT_NE(log.Messages()[0].find("member index 18 is beyond the 18 members of <item>"), std::string::npos)
+      << log.Messages()[0];
+  EXPECT_NE(log.Lines()[0].find("WARNING"), std::string::npos) << log.Lines()[0];
 }
 
 TEST_F(FormatTest, NestingIsBoundedBothWays) {

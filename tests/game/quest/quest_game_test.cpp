@@ -1,7 +1,8 @@
-// The game object from a small object file: a new game shows the file's starting page, a
-// location change closes one page and shows the next with its signals in order, the game's
-// references are weak, the cursor comes from the game's file or from "GameCursor", and the
-// game's time stops while it is paused.
+// The game object from a small object file: a new game shows the file's starting page, and
+// one whose file or first page does not load is refused; a location change closes one page
+// and shows the next with its signals in order, the game's references are weak, the cursor
+// comes from the game's file or from "GameCursor", the game's time stops while it is paused
+// and its step is kept in single precision.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -88,6 +89,33 @@ TEST_F(QuestGameTest, ANewGameShowsTheStartingPageOfItsFileAgain) {
     EXPECT_EQ(game->NumChildren(), children) << "read again in place, not added to";
     game->SetCurLocation("second");  // the next new game starts over
     EXPECT_STREQ(game->GetCurLocation(), "second");
+  }
+}
+
+// A new game whose file or first page does not load says so and answers false, so the title
+// screen that started it can stay; the game shows no page.
+TEST_F(QuestGameTest, ANewGameWhoseFileOrFirstPageDoesNotLoadIsRefused) {
+  UseMedia({{"game", R"(questgame "game" { CurLocation = "first"; switch "Locations" { location "first"; } })"},
+            {"GameCursor", kCursor},
+            {"first", R"(location "first" { })"}});
+  auto* game = Load<JQuestGame>("game");
+  ASSERT_NE(game, nullptr);
+  ASSERT_TRUE(game->StartNewGame()) << "the intact files";
+  struct Case {
+    const char* file;  // zeroed, as a broken install has it
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"first", "Could not start a new game: its first page <first> does not load"},
+      {"game", "Could not start a new game: the game's object file <game> does not load"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    folder_.WriteFile(std::string("media/") + c.file + ".tjml", std::string(64, '\0'));
+    LogCapture log;
+    EXPECT_FALSE(game->StartNewGame());
+    EXPECT_TRUE(log.Contains(c.logged)) << ::testing::PrintToString(log.Messages());
+    EXPECT_EQ(game->CurrentLocation(), nullptr);
   }
 }
 
@@ -266,6 +294,30 @@ widget "stage"
     frames(2);
     EXPECT_NEAR(outside->GetCurTime() - outside_before, 0.5f, 1e-4f);
     EXPECT_NEAR(walk->GetCurTime() - walk_before, phase.paused ? 0.0f : 0.5f, 1e-4f);
+  }
+}
+
+// The game hands its subtree the frame's time step in single precision, as it keeps it.
+class JStepProbe : public JObject {
+  ENGINE_CLASS(JStepProbe)
+
+ public:
+  void Describe(ClassInfo& info) override { info.SetBaseClassName("object"); }
+  void PreRender() override { seen = CurrentContext().DeltaTime; }
+  double seen = -1;
+};
+
+TEST_F(QuestGameTest, TheGamesTimeStepIsKeptInSinglePrecision) {
+  RegisterClassOf<JStepProbe>("JStepProbe");
+  UseMedia({{"stage", R"(questgame "game" { stepprobe "probe" { } })"}, {"GameCursor", kCursor}});
+  auto* game = Load<JQuestGame>("stage");
+  ASSERT_NE(game, nullptr);
+  auto* probe = ObjectCast<JStepProbe>(Find("probe"));
+  ASSERT_NE(probe, nullptr);
+  for (const double step : {0.1, 1.0 / 60.0, 0.25}) {
+    TraversalStack::Instance().Base().DeltaTime = step;
+    game->RenderTree();
+    EXPECT_EQ(probe->seen, static_cast<double>(static_cast<float>(step))) << step;
   }
 }
 

@@ -1,6 +1,6 @@
 // The save folder of a game: the documents folder the user-dirs file names (or $HOME's
 // Documents), then "My Games" and the title, made when missing; titles that would leave
-// that folder are refused. HOME points at a temporary folder.
+// that folder are refused, and a game without a title keeps its files in "My Games" itself. HOME points at a temporary folder.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -57,7 +57,7 @@ TEST(SaveRootTest, ATitleThatIsNoFolderNameIsRefused) {
   TempFolder home;
   EnvironmentValue home_value("HOME", home.Path().c_str());
   EnvironmentValue config_value("XDG_CONFIG_HOME", nullptr);
-  for (const char* title : {"", ".", "..", "../../etc", "a/b", "a\\b", "/abs"}) {
+  for (const char* title : {".", "..", "../../etc", "a/b", "a\\b", "/abs"}) {
     SCOPED_TRACE(title);
     LogCapture log;
     std::string root = "unchanged";
@@ -91,6 +91,14 @@ TEST(SaveRootTest, TheGameNamesItsSlotsInItsSaveFolder) {
   LogCapture log;
   game.SetGameTitle("..");
   EXPECT_FALSE(game.GetSaveSlotPath(path, 1));
+  EXPECT_EQ(log.Messages().size(), 1u);
+  // A game without a title keeps its slots in "My Games" itself.
+  log.Clear();
+  game.SetGameTitle("");
+  ASSERT_TRUE(game.GetSaveSlotPath(path, 2));
+  EXPECT_EQ(path, (home.Path() / "Documents" / "My Games" / "save02.sav").string());
+  EXPECT_TRUE(std::filesystem::is_directory(home.Path() / "Documents" / "My Games"));
+  EXPECT_TRUE(log.Messages().empty()) << ::testing::PrintToString(log.Messages());
 }
 
 }  // namespace

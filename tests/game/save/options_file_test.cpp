@@ -1,9 +1,11 @@
 // The options file: the settings saved and read back by a fresh settings object apply to the
 // sound server's groups in order; a mute read from the file is lifted at once through the
-// property; a missing file changes nothing, a lying one is refused with one line; a failed
-// write keeps the old file. HOME points at a temporary folder.
+// property; a missing file changes nothing, a lying one or one whose volumes are not from 0
+// to 1 is refused with one line; a failed write keeps the old file; a game without a title
+// keeps its options in "My Games" itself. HOME points at a temporary folder.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -105,6 +107,17 @@ TEST_F(OptionsFileTest, MissingOrLyingFilesChangeNothing) {
   lying_length[14] = 100;
   std::string negative_length = good;
   negative_length[17] = static_cast<char>(0x80);
+  // Volumes the sound groups cannot take: a NaN would reach them and show as "nan".
+  const auto with_volumes = [&](float sound_volume, float music_volume) {
+    OptionsRecord odd = options;
+    odd.sound_volume = sound_volume;
+    odd.music_volume = music_volume;
+    return Composed(odd);
+  };
+  const std::string nan_sound = with_volumes(std::nanf(""), 0.5f);
+  const std::string loud_music = with_volumes(0.5f, 1.5f);
+  const std::string negative_sound = with_volumes(-0.25f, 0.5f);
+  const std::string endless_music = with_volumes(0.5f, INFINITY);
   struct Case {
     const char* name;
     const char* bytes;  // null: no file
@@ -118,6 +131,10 @@ TEST_F(OptionsFileTest, MissingOrLyingFilesChangeNothing) {
       {"a text cut short", good.data(), good.size() - 1, true},
       {"a text length past the end", lying_length.data(), lying_length.size(), true},
       {"a negative text length", negative_length.data(), negative_length.size(), true},
+      {"a sound volume that is no number", nan_sound.data(), nan_sound.size(), true},
+      {"a music volume above 1", loud_music.data(), loud_music.size(), true},
+      {"a sound volume below 0", negative_sound.data(), negative_sound.size(), true},
+      {"an endless music volume", endless_music.data(), endless_music.size(), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -153,6 +170,26 @@ TEST_F(OptionsFileTest, AFailedWriteKeepsTheOldFile) {
   JQuestSettings read;
   read.Load();
   EXPECT_STREQ(read.GetText(), "new");
+}
+
+TEST_F(OptionsFileTest, AGameWithoutATitleKeepsItsOptionsInMyGamesAndABadTitleIsSaidOnce) {
+  game_->SetGameTitle("");
+  JQuestSettings settings;
+  settings.SetText("untitled");
+  LogCapture log;
+  ASSERT_TRUE(settings.Save());
+  EXPECT_TRUE(log.Messages().empty()) << ::testing::PrintToString(log.Messages());
+  const std::string file = (home_.Path() / "Documents" / "My Games" / "options.ini").string();
+  ASSERT_TRUE(std::filesystem::exists(file));
+  JQuestSettings read;
+  ASSERT_TRUE(read.Load());
+  EXPECT_STREQ(read.GetText(), "untitled");
+  // A title that is no folder name is refused in one line that says so, and only that.
+  game_->SetGameTitle("../elsewhere");
+  log.Clear();
+  EXPECT_FALSE(settings.Save());
+  ASSERT_EQ(log.Messages().size(), 1u) << ::testing::PrintToString(log.Messages());
+  EXPECT_NE(log.Messages()[0].find("not a folder name"), std::string::npos) << log.Messages()[0];
 }
 
 }  // namespace

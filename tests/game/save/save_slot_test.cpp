@@ -2,8 +2,9 @@
 // the same page, variables and character's place, and the loaded page's walkable area and hot
 // spot walk the character on clicks; damaged slots are refused with one line each and leave
 // the running game, the pointer and the good slot beside them as they were; a write that fails
-// keeps the old slot whole; widgets with different Tags save and show different slots. HOME
-// points at a temporary folder.
+// keeps the old slot whole; a game whose page did not load is not saved, and a slot that would
+// show no page is refused; a slot of a build with more members loads; widgets with different
+// Tags save and show different slots. HOME points at a temporary folder.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
@@ -127,6 +129,13 @@ class SaveSlotTest : public GameTest {
     char text[64];
     std::snprintf(text, sizeof(text), "%.1f,%.1f,%.1f", v.x, v.y, v.z);
     return text;
+  }
+  // Exactly one line was logged since the capture began, holding each of the texts.
+  static void ExpectOneLine(const LogCapture& log, std::initializer_list<std::string> texts) {
+    ASSERT_EQ(log.Messages().size(), 1u) << ::testing::PrintToString(log.Messages());
+    for (const std::string& text : texts) {
+      EXPECT_NE(log.Messages()[0].find(text), std::string::npos) << text << " in " << log.Messages()[0];
+    }
   }
   // What the running game shows, to tell a game left alone from one a load touched.
   static std::string State(JQuestGame* game) {
@@ -313,6 +322,83 @@ TEST_F(SaveSlotTest, DamagedSlotsAreRefusedAndLeaveTheGameAndTheGoodSlot) {
   // The game still runs, and the good slot still loads.
   ASSERT_TRUE(game->Load(1));
   EXPECT_EQ(State(game), "second shown 7 true");
+}
+
+// A game whose page did not load (its file is broken, or the page is missing) has nothing a
+// player could come back to: the save is refused and the old slot kept. A slot that would
+// show no page when loaded (made by a build that saved such a game) is refused with a line
+// naming the slot and the page, and the game stays where it was.
+TEST_F(SaveSlotTest, AGameWithoutItsPageIsNotSavedNorLoaded) {
+  JQuestGame* game = StartProgram();
+  ASSERT_NE(game, nullptr);
+  Play(game, "7", "By the door");
+  ASSERT_TRUE(game->Save(1));
+  const std::string good = Bytes(SlotFile(1));
+  JSwitch* pages = game->Locations();
+  ASSERT_NE(pages, nullptr);
+  struct Case {
+    const char* name;
+    std::function<void()> lose_the_page;
+    const char* page;  // named in the lines
+  };
+  const Case cases[] = {
+      {"a page that is not there", [&] { game->SetCurLocation("cellar"); }, "cellar"},
+      {"no page active", [&] {
+         game->SetCurLocation("second");
+         ASSERT_TRUE(pages->SetMemberText("ActiveIdx", "-1"));
+         game->ResolveGameObjects();
+       },
+       "second"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.lose_the_page();
+    ASSERT_EQ(game->CurrentLocation(), nullptr);
+    {
+      LogCapture log;
+      EXPECT_FALSE(game->Save(1));
+      ExpectOneLine(log, {"save01.sav", std::string("<") + c.page + "> did not load"});
+      EXPECT_EQ(Bytes(SlotFile(1)), good);
+    }
+    MemOutStream pageless;  // the slot such a game made before saving was refused
+    ASSERT_TRUE(ComposeSlot(pageless, "nowhere", game));
+    Write(SlotFile(2), std::string(reinterpret_cast<const char*>(pageless.Block()), pageless.Used()));
+    game->SetCurLocation("first");
+    Var("coins", game)->SetValue("3");
+    const std::string before = State(game);
+    LogCapture log;
+    EXPECT_FALSE(game->Load(2));
+    ExpectOneLine(log, {"save02.sav", std::string("<") + c.page + "> cannot be shown"});
+    EXPECT_EQ(State(game), before);
+  }
+  ASSERT_TRUE(game->Load(1));
+  EXPECT_EQ(State(game), "second shown 7 true");
+}
+
+// A slot written by a build whose classes have more members: a record's member index past its
+// class's members ends that record's members there, and the rest of the slot is read on; one
+// warning names the slot.
+TEST_F(SaveSlotTest, ASlotWithAMemberTheClassLacksStillLoads) {
+  JQuestGame* game = StartProgram();
+  ASSERT_NE(game, nullptr);
+  Play(game, "7", "From a newer build");
+  ASSERT_TRUE(game->Save(2));
+  std::string bytes = Bytes(SlotFile(2));
+  // The variable's record ends its members with its name; in place of the end marker, the
+  // index of a member the class does not have.
+  const std::string name = std::string("\x09\0\0\0door_open", 13);
+  const size_t at = bytes.find(name);
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_EQ(static_cast<uint8_t>(bytes[at + name.size()]), 255) << "the end of its members";
+  bytes[at + name.size()] = static_cast<char>(250);
+  Write(SlotFile(2), bytes);
+  game->SetCurLocation("first");
+  Var("coins", game)->SetValue("3");
+  LogCapture log;
+  ASSERT_TRUE(game->Load(2));
+  ExpectOneLine(log, {"save02.sav", "member index 250"});
+  EXPECT_NE(log.Lines()[0].find("WARNING"), std::string::npos) << log.Lines()[0];
+  EXPECT_EQ(State(game), "second shown 7 true") << "the records after it read on";
 }
 
 // Stand-ins for a disk that refuses the write: the temporary file cannot be made (a folder is

@@ -14,3 +14,4 @@ for slot = 1, 3 do
   lines[slot] = "Slot " .. slot .. ": " .. text
 end
 set(list, "Strings", table.concat(lines, ","))
+set(list, "SelectedItem", -1)  -- none chosen, so that the slot loaded last can be chosen again

@@ -25,6 +25,9 @@ class PhysicsInterface {
   // The object of the model instance's pose, made from its model's template on first use;
   // the same index for the same pose every time. -1 when the pose has no model.
   virtual int32_t Instantiate(int32_t pose) = 0;
+  // The model instance of that pose is gone: the objects made for it leave the world and the
+  // server, and their indices read as empty slots from then on.
+  virtual void ReleaseInstance(int32_t pose) = 0;
   // The index of the physics object of that name below the scope (the server when null),
   // listed on first use and kept where it is in the tree; -1 when there is none.
   virtual int32_t FindPhysObject(const char* name, JObject* scope) = 0;

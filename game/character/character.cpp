@@ -10,6 +10,7 @@
 #include "core/members/value_types_3d.h"
 #include "core/members/value_types_text.h"
 #include "core/objects/core_object.h"
+#include "core/objects/object_lookup.h"
 #include "game/hotspots/hot_spots.h"
 #include "platform/system/random.h"
 #include "scene/clock/traversal_context.h"
@@ -27,6 +28,19 @@ constexpr uint32_t kQueueLine = 0xeeff7777;
 
 void Line(const Vec3& a, const Vec3& b, uint32_t argb) {
   DrawPixelLine(*g_draw_interface, {a.x, a.y}, {b.x, b.y}, argb);
+}
+
+const JObject* RootOf(const JObject* object) {
+  while (object->GetParent()) object = object->GetParent();
+  return object;
+}
+
+// The object and all above it are visible: the frame walk reaches it.
+bool Shown(const JObject* object) {
+  for (; object; object = object->GetParent()) {
+    if (!object->IsVisible()) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -74,6 +88,18 @@ void JCharacter::SetDir(float degrees) {
 void JCharacter::SetPosition(const Vec3& position) {
   prev_pos_ = position_;
   position_ = position;
+}
+
+JCharControl* JCharacter::Holder() const { return AsCharControl(holder_.Get()); }
+void JCharacter::SetHolder(JCharControl* controller) { holder_.Set(controller); }
+
+void JCharacter::EndWalks() {
+  KeepAlive hold(this);
+  ObjectTreeIterator walk(const_cast<JObject*>(RootOf(this)));
+  for (JObject* object = walk.Current(); object; object = walk.Next()) {
+    JCharControl* controller = AsCharControl(object);
+    if (controller && controller->Character() == this) controller->EndWalk();
+  }
 }
 
 // Back to the plain idle after a variation; from the plain idle, a variation drawn by weight.
@@ -179,7 +205,9 @@ JHotSpot* JCharControl::CallingHotSpot() const { return ObjectCast<JHotSpot>(cal
 void JCharControl::SetCallingHotSpot(JHotSpot* hot_spot) { calling_hot_spot_.Set(hot_spot); }
 
 bool JCharControl::WalkTo(const Vec3& point, bool clear, float final_dir) {
-  if (!Character()) return false;
+  JCharacter* character = Character();
+  if (!character) return false;
+  character->SetHolder(this);  // the walk asked of this controller is the one drawn from now on
   if (clear) ClearPath();
   if (!path_.empty() && Vec3::Distance(path_.back(), point) < kMergeDistance) {
     path_.back() = point;
@@ -197,6 +225,36 @@ void JCharControl::Stop(const Vec3& point, float dir) {
   character->SetDir(dir);
   ClearPath();
   move_state_ = kMoveIdle;
+}
+
+void JCharControl::EndWalk() {
+  const bool walking = move_state_ != kMoveIdle;
+  ClearPath();
+  move_state_ = kMoveIdle;
+  final_dir_ = -1.0f;
+  JCharacter* character = Character();
+  if (walking && character && character->Holder() == this) character->SetState(char_state_.c_str());
+}
+
+void JCharControl::LetGo() {
+  EndWalk();
+  JCharacter* character = Character();
+  if (character && character->Holder() == this) character->SetHolder(nullptr);
+}
+
+// A controller asked for a walk takes the character; one that stands it leaves it to
+// another that has it and is drawn in this tree, and a walk of its own that another took
+// over ends. A holder on a hidden page, or out of the tree, gives the character up.
+bool JCharControl::TakeCharacter(JCharacter& character) {
+  JCharControl* holder = character.Holder();
+  if (holder == this) return true;
+  const bool starts = move_state_ == kMoveIdle && !path_.empty();
+  if (holder && holder->Character() == &character && !starts && Shown(holder) && RootOf(holder) == RootOf(this)) {
+    EndWalk();
+    return false;
+  }
+  character.SetHolder(this);
+  return true;
 }
 
 void JCharControl::StartNextPathPoint() {
@@ -335,6 +393,7 @@ void JCharControl::PreRender() {
   JCharacter* character = Character();
   if (!character) return;
   KeepAlive hold(character);
+  if (!TakeCharacter(*character)) return;
   if (move_state_ == kMoveIdle) {
     if (!path_.empty()) {
       StartNextPathPoint();
@@ -403,6 +462,7 @@ void JMoveChar::OnPlay() {
   } else if (JCharacter* character = controller->Character()) {
     character->SetPosition(ground);
     if (dir_ != -1.0f) character->SetDir(dir_);
+    character->EndWalks();  // put there, it stays there
   }
 }
 

@@ -12,7 +12,11 @@
 // are done, and the next one starts at the following visit. It scales the character by its
 // screen height between two horizons, with Is3D works on the ground z = 0 seen through the
 // current camera, and draws the character in its own context at its own place in the walk.
-// A controller without a character retries the lookup by Char every visit.
+// A controller without a character retries the lookup by Char every visit. Of several
+// controllers of one character, the one that has it moves and draws it: a controller asked
+// for a walk takes it, and one that stands it takes it only from none, or from a controller
+// that is not shown; the others leave the character alone. Placing the character
+// and closing a page end the walks under way, so a placed character stays where it was put.
 //
 // JMoveChar: the track that sends the character to a point through a controller (or puts it
 // there) and stops on arrival. Nothing here logs.
@@ -26,6 +30,7 @@
 #include "scene/timeline/animation.h"
 #include "window/base/widget.h"
 
+class JCharControl;
 class JHotSpot;
 
 class JCharacter : public JWidget {
@@ -42,6 +47,11 @@ class JCharacter : public JWidget {
   void SetDir(float degrees);
   const Vec3& GetPosition() const { return position_; }
   void SetPosition(const Vec3& position);  // the old one becomes PrevPos
+  // Every controller of the character in its tree ends its walk and stands it where it is:
+  // called when the character is put somewhere.
+  void EndWalks();
+  JCharControl* Holder() const;  // the controller that moves and draws it; null: none yet
+  void SetHolder(JCharControl* controller);
 
   int32_t cur_idle_ = -1;
   float cur_idle_duration_ = 0.0f;
@@ -56,6 +66,7 @@ class JCharacter : public JWidget {
   InlineString state_;
   float cos_ = 1.0f, sin_ = 0.0f;  // the heading
   Vec3 position_;
+  WeakHandle holder_;
 };
 
 class JCharControl : public JWidget {
@@ -75,6 +86,11 @@ class JCharControl : public JWidget {
   virtual bool WalkTo(const Vec3& point, bool clear, float final_dir);
 
   void Stop(const Vec3& point, float dir);  // puts the character there, facing dir; empty queue, Idle
+  // The walk under way and the queued points are dropped, the character (when this
+  // controller has it) stands in CharState where it is. LetGo also gives the character up,
+  // for another controller to take: a page that closes lets its controllers go.
+  void EndWalk();
+  void LetGo();
   void ClearPath() { path_.clear(); }
   void StartNextPathPoint();  // takes the first queued point as the segment from the character
   // TopScale at TopHorizon to BotScale at BotHorizon by the character's y, not clamped; 1
@@ -112,6 +128,7 @@ class JCharControl : public JWidget {
 
  private:
   void Advance(JCharacter& character);  // one step along the current segment
+  bool TakeCharacter(JCharacter& character);  // whether this controller has it at this visit
   bool SegmentEnds(Vec3& a, Vec3& b) const;  // the segment's ends, on the ground with Is3D
   void PlaceOnGround(const JCharacter& character);  // the context's World with Is3D
 

@@ -107,6 +107,11 @@ void JLocation::OnShown() {
 
 void JLocation::OnClosed() {
   KeepAlive hold(this);
+  // Walks on a page end with it: the next visit does not go on with a walk of the last one.
+  ObjectTreeIterator walk(this);
+  for (JObject* object = walk.Current(); object; object = walk.Next()) {
+    if (JCharControl* controller = AsCharControl(object)) controller->LetGo();
+  }
   if (JQuestGame* game = JQuestGame::Instance()) game->FinishSoundTracks();
   if (fade_in_.IsEmpty()) fade_in_.Set(FindAnimation("LocationFadeIn", this));
   if (auto* fade = ObjectCast<JAnimation>(fade_in_.Get())) fade->Play();
@@ -177,7 +182,8 @@ void JSetLocation::ChangeLocation() {
   if (game && (next || location_.Empty())) {
     if (next && Vec3::NearEqual(char_pos_, kInsideArea, kSameVector)) {
       PlaceInWalkableArea(*next, *game);
-    } else if (!Vec3::NearEqual(char_pos_, {kLowest, kLowest, kLowest}, kSameVector)) {
+    } else if (!Vec3::NearEqual(char_pos_, {kLowest, kLowest, kLowest}, kSameVector) &&
+               !Vec3::NearEqual(char_pos_, kInsideArea, kSameVector)) {  // no page to search: no place
       game->PlaceCharacter(char_pos_, char_dir_);
     }
     if (next) game->SetCurLocation(location_.c_str());

@@ -46,6 +46,7 @@ bool JMazeControl::MoveAlongBestPath(float degrees) {
     }
   }
   if (!found) return false;
+  character->SetHolder(this);
   const std::vector<Vec2>& chosen = best_path.points;
   if (forward) {
     for (size_t i = best_index + 1; i < chosen.size(); ++i) path_.push_back({chosen[i].x, chosen[i].y, 0.0f});

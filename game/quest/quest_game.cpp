@@ -85,6 +85,7 @@ void JQuestGame::PlaceCharacter(const Vec3& point, float degrees) {
   character->SetPosition(point);
   character->prev_pos_ = point;
   character->SetDir(degrees);
+  character->EndWalks();
 }
 
 Vec3 JQuestGame::GetCharacterPosition() const {

@@ -180,13 +180,18 @@ Track Swing(const char* bone, double amplitude, double phase) {
   return track;
 }
 
+// A bone held in its rest place. Each animation keys every bone that the other moves, so
+// whichever plays last leaves no bone where the other had put it: a figure that stops
+// walking stands with its legs together, one that starts walking looks ahead.
+Track Still(const char* bone) { return {bone, {{0.0f, Rest(bone)}}, {{0.0f, Turn({0.0f, 0.0f, 1.0f}, 0)}}}; }
+
 std::vector<uint8_t> Walk() {
   Track hips{"hips", {}, {{0.0f, Turn({0.0f, 0.0f, 1.0f}, 0)}}};
   hips.positions = Keys<Vec>(1.0f, 0.25f, [](double t) {
     return Vec{0.0f, 0.0f, 0.95f + static_cast<float>(0.03 * std::fabs(std::sin(2 * kPi * t)))};
   });
   return Chunk(1.0f, {hips, Swing("leg_l", 30, 0), Swing("leg_r", 30, kPi), Swing("arm_l", 25, kPi),
-                      Swing("arm_r", 25, 0)});
+                      Swing("arm_r", 25, 0), Still("spine"), Still("head")});
 }
 
 std::vector<uint8_t> Idle() {
@@ -196,7 +201,7 @@ std::vector<uint8_t> Idle() {
   });
   Track head{"head", {{0.0f, Rest("head")}}, {}};
   head.rotations = Keys<Rot>(2.0f, 0.5f, [](double t) { return Turn({0.0f, 0.0f, 1.0f}, 20 * std::sin(kPi * t)); });
-  return Chunk(2.0f, {spine, head});
+  return Chunk(2.0f, {spine, head, Still("hips"), Still("leg_l"), Still("leg_r"), Still("arm_l"), Still("arm_r")});
 }
 
 }  // namespace

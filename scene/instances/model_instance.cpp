@@ -5,6 +5,7 @@
 
 #include "core/interfaces/draw_interface.h"
 #include "core/interfaces/model_interface.h"
+#include "core/interfaces/physics_interface.h"
 #include "core/interfaces/render_interface.h"
 #include "core/base/log.h"
 #include "core/members/value_types.h"
@@ -61,6 +62,10 @@ Mat4 BoneAttachment::World(JObject* context) {
   Mat4 out;
   g_model_interface->GetBoneWorld(pose, bone_id, &out);
   return out;
+}
+
+JModelInstance::~JModelInstance() {
+  if (instance_id_ != -1 && g_physics_interface) g_physics_interface->ReleaseInstance(instance_id_);
 }
 
 void JModelInstance::Describe(ClassInfo& info) {

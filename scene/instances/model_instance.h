@@ -7,7 +7,7 @@
 // the scene's view and projection are set back after it. Attachments are resolved once and
 // kept until AttachInstance or AttachBone is set again; an unresolved one follows the
 // identity. Without a model server, or with a model that does not load, it draws nothing. It
-// pushes no context.
+// pushes no context. When it dies, the physics objects made for its pose leave the world.
 #include <cstdint>
 
 #include "core/base/inline_string.h"
@@ -18,6 +18,7 @@
 class JModelInstance : public JObject {
   ENGINE_CLASS(JModelInstance)
 
+  ~JModelInstance() override;  // the physics made for its pose goes with it
   void Describe(ClassInfo& info) override;
   void PreRender() override;     // loads, follows the attachment, draws, casts the shadow
   void RenderBounds() override;  // the three axes of the world matrix

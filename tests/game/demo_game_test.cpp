@@ -4,16 +4,21 @@
 // walks the character there and the next page becomes current after the walk, with the
 // character just inside; walking up to the host, he greets the player by the name the game
 // keeps (in saves too), dark on light for as long as it shows; Escape pauses the game and says
-// so. At the pond the standing stone's stones are dragged into their sockets with the mouse,
-// and the opened stair leads into the tunnels, walked with the arrow keys (SDL key events
-// through the message pump; a key tapped walks to the next crossing) up into the burrow, where
-// the adventure ends. A puzzle half solved is saved and loaded with the stones where they lay,
-// and is finished after the load.
+// so. A character put on a page stays where it was put and stands there, also when the page it
+// left had it walking; it stands with its legs together after a walk and looks ahead while it
+// walks (the figure's bones on the real model server). At the pond the standing stone's
+// stones are dragged into their sockets with the mouse, and the opened stair leads into the
+// tunnels, walked with the arrow keys (SDL key events through the message pump; a key tapped
+// walks to the next crossing) up into the burrow, where the adventure ends. A puzzle half
+// solved is saved and loaded with the stones where they lay, and is finished after the load.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
 
+#include <cmath>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "game/character/character.h"
 #include "game/game_fixture.h"
@@ -21,6 +26,10 @@
 #include "game/locations/location.h"
 #include "game/quest/quest_game.h"
 #include "platform/window/messages.h"
+#include "render/anim/model_anim.h"
+#include "render/modelserver/model_server.h"
+#include "render/render_module.h"
+#include "scene/instances/model_instance.h"
 #include "scene/lua/lua_server.h"
 #include "scene/widgets/game_cursor.h"
 #include "support/sdl_events.h"
@@ -51,6 +60,7 @@ class DemoGameTest : public GameTest {
     draw_.pixels = [](int32_t, int32_t, const Vec2& p) {
       return p.x >= 0 && p.y >= 0 && p.x < 36 && p.y < 36 ? 0xff000000u : 0u;
     };
+    UseModels();
     LogCapture log;
     game_ = Load<JQuestGame>("hollow_hill");
     ASSERT_NE(game_, nullptr);
@@ -60,11 +70,25 @@ class DemoGameTest : public GameTest {
     character_ = game_->Character();
     ASSERT_NE(character_, nullptr);
   }
+  // Before the game loads: the fake model server answers, unless a test puts another in place.
+  virtual void UseModels() {}
   const char* Current() const {
     JLocation* current = game_->CurrentLocation();
     return current ? current->GetName() : "";
   }
   void Frames(int count) { GuiFrames(*server_, count); }
+  // Standing there, facing that way, in its standing state, and still so a second later.
+  void ExpectStandsAt(const Vec3& there, float degrees) {
+    for (int second = 0; second < 2; ++second) {
+      SCOPED_TRACE(second == 0 ? "in the frame of the change" : "a second later");
+      EXPECT_EQ(character_->GetPosition(), there);
+      EXPECT_NEAR(std::cos(DegToRad(character_->GetDir() - degrees)), 1.0f, 1e-5f);
+      if (second == 1) {
+        EXPECT_STREQ(character_->GetState(), "idle");
+      }
+      Frames(20);
+    }
+  }
   void Click(int32_t x, int32_t y) {
     for (auto kind : {platform::MessageKind::MouseMove, platform::MessageKind::ButtonDown,
                       platform::MessageKind::ButtonUp}) {
@@ -142,10 +166,10 @@ TEST_F(DemoGameTest, TheClickRoadLeadsThroughTheDoorsAndBack) {
   Frames(10);
   EXPECT_STREQ(character_->GetState(), "move");
   ASSERT_TRUE(WalkUntil("burrow", 30));
-  EXPECT_EQ(character_->GetPosition(), (Vec3{170, 340, 0})) << "just inside the door";
   auto* fade = ObjectCast<JAnimation>(Registry().FindObject("LocationFadeIn", nullptr, game_->CurrentLocation()));
   ASSERT_NE(fade, nullptr);
   EXPECT_TRUE(fade->IsPlaying()) << "the new page fades in";
+  ExpectStandsAt({170, 340, 0}, 20);  // just inside the door
   // Up to the host: his greeting shows while it plays.
   JWidget* speech = AsWidget(Find("speech"));
   ASSERT_NE(speech, nullptr);
@@ -155,7 +179,22 @@ TEST_F(DemoGameTest, TheClickRoadLeadsThroughTheDoorsAndBack) {
   // And out again.
   Click(160, 250);
   ASSERT_TRUE(WalkUntil("hillside", 30));
-  EXPECT_EQ(character_->GetPosition(), (Vec3{400, 300, 0}));
+  ExpectStandsAt({400, 300, 0}, 90);  // not drawn on to the door by the walk the page had
+}
+
+// The pond's path back west puts the character beside the hillside's east path, whose walk
+// brought it to the pond: it stands there facing west, and does not finish that walk.
+TEST_F(DemoGameTest, ACharacterPutOnAPageStaysThereAndStands) {
+  Frames(1);
+  Click(750, 500);  // the path east
+  ASSERT_TRUE(WalkUntil("pond", 60));
+  ExpectStandsAt({90, 545, 0}, 0);
+  Click(40, 560);  // the path west
+  ASSERT_TRUE(WalkUntil("hillside", 30));
+  ExpectStandsAt({700, 480, 0}, 180);
+  JCharControl* ground = AsCharControl(Registry().FindObject("ground", nullptr, game_->CurrentLocation()));
+  ASSERT_NE(ground, nullptr);
+  EXPECT_EQ(ground->GetMoveState(), kMoveIdle);
 }
 
 TEST_F(DemoGameTest, EscapePausesTheGameAndSaysSo) {
@@ -212,7 +251,7 @@ TEST_F(DemoGameTest, TheStonesOpenTheStairAndTheTunnelsLeadUpIntoTheBurrow) {
   EXPECT_TRUE(WalkUntil("burrow", 60));
   Key(SDLK_UP, SDL_SCANCODE_UP, false);
   EXPECT_STREQ(Current(), "burrow");
-  EXPECT_EQ(character_->GetPosition(), (Vec3{640, 420, 0}));
+  ExpectStandsAt({640, 420, 0}, 180);  // beside the host
   platform::DiscardMessages();
   SDL_QuitSubSystem(SDL_INIT_EVENTS);
   // Up through the round door the adventure ends: "The end" shows, then the game leaves for
@@ -279,6 +318,75 @@ TEST_F(DemoGameTest, TheHostGreetsThePlayerByTheNameASaveKeeps) {
   EXPECT_EQ(text >> 24, 0xffu);
   EXPECT_LT(text & 0xffu, 0x40u) << "dark text";
   EXPECT_GT(box & 0xffu, 0xa0u) << "on a light box";
+}
+
+// The demo game on the real model server: the character's figure as the bundled model and
+// animations pose it.
+class DemoFigureTest : public DemoGameTest {
+ protected:
+  void UseModels() override {
+    RegisterModelDataClasses();
+    render_.index_buffers = {JModelServer::kStaticBufferName};
+    models_ = Keep(new JModelServer);
+    models_->Init();
+  }
+  // Each bone's matrix relative to its parent's (the hips' to the figure's own), as the pose
+  // was last drawn.
+  std::map<std::string, Mat4> Locals(int32_t pose) {
+    const int32_t model = models_->LoadModel("figure", nullptr);
+    std::map<std::string, Mat4> locals;
+    for (const auto& [bone, parent] : kBones) {
+      Mat4 world, above, inverse;
+      models_->GetBoneWorld(pose, models_->FindBone(model, bone), &world);
+      models_->GetBoneWorld(pose, parent ? models_->FindBone(model, parent) : -1, &above);
+      inverse.Invert(above);
+      locals[bone] = Mat4::Multiply(world, inverse);
+    }
+    return locals;
+  }
+  static bool Same(const Mat4& a, const Mat4& b) {
+    for (int r = 0; r < 4; ++r) {
+      for (int c = 0; c < 4; ++c) {
+        if (std::fabs(a.m[r][c] - b.m[r][c]) > 1e-4f) return false;
+      }
+    }
+    return true;
+  }
+
+  static constexpr std::pair<const char*, const char*> kBones[] = {
+      {"hips", nullptr}, {"spine", "hips"}, {"head", "spine"}, {"arm_l", "spine"},
+      {"arm_r", "spine"}, {"leg_l", "hips"}, {"leg_r", "hips"}};
+  JModelServer* models_ = nullptr;
+};
+
+// Whichever of the two animations played last, the other leaves no bone where it was: the
+// figure looks ahead while it walks and stands with its legs together when it stops.
+TEST_F(DemoFigureTest, TheCharacterWalksLookingAheadAndStopsWithItsLegsTogether) {
+  const int32_t model = models_->LoadModel("figure", nullptr);
+  const int32_t rest = models_->CreatePose(model);
+  models_->DrawModel(model, Mat4::Identity(), rest);
+  auto at_rest = Locals(rest);
+  Frames(10);  // standing half a second: the head has turned
+  auto* figure = ObjectCast<JModelInstance>(Find("char_figure"));
+  ASSERT_NE(figure, nullptr);
+  const int32_t pose = figure->GetInstanceID();
+  ASSERT_GE(pose, 0);
+  EXPECT_FALSE(Same(Locals(pose)["head"], at_rest["head"])) << "the idle turns the head";
+
+  Click(500, 450);
+  Frames(6);
+  ASSERT_STREQ(character_->GetState(), "move");
+  auto walking = Locals(pose);
+  EXPECT_FALSE(Same(walking["leg_l"], at_rest["leg_l"])) << "in a stride";
+  for (const char* bone : {"spine", "head"}) EXPECT_TRUE(Same(walking[bone], at_rest[bone])) << bone;
+
+  for (int i = 0; i < 1200 && std::string(character_->GetState()) != "idle"; ++i) Frames(1);
+  ASSERT_STREQ(character_->GetState(), "idle");
+  Frames(2);
+  auto standing = Locals(pose);
+  for (const char* bone : {"hips", "leg_l", "leg_r", "arm_l", "arm_r"}) {
+    EXPECT_TRUE(Same(standing[bone], at_rest[bone])) << bone;
+  }
 }
 
 // The puzzle's state is the stones': a game saved with one stone settled loads into a pond

@@ -1,6 +1,7 @@
 #include "window/server/window_server.h"
 
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <thread>
 
@@ -136,6 +137,7 @@ bool JWindowServer::AdoptWindow() {
     return false;
   }
   window_failed_ = false;
+  NoteFrameSize();
   const platform::PixelRect outer = window_->OuterRect();
   SetAbsoluteExtents({0, 0, static_cast<float>(outer.width), static_cast<float>(outer.height)});
   return true;
@@ -162,6 +164,7 @@ bool JWindowServer::CreateMainWindow(int32_t screen_mode) {
     return false;
   }
   window_failed_ = false;
+  NoteFrameSize();
   SetAbsoluteExtents(FromFloatRect(placement.extents));
   Realign();
   return true;
@@ -223,7 +226,30 @@ void JWindowServer::SetMouseY(float y) {
 }
 
 void JWindowServer::WarpPointer() {
-  if (HasWindow()) window_->WarpPointer(platform::TruncateToPixels(mouse_x_), platform::TruncateToPixels(mouse_y_));
+  if (!HasWindow()) return;
+  const Vec2 scale = WindowScale();
+  window_->WarpPointer(platform::TruncateToPixels(mouse_x_ * scale.x), platform::TruncateToPixels(mouse_y_ * scale.y));
+}
+
+// The render device takes the window's size when it is made on it, right after.
+void JWindowServer::NoteFrameSize() {
+  const platform::PixelRect client = window_->ClientRect();
+  frame_width_ = client.width;
+  frame_height_ = client.height;
+}
+
+// 1 while either size is not known.
+Vec2 JWindowServer::WindowScale() const {
+  if (!HasWindow() || frame_width_ <= 0 || frame_height_ <= 0) return {1.0f, 1.0f};
+  const platform::PixelRect client = window_->ClientRect();
+  if (client.width <= 0 || client.height <= 0) return {1.0f, 1.0f};
+  return {static_cast<float>(client.width) / static_cast<float>(frame_width_),
+          static_cast<float>(client.height) / static_cast<float>(frame_height_)};
+}
+
+Vec2 JWindowServer::FromWindowPixels(int32_t x, int32_t y) const {
+  const Vec2 scale = WindowScale();
+  return {std::floor(static_cast<float>(x) / scale.x), std::floor(static_cast<float>(y) / scale.y)};
 }
 
 void JWindowServer::ReloadWidgets() {
@@ -316,8 +342,9 @@ void JWindowServer::WindowProc(const platform::Message& message) {
     case MessageKind::ButtonUp:
     case MessageKind::DoubleClick: {
       const bool move = message.kind == MessageKind::MouseMove;
+      const Vec2 at = FromWindowPixels(message.x, message.y);
       MouseEvent event{false, move ? MoveButton(message.button) : message.button, MouseTypeOf(message.kind),
-                       message.x, message.y};
+                       static_cast<int32_t>(at.x), static_cast<int32_t>(at.y)};
       OnMouse(&event);
       break;
     }

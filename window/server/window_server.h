@@ -137,6 +137,11 @@ class JWindowServer : public JWidget {
   void WaitForPacer();
   void WarpPointer();      // the system pointer to (MouseX, MouseY)
   bool AdoptWindow();
+  // Window pixels per pixel of the frame: a window resized after it opened shows the frame,
+  // drawn at the size it opened with, stretched over it; pointer positions are scaled back.
+  Vec2 WindowScale() const;
+  Vec2 FromWindowPixels(int32_t x, int32_t y) const;
+  void NoteFrameSize();  // the window's client size now is the frame's
 
   // Reflected settings.
   int32_t screen_mode_ = kScreenDesktop;
@@ -151,11 +156,12 @@ class JWindowServer : public JWidget {
   bool run_once_ = false;
   int32_t window_border_ = kBorderSized;
   bool tray_mode_ = false;
-  float mouse_x_ = 0.0f;  // client pixels
+  float mouse_x_ = 0.0f;  // client pixels, as the frame is drawn
   float mouse_y_ = 0.0f;
 
   std::unique_ptr<Service> service_;
   std::unique_ptr<platform::Window> window_;
+  int32_t frame_width_ = 0, frame_height_ = 0;  // the window's client size when it opened
   WindowHandle adopt_handle_ = 0;  // a window of another program to adopt; 0 for none
   bool window_failed_ = false;     // the last attempt to open or adopt a window failed
   bool active_ = true;             // written only by activation messages

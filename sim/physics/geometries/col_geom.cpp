@@ -66,10 +66,20 @@ float ColGeom::Density() const {
 
 float ColGeom::Scale() const { return CurrentWorldScale(); }
 
+PhysObject* ColGeom::OwnObject() const {
+  JObject* owner = GetParent();
+  while (owner && !ObjectCast<PhysObject>(owner)) owner = owner->GetParent();
+  return ObjectCast<PhysObject>(owner);
+}
+
 void ColGeom::Init() {
   if (geom_) return;
+  PhysObject* own = OwnObject();
   if (!HostBody() && bone_ == -1 && !host.Empty()) {
-    if (auto* body = ObjectCast<PhysBody>(FindNamed("PhysBody", host.c_str(), nullptr, this))) {
+    // Only a body of the geometry's own physics object hosts it: another object's body of the
+    // same name, or the template's, is not its to follow.
+    auto* body = own ? ObjectCast<PhysBody>(FindNamed("PhysBody", host.c_str(), own, this)) : nullptr;
+    if (body) {
       host_body_.Set(body);
     } else if (g_model_interface) {
       bone_ = FindPoseBone(model_inst_id_, host.c_str());
@@ -77,7 +87,9 @@ void ColGeom::Init() {
     }
   }
   if (!GetMaterial()) {
-    JObject* found = FindNamed("PhysMaterial", material.c_str(), nullptr, this);
+    // The object's own material first, else the nearest of that name, else the server's default.
+    JObject* found = own ? FindNamed("PhysMaterial", material.c_str(), own, this) : nullptr;
+    if (!found) found = FindNamed("PhysMaterial", material.c_str(), nullptr, this);
     if (!found) {
       const PhysicsServer* server = PhysicsServer::Current();
       found = server ? server->DefaultMaterial() : nullptr;
@@ -106,16 +118,16 @@ void ColGeom::Create() {
       dGeomSetBody(geom_, body->WorldBody());
     }
   }
-  JObject* owner = GetParent();
-  while (owner && !ObjectCast<PhysObject>(owner)) owner = owner->GetParent();
-  dGeomSetData(geom_, owner);
+  dGeomSetData(geom_, OwnObject());
 }
 
 void ColGeom::ReleaseWorldObject() {
   if (!geom_) return;
+  PhysicsServer* server = PhysicsServer::Current();
+  if (server) server->ForgetGeom(geom_);
   dGeomDestroy(geom_);  // also takes it off its body
   geom_ = nullptr;
-  if (PhysicsServer* server = PhysicsServer::Current()) server->UntrackWorldObject(this);
+  if (server) server->UntrackWorldObject(this);
 }
 
 void ColGeom::Sync(bool pull) {
@@ -148,6 +160,20 @@ void ColGeom::Push() {
   float sizes[4] = {};
   MassInputs(sizes);
   PhysBody* body = HostBody();
+  const float factor = s * (body ? body->HostScale().x : HostScaleX());
+  if (!sent_size_.valid || factor != sent_size_.factor || !SameValues(sizes, sent_size_.sizes)) {
+    sent_size_.valid = true;
+    sent_size_.factor = factor;
+    std::copy(sizes, sizes + 4, sent_size_.sizes);
+    // A shape too small to collide safely takes part in no collision until it grows.
+    too_small_ = !Resize(factor);
+    if (too_small_ && !WasRefused(kBadSize)) {
+      Refuse(kTooSmall, "a world size is 0 or below a millionth of a world unit; it collides with nothing while so small");
+    }
+    const unsigned long bits = too_small_ ? 0ul : ~0ul;
+    dGeomSetCategoryBits(geom_, bits);
+    dGeomSetCollideBits(geom_, bits);
+  }
   if (body && dGeomGetBody(geom_)) {
     // The offset is sent when it changed (ODE's own default is none).
     if (!sent_.valid || !SameValues(offset_tm, sent_.offset_tm) || s != sent_.scale) {
@@ -192,13 +218,6 @@ void ColGeom::Push() {
       }
     }
   }
-  const float factor = s * (body ? body->HostScale().x : HostScaleX());
-  if (!sent_size_.valid || factor != sent_size_.factor || !SameValues(sizes, sent_size_.sizes)) {
-    sent_size_.valid = true;
-    sent_size_.factor = factor;
-    std::copy(sizes, sizes + 4, sent_size_.sizes);
-    Resize(factor);
-  }
 }
 
 void ColGeom::AddMassToBody(PhysBody& body, const Vec3& offset, const Mat3& rotation, const float (&sizes)[4]) {
@@ -232,7 +251,7 @@ void ColGeom::AddMassToBody(PhysBody& body, const Vec3& offset, const Mat3& rota
   }
   if (!mass_.has_mass) {
     mass_body_ = nullptr;
-    if (!WasRefused(kBadSize)) Refuse(kNoMass, "adds no mass to its body (a density or size of 0); it adds none");
+    if (!WasRefused(kBadSize) && !too_small_) Refuse(kNoMass, "adds no mass to its body (a density or size of 0); it adds none");
     return;
   }
   body.AddGeomMass(mass_.mass, changed);

@@ -1,5 +1,6 @@
 #pragma once
-// ColGeom and its shapes: collision geometries of the world. A geometry hosted by a body
+// ColGeom and its shapes: collision geometries of the world. Host names a body of the
+// geometry's own physics object, else a bone of its model. A geometry hosted by a body
 // moves with it at its OffsetTM and, at every push, adds its mass (its material's Density, 5
 // without a material) to the body; one hosted by a bone, or by nothing (the model instance's
 // root), is placed in the world at OffsetTM times that matrix instead, taking no part in any
@@ -10,8 +11,10 @@
 //
 // Refused, each logged once: sizes that are negative or not finite (taken as 0), a capsule
 // shorter than its two caps (its cylinder part taken as 0 long), a mass of nothing (a density
-// or size of 0), a plane without a normal, a mesh whose triangles are missing or name
-// vertices it does not have, and a plane given a body (it stays in place).
+// or size of 0), a world size below kMinWorldSize (a capsule's cylinder part aside: the shape
+// collides with nothing while it is that small), a plane without a normal, a mesh whose
+// triangles are missing or name vertices it does not have, and a plane given a body (it stays
+// in place).
 #include <ode/ode.h>
 
 #include <array>
@@ -26,6 +29,7 @@
 class DrawInterface;
 class PhysBody;
 class PhysMaterial;
+class PhysObject;
 
 class ColGeom : public PhysEntity {
   ENGINE_CLASS(ColGeom)
@@ -42,7 +46,10 @@ class ColGeom : public PhysEntity {
   // The shape's mass at its density, in world units without the host scale; false when it
   // has none.
   virtual bool ComputeMass(dMass& out) { (void)out; return false; }
-  virtual void Resize(float factor) { (void)factor; }  // world sizes = sizes x factor
+  // World sizes = sizes x factor. False when one of them is below kMinWorldSize: ODE's
+  // collision of such a shape gives contacts that are not numbers, or aborts (a box with a side
+  // of 0, or a cylinder of no length, against a cylinder).
+  virtual bool Resize(float factor) { (void)factor; return true; }
   // The sizes the mass is made of, at most four, into out; their count.
   virtual int32_t MassInputs(float* out) const { (void)out; return 0; }
 
@@ -56,13 +63,15 @@ class ColGeom : public PhysEntity {
   PhysBody* HostBody() const;
   PhysMaterial* GetMaterial() const;
   float Density() const;
+  PhysObject* OwnObject() const;  // the nearest ancestor that is a physics object; null when none
 
   InlineString host;      // a body of the object, else a bone of the model
   InlineString material;  // a PhysMaterial; else the server's default
   Mat4 offset_tm;         // placement relative to the host
 
  protected:
-  enum Refusal : uint32_t { kBadSize = 1, kNoMass = 2, kNoShape = 4, kPlaneOnBody = 8 };
+  enum Refusal : uint32_t { kBadSize = 1, kNoMass = 2, kNoShape = 4, kPlaneOnBody = 8, kTooSmall = 16 };
+  static constexpr double kMinWorldSize = 1e-6;  // world units
 
   // The size as the world may take it: negative and non-finite sizes refused, taken as 0.
   float CheckedSize(float size);
@@ -117,6 +126,7 @@ class ColGeom : public PhysEntity {
   SentPlace sent_place_;
   SentSize sent_size_;
   int32_t sent_enabled_ = -1;
+  bool too_small_ = false;  // the last resize left a world size below kMinWorldSize
   // The body the last push gave this geometry's mass to, null when it gave none (compared
   // only): a body whose geometries all gave it the same masses as last time has the same sum.
   const PhysBody* mass_body_ = nullptr;  // what the world was last told: 1 enabled, 0 disabled
@@ -133,7 +143,7 @@ class ColSphere : public ColGeom {
   void RenderBounds() override;
   dGeomID CreateShape(dSpaceID space) override;
   bool ComputeMass(dMass& out) override;
-  void Resize(float factor) override;
+  bool Resize(float factor) override;
   int32_t MassInputs(float* out) const override {
     out[0] = radius;
     return 1;
@@ -148,7 +158,7 @@ class ColBox : public ColGeom {
   void RenderBounds() override;
   dGeomID CreateShape(dSpaceID space) override;
   bool ComputeMass(dMass& out) override;
-  void Resize(float factor) override;
+  bool Resize(float factor) override;
   int32_t MassInputs(float* out) const override {
     out[0] = extents.x;
     out[1] = extents.y;
@@ -166,7 +176,7 @@ class ColCapsule : public ColGeom {
   void RenderBounds() override;
   dGeomID CreateShape(dSpaceID space) override;
   bool ComputeMass(dMass& out) override;
-  void Resize(float factor) override;
+  bool Resize(float factor) override;
   int32_t MassInputs(float* out) const override {
     out[0] = height;
     out[1] = radius;
@@ -186,7 +196,7 @@ class ColCylinder : public ColGeom {
   void RenderBounds() override;
   dGeomID CreateShape(dSpaceID space) override;
   bool ComputeMass(dMass& out) override;
-  void Resize(float factor) override;
+  bool Resize(float factor) override;
   int32_t MassInputs(float* out) const override {
     out[0] = height;
     out[1] = radius;

@@ -37,9 +37,10 @@ bool ColSphere::ComputeMass(dMass& out) {
   return true;
 }
 
-void ColSphere::Resize(float factor) {
+bool ColSphere::Resize(float factor) {
   const float r = CheckedSize(radius * factor);
   if (dGeomSphereGetRadius(geom_) != r) dGeomSphereSetRadius(geom_, r);
+  return r >= kMinWorldSize;
 }
 
 void ColSphere::RenderBounds() {
@@ -69,11 +70,12 @@ bool ColBox::ComputeMass(dMass& out) {
   return true;
 }
 
-void ColBox::Resize(float factor) {
+bool ColBox::Resize(float factor) {
   const dReal x = CheckedSize(extents.x * factor), y = CheckedSize(extents.y * factor), z = CheckedSize(extents.z * factor);
   dVector3 now;
   dGeomBoxGetLengths(geom_, now);
   if (now[0] != x || now[1] != y || now[2] != z) dGeomBoxSetLengths(geom_, x, y, z);
+  return std::min({x, y, z}) >= kMinWorldSize;
 }
 
 void ColBox::RenderBounds() {
@@ -111,11 +113,12 @@ bool ColCapsule::ComputeMass(dMass& out) {
   return true;
 }
 
-void ColCapsule::Resize(float factor) {
+bool ColCapsule::Resize(float factor) {
   const dReal r = CheckedSize(radius * factor), length = CheckedSize(Length() * factor);
   dReal now_r = 0, now_length = 0;
   dGeomCapsuleGetParams(geom_, &now_r, &now_length);
   if (now_r != r || now_length != length) dGeomCapsuleSetParams(geom_, r, length);
+  return r >= kMinWorldSize;  // a capsule of no length is a sphere
 }
 
 void ColCapsule::RenderBounds() {
@@ -150,11 +153,12 @@ bool ColCylinder::ComputeMass(dMass& out) {
   return true;
 }
 
-void ColCylinder::Resize(float factor) {
+bool ColCylinder::Resize(float factor) {
   const dReal r = CheckedSize(radius * factor), length = CheckedSize(height * factor);
   dReal now_r = 0, now_length = 0;
   dGeomCylinderGetParams(geom_, &now_r, &now_length);
   if (now_r != r || now_length != length) dGeomCylinderSetParams(geom_, r, length);
+  return std::min(r, length) >= kMinWorldSize;
 }
 
 void ColCylinder::RenderBounds() {

@@ -17,6 +17,7 @@
 #include "scene/clock/traversal_context.h"
 #include "sim/physics/bodies/phys_body.h"
 #include "sim/physics/bodies/phys_object.h"
+#include "sim/physics/geometries/col_geom.h"
 #include "sim/physics/server/ode_convert.h"
 
 namespace {
@@ -41,6 +42,15 @@ void OdeMessage(int number, const char* format, va_list arguments) {
   char text[512];
   std::vsnprintf(text, sizeof text, format, arguments);
   LogWarning("ODE message %d: %s", number, text);
+}
+
+// ODE's collision gives some contacts whose normal or depth is not a number (a sphere whose
+// centre is a cylinder's, or that lies in a mesh's plane); a joint made of one makes its bodies'
+// state not a number, and the next step aborts inside the library.
+bool IsFiniteContact(const dContactGeom& contact) {
+  double sum = contact.depth;
+  for (int i = 0; i < 3; ++i) sum += contact.pos[i] + contact.normal[i];
+  return std::isfinite(sum) && !(contact.normal[0] == 0.0 && contact.normal[1] == 0.0 && contact.normal[2] == 0.0);
 }
 
 const Mat4& StaticIdentity() {
@@ -257,12 +267,36 @@ void PhysicsServer::Collide(dGeomID g1, dGeomID g2) {
   }
   for (int32_t i = 0; i < n; ++i) {
     dContact& contact = contact_scratch_[static_cast<size_t>(i)];
+    if (!IsFiniteContact(contact.geom)) {
+      DropContact(g1, g2);
+      continue;
+    }
     contact.surface = surface;
     ++contacts_;
     if (GetDrawBounds()) DrawContact(contact.geom);
     dJointID joint = dJointCreateContact(world_, contact_group_, &contact);
     dJointAttach(joint, b1, b2);
   }
+}
+
+void PhysicsServer::DropContact(dGeomID g1, dGeomID g2) {
+  ++dropped_contacts_;
+  const auto pair = std::minmax(g1, g2);
+  if (!dropped_pairs_.insert(pair).second) return;
+  auto path_of = [this](dGeomID geom) {
+    InlineString path;
+    for (PhysEntity* entity : world_owners_) {
+      const auto* shape = ObjectCast<ColGeom>(entity);
+      if (shape && shape->WorldGeom() == geom) shape->GetFullPath(path);
+    }
+    return path;
+  };
+  LogError("PhysicsServer: a contact between <%s> and <%s> is not a finite point, normal and depth; "
+           "such contacts of theirs are dropped", path_of(pair.first).c_str(), path_of(pair.second).c_str());
+}
+
+void PhysicsServer::ForgetGeom(dGeomID geom) {
+  std::erase_if(dropped_pairs_, [geom](const auto& pair) { return pair.first == geom || pair.second == geom; });
 }
 
 void PhysicsServer::DrawContact(const dContactGeom& contact) const {
@@ -302,17 +336,17 @@ int32_t PhysicsServer::Instantiate(int32_t pose) {
   auto* object = new PhysObject;
   object->SetPose(pose);
   object->SetName((std::string(model->GetName()) + "_physobj" + std::to_string(index)).c_str());
-  AddChild(object);  // first, so that what its parts log names them by their whole path
   // Every physics entity of the model's tree is copied with its subtree; templates keep them
-  // as leaves.
+  // as leaves. All copies are in the object before any is initialised, so that a geometry
+  // finds its host body among them whatever the order of the template.
+  std::vector<PhysEntity*> copies;
   auto copy_entities = [&](auto& self, JObject* node) -> void {
     if (ObjectCast<PhysEntity>(node)) {
       JObject* copy = ClassRegistry::Instance().Clone(node, object, node->GetName());
       if (PhysEntity* entity = ObjectCast<PhysEntity>(copy)) {
         entity->SetModelInstID(pose);
-        entity->InitTree();
-        entity->Create();
         object->AddChild(entity);
+        copies.push_back(entity);
       } else {
         DestroyIfUnheld(copy);
       }
@@ -320,7 +354,28 @@ int32_t PhysicsServer::Instantiate(int32_t pose) {
     for (int32_t i = 0; i < node->NumChildren(); ++i) self(self, node->GetChild(i));
   };
   copy_entities(copy_entities, model);
+  for (PhysEntity* entity : copies) entity->InitTree();
+  AddChild(object);  // before the world objects, so that what they log names them by their whole path
+  // Bodies first: a geometry goes onto its body's world body, and each frame pushes a body
+  // before the geometries that add their masses to it.
+  for (PhysEntity* entity : copies) {
+    if (ObjectCast<PhysBody>(entity)) entity->Create();
+  }
+  for (PhysEntity* entity : copies) {
+    if (!ObjectCast<PhysBody>(entity)) entity->Create();
+  }
   return ListObject(object);
+}
+
+void PhysicsServer::ReleaseInstance(int32_t pose) {
+  // By index from the end: what the objects' destruction sets off may list others.
+  for (int32_t i = NumObjects() - 1; i >= 0; --i) {
+    PhysObject* object = objects_[static_cast<size_t>(i)];
+    if (!object || object->Pose() != pose) continue;
+    objects_[static_cast<size_t>(i)] = nullptr;
+    object->SetObjectIndex(-1);
+    if (JObject* parent = object->GetParent()) parent->RemoveChild(object);
+  }
 }
 
 int32_t PhysicsServer::FindPhysObject(const char* name, JObject* scope) {

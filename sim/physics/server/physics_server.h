@@ -2,7 +2,9 @@
 // PhysicsServer ("physicsserver", named "physics"): one ODE world with a hash space and a
 // contact group, stepped with a fixed StepSize from its pre-render hook, after the GUI pass,
 // so the frame's physics is drawn in the next frame; and the physics objects instanced for
-// model instances, its children, listed by object index (see PhysicsInterface).
+// model instances, its children, listed by object index (see PhysicsInterface). An object
+// leaves the server and the world with the model instance it was made for (ReleaseInstance);
+// its slot stays, empty, so that no index names another object later.
 //
 // Every frame: each physics entity holding a world object (those the server instanced) pushes
 // itself into the world, in the order those were made (a body before the geometries it
@@ -11,7 +13,10 @@
 // at rest costs little and the world keeps its own double precision. Then fixed steps run while the time accumulator (the carried remainder plus the frame's
 // DeltaTime) is positive, every entity pulls the results (bodies move their bones), and the
 // server emits all its outgoing connections. Each step empties the contact group, collides
-// the space (at most 256 contacts a step, all with the default material's surface) and
+// the space (at most 256 contacts a step, all with the default material's surface; a contact
+// whose point, normal or depth is not a finite number, which would make its bodies' state not
+// a number and abort the library at the next step, is dropped, counted and named in the log
+// once for its pair of geometries) and
 // integrates by Mode: Normal with dWorldStep, QuickStep with dWorldQuickStep, StepFast with
 // the quick step at MaxIter iterations (this ODE has no other fast stepper); Unknown collides
 // only. Bodies already joined by a joint other than a contact joint do not collide.
@@ -24,6 +29,8 @@
 
 #include <array>
 #include <cstdint>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "core/interfaces/physics_interface.h"
@@ -58,6 +65,8 @@ class PhysicsServer : public JObject, public PhysicsInterface {
   // and pulls, and the ones whose world objects go before the world does.
   void TrackWorldObject(PhysEntity* entity) { world_owners_.push_back(entity); }
   void UntrackWorldObject(PhysEntity* entity);
+  void ForgetGeom(dGeomID geom);  // a geometry leaving the world leaves the pairs logged
+  int32_t DroppedContacts() const { return dropped_contacts_; }  // since the server was made
 
   bool IsOpen() const { return opened_ && world_; }
   dWorldID World() const { return world_; }
@@ -82,6 +91,7 @@ class PhysicsServer : public JObject, public PhysicsInterface {
   void Update() override;
   float GetStepSize() override { return step_size_; }
   int32_t Instantiate(int32_t pose) override;
+  void ReleaseInstance(int32_t pose) override;
   int32_t FindPhysObject(const char* name, JObject* scope) override;
   int32_t Reserved(int32_t) override { return -1; }
   const Mat4* GetTransform(int32_t index) override;
@@ -115,6 +125,7 @@ class PhysicsServer : public JObject, public PhysicsInterface {
   static void NearCallback(void* data, dGeomID g1, dGeomID g2);
   void Collide(dGeomID g1, dGeomID g2);
   void DrawContact(const dContactGeom& contact) const;
+  void DropContact(dGeomID g1, dGeomID g2);  // counted; named in the log once a pair
   PhysBody* RootBodyAt(int32_t index) const;
   Vec3 BodyVector(int32_t index, Vec3 PhysBody::*field) const;  // 0 without a root body
   void SetBodyVector(int32_t index, const Vec3* value, Vec3 PhysBody::*field);
@@ -137,5 +148,7 @@ class PhysicsServer : public JObject, public PhysicsInterface {
   WeakHandle default_material_;
   std::array<dContact, kMaxContacts> contact_scratch_{};
   std::vector<PhysObject*> objects_;  // the index is the object index; emptied slots stay
-  std::vector<PhysEntity*> world_owners_;  // a slot emptied while a frame walks them stays until it ends
+  std::vector<PhysEntity*> world_owners_;
+  int32_t dropped_contacts_ = 0;
+  std::set<std::pair<dGeomID, dGeomID>> dropped_pairs_;  // logged  // a slot emptied while a frame walks them stays until it ends
 };

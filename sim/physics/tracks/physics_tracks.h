@@ -9,7 +9,11 @@
 // every frame while it plays with a time step, sets its object's root body's force from the
 // keys held: W and S along the camera's viewing direction flattened onto the ground, A and D
 // across it, Space up by JumpImpulse; the sum times Magnitude times the step. With no key
-// held the force is zero, so letting go stops the push.
+// held the force is zero, so letting go stops the push. The world applies a force to the
+// first fixed step after it is set (it clears a body's force after every step), so the push
+// felt over a frame of any length is, on average, the direction times Magnitude times the
+// server's StepSize: Space lifts a body of mass m against gravity g when
+// JumpImpulse x Magnitude x StepSize exceeds m g.
 #include <cstdint>
 
 #include "core/base/inline_string.h"

@@ -1,6 +1,7 @@
 // The character and its controller: a walk along two segments frame by frame (turn, walk,
 // run on the long one, stop, stand idle), the shorter turn, merged points, perspective
-// scales, idle variations by weight, the ground through a camera, and the move track.
+// scales, idle variations by weight, the ground through a camera, and the move track (a
+// character it puts somewhere mid-walk stays there).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -217,6 +218,16 @@ TEST_F(WalkingTest, TheMoveTrackWalksOrPutsTheCharacterAndStopsOnArrival) {
   EXPECT_EQ(character_->GetPosition().x, 300.0f);
   EXPECT_EQ(character_->GetPosition().z, 0.0f) << "the ground under the point";
   EXPECT_NEAR(character_->GetDir(), 10.0f, 1e-3f);
+  // Put somewhere mid-walk, the character stays there and stands (also without a Dir, with
+  // which the track's end would stop the controller anyway).
+  control_->WalkTo({0, 0, 0}, true, -1);
+  for (int i = 0; i < 3; ++i) Frame(0.1);
+  ASSERT_EQ(control_->GetMoveState(), kMoveWalk);
+  walk->dir_ = -1;
+  walk->Play();
+  for (int i = 0; i < 10; ++i) Frame(0.1);
+  EXPECT_EQ(character_->GetPosition(), (Vec3{300, 200, 0}));
+  EXPECT_STREQ(character_->GetState(), "idle");
 }
 
 TEST(Vec3ListTest, TextAndBinaryForms) {

@@ -2,7 +2,10 @@
 // walkable area walk the character there along a route that never leaves the polygon; a
 // click outside it, or with the right button, changes nothing; a click on a hot spot walks
 // the character to its anchor and reports the arrival once; the cursor shows "walk" over the
-// area. A location change puts the character inside the new page's area.
+// area. A location change puts the character inside the new page's area; a change without a
+// page moves it only to a point it names, and a walk under way does not take it on from
+// there. Of two areas of the character on one page, the one that walks it sets its state and
+// draws it, once a frame.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +18,7 @@
 #include "game/quest/quest_game.h"
 #include "scene/logic/variables.h"
 #include "scene/widgets/game_cursor.h"
+#include "support/fake_model.h"
 #include "window/server/window_server.h"
 
 namespace {
@@ -52,12 +56,33 @@ questgame "game"
             // A U: its centroid lies outside it, so the character goes to a corner.
             areacontrol "last" { Contour = {{300, 300}, {400, 300}, {400, 400}, {380, 400}, {380, 320}, {320, 320}, {320, 400}, {300, 400}}; }
         }
+        // Two areas of the character, the one it stands in first and then second.
+        location "meadow"
+        {
+            areacontrol "meadow_north" { Char = "Char"; Contour = {{100, 100}, {400, 100}, {400, 200}, {100, 200}}; }
+            areacontrol "meadow_south" { Char = "Char"; Contour = {{100, 300}, {400, 300}, {400, 400}, {100, 400}}; }
+        }
+        location "field"
+        {
+            areacontrol "field_south" { Char = "Char"; Contour = {{100, 300}, {400, 300}, {400, 400}, {100, 400}}; }
+            areacontrol "field_north" { Char = "Char"; Contour = {{100, 100}, {400, 100}, {400, 200}, {100, 200}}; }
+        }
     }
     setlocation "to_square" { Delegate = "to_square"; Location = "square"; CharPos = {-1, -1, -1}; CharDir = 45; }
+    setlocation "to_meadow" { Delegate = "to_meadow"; Location = "meadow"; CharPos = {150, 150, 0}; }
+    setlocation "to_field" { Delegate = "to_field"; Location = "field"; CharPos = {150, 150, 0}; }
+    // Changes without a page.
+    setlocation "still" { Delegate = "still"; }
+    setlocation "in_area" { Delegate = "in_area"; CharPos = {-1, -1, -1}; CharDir = 45; }
+    setlocation "step" { Delegate = "step"; CharPos = {160, 440, 0}; CharDir = 45; }
     widget "cast"
     {
         Visible = false;
-        character "Char" { Position = {150, 450, 0}; }
+        character "Char"
+        {
+            Position = {150, 450, 0};
+            modelinstance "body" { Model = "figure"; }
+        }
     }
     cursor "GameCursor" { widget "default" { } widget "walk" { } }
 }
@@ -218,6 +243,66 @@ TEST_F(HotSpotTest, ALocationChangePutsTheCharacterInTheNewPagesArea) {
   for (const Vec2& corner : last->contour_.points) on_corner = on_corner || (corner.x == p.x && corner.y == p.y);
   EXPECT_TRUE(on_corner) << p.x << "," << p.y;
   EXPECT_NEAR(character_->GetDir(), 45.0f, 1e-3f);
+}
+
+// Played while the character walks: without a point the walk goes on from where it is; a
+// point puts the character there, where it stays and stands.
+TEST_F(HotSpotTest, AChangeWithoutAPageMovesTheCharacterOnlyToAPointItNames) {
+  const struct {
+    const char* track;
+    bool placed;
+  } cases[] = {{"still", false}, {"in_area", false}, {"step", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.track);
+    area_->Stop({150, 450, 0}, 0);
+    Click(180, 300);
+    Frames(3);
+    ASSERT_EQ(area_->GetMoveState(), kMoveWalk);
+    const Vec3 walking = character_->GetPosition();
+    ObjectCast<JSetLocation>(Find(c.track))->Play();
+    ASSERT_STREQ(game_->CurrentLocation()->GetName(), "yard");
+    EXPECT_EQ(character_->GetPosition(), (c.placed ? Vec3{160, 440, 0} : walking));
+    Frames(20);
+    if (c.placed) {
+      EXPECT_EQ(character_->GetPosition(), (Vec3{160, 440, 0}));
+      EXPECT_NEAR(character_->GetDir(), 45.0f, 1e-3f);
+      EXPECT_STREQ(character_->GetState(), "idle");
+    } else {
+      EXPECT_NE(character_->GetPosition(), walking) << "the walk goes on";
+    }
+  }
+}
+
+TEST_F(HotSpotTest, OfTwoAreasOfTheCharacterTheOneThatWalksItMovesAndDrawsIt) {
+  FakeModel model;
+  model.models = {{"figure", 0}};
+  const auto draws = [&] {
+    int count = 0;
+    for (const std::string& call : model.Calls()) count += call.rfind("DrawModel", 0) == 0;
+    return count;
+  };
+  for (const char* page : {"meadow", "field"}) {
+    SCOPED_TRACE(page);
+    ObjectCast<JSetLocation>(Find((std::string("to_") + page).c_str()))->Play();
+    ASSERT_STREQ(game_->CurrentLocation()->GetName(), page);
+    JCharControl* north = AsCharControl(Find((std::string(page) + "_north").c_str()));
+    ASSERT_NE(north, nullptr);
+    GuiFrames(*server_, 1);
+    RouteClick(*server_, 300, 150);
+    bool walked = false;
+    for (int frame = 0; frame < 60; ++frame) {
+      SCOPED_TRACE(frame);
+      const int before = draws();
+      GuiFrames(*server_, 1);
+      EXPECT_EQ(draws() - before, 1) << "drawn once a frame";
+      if (north->GetMoveState() == kMoveIdle) continue;
+      walked = true;
+      EXPECT_STREQ(character_->GetState(), "move") << "the standing area leaves the state alone";
+    }
+    EXPECT_TRUE(walked);
+    EXPECT_EQ(character_->GetPosition(), (Vec3{300, 150, 0}));
+    EXPECT_STREQ(character_->GetState(), "idle");
+  }
 }
 
 }  // namespace

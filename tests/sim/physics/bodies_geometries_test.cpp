@@ -151,7 +151,8 @@ TEST_F(PhysicsTest, InputTheWorldWouldAbortOnIsRefusedWithOneLineEach) {
       {"mass off the origin", "colbox \"box\" { Host = \"body\"; " + offset + " }", "body", "centre of mass"},
       {"density 0", R"(physmaterial "air" { Density = 0; } colbox "box" { Host = "body"; Material = "air"; })", "box",
        "adds no mass"},
-      {"radius 0", R"(colsphere "dot" { Host = "body"; Radius = 0; })", "dot", "adds no mass"},
+      {"radius 0", R"(colsphere "dot" { Host = "body"; Radius = 0; })", "dot", "collides with nothing"},
+      {"box side 0", R"(colbox "flat" { Host = "body"; Extents = { 10, 0, 10 }; })", "flat", "collides with nothing"},
       {"negative radius", R"(colsphere "dot" { Host = "body"; Radius = -5; })", "dot", "negative"},
       {"short capsule", R"(colcapsule "pill" { Host = "body"; Height = 50; Radius = 50; })", "pill", "two caps"},
       {"empty mesh", R"(colmesh "mesh" { })", "mesh", "triangles are missing"},
@@ -230,4 +231,87 @@ TEST_F(PhysicsTest, DisablingAnObjectReachesEveryPartOnce) {
   physics_->SetEnabled(object, true);
   Frame(0.01);
   EXPECT_NE(dGeomIsEnabled(Part<ColGeom>(object, "ball")->WorldGeom()), 0);
+}
+
+TEST_F(PhysicsTest, ContactsTheWorldCannotTakeAreDroppedOrNeverMadeWithOneLineAPair) {
+  struct Case {
+    const char* what;
+    const char* children;
+    const char* first;   // the geometries the one line names
+    const char* second;  // null: the line is about the first alone
+    const char* line;
+  };
+  const Case cases[] = {
+      {"a ball with a cylinder on its own bone",
+       R"(bone "b" { } physbody "body" { HostBone = "b"; } colsphere "ball" { Host = "body"; } colcylinder "drum" { Host = "b"; })",
+       "ball", "drum", "not a finite point"},
+      {"two bodies left at their default place",
+       R"(physbody "body" { } physbody "other" { } colcylinder "drum" { Host = "other"; } colsphere "ball" { Host = "body"; })",
+       "drum", "ball", "not a finite point"},
+      {"a ball inside its body with a cylinder at the root",
+       R"(physbody "body" { colsphere "inner" { Host = "body"; } } colcylinder "drum" { })", "inner", "drum",
+       "not a finite point"},
+      {"a box without depth against a cylinder",
+       R"(physbody "body" { } colbox "flat" { Host = "body"; Extents = { 10, 0, 10 }; } colcylinder "drum" { })", "flat",
+       nullptr, "collides with nothing"},
+      {"a cylinder of no length against a capsule",
+       R"(physbody "body" { } colcylinder "disc" { Host = "body"; Height = 0; } colcapsule "pill" { })", "disc", nullptr,
+       "collides with nothing"},
+  };
+  int32_t n = 0;
+  for (const Case& c : cases) {
+    LogCapture log;
+    const int32_t dropped = physics_->DroppedContacts();
+    const int32_t object = Instance("odd" + std::to_string(n++), c.children);
+    ASSERT_GE(object, 0) << c.what;
+    for (int32_t i = 0; i < 5; ++i) Frame(0.02);
+    const auto lines = log.Messages();
+    ASSERT_EQ(lines.size(), 1u) << c.what << ": " << ::testing::PrintToString(lines);
+    EXPECT_NE(lines[0].find(c.line), std::string::npos) << c.what << ": " << lines[0];
+    for (const char* named : {c.first, c.second}) {
+      if (!named) continue;
+      InlineString path;
+      Part(object, named)->GetFullPath(path);
+      EXPECT_NE(lines[0].find(std::string("<") + path.c_str() + ">"), std::string::npos) << c.what << ": " << lines[0];
+    }
+    EXPECT_EQ(physics_->DroppedContacts() > dropped, c.second != nullptr) << c.what;
+    ForEachDescendant(physics_->ObjectAt(object), [&](JObject* part) {
+      if (auto* body = ObjectCast<PhysBody>(part)) {
+        EXPECT_TRUE(IsFinite(FromOde(dBodyGetPosition(body->WorldBody())))) << c.what;
+        EXPECT_TRUE(IsFinite(FromOde(dBodyGetAngularVel(body->WorldBody())))) << c.what;
+      }
+    });
+    physics_->ReleaseInstance(physics_->ObjectAt(object)->Pose());
+  }
+}
+
+TEST_F(PhysicsTest, AGeometryIsHostedByABodyOfItsOwnObjectOnly) {
+  physics_->SetGravity({0.0f, 0.0f, -981.0f});
+  // A ball falling on a body named "body", instanced first.
+  const int32_t falling = Instance("falling", std::string(kBody) + R"(colsphere "ball" { Host = "body"; })");
+  // A box on its model's bone "body", which the model has no body of that name for.
+  const int32_t boxed =
+      Instance("boxed", R"(bone "body" { Pos = { 0, 0, 500 }; } colbox "box" { Host = "body"; Extents = { 10, 10, 10 }; })");
+  // Templates listing the geometry before its body, instanced twice.
+  const std::string late = R"(colsphere "ball" { Host = "body"; Radius = 20; } bone "b" { } physbody "body" { HostBone = "b"; })";
+  const int32_t late1 = Instance("late", late);
+  const int32_t late2 = Instance("late", late);
+  for (int32_t i = 0; i < 10; ++i) Frame(0.02);
+
+  auto* box = Part<ColGeom>(boxed, "box");
+  EXPECT_EQ(box->HostBody(), nullptr);
+  EXPECT_EQ(dGeomGetBody(box->WorldGeom()), nullptr);
+  EXPECT_NEAR(box->World().m[3][2], 500.0f, 1e-3f) << "on its bone, not on the falling body";
+  EXPECT_LT(physics_->GetPosition(falling).z, -10.0f);
+
+  for (const int32_t object : {late1, late2}) {
+    auto* ball = Part<ColGeom>(object, "ball");
+    EXPECT_EQ(ball->HostBody(), Body(object)) << "object " << object;
+    EXPECT_EQ(dGeomGetBody(ball->WorldGeom()), Body(object)->WorldBody()) << "object " << object;
+    dMass mass;
+    dBodyGetMass(Body(object)->WorldBody(), &mass);
+    dMass sphere;
+    dMassSetSphere(&sphere, 2.0, 0.2);
+    EXPECT_NEAR(mass.mass, sphere.mass, 1e-6 * sphere.mass) << "object " << object << ": the ball's mass";
+  }
 }

@@ -3,6 +3,7 @@
 // draws nothing here) and an open physics server; models given from JML text with their
 // physics templates, instanced for a pose of their own, and frames of the physics server
 // run with a chosen time step.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,8 +21,24 @@
 #include "sim/physics/geometries/col_geom.h"
 #include "sim/physics/physics_module.h"
 #include "sim/physics/server/physics_server.h"
+#include "platform/window/messages.h"
 #include "support/log_capture.h"
 #include "support/registry_fixture.h"
+#include "support/sdl_events.h"
+
+// Presses or lets go of the keys ('A' to 'Z', ' ' for Space), as the window system tells of
+// them, and lets the message pump take them. Needs SDL's event subsystem.
+inline void HoldKeys(const std::string& keys, bool down) {
+  for (char key : keys) {
+    const SDL_Keycode sym = key == ' ' ? SDLK_SPACE : static_cast<SDL_Keycode>(key - 'A' + 'a');
+    const SDL_Scancode code = key == ' ' ? SDL_SCANCODE_SPACE : static_cast<SDL_Scancode>(SDL_SCANCODE_A + (key - 'A'));
+    SDL_Event event = KeyPress(3, down ? SDL_KEYDOWN : SDL_KEYUP, sym, code, KMOD_NONE);
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+  }
+  platform::Message message;
+  while (platform::TakeMessage(message)) {
+  }
+}
 
 class PhysicsTest : public RegistryTest {
  protected:

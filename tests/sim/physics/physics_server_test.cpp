@@ -1,9 +1,12 @@
 // The physics server stepping the world: a body falling onto the ground as free fall predicts
 // and coming to rest with the bone it drives, the fixed steps a frame runs, the contacts a step
 // makes, and the object list behind the interface.
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "physics_fixture.h"
 
@@ -231,4 +234,166 @@ TEST_F(PhysicsTest, ABodyAtRestWakesWhenPushedAndStaysOffWhenSwitchedOff) {
   physics_->SetForce(object, &push);
   Frame(0.02);
   EXPECT_FALSE(Body(object)->IsEnabled()) << "switched off, a force does not wake it";
+}
+
+namespace {
+
+// A block on four corners sunk 0.5 into the ground, sliding, falling and turning: one step
+// moves it by every contact value and by the stepper.
+constexpr const char* kSliding = R"(
+  bone "b" { Pos = { 0, 0, 49.5 }; }
+  physbody "body" { HostBone = "b"; AutoDisable = false; Velocity = { 100, 0, -200 }; AngVelocity = { 0, 0, 0.01 }; }
+  colbox "block" { Host = "body"; Extents = { 100, 100, 100 }; }
+  colplane "ground" { })";
+
+struct Motion {
+  dVector3 position, velocity, spin;
+};
+
+}  // namespace
+
+class PhysicsStepTest : public PhysicsTest {
+ protected:
+  // A new sliding block, stepped once by step and pulled: its motion in the world; the block
+  // is gone again afterwards.
+  Motion Step(const std::function<void(int32_t object)>& step) {
+    const int32_t object = Instance("slide" + std::to_string(runs_++), kSliding);
+    dRandSetSeed(7);  // the quick stepper orders its constraints at random
+    step(object);
+    Frame(0.0);
+    Motion m{};
+    dBodyID body = Body(object)->WorldBody();
+    for (int i = 0; i < 3; ++i) {
+      m.position[i] = dBodyGetPosition(body)[i];
+      m.velocity[i] = dBodyGetLinearVel(body)[i];
+      m.spin[i] = dBodyGetAngularVel(body)[i];
+    }
+    physics_->ReleaseInstance(physics_->ObjectAt(object)->Pose());
+    return m;
+  }
+  // One frame of a step in that mode, by the server.
+  Motion ServerStep(int32_t mode) {
+    physics_->mode_ = mode;
+    return Step([&](int32_t) { Frame(physics_->step_size_); });
+  }
+  // The block placed and collided by the server, then stepped here with a bare ODE call.
+  Motion BareStep(const std::function<void(dWorldID)>& stepper) {
+    physics_->mode_ = kSolverUnknown;
+    return Step([&](int32_t) {
+      Frame(physics_->step_size_);  // its contact joints stay until the next step
+      stepper(physics_->World());
+    });
+  }
+  // The block placed by the server, then collided with that surface and stepped here.
+  Motion BareStep(const dSurfaceParameters& surface, const std::function<void(dWorldID)>& stepper) {
+    physics_->mode_ = kSolverUnknown;
+    return Step([&](int32_t object) {
+      Frame(0.0);  // pushed: placed, no step
+      dJointGroupID group = dJointGroupCreate(0);
+      dContact contacts[8];
+      const int n = dCollide(Part<ColGeom>(object, "block")->WorldGeom(), Part<ColGeom>(object, "ground")->WorldGeom(),
+                             8, &contacts[0].geom, sizeof contacts[0]);
+      EXPECT_GT(n, 0);
+      for (int i = 0; i < n; ++i) {
+        contacts[i].surface = surface;
+        dJointAttach(dJointCreateContact(physics_->World(), group, &contacts[i]), Body(object)->WorldBody(), nullptr);
+      }
+      stepper(physics_->World());
+      dJointGroupDestroy(group);
+    });
+  }
+  static dSurfaceParameters Surface(const PhysMaterial& m) {
+    dSurfaceParameters s{};
+    s.mode = dContactBounce | dContactSoftERP | dContactSoftCFM;
+    s.mu = m.mu;
+    s.mu2 = m.mu2;
+    s.bounce = m.bounce;
+    s.bounce_vel = m.bounce_vel;
+    s.soft_erp = m.soft_erp;
+    s.soft_cfm = m.soft_cfm;
+    return s;
+  }
+  static double Difference(const Motion& a, const Motion& b) {
+    double most = 0.0;
+    for (int i = 0; i < 3; ++i) {
+      most = std::max({most, std::fabs(a.position[i] - b.position[i]), std::fabs(a.velocity[i] - b.velocity[i]),
+                       std::fabs(a.spin[i] - b.spin[i])});
+    }
+    return most;
+  }
+
+  int32_t runs_ = 0;
+};
+
+TEST_F(PhysicsStepTest, EachModeStepsTheWorldWithItsStepper) {
+  const float h = physics_->step_size_;
+  physics_->max_iter_ = 3;
+  struct Case {
+    int32_t mode;
+    const char* what;
+    std::function<void(dWorldID)> stepper;
+  };
+  const Case cases[] = {
+      {kSolverNormal, "Normal", [&](dWorldID w) { dWorldStep(w, h); }},
+      {kSolverQuickStep, "QuickStep",
+       [&](dWorldID w) {
+         dWorldSetQuickStepNumIterations(w, 20);
+         dWorldQuickStep(w, h);
+       }},
+      {kSolverStepFast, "StepFast with MaxIter 3",
+       [&](dWorldID w) {
+         dWorldSetQuickStepNumIterations(w, 3);
+         dWorldQuickStep(w, h);
+       }},
+  };
+  std::vector<Motion> results;
+  for (const Case& c : cases) {
+    const Motion bare = BareStep(c.stepper);
+    const Motion server = ServerStep(c.mode);
+    EXPECT_EQ(Difference(server, bare), 0.0) << c.what;
+    results.push_back(server);
+  }
+  EXPECT_GT(Difference(results[0], results[1]), 0.0) << "Normal and QuickStep differ here";
+  EXPECT_GT(Difference(results[1], results[2]), 1e-6) << "and so do 20 and 3 iterations";
+}
+
+TEST_F(PhysicsStepTest, TheDefaultMaterialsSurfaceReachesEveryContact) {
+  physics_->mode_ = kSolverNormal;
+  const float h = physics_->step_size_;
+  auto step = [h](dWorldID w) { dWorldStep(w, h); };
+  PhysMaterial* material = physics_->DefaultMaterial();
+  ASSERT_NE(material, nullptr);
+  struct Case {
+    const char* member;
+    const char* value;
+    const char* bounce;  // set first, for both sides: the contact's bounce and its ERP compete
+  };
+  const Case cases[] = {{"Mu", "0", "0.3"},         {"Bounce", "0.9", "0.3"}, {"BounceVel", "5", "0.3"},
+                        {"SoftERP", "0.99", "0"}, {"SoftCFM", "0.5", "0.3"}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(material->SetMemberText("Bounce", c.bounce));
+    const Motion usual = BareStep(Surface(*material), step);
+    InlineString was;
+    ASSERT_TRUE(material->GetMemberText(c.member, was));
+    ASSERT_TRUE(material->SetMemberText(c.member, c.value)) << c.member;
+    const Motion bare = BareStep(Surface(*material), step);
+    const Motion server = ServerStep(kSolverNormal);
+    EXPECT_LT(Difference(server, bare), 1e-9) << c.member;
+    EXPECT_GT(Difference(server, usual), 1e-6) << c.member << " changes the step";
+    material->SetMemberText(c.member, was.c_str());
+  }
+}
+
+TEST_F(PhysicsTest, ERPAndCFMReachTheWorldWhenSetAndWhenItOpens) {
+  ASSERT_TRUE(physics_->SetMemberText("ERP", "0.4"));
+  ASSERT_TRUE(physics_->SetMemberText("CFM", "0.02"));
+  EXPECT_NEAR(dWorldGetERP(physics_->World()), 0.4, 1e-7);
+  EXPECT_NEAR(dWorldGetCFM(physics_->World()), 0.02, 1e-7);
+  // A server whose values were loaded before its world opens.
+  auto* fresh = Keep(new PhysicsServer);
+  ASSERT_TRUE(fresh->SetMemberText("ERP", "0.3"));
+  ASSERT_TRUE(fresh->SetMemberText("CFM", "0.005"));
+  fresh->Open();
+  EXPECT_NEAR(dWorldGetERP(fresh->World()), 0.3, 1e-7);
+  EXPECT_NEAR(dWorldGetCFM(fresh->World()), 0.005, 1e-7);
 }

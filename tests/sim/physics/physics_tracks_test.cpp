@@ -11,11 +11,8 @@
 #include "sim/physics/tracks/physics_tracks.h"
 #include "support/fake_draw.h"
 #include "support/fake_render.h"
-#include "support/sdl_events.h"
 
 namespace {
-
-constexpr uint32_t kWindow = 3;
 
 // A view whose third column, the way the camera looks, is that direction.
 Mat4 LookingAlong(const Vec3& direction) {
@@ -54,18 +51,6 @@ class PhysicsTrackTest : public PhysicsTest {
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
     PhysicsTest::TearDown();
   }
-  // Presses or lets go of the keys, as the window system tells of them, and lets the pump take them.
-  static void Keys(const std::string& keys, bool down) {
-    for (char key : keys) {
-      const SDL_Keycode sym = key == ' ' ? SDLK_SPACE : static_cast<SDL_Keycode>(key - 'A' + 'a');
-      const SDL_Scancode code = key == ' ' ? SDL_SCANCODE_SPACE : static_cast<SDL_Scancode>(SDL_SCANCODE_A + (key - 'A'));
-      SDL_Event event = KeyPress(kWindow, down ? SDL_KEYDOWN : SDL_KEYUP, sym, code, KMOD_NONE);
-      ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-    }
-    platform::Message message;
-    while (platform::TakeMessage(message)) {
-    }
-  }
   // One frame of the track alone with that step.
   void TrackFrame(JObject* track, double step) {
     TraversalStack::Instance().Base().DeltaTime = step;
@@ -93,13 +78,13 @@ TEST_F(PhysicsTrackTest, TheKeysPushRelativeToTheCamera) {
   ASSERT_GE(object, 0);
   for (const Case& c : cases) {
     render_.view = LookingAlong(c.looking);
-    Keys(c.keys, true);
+    HoldKeys(c.keys, true);
     TrackFrame(push_, 0.02);
     const Vec3 force = physics_->GetForce(object);
     EXPECT_NEAR(force.x, c.force.x, 1e-6f) << "keys \"" << c.keys << "\"";
     EXPECT_NEAR(force.y, c.force.y, 1e-6f) << "keys \"" << c.keys << "\"";
     EXPECT_NEAR(force.z, c.force.z, 1e-6f) << "keys \"" << c.keys << "\"";
-    Keys(c.keys, false);
+    HoldKeys(c.keys, false);
   }
 }
 
@@ -108,7 +93,7 @@ TEST_F(PhysicsTrackTest, WithWHeldTheBodyMovesTheWayTheCameraLooks) {
   push_->magnitude_ = 50000.0f;
   ASSERT_TRUE(push_->InvokeMember("Play", -1));
   render_.view = LookingAlong({1, 1, 0});
-  Keys("W", true);
+  HoldKeys("W", true);
   for (int32_t i = 0; i < 10; ++i) {
     TrackFrame(push_, 0.02);
     Frame(0.02);
@@ -117,7 +102,7 @@ TEST_F(PhysicsTrackTest, WithWHeldTheBodyMovesTheWayTheCameraLooks) {
   EXPECT_GT(velocity.x, 1.0f);
   EXPECT_NEAR(velocity.x, velocity.y, 1e-3f * velocity.x);
   EXPECT_NEAR(velocity.z, 0.0f, 1e-4f);
-  Keys("W", false);
+  HoldKeys("W", false);
 }
 
 TEST_F(PhysicsTrackTest, ATrackBindsOnceAndAStillFrameSendsNothing) {
@@ -134,10 +119,10 @@ TEST_F(PhysicsTrackTest, ATrackBindsOnceAndAStillFrameSendsNothing) {
 
   const Vec3 kept{7, 8, 9};
   physics_->SetForce(object, &kept);
-  Keys("W", true);
+  HoldKeys("W", true);
   TrackFrame(push_, 0.0);
   EXPECT_EQ(physics_->GetForce(object), kept);
-  Keys("W", false);
+  HoldKeys("W", false);
 
   auto* lost = ObjectCast<JForceControl>(Registry().FindObject("lost", scene_, scene_));
   ASSERT_TRUE(lost->InvokeMember("Play", -1));

@@ -110,8 +110,8 @@ TEST_F(ConverterTest, TheDemoFigureConvertsAndLoadsBackTheSame) {
     int32_t tracks;
     float duration;
   };
-  for (const AnimRow& row : {AnimRow{"figure_walk.tanm", "figure_walk", 5, 1.0f},
-                             AnimRow{"figure_idle.tanm", "figure_idle", 2, 2.0f}}) {
+  for (const AnimRow& row : {AnimRow{"figure_walk.tanm", "figure_walk", 7, 1.0f},
+                             AnimRow{"figure_idle.tanm", "figure_idle", 7, 2.0f}}) {
     auto* anim = ObjectCast<JModelAnim>(Keep(persist_->Load(Path(row.file).c_str(), nullptr)));
     ASSERT_NE(anim, nullptr) << row.file;
     EXPECT_STREQ(anim->GetName(), row.name);

@@ -270,6 +270,44 @@ TEST_F(WindowServerTest, TheMousePositionStartsAtZeroAndMovesThePointerInClientP
   server->Release();
 }
 
+// A window resized after it opened shows the frame stretched over it: the pointer's positions
+// in the window are scaled to the frame's pixels, where the widgets are drawn, and a pointer
+// moved by the program goes back to the window's.
+TEST_F(WindowServerTest, APointerOverAResizedWindowLandsWhereTheFrameShowsIt) {
+  ProbeServer* server = MakeServer();
+  ASSERT_TRUE(server->CreateMainWindow(kScreenDesktop));
+  const uint32_t id = server->GetWindowHandle();
+  const struct {
+    int width, height;
+    CallList want;
+    const char* warped;
+  } cases[] = {
+      {800, 600, {"mouse b0 t5 320,240", "mouse b1 t1 160,120"}, "400,300"},
+      {640, 480, {"mouse b0 t5 400,300", "mouse b1 t1 200,150"}, "320,240"},
+      {1000, 300, {"mouse b0 t5 256,480", "mouse b1 t1 128,240"}, "500,150"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    SDL_SetWindowSize(server->MainWindow()->Native(), c.width, c.height);
+    DropPending();
+    calls.clear();
+    Push(MouseMotion(id, 320, 240, 0));
+    Push(ButtonEvent(id, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 160, 120));
+    Pump(*server);
+    EXPECT_EQ(calls, c.want);
+    g_window_interface->SetMousePos({400, 300});
+    std::string warped = "none";
+    platform::Message message;
+    while (platform::TakeMessage(message)) {
+      if (message.kind == platform::MessageKind::MouseMove) {
+        warped = std::to_string(message.x) + "," + std::to_string(message.y);
+      }
+    }
+    EXPECT_EQ(warped, c.warped);
+  }
+  server->Release();
+}
+
 TEST_F(WindowServerTest, OneFrameCallsTheServersInOrder) {
   FakeRender render(&calls);
   FakeDraw draw(&calls);

@@ -1,7 +1,6 @@
 -- The title screen's saved games: a line for each of the game's three slots with its
--- description, or "Empty slot", read from the slots when the screen shows. Choosing a line
--- loads that slot (load_game.lua).
-set(obj("saved_games"), "AutoPlay", false)  -- once is enough: the track stops when this returns
+-- description, or "Empty slot", read from the slots each time the screen shows (also when a
+-- game comes back to it). Choosing a line loads that slot (load_game.lua).
 local game, list = obj("hollow_hill"), obj("saves")
 if not game or not list then return end
 local lines = {}
@@ -15,3 +14,4 @@ for slot = 1, 3 do
   lines[slot] = "Slot " .. slot .. ": " .. text
 end
 set(list, "Strings", table.concat(lines, ","))
+set(list, "SelectedItem", -1)  -- none chosen, so that the slot loaded last can be chosen again

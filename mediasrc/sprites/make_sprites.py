@@ -42,8 +42,10 @@ import tspr  # noqa: E402
 MAZE_CORRIDORS = [
     [(120, 560), (120, 460), (300, 460)],
     [(300, 460), (300, 560), (520, 560)],
-    [(300, 460), (300, 360), (160, 360), (160, 280)],
-    [(300, 360), (480, 360), (480, 460), (660, 460)],
+    [(300, 460), (300, 360)],
+    [(300, 360), (160, 360), (160, 280)],
+    [(300, 360), (480, 360)],
+    [(480, 360), (480, 460), (660, 460)],
     [(480, 360), (480, 280), (640, 280)],
     [(660, 460), (660, 560), (760, 560)],
 ]
@@ -170,12 +172,13 @@ SHAPES = {
         "-stroke", "none", "-fill", "#5a3a1c", "-draw", "roundrectangle 10,4 14,16 2,2",
         "-draw", "roundrectangle 2,12 6,22 2,2", "-draw", "roundrectangle 19,16 23,26 2,2",
     ]),
-    # The puzzle's three stone pieces, 36 pixels across, each the shape of its socket.
+    # The puzzle's three stone pieces, 36 pixels across, each the shape of its socket or, for the
+    # moon, a round stone with the crescent inlaid, so that a press anywhere on it picks it up.
     "piece_sun": ("36x36", ["-fill", "#a4a4ac", "-stroke", "#50505a", "-draw", "circle 17.5,17.5 17.5,1",
                             "-fill", "#e0b040", "-stroke", "none", "-draw", "circle 17.5,17.5 17.5,11"]),
     "piece_moon": ("36x36", ["-fill", "#a4a4ac", "-stroke", "#50505a", "-draw", "circle 17.5,17.5 17.5,1",
-                             "(", "-size", "36x36", "xc:none", "-fill", "black", "-draw", "circle 23.5,11.5 23.5,-0.5",
-                             ")", "-compose", "DstOut", "-composite"]),
+                             "-fill", "#f6e2a8", "-stroke", "none", "-draw", "circle 15.5,19.5 15.5,8.5",
+                             "-fill", "#a4a4ac", "-draw", "circle 20.5,15 20.5,5.5"]),
     "piece_star": ("36x36", ["-fill", "#a4a4ac", "-stroke", "#50505a",
                              "-draw", "polygon 18,0 22,12 35,12 25,20 29,34 18,26 7,34 11,20 1,12 14,12",
                              "-fill", "#f6e2a8", "-stroke", "none", "-draw", "circle 18,18 18,15"]),

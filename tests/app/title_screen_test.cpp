@@ -2,7 +2,8 @@
 // known; showing it fades it in from black and starts the title music; buttons click; the
 // menu's "New game" button counts its tries into the label beside the menu; behind the menu
 // a camera shows the demo figure walking round its path with its walk playing in a loop, on
-// the ground under a sky, casting its shadow; "New game" hands over to the demo game.
+// the ground under a sky, casting its shadow; "New game" hands over to the demo game with the
+// name typed as the player's, and the game's pause panel goes on, comes back here or quits.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,6 +34,7 @@
 #include "support/environment_value.h"
 #include "support/fake_model.h"
 #include "support/fake_sound.h"
+#include "support/fake_window.h"
 #include "support/log_capture.h"
 #include "support/registry_fixture.h"
 #include "support/temp_folder.h"
@@ -74,6 +76,17 @@ class TitleScreenTest : public RegistryTest {
   }
 
   static JObject* Find(const char* name) { return Registry().FindObject(name, nullptr, nullptr); }
+
+  // The demo game waiting hidden beside the title screen (as the window's own widgets hold
+  // it), with the scripts its pages run, kept until the test ends.
+  JQuestGame* WaitingGame() {
+    Keep(new JLuaServer)->Init();
+    model_->anims["figure_idle"] = 1;  // the game's pages pose their figures with it
+    auto* game = Keep(new JQuestGame);
+    game->SetName("hollow_hill");
+    game->SetVisible(false);
+    return game;
+  }
 
   TempFolder home_;  // where the demo game keeps its options
   EnvironmentValue home_value_{"HOME", home_.Path().c_str()};
@@ -128,12 +141,7 @@ TEST_F(TitleScreenTest, ShowingFadesInWithTheMusicAndButtonsClick) {
 // New game: the title screen closes, its music stops, and the demo game, waiting hidden
 // beside it (as the window's own widgets hold it), starts on its first page.
 TEST_F(TitleScreenTest, NewGameClosesTheScreenAndStartsTheDemoGame) {
-  auto* lua = Keep(new JLuaServer);
-  lua->Init();
-  model_->anims["figure_idle"] = 1;  // the game's pages pose their figures with it
-  auto* game = Keep(new JQuestGame);
-  game->SetName("hollow_hill");
-  game->SetVisible(false);
+  JQuestGame* game = WaitingGame();
   auto* title = ObjectCast<JDialog>(LoadBootFile());
   ASSERT_NE(title, nullptr);
   title->Show();
@@ -152,6 +160,57 @@ TEST_F(TitleScreenTest, NewGameClosesTheScreenAndStartsTheDemoGame) {
   ASSERT_NE(game->CurrentLocation(), nullptr);
   EXPECT_STREQ(game->CurrentLocation()->GetName(), "hillside");
   EXPECT_STREQ(AsWidget(Find("tries"))->GetText(), "1") << "the games started are counted";
+}
+
+// The name typed on the title screen is the player's in the game each new game starts. The
+// pause panel, however the game was paused, goes on with the game, leads back to this screen
+// (the game hidden and running again, the screen with its opening) and quits the program.
+TEST_F(TitleScreenTest, TheNameTypedIsThePlayersAndThePausePanelLeadsOnBackOrOut) {
+  FakeWindow window;
+  JQuestGame* game = WaitingGame();
+  auto* title = ObjectCast<JDialog>(LoadBootFile());
+  ASSERT_NE(title, nullptr);
+  title->Show();
+  auto press = [](const char* name) {
+    auto* button = ObjectCast<JButton>(Find(name));
+    ASSERT_NE(button, nullptr) << name;
+    button->Press();
+    button->Unpress();
+  };
+  auto* opening = ObjectCast<JAnimation>(Find("opening"));
+  ASSERT_NE(opening, nullptr);
+  LogCapture log;
+  for (const char* name : {"Robin", "Sam"}) {
+    AsWidget(Find("name_box"))->SetText(name);
+    press("new_game");
+    ASSERT_TRUE(game->IsVisible());
+    auto* player = ObjectCast<JQuestState>(Find("player"));
+    ASSERT_NE(player, nullptr);
+    EXPECT_STREQ(player->char_name_.c_str(), name);
+    JWidget* note = AsWidget(Find("pause_note"));
+    ASSERT_NE(note, nullptr);
+    // Paused by the Pause button, on again by the panel's "Go on"; then paused and back.
+    press("pause_button");
+    EXPECT_TRUE(game->IsPaused());
+    EXPECT_TRUE(note->IsVisible());
+    press("go_on");
+    EXPECT_FALSE(game->IsPaused());
+    EXPECT_FALSE(note->IsVisible());
+    press("pause_button");
+    press("to_title");
+    EXPECT_FALSE(game->IsVisible());
+    EXPECT_FALSE(game->IsPaused()) << "the next game starts running";
+    EXPECT_FALSE(note->IsVisible());
+    EXPECT_TRUE(title->IsVisible());
+    EXPECT_TRUE(opening->IsPlaying()) << "the screen opens again";
+  }
+  EXPECT_TRUE(log.Messages().empty()) << ::testing::PrintToString(log.Messages());
+  EXPECT_STREQ(AsWidget(Find("tries"))->GetText(), "2");
+  EXPECT_EQ(window.Count("Exit"), 0);
+  press("new_game");
+  press("pause_button");
+  press("quit_game");
+  EXPECT_EQ(window.Count("Exit"), 1);
 }
 
 // The walk: the script moves the figure round the path, facing the way it goes, while the

@@ -2,13 +2,15 @@
 // known; a new game shows the hillside under the engine's game cursor with the character on
 // its ground; the click road runs through the window procedure: a click on a door's hot spot
 // walks the character there and the next page becomes current after the walk, with the
-// character just inside; walking up to the host plays his greeting; Escape pauses the game
-// and says so. A character put on a page stays where it was put and stands there, also when
-// the page it left had it walking; it stands with its legs together after a walk and looks
-// ahead while it walks (the figure's bones on the real model server). At the pond the standing stone's stones are dragged into their sockets with
-// the mouse, and the opened stair leads into the tunnels, walked with the arrow keys (SDL
-// key events through the message pump) up into the burrow. A puzzle half solved is saved and
-// loaded with the stones where they lay, and is finished after the load.
+// character just inside; walking up to the host, he greets the player by the name the game
+// keeps (in saves too), dark on light for as long as it shows; Escape pauses the game and says
+// so. A character put on a page stays where it was put and stands there, also when the page it
+// left had it walking; it stands with its legs together after a walk and looks ahead while it
+// walks (the figure's bones on the real model server). At the pond the standing stone's
+// stones are dragged into their sockets with the mouse, and the opened stair leads into the
+// tunnels, walked with the arrow keys (SDL key events through the message pump; a key tapped
+// walks to the next crossing) up into the burrow, where the adventure ends. A puzzle half
+// solved is saved and loaded with the stones where they lay, and is finished after the load.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -252,6 +254,70 @@ TEST_F(DemoGameTest, TheStonesOpenTheStairAndTheTunnelsLeadUpIntoTheBurrow) {
   ExpectStandsAt({640, 420, 0}, 180);  // beside the host
   platform::DiscardMessages();
   SDL_QuitSubSystem(SDL_INIT_EVENTS);
+  // Up through the round door the adventure ends: "The end" shows, then the game leaves for
+  // the title screen and waits hidden, its time running.
+  JWidget* end_card = AsWidget(Find("end_card"));
+  ASSERT_NE(end_card, nullptr);
+  for (int i = 0; i < 400 && !end_card->IsVisible(); ++i) Frames(1);
+  EXPECT_TRUE(end_card->IsVisible());
+  EXPECT_NE(std::string(AsWidget(Find("end_thanks"))->GetText()).find("Wanderer"), std::string::npos);
+  for (int i = 0; i < 400 && game_->IsVisible(); ++i) Frames(1);
+  EXPECT_FALSE(game_->IsVisible());
+  EXPECT_FALSE(game_->IsPaused());
+}
+
+// Each tunnel ends at a crossing: a key tapped walks to the next one and the character stands
+// there, however far the corridor goes on beyond it.
+TEST_F(DemoGameTest, AKeyTappedWalksATunnelToTheNextCrossing) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+  platform::DiscardMessages();
+  game_->SetCurLocation("maze");
+  game_->PlaceCharacter({120, 560, 0}, -90);  // the foot of the stair
+  Frames(1);
+  for (const Vec3& crossing : {Vec3{300, 460, 0}, Vec3{300, 360, 0}}) {
+    Key(SDLK_UP, SDL_SCANCODE_UP, true);
+    Frames(1);
+    Key(SDLK_UP, SDL_SCANCODE_UP, false);
+    EXPECT_TRUE(ReachedIn60(crossing));
+    Frames(40);
+    EXPECT_LT(Vec3::Distance(character_->GetPosition(), crossing), 0.01f) << "it stands at the crossing";
+  }
+  platform::DiscardMessages();
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+// The player's name is the game's (the title screen puts the one typed there), a saved game
+// keeps it, and the host greets by it, dark on a light box, unfaded for as long as it shows.
+TEST_F(DemoGameTest, TheHostGreetsThePlayerByTheNameASaveKeeps) {
+  auto player = [] { return ObjectCast<JQuestState>(Find("player")); };
+  ASSERT_NE(player(), nullptr);
+  player()->char_name_ = "Robin";
+  ASSERT_TRUE(game_->Save(1));
+  player()->char_name_ = "Nobody";
+  ASSERT_TRUE(game_->Load(1));
+  ASSERT_NE(player(), nullptr);
+  EXPECT_STREQ(player()->char_name_.c_str(), "Robin");
+  Frames(1);
+  Click(400, 230);
+  ASSERT_TRUE(WalkUntil("burrow", 30));
+  JWidget* speech = AsWidget(Find("speech"));
+  ASSERT_NE(speech, nullptr);
+  Click(570, 260);
+  for (int i = 0; i < 400 && !speech->IsVisible(); ++i) Frames(1);
+  ASSERT_TRUE(speech->IsVisible());
+  EXPECT_STREQ(speech->GetText(), "Come in, Robin, sit by the lamp!");
+  const uint32_t text = speech->FgColor(), box = speech->BgColor();
+  int shown = 0;
+  for (; shown < 400 && speech->IsVisible(); ++shown) {
+    EXPECT_EQ(speech->FgColor(), text);
+    EXPECT_EQ(speech->BgColor(), box);
+    Frames(1);
+  }
+  EXPECT_GT(shown, 40) << "a few seconds";
+  EXPECT_FALSE(speech->IsVisible()) << "and then it goes";
+  EXPECT_EQ(text >> 24, 0xffu);
+  EXPECT_LT(text & 0xffu, 0x40u) << "dark text";
+  EXPECT_GT(box & 0xffu, 0xa0u) << "on a light box";
 }
 
 // The demo game on the real model server: the character's figure as the bundled model and

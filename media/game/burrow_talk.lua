@@ -1,0 +1,43 @@
+-- The burrow page's host. Walking up to him, he greets the player by the name typed on the
+-- title screen (the game's "player"). When the player has come up from the tunnels (the round
+-- door there sets "way_found"), he has a last word, "The end" shows, and the game goes back to
+-- the title screen. The script stays, waiting, so that Greet can be called while the page lives.
+local function player_name()
+  local name = get("player", "CharName") or ""
+  if name == "" then name = "wanderer" end
+  return name
+end
+
+local said = 0
+-- The host's line for a few seconds; a later line keeps the box for itself.
+local function say(text, seconds)
+  said = said + 1
+  local mine = said
+  set("speech", "Text", text)
+  set("speech", "Visible", true)
+  wait(seconds)
+  if said == mine then set("speech", "Visible", false) end
+end
+
+function Greet()
+  say("Come in, " .. player_name() .. ", sit by the lamp!", 5)
+end
+
+local function the_end()
+  wait(1)  -- the page fades in first
+  say("You found the way up, " .. player_name() .. "! The stone is whole again.", 4)
+  set("end_thanks", "Text", "Thank you for playing, " .. player_name())
+  set("end_card", "Visible", true)
+  wait(5)
+  set("end_card", "Visible", false)
+  call("leave_game", "Play")
+end
+
+while true do
+  if get("way_found", "Value") == "1" then
+    set("way_found", "Value", "2")  -- once
+    log("burrow: the way up was found; the adventure ends")
+    the_end()
+  end
+  wait(0.25)
+end

@@ -213,6 +213,17 @@ SHAPES = {
         "-draw", "circle 382,280 382,274",
         "-fill", "#3a2a18", "-draw", "polygon 44,300 56,286 64,286 76,300",
     ]),
+    # The object tree's node boxes, as wide and high as its nodes (90 x 15), tinted by the tree's
+    # colours: a node without children, one with children, the selection's outline drawn over
+    # its box, and a node with children on the way to the selection. "blank" fills the frames
+    # before them.
+    "blank": ("1x1", []),
+    "node_leaf": ("90x15", ["-fill", "#b8b8c0", "-stroke", "#484850", "-draw", "roundrectangle 0,0 89,14 3,3"]),
+    "node_parent": ("90x15", ["-fill", "#e4e4ec", "-stroke", "#484850", "-draw", "roundrectangle 0,0 89,14 3,3"]),
+    "node_selected": ("90x15", ["-fill", "none", "-stroke", "white", "-strokewidth", "2",
+                                "-draw", "roundrectangle 1,1 88,13 3,3"]),
+    "node_path": ("90x15", ["-fill", "white", "-stroke", "#202028", "-strokewidth", "2",
+                            "-draw", "roundrectangle 1,1 88,13 3,3"]),
 }
 
 

@@ -1,5 +1,6 @@
 #include "scene/widgets/grid_plane.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/interfaces/draw_interface.h"
@@ -51,8 +52,9 @@ void JGridPlane::PreRender() {
   draw.Flush();
   draw.SetZTest(true);
   draw.SetTransform(PlaneMatrix());
-  const float hw = static_cast<float>(cells_w_) * cell_side_ * 0.5f;
-  const float hh = static_cast<float>(cells_h_) * cell_side_ * 0.5f;
+  // A file's cell counts size every frame's lines: at most kMaxCells on a side.
+  const float hw = static_cast<float>(std::min(cells_w_, kMaxCells)) * cell_side_ * 0.5f;
+  const float hh = static_cast<float>(std::min(cells_h_, kMaxCells)) * cell_side_ * 0.5f;
   EachCellLine(hw, cell_side_, [&](float x) { draw.DrawLine3D({x, -hh, 0.0f}, {x, hh, 0.0f}, lines_color_, lines_color_); });
   EachCellLine(hh, cell_side_, [&](float y) { draw.DrawLine3D({-hw, y, 0.0f}, {hw, y, 0.0f}, lines_color_, lines_color_); });
   draw.DrawLine3D({-hw, 0.0f, 0.0f}, {hw, 0.0f, 0.0f}, x_color_, x_color_);

@@ -3,7 +3,7 @@
 // the plane through it with the given Normal, drawn every visit with depth testing: the cell
 // lines in LinesColor and the two axes through the centre in XColor and YColor. The draw
 // transform it sets is put back to the identity afterwards. A CellSide that is not a positive
-// number draws nothing.
+// number draws nothing; more than kMaxCells cells on a side draw as kMaxCells.
 #include <cstdint>
 
 #include "core/math/math3d.h"
@@ -11,6 +11,8 @@
 
 class JGridPlane : public JWidget {
   ENGINE_CLASS(JGridPlane)
+
+  static constexpr int32_t kMaxCells = 1024;  // on either side of the grid, drawn each frame
 
   void Describe(ClassInfo& info) override;
   void PreRender() override;

@@ -89,7 +89,7 @@ void JBoundsEditor::CreateEditorsFor(JObject* object) {
     JWidget* model = AsWidget(templates->GetChild(i));
     if (!model || !IsOfClassNamed(object, model->GetName())) continue;
     const std::string name = std::string(object->GetName()) + "_" + model->GetName() + "_editor";
-    JObject* gizmo = ClassRegistry::Instance().Clone(model, editors, name.c_str());
+    JObject* gizmo = model->Clone(editors, name.c_str(), true);  // initialised, as a loaded gizmo is
     if (!gizmo) continue;
     editors->AddChild(gizmo);
     EditorLink link;

@@ -1,5 +1,6 @@
 #include "tools/charts/charts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -125,7 +126,8 @@ void JArrow::Describe(ClassInfo& info) {
 void JArrow::PreRender() {
   DrawInterface* draw = g_draw_interface;
   if (!draw) return;
-  const int32_t steps = num_steps_ > 1 ? num_steps_ : 1;
+  // The file's step count sizes every frame's triangles: at most kMaxSteps.
+  const int32_t steps = num_steps_ > 1 ? std::min(num_steps_, kMaxSteps) : 1;
   const float step = (1.0f - head_length_) / static_cast<float>(steps);
   Vec2 start_tangent = end_ - start_;
   start_tangent.Rotate(start_pitch_);

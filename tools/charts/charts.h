@@ -79,6 +79,8 @@ class JTimeLabel : public JLabel {
 class JArrow : public JWidget {
   ENGINE_CLASS(JArrow)
 
+  static constexpr int32_t kMaxSteps = 1024;  // more NumSteps draw as this many
+
   void Describe(ClassInfo& info) override;
   // The band and the head. With NumSteps 1 or less the band has no steps and the head's base
   // stands on Start, StartWidth wide.

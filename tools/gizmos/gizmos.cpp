@@ -194,6 +194,7 @@ void JFrameEditor::OnDrag(DragState* drag) {
 JPolyLineEditor::JPolyLineEditor() {
   SetFgColor(kGizmoYellow);
   SetBgColor(kGizmoYellow);
+  SetFocusable(true);  // a chosen point holds the focus, so Delete reaches it and nothing else
 }
 
 void JPolyLineEditor::Describe(ClassInfo& info) {
@@ -231,15 +232,19 @@ void JPolyLineEditor::OnMouse(MouseEvent* event) {
     if (edge < 0) return;
     value_.InsertPoint(edge + 1, p);
     selected_ = edge + 1;
+    SetFocus(true);
     Emit("value");
     return;
   }
   selected_ = value_.FindPoint(p, kPointGrab);
-  if (selected_ >= 0) event->handled = true;
+  if (selected_ < 0) return;
+  SetFocus(true);
+  event->handled = true;
 }
 
 void JPolyLineEditor::OnKey(KeyEvent* event) {
   if (!event || event->type != kKeyDown || event->virtual_key != platform::kVkDelete) return;
+  if (!HasFocus()) return;  // the author chose something else since the point
   const int32_t s = Selected();
   if (s < 0) return;
   value_.RemovePoint(s);

@@ -84,8 +84,10 @@ class JPolyLineEditor : public JWidget {
   void Describe(ClassInfo& info) override;
   void PreRender() override;
   // A left press selects the point under it; with Ctrl it inserts a point on the nearest edge.
+  // Either takes the keyboard focus.
   void OnMouse(MouseEvent* event) override;
-  void OnKey(KeyEvent* event) override;  // Delete removes the selected point
+  // Delete removes the selected point while the editor holds the focus (chosen last).
+  void OnKey(KeyEvent* event) override;
   void OnDrag(DragState* drag) override;
 
   int32_t Selected() const;  // the selected point, -1 when none (or it is past the line's end)

@@ -65,6 +65,10 @@ JWidget* JObjectInspector::Container(const char* name) {
 void JObjectInspector::Init() {
   editors_.Set(Container("editors"));
   dynamic_.Set(Container("dynamicwidgets"));
+  // An object named before the containers existed (a file's "Object", a copy's) gets its rows now.
+  JObject* named = inspected_.Get();
+  inspected_.Set(nullptr);
+  if (named) Inspect(named);
 }
 
 void JObjectInspector::PreRender() {
@@ -85,7 +89,11 @@ void JObjectInspector::DiscardRows() {
 
 void JObjectInspector::Inspect(JObject* object) {
   JObject* container = dynamic_.Get();
-  if (!container || object == inspected_.Get()) return;
+  if (!container) {
+    inspected_.Set(object);  // rows come when Init has made the containers
+    return;
+  }
+  if (object == inspected_.Get()) return;
   if (object && (object == container || object->IsDescendantOf(container))) return;  // one of its own rows
   inspected_.Set(object);
   DiscardRows();
@@ -115,8 +123,12 @@ JWidget* JObjectInspector::BuildClassBlock(const ClassInfo& info) {
   JObject* object = inspected_.Get();
   JWidget* block_template = FindWidget("block_template", this);
   if (!object || !block_template || info.Members().empty()) return nullptr;
-  JWidget* block = AsWidget(ClassRegistry::Instance().Clone(block_template, dynamic_.Get(), info.ClassName().c_str()));
-  if (!block) return nullptr;
+  JObject* copy = block_template->Clone(dynamic_.Get(), info.ClassName().c_str(), true);
+  JWidget* block = AsWidget(copy);
+  if (!block) {
+    DestroyIfUnheld(copy);
+    return nullptr;
+  }
   if (auto* caption = ObjectCast<JLabel>(FindBelow(block, "classname"))) caption->SetText(info.ClassName().c_str());
   JWidget* controls = AsWidget(FindBelow(block, "controls"));
   const float width = static_cast<float>(left_col_width_ + right_col_width_);
@@ -171,7 +183,8 @@ JWidget* JObjectInspector::CloneEditorTemplate(const char* type_name, const char
   for (int32_t i = 0; editors && type_name && *type_name && i < editors->NumChildren(); ++i) {
     JObject* candidate = editors->GetChild(i);
     if (!candidate->Name().EqualsNoCase(type_name)) continue;
-    JObject* clone = ClassRegistry::Instance().Clone(candidate, dynamic_.Get(), name);
+    // An initialised copy: a template widget that sets itself up in its Init works in the row.
+    JObject* clone = candidate->Clone(dynamic_.Get(), name, true);
     JWidget* editor = AsWidget(clone);
     if (!editor) {
       DestroyIfUnheld(clone);

@@ -5,7 +5,8 @@
 // through signal connections. It owns no editor of its own: the object file supplies a
 // "block_template" widget (with a "classname" label and a "controls" widget for the rows)
 // and, in its child "editors", one editor template per value type, named after the type;
-// the inspector clones them into its child "dynamicwidgets". A member whose type has no
+// the inspector copies them (initialised, as JObject::Clone makes them) into its child
+// "dynamicwidgets". A member whose type has no
 // template gets no row; a class that binds no member of its own gets no block. Nothing is
 // logged.
 //
@@ -35,8 +36,9 @@ class JObjectInspector : public JWidget {
   void PreRender() override;  // destroys the rows that went
 
   JObject* GetObject() const { return inspected_.Get(); }
-  // Rebuilds the rows for the object (none: no rows); the same object, one of the
-  // inspector's own rows, or no "dynamicwidgets" changes nothing.
+  // Rebuilds the rows for the object (none: no rows); the same object or one of the
+  // inspector's own rows changes nothing. Before Init has made "dynamicwidgets" the object is
+  // only kept, and Init builds its rows.
   void Inspect(JObject* object);
   JWidget* BuildClassBlock(const ClassInfo& info);  // null when the class gets no block
   // A clone of the editor template of the value type, or null.

@@ -32,7 +32,10 @@ Vec2 Centre(const Rect& r) { return {r.Left + r.Width * 0.5f, r.Top + r.Height *
 
 }  // namespace
 
-JObjectTree::JObjectTree() { SetExtents({0.0f, 0.0f, 1600.0f, 1200.0f}); }
+JObjectTree::JObjectTree() {
+  SetExtents({0.0f, 0.0f, 1600.0f, 1200.0f});
+  SetFocusable(true);  // a click on a node gives it the focus, so Delete reaches it
+}
 
 void JObjectTree::Describe(ClassInfo& info) {
   info.SetBaseClassName("widget");
@@ -113,7 +116,8 @@ JObject* JObjectTree::NodeAt(const Vec2& point, Rect* box) const {
 void JObjectTree::DrawNode(JObject* node, const Rect& box, bool on_path) {
   DrawInterface* draw = g_draw_interface;
   if (!pack_loaded_) {
-    pack_ = draw->LoadSpritePack("button", nullptr, false);
+    // The tree's own skin when it names one (frames 11 to 14 are node boxes), else "button".
+    pack_ = draw->LoadSpritePack(*GetSkinPack() ? GetSkinPack() : "button", nullptr, false);
     pack_loaded_ = true;
   }
   const int32_t n = node->NumChildren();
@@ -157,12 +161,17 @@ void JObjectTree::OnMouse(MouseEvent* event) {
   if (!event) return;
   JObject* node = NodeAt({static_cast<float>(event->x), static_cast<float>(event->y)});
   if (!node) return;
-  if (event->type == kMouseDown && event->button == kMouseLeft) Select(node);
+  if (event->type == kMouseDown && event->button == kMouseLeft) {
+    Select(node);
+    SetFocus(true);
+  }
   event->handled = true;
 }
 
 void JObjectTree::OnKey(KeyEvent* event) {
   if (!event || event->type != kKeyDown || event->virtual_key != platform::kVkDelete) return;
+  // Only while a click on a node was the author's last choice: else Delete is another's.
+  if (!HasFocus()) return;
   DeleteSelected();
   event->handled = true;
 }
@@ -200,7 +209,8 @@ void JObjectTree::Drop(JObject* target, bool as_child) {
   KeepAlive hold(dragged);
   JObject* moving = dragged;
   if (copy_) {
-    moving = ClassRegistry::Instance().Clone(dragged, nullptr, dragged->GetName());
+    // An initialised copy, its lookups made where it goes.
+    moving = dragged->Clone(as_child ? target : target->GetParent(), dragged->GetName(), true);
     if (!moving) return;
   } else if (JObject* parent = dragged->GetParent()) {
     parent->RemoveChild(dragged);
@@ -265,11 +275,9 @@ bool JObjectTree::SaveSelectedTo(const char* path_text) {
   if (!path.empty() && std::filesystem::exists(path, error)) {
     std::filesystem::path backup = path;
     backup += ".bak";
+    // A backup that cannot be written costs the old content's copy, not the author's work.
     std::filesystem::copy_file(path, backup, std::filesystem::copy_options::overwrite_existing, error);
-    if (error) {
-      LogError("Could not back up <%s> before saving over it: not saved", path_text);
-      return false;
-    }
+    if (error) LogWarning("Could not back up <%s> to <%s.bak>: saving without a backup", path_text, path_text);
   }
   MemOutStream out(8192);
   const bool written = g_persist_interface->Save(selected, out, ObjectFileKind::Jml) && (out.Flush(), true) &&

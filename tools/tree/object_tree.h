@@ -5,13 +5,16 @@
 // node with the left button (the tree emits "Selected", which usually drives an inspector),
 // pans the graph with the middle button when the tree is Draggable, drags a node with the
 // right button onto the right half of another (to become its last child) or its left half
-// (to follow it; with Ctrl a copy goes), deletes the selection with Delete, saves the
-// selected subtree as a JML file and loads a file as a new child of the selection.
+// (to follow it; with Ctrl an initialised copy goes), deletes the selection with Delete while
+// it holds the keyboard focus (a click on a node gives it, a click elsewhere that takes the
+// focus, such as on a poly-line gizmo's point, takes it away), saves the selected subtree as
+// a JML file and loads a file as a new child of the selection. Its node boxes are frames 11
+// to 14 of its SkinPack, or of "button" when it names none.
 //
 // Deleting never removes the tree widget itself or one of its ancestors. A save backs up an
-// existing file to "<name>.bak" first (a backup that fails stops the save), writes a
-// temporary file beside it and renames it over the target; a failed save is logged and
-// reported. JObjectFrontEnd holds two texts and does nothing of its own.
+// existing file to "<name>.bak" first (a backup that fails is logged and the save goes on),
+// writes a temporary file beside it and renames it over the target; a failed save is logged
+// and reported. JObjectFrontEnd holds two texts and does nothing of its own.
 #include <cstdint>
 #include <functional>
 
@@ -27,7 +30,7 @@ class JObjectTree : public JWidget {
   void Describe(ClassInfo& info) override;
   void PreRender() override { Draw(); }
   void OnMouse(MouseEvent* event) override;
-  void OnKey(KeyEvent* event) override;  // Delete removes the selection
+  void OnKey(KeyEvent* event) override;  // Delete removes the selection while it has the focus
   void OnDrag(DragState* drag) override;
 
   const char* GetRootPath() const;

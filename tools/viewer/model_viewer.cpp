@@ -85,7 +85,16 @@ void ModelViewer::SortTransparent() { SortTransparentTriangles(PlayedModelData()
 
 void ModelViewer::SaveModel() {
   JModel* model = PlayedModelData();
-  if (!model || !g_persist_interface || !FilePath(model_.c_str()).Exists()) return;
+  if (!model || !g_persist_interface) return;
+  const FilePath path(model_.c_str());
+  if (!path.Exists()) {
+    // A bare name was found among the media: which file to write over is not the author's word.
+    if (path.DriveAndDirectory()[0] == '\0') {
+      LogWarning("Model <%s> is a bare name, not a path to its file: not saved (give --model the file's path)",
+                 model_.c_str());
+    }
+    return;
+  }
   MemOutStream text;
   bool saved = g_persist_interface->Save(model, text, ObjectFileKind::Jml);
   text.Flush();

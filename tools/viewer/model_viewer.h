@@ -36,7 +36,8 @@ class ModelViewer : public JDialog {
   void SortTransparent();  // SortTransparentTriangles on the model instance's model
   // Writes the model as JML text with its data tail over the file Model names, through a
   // temporary file beside it, so a failed write leaves the old file whole. Nothing when the
-  // model or that file is missing.
+  // model or that file is missing; a bare name (found among the media, no path) says so in
+  // one line.
   void SaveModel();
 
  private:

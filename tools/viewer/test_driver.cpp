@@ -1,5 +1,9 @@
 #include "tools/viewer/test_driver.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -57,15 +61,44 @@ bool ReadTestSettings(InStream& in, InlineString& text) {
   return true;
 }
 
-void TestDriver::LoadSettings() {
-  InlineString path;
-  if (!g_file_interface || !g_file_interface->FindFile("testdriver", "ini", &path)) return;
-  settings_path_ = path;
-  FileInStream in;
-  if (!g_file_interface->OpenFile(path.c_str(), "", in)) return;  // an empty file: nothing kept yet
-  if (!ReadTestSettings(in, active_tests_)) {
-    LogError("Test settings <%s> are damaged: their length does not fit the file; not read", path.c_str());
+std::string UserTestSettingsPath() {
+  std::string folder;
+  if (const char* state = std::getenv("XDG_STATE_HOME"); state && state[0] == '/') {
+    folder = state;
+  } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
+    folder = std::string(home) + "/.local/state";
+  } else {
+    return {};
   }
+  return folder + "/engine/testdriver.ini";
+}
+
+namespace {
+
+// Reads the settings at the path into the text; an empty file holds nothing yet.
+void ReadSettingsFile(const char* path, InlineString& text) {
+  FileInStream in;
+  if (!in.Open(path) || in.Remaining() == 0) return;
+  if (!ReadTestSettings(in, text)) {
+    LogError("Test settings <%s> are damaged: their length does not fit the file; not read", path);
+  }
+}
+
+}  // namespace
+
+void TestDriver::LoadSettings() {
+  // The user's copy first; else the bundled one, whose text the user's copy then takes over.
+  const std::string own = UserTestSettingsPath();
+  std::error_code error;
+  if (!own.empty() && std::filesystem::is_regular_file(own, error)) {
+    settings_path_ = own.c_str();
+    ReadSettingsFile(own.c_str(), active_tests_);
+    return;
+  }
+  InlineString bundled;
+  if (!g_file_interface || !g_file_interface->FindFile("testdriver", "ini", &bundled)) return;
+  settings_path_ = own.c_str();  // empty without a home folder: nothing will be written
+  ReadSettingsFile(bundled.c_str(), active_tests_);
 }
 
 void TestDriver::SaveSettings() {
@@ -74,6 +107,8 @@ void TestDriver::SaveSettings() {
   out.WriteU32(static_cast<uint32_t>(active_tests_.Length()));
   out.Write(active_tests_.c_str(), active_tests_.Length());
   out.Flush();
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(settings_path_.c_str()).parent_path(), error);
   if (!ReplaceFileContents(settings_path_.c_str(), out.Block(), static_cast<size_t>(out.Used()))) {
     LogWarning("Could not save the test settings <%s>", settings_path_.c_str());
   }

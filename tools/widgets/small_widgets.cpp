@@ -56,7 +56,8 @@ bool ParseHex(const char* text, uint32_t& out) {
 void JTextureView::Describe(ClassInfo& info) {
   info.SetBaseClassName("widget");
   BindStringAccessor(info, "texname", &JTextureView::GetTextureName, &JTextureView::SetTextureName);
-  BindIntAccessor(info, "texID", &JTextureView::GetTextureId, &JTextureView::SetTextureId);
+  // Derived: an index is good for one run only, so the name is what a file keeps.
+  BindIntAccessor(info, "texID:d", &JTextureView::GetTextureId, &JTextureView::SetTextureId);
 }
 
 void JTextureView::SetTextureName(const char* name) {
@@ -65,12 +66,14 @@ void JTextureView::SetTextureName(const char* name) {
 }
 
 void JTextureView::SetTextureId(int32_t id) {
-  texture_id_ = id;
   TextureDesc desc;
   if (g_render_interface && g_render_interface->GetTextureDesc(id, &desc)) {
+    texture_id_ = id;
     texture_name_ = desc.name;
     return;
   }
+  // An index of no texture is not kept: the view draws its name's texture, or the error one.
+  texture_id_ = -1;
   LogError("Invalid texture ID (%d) assigned to textureview <%s>", id, GetName());
 }
 
@@ -82,10 +85,11 @@ void JTextureView::Draw() {
   const int32_t texture = texture_id_ != -1 ? texture_id_ : render->LoadTexture("error_texture.dds");
   const Rect r = GetAbsoluteExtents();
   const uint32_t tint = FgColor();
+  // A quad list's corners: top-left, top-right, bottom-left, bottom-right.
   const VertexXYZWDSUV quad[4] = {{r.Left, r.Top, 0, 1, tint, 0, 0, 0},
                                   {r.Right(), r.Top, 0, 1, tint, 0, 1, 0},
-                                  {r.Right(), r.Bottom(), 0, 1, tint, 0, 1, 1},
-                                  {r.Left, r.Bottom(), 0, 1, tint, 0, 0, 1}};
+                                  {r.Left, r.Bottom(), 0, 1, tint, 0, 0, 1},
+                                  {r.Right(), r.Bottom(), 0, 1, tint, 0, 1, 1}};
   draw->Flush();  // what is queued goes first, under its own state
   render->ApplyShader(render->GetShader("base_sprite"));
   render->SetTexture(texture, 0);

@@ -23,7 +23,9 @@ class JTextureView : public JWidget {
   const char* GetTextureName() const { return texture_name_.c_str(); }
   void SetTextureName(const char* name);  // stores it and loads the texture of that name
   int32_t GetTextureId() const { return texture_id_; }
-  void SetTextureId(int32_t id);          // takes the texture's name; logs an index of no texture
+  // Takes the texture's name; an index of no texture is logged and not kept. The index is
+  // never saved: a saved view finds its texture by name in the next run.
+  void SetTextureId(int32_t id);
   void Draw();
 
  private:

@@ -1,5 +1,6 @@
 #include "window/widgets/lists.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/base/log.h"
@@ -92,6 +93,7 @@ void JListBox::SetTemplate(const char* name) {
 }
 
 void JListBox::SetNumItems(int32_t count) {
+  count = std::min(count, kMaxItems);  // a file's count makes that many widgets
   if (count == NumChildren() || count < 0) return;
   if (!Template()) Init();
   JWidget* source = Template();

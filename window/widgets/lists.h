@@ -37,6 +37,8 @@ class JListBox : public JWidget {
   virtual void OnChangeSelection() {}
 
   void Draw();
+  static constexpr int32_t kMaxItems = 4096;  // more items, or strings, make this many
+
   int32_t GetNumItems() const { return NumChildren(); }
   void SetNumItems(int32_t count);  // new items cloned from the template, hidden, tagged by index
   int32_t GetSelectedItem() const { return selected_; }

@@ -43,6 +43,18 @@ TEST_F(GridPlaneTest, CellSideThatIsNotPositiveDrawsNothing) {
   EXPECT_EQ(draw_.Calls().back(), "SetTransform");
 }
 
+TEST_F(GridPlaneTest, AFilesCellCountsAreBoundedOnEachSide) {
+  JGridPlane* grid = Add(new JGridPlane, "grid");
+  grid->cell_side_ = 1.0f;
+  grid->cells_w_ = grid->cells_h_ = 100000;
+  grid->PreRender();
+  int lines = 0;
+  for (const std::string& call : draw_.Calls()) lines += call.rfind("DrawLine3D", 0) == 0;
+  // kMaxCells + 1 lines a side less the one through the centre, and the two axes.
+  EXPECT_EQ(lines, 2 * JGridPlane::kMaxCells + 2);
+  EXPECT_EQ(draw_.Count("DrawLine3D -512 0 0 512 0 0 ffff0000 ffff0000"), 1) << "the axis spans the bounded grid";
+}
+
 TEST_F(GridPlaneTest, PlaneMatrixTakesItsFirstAxisAcrossTheNormal) {
   JGridPlane* grid = Add(new JGridPlane, "grid");
   grid->center_ = {1, 2, 3};

@@ -69,6 +69,11 @@ TEST_F(ChartTest, ArrowQueuesItsBandAndHeadThenFlushes) {
                           &x[2], &y[2]), 6);
     for (int k = 0; k < 3; ++k) EXPECT_LT(x[k] + y[k], 2 * 400 - 1) << draw.Calls()[i];
   }
+  // A file's step count is bounded: two billion steps queue no more than kMaxSteps do.
+  draw.calls.clear();
+  arrow->num_steps_ = 2000000000;
+  arrow->PreRender();
+  EXPECT_EQ(DrawCalls("FillTriangle2D"), 2 * (JArrow::kMaxSteps - 1) + 3);
   // Without steps the head stands on Start.
   for (const int32_t steps : {1, 0, -5}) {
     draw.calls.clear();

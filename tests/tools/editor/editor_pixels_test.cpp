@@ -1,8 +1,10 @@
 // The editor widgets drawn for real (the draw server on an offscreen device, the bundled
 // skins and fonts) and read back: a bevel's nine slices, a heart-beat graph after more values
-// than its width, an arrow's band and head, a time label's text.
+// than its width, an arrow's band and head, a texture view's whole rectangle, the object
+// tree's node boxes, a time label's text.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "render/widget_draw_fixture.h"
 #include "tools/charts/charts.h"
 #include "tools/editor/editor_module.h"
+#include "tools/tree/object_tree.h"
 #include "tools/widgets/small_widgets.h"
 
 namespace {
@@ -52,6 +55,14 @@ class EditorPixels : public WidgetDrawTest {
     const uint32_t got = ReadPixel(x, y) & 0xffffff;
     EXPECT_TRUE(Near(got, rgb)) << what << " at " << x << "," << y << ": " << std::hex << got << ", not " << rgb;
   }
+  struct Spot {
+    int x, y;
+    uint32_t rgb;
+    const char* what;
+  };
+  void ExpectPixels(std::initializer_list<Spot> spots) {
+    for (const Spot& s : spots) ExpectPixel(s.x, s.y, s.rgb, s.what);
+  }
 };
 
 }  // namespace
@@ -60,18 +71,13 @@ TEST_F(EditorPixels, ABevelDrawsItsNineSlices) {
   Add<JBevel>({4, 4, 40, 30});
   Add<JBevel>({52, 30, 6, 6});  // smaller than its corners: no tiles of negative size
   DrawAll();
-  const struct {
-    int x, y;
-    uint32_t rgb;
-    const char* what;
-  } slices[] = {{5, 5, 0xd0d0dc, "left-top corner"},  {42, 5, 0xa0a0ac, "right-top corner"},
+  ExpectPixels({{5, 5, 0xd0d0dc, "left-top corner"},  {42, 5, 0xa0a0ac, "right-top corner"},
                 {5, 32, 0xa0a0ac, "left-bottom corner"}, {42, 32, 0x404050, "right-bottom corner"},
                 {5, 18, 0xd0d0dc, "left edge"},          {24, 5, 0xd0d0dc, "top edge"},
                 {42, 18, 0x404050, "right edge"},        {24, 32, 0x404050, "bottom edge"},
                 {24, 18, 0x7a7a88, "centre"},            {2, 18, 0x000000, "outside"},
                 {53, 31, 0xd0d0dc, "small bevel's corner"}, {50, 33, 0x000000, "left of the small bevel"},
-                {56, 27, 0x000000, "above the small bevel"}};
-  for (const auto& s : slices) ExpectPixel(s.x, s.y, s.rgb, s.what);
+                {56, 27, 0x000000, "above the small bevel"}});
 }
 
 TEST_F(EditorPixels, AHeartBeatGraphShowsItsLastWidthOfValues) {
@@ -104,6 +110,32 @@ TEST_F(EditorPixels, AnArrowDrawsItsBandAndHead) {
   ExpectPixel(50, 32, ReadPixel(50, 24) & 0xffffff, "the head is wider than the band");
   EXPECT_NE(ReadPixel(50, 24) & 0xffffff, 0u);
   ExpectPixel(62, 24, 0x000000, "nothing past the end");
+}
+
+TEST_F(EditorPixels, ATextureViewCoversItsWholeRectangle) {
+  auto* view = Add<JTextureView>({8, 8, 40, 24});
+  view->SetFgColor(0xffffffff);
+  view->SetTextureName("white.tga");
+  ASSERT_NE(view->GetTextureId(), -1);
+  DrawAll();
+  ExpectPixels({{10, 10, 0xffffff, "top-left corner"},    {45, 10, 0xffffff, "top-right corner"},
+                {10, 29, 0xffffff, "bottom-left corner"}, {45, 29, 0xffffff, "bottom-right corner"},
+                {14, 26, 0xffffff, "the left wedge"},     {28, 20, 0xffffff, "the middle"},
+                {6, 20, 0x000000, "left of it"},          {28, 34, 0x000000, "below it"}});
+}
+
+TEST_F(EditorPixels, TheObjectTreeDrawsNodeBoxesFromTheEditorsPack) {
+  root_->SetName("pixels_page");
+  auto* tree = Add<JObjectTree>({0, 0, kWidth, kHeight});
+  tree->SetSkinPack("sys_tree");  // as the bundled editor names it
+  tree->SetBgColor(0xffffffff);
+  tree->SetDefaultRootPos({4, 4});
+  tree->SetRootPath("pixels_page");
+  ASSERT_EQ(tree->GetRoot(), root_);
+  DrawAll();
+  // The root has a child: frame 12, a box over the node's whole 90 x 15 (the window is 64 wide).
+  ExpectPixels({{6, 11, 0xe4e4ec, "the box's left end"}, {40, 11, 0xe4e4ec, "the box's middle"},
+                {40, 22, 0x000000, "below it"}});
 }
 
 TEST_F(EditorPixels, ATimeLabelShowsItsClockText) {

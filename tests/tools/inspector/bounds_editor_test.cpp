@@ -9,6 +9,8 @@
 #include "tools/gizmos/gizmos.h"
 #include "tools/inspector/inspector_fixture.h"
 #include "window/server/window_server.h"
+#include "window/widgets/buttons.h"
+#include "window/widgets/lists.h"
 #include "window/widgets/text.h"
 
 namespace {
@@ -144,4 +146,29 @@ TEST_F(BoundsEditorTest, AHiddenBoundsEditorKeepsTheRootButBuildsNothing) {
   bounds_->Refresh();
   EXPECT_EQ(Gizmos(), 1);
   EXPECT_NE(Gizmo("group_widget_editor"), nullptr);
+}
+
+TEST_F(BoundsEditorTest, GizmosAreInitialisedCopiesOfTheirTemplates) {
+  // A template that sets itself up in its Init: a combo box finds or makes its thumb and list.
+  JObject* sheet = Load(R"(widget "sheet"
+{
+    label "note" { }
+    boundseditor "marks"
+    {
+        RootPath = "sheet";
+        widget "templates" { combobox "label" { Text = "Tag<SelectedItem"; } }
+    }
+})");
+  ASSERT_NE(sheet, nullptr);
+  auto* marks = Find<JBoundsEditor>("marks", sheet);
+  ASSERT_NE(marks, nullptr);
+  marks->Refresh();  // rebuilt after loading, outside the tree's initialisation
+  auto* gizmo = Find<JComboBox>("note_label_editor", marks);
+  ASSERT_NE(gizmo, nullptr);
+  ASSERT_NE(gizmo->Thumb(), nullptr);
+  ASSERT_NE(gizmo->List(), nullptr);
+  gizmo->List()->SetVisible(false);
+  gizmo->Thumb()->Press();
+  gizmo->Thumb()->Unpress();
+  EXPECT_TRUE(gizmo->GetDropVisible()) << "its thumb opens its list";
 }

@@ -1,11 +1,13 @@
 // The bundled editor object file: its page's object tree drives the inspector, a row edits a
 // member of the page, a gizmo dragged through the window server moves a widget and the
-// inspector follows, and the selected page saves.
+// inspector follows, Delete removes what was chosen last, and the selected page saves.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "core/files/file_server.h"
+#include "core/objects/weak_handle.h"
+#include "platform/window/virtual_keys.h"
 #include "scene/scene_module.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
@@ -101,6 +103,32 @@ TEST_F(EditorFileTest, DraggingAGizmoMovesTheWidgetAndTheInspectorFollows) {
   JPropertyEditor* extents = Row("Extents_Frame");
   ASSERT_NE(extents, nullptr);
   EXPECT_STREQ(extents->GetOutVal(), "{ 50, 80, 80, 24 }");
+}
+
+TEST_F(EditorFileTest, DeleteActsOnWhatTheAuthorChoseLast) {
+  const WeakHandle route(Find("route", editor_));  // a wrong Delete would take it
+  ASSERT_NE(route.Get(), nullptr);
+  ClickNode("demo_page");
+  ClickNode("route");
+  ASSERT_EQ(tree_->GetSelected(), route.Get());
+  const auto delete_key = [this] {
+    KeyEvent key;
+    key.type = kKeyDown, key.virtual_key = platform::kVkDelete;
+    server_->RouteKey(&key);
+  };
+  // A click on the path gizmo's first point, then Delete: the point goes, the path stays.
+  Mouse(kMouseDown, 40, 200);
+  Mouse(kMouseUp, 40, 200);
+  delete_key();
+  ASSERT_NE(route.Get(), nullptr) << "the path stays";
+  EXPECT_EQ(Text(route.Get(), "Path"), "{{200, 240}, {320, 400}}");
+  EXPECT_EQ(tree_->GetSelected(), route.Get());
+  // A click in the tree, then Delete: the tree's selection goes, the path keeps its points.
+  ClickNode("greeting");
+  delete_key();
+  EXPECT_EQ(Find("greeting", editor_), nullptr);
+  ASSERT_NE(route.Get(), nullptr);
+  EXPECT_EQ(Text(route.Get(), "Path"), "{{200, 240}, {320, 400}}");
 }
 
 TEST_F(EditorFileTest, TheSelectedPageSaves) {

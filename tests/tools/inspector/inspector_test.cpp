@@ -9,6 +9,8 @@
 #include "core/objects/weak_handle.h"
 #include "tools/inspector/inspector.h"
 #include "tools/inspector/inspector_fixture.h"
+#include "window/widgets/buttons.h"
+#include "window/widgets/lists.h"
 #include "window/widgets/text.h"
 
 namespace {
@@ -35,6 +37,11 @@ const char* const kPage = R"(widget "page"
             propertyeditor "bool" { }
             propertyeditor "dword" { }
             propertyeditor "enum_JXAlign" { }
+            propertyeditor "enum_JYAlign"
+            {
+                InVal = <>pick.SelectedItem;
+                combobox "pick" { Extents = {0, 0, 90, 16}; }
+            }
         }
     }
     label "subject" { Text = "hello"; }
@@ -202,4 +209,42 @@ TEST_F(InspectorTest, AnObjectReferenceTravelsAsAPathNeverAsAnAddress) {
   inspector_->Inspect(nullptr);
   EXPECT_GT(member->ReadBinary(inspector_, bad), 0);
   EXPECT_EQ(inspector_->GetObject(), nullptr);
+}
+
+TEST_F(InspectorTest, ARowIsAnInitialisedCopyOfItsTemplate) {
+  inspector_->Inspect(subject_);
+  auto* row = Row("TextYAlign_enum_JYAlign");
+  ASSERT_NE(row, nullptr);
+  auto* pick = Find<JComboBox>("pick", row);
+  ASSERT_NE(pick, nullptr);
+  ASSERT_NE(pick->Thumb(), nullptr) << "the combo box set itself up";
+  ASSERT_NE(pick->List(), nullptr);
+  pick->List()->SetMemberText("Strings", R"({ "None", "Top", "Center", "Bottom" })");
+  pick->List()->SetVisible(false);
+  pick->Thumb()->Press();
+  pick->Thumb()->Unpress();
+  EXPECT_TRUE(pick->GetDropVisible()) << "its thumb opens its list";
+  // The item chosen in the list reaches the member as its name.
+  pick->List()->SetSelectedItem(3);
+  pick->DropUp();
+  EXPECT_EQ(Text(subject_, "TextYAlign"), "Bottom");
+  EXPECT_FALSE(pick->GetDropVisible());
+}
+
+TEST_F(InspectorTest, AnObjectNamedBeforeInitialisationGetsItsRows) {
+  JObject* sheet = Load(R"(widget "sheet"
+{
+    label "topic" { Text = "x"; }
+    objectinspector "watcher"
+    {
+        Object = "topic";
+        widget "block_template" { widget "controls" { } }
+        widget "editors" { propertyeditor "string" { } }
+    }
+})");
+  ASSERT_NE(sheet, nullptr);
+  auto* watcher = Find<JObjectInspector>("watcher", sheet);
+  ASSERT_NE(watcher, nullptr);
+  EXPECT_EQ(watcher->GetObject(), Find("topic", sheet));
+  EXPECT_EQ(Names(Find("dynamicwidgets", watcher)), (std::vector<std::string>{"object", "widget", "label"}));
 }

@@ -33,7 +33,11 @@ const char* const kPage = R"(widget "page"
         widget "a2" { }
     }
     widget "b" { }
-    objectinspector "viewer" { }
+    objectinspector "viewer"
+    {
+        widget "block_template" { widget "controls" { } }
+        widget "editors" { propertyeditor "string" { } }
+    }
 }
 )";
 
@@ -143,6 +147,7 @@ TEST_F(ObjectTreeTest, APressSelectsANodeAndTellsTheInspector) {
 
 TEST_F(ObjectTreeTest, DeleteMovesTheSelectionAndNeverRemovesTheTreeOrItsHolders) {
   tree_->Select(Find("a12"));
+  tree_->SetFocus(true);  // as a click on a node gives it
   KeyEvent key;
   key.type = kKeyDown, key.virtual_key = platform::kVkDelete;
   tree_->OnKey(&key);
@@ -182,6 +187,51 @@ TEST_F(ObjectTreeTest, RightDragsMoveOrCopyWhereTheTreeStaysATree) {
   ASSERT_EQ(a1->NumChildren(), 3);
   EXPECT_NE(a1->GetChild(2), a);
   EXPECT_EQ(Names(a1->GetChild(2)), std::vector<std::string>{"a1"}) << "a copy of the subtree (a2 went to b)";
+}
+
+TEST_F(ObjectTreeTest, DeleteIsTheTreesOnlyAfterAClickOnANode) {
+  tree_->Select(Find("a"));
+  const Rect box = BoxOf("b");
+  Mouse(kMouseDown, box.Left + 3, box.Top + 3);
+  Mouse(kMouseUp, box.Left + 3, box.Top + 3);
+  ASSERT_TRUE(tree_->HasFocus());
+  KeyEvent key;
+  key.type = kKeyDown, key.virtual_key = platform::kVkDelete;
+  server_->RouteKey(&key);
+  EXPECT_TRUE(key.handled);
+  EXPECT_EQ(Find("b"), nullptr);
+  // Another widget took the focus since: Delete is not the tree's.
+  auto* other = Find<JWidget>("a");
+  other->SetFocusable(true);
+  other->SetFocus(true);
+  EXPECT_FALSE(tree_->HasFocus());
+  JObject* selected = tree_->GetSelected();
+  ASSERT_NE(selected, nullptr);
+  KeyEvent again;
+  again.type = kKeyDown, again.virtual_key = platform::kVkDelete;
+  server_->RouteKey(&again);
+  EXPECT_FALSE(again.handled);
+  EXPECT_EQ(tree_->GetSelected(), selected);
+  EXPECT_NE(selected->GetParent(), nullptr) << "still in the tree";
+}
+
+TEST_F(ObjectTreeTest, ACtrlDragCopyIsInitialised) {
+  tree_->Select(Find("b"));  // the page's inspector "viewer" inspects b
+  auto* viewer = Find<JObjectInspector>("viewer");
+  ASSERT_EQ(viewer->GetObject(), Find("b"));
+  HoldKey(SDLK_LCTRL, SDL_SCANCODE_LCTRL, true);
+  DragOnto("viewer", "a", true);
+  HoldKey(SDLK_LCTRL, SDL_SCANCODE_LCTRL, false);
+  JObject* a = Find("a");
+  ASSERT_EQ(a->NumChildren(), 3);
+  auto* copy = ObjectCast<JObjectInspector>(a->GetChild(2));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy, viewer);
+  EXPECT_EQ(copy->GetObject(), Find("b")) << "the copy inspects what its original did";
+  JObject* rows = Find("dynamicwidgets", copy);
+  ASSERT_NE(rows, nullptr);
+  EXPECT_EQ(rows->GetParent(), copy);
+  EXPECT_EQ(Names(rows), (std::vector<std::string>{"object", "widget"})) << "its own rows";
 }
 
 TEST_F(ObjectTreeTest, AMiddleDragPansADraggableTree) {
@@ -226,14 +276,24 @@ TEST_F(ObjectTreeTest, ASavedSubtreeLoadsBackAsAChild) {
   EXPECT_EQ(folder.ReadFile("dialog.tjml"), folder.ReadFile("a.tjml"));
 }
 
-TEST_F(ObjectTreeTest, FailedSavesAndLoadsAreLoggedAndChangeNothing) {
+TEST_F(ObjectTreeTest, ABackupThatCannotBeWrittenSaysSoAndTheSaveGoesOn) {
   TempFolder folder;
   const std::string path = folder.WriteFile("a.tjml", "old");
   std::filesystem::create_directory(path + ".bak");  // the backup cannot be written
   tree_->Select(Find("a"));
   LogCapture log;
-  EXPECT_FALSE(tree_->SaveSelectedTo(path.c_str()));
-  EXPECT_EQ(folder.ReadFile("a.tjml"), "old") << "a failed backup stops the save";
+  EXPECT_TRUE(tree_->SaveSelectedTo(path.c_str()));
+  EXPECT_NE(folder.ReadFile("a.tjml").find("\"a11\""), std::string::npos) << "saved all the same";
+  EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+  const std::vector<std::string> messages = log.Messages();
+  ASSERT_EQ(messages.size(), 1u) << ::testing::PrintToString(messages);
+  EXPECT_NE(messages[0].find("Could not back up <" + path + ">"), std::string::npos) << messages[0];
+}
+
+TEST_F(ObjectTreeTest, FailedSavesAndLoadsAreLoggedAndChangeNothing) {
+  TempFolder folder;
+  tree_->Select(Find("a"));
+  LogCapture log;
   EXPECT_FALSE(tree_->SaveSelectedTo(folder.Native("missing/folder/a.tjml").c_str()));
   ScriptedDialogs dialogs;
   dialogs.answer = platform::DialogAnswer::kAccepted;
@@ -241,9 +301,8 @@ TEST_F(ObjectTreeTest, FailedSavesAndLoadsAreLoggedAndChangeNothing) {
   tree_->LoadAsChild();
   EXPECT_EQ(Find("a")->NumChildren(), 2);
   const std::vector<std::string> messages = log.Messages();
-  ASSERT_GE(messages.size(), 3u);
-  EXPECT_NE(messages[0].find("Could not back up"), std::string::npos) << messages[0];
-  EXPECT_NE(messages[1].find("Could not save <a>"), std::string::npos) << messages[1];
+  ASSERT_GE(messages.size(), 2u);
+  EXPECT_NE(messages[0].find("Could not save <a>"), std::string::npos) << messages[0];
   EXPECT_NE(messages.back().find("Could not load script from file: " + dialogs.path_answer), std::string::npos);
 }
 
@@ -260,7 +319,7 @@ TEST_F(ObjectTreeTest, NodesDrawTheirFramesMarkersAndCaptions) {
   EXPECT_EQ(draw_.Count("DrawSpriteAt 190 400 4 11 ff000000 0 0"), 1) << "a2";
   EXPECT_EQ(draw_.Count("FillRect 90 403 10 8 bb2222ff"), 1) << "the root's marker";
   EXPECT_EQ(draw_.Count("FillRect 98 385 2 45 bb2222ff"), 1) << "its connector over its four children";
-  EXPECT_EQ(draw_.Count("LoadSpritePack button 0"), 1);
+  EXPECT_EQ(draw_.Count("LoadSpritePack button 0"), 1) << "without a skin of its own";
   EXPECT_EQ(render.Count("SetViewport 10 400 80 15"), 1) << "the root's caption";
   draw_.text_widths[-1] = 80;  // fits: no clipping
   render.calls.clear();

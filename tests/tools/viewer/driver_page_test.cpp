@@ -1,6 +1,7 @@
 // The bundled test driver page with its script: it lists the bundled test scenes, runs again
 // the one its settings name, and on "Run" puts the scene chosen in the list on its stage in
-// place of the last one and remembers it. Every bundled test scene loads without a word.
+// place of the last one and remembers it in the user's own settings. Every bundled test scene
+// loads without a word.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -95,9 +96,11 @@ TEST_F(DriverPageTest, TheChosenSceneRunsOnTheStageAndIsRemembered) {
     run->Unpress();
     Frame(page);
     EXPECT_EQ(StageScenes(page), (std::vector<std::string>{names[i].c_str()}));
-    EXPECT_EQ(folder_.ReadFile("media/testdriver.ini"),
+    EXPECT_EQ(folder_.ReadFile("state/engine/testdriver.ini"),
               std::string(1, static_cast<char>(names[i].Length())) + std::string(3, '\0') + names[i].c_str());
   }
+  EXPECT_EQ(folder_.ReadFile("media/testdriver.ini"), std::string("\x08\0\0\0test_sky", 12))
+      << "the bundled settings stay as they were";
   // Each scene said it ran; nothing else was logged.
   std::vector<std::string> expected = {"LUA: testdriver: running test_sky"};
   for (const InlineString& name : names) expected.push_back(std::string("LUA: testdriver: running ") + name.c_str());

@@ -293,6 +293,23 @@ TEST_F(ModelViewerTest, SavingWritesTheModelOverItsFileAndNothingWithoutOne) {
   EXPECT_EQ(reread_indices, reversed);
 }
 
+TEST_F(ModelViewerTest, SavingAModelNamedBareSaysWhyNothingIsWritten) {
+  ModelViewer* viewer = ViewerShowingTheFigure();
+  ASSERT_NE(viewer, nullptr);
+  const std::string before = ReadBytes(Models("figure.tmdl"));
+  viewer->SetModel("figure");  // as --model=figure gives it
+  LogCapture log;
+  viewer->SaveModel();
+  ASSERT_EQ(log.Messages().size(), 1u) << ::testing::PrintToString(log.Messages());
+  EXPECT_NE(log.Messages()[0].find("Model <figure> is a bare name"), std::string::npos) << log.Messages()[0];
+  EXPECT_EQ(ReadBytes(Models("figure.tmdl")), before);
+  // A path that names no file stays silent, as before.
+  viewer->SetModel(Models("missing.tmdl").c_str());
+  LogCapture quiet;
+  viewer->SaveModel();
+  EXPECT_TRUE(quiet.Messages().empty()) << ::testing::PrintToString(quiet.Messages());
+}
+
 TEST_F(ModelViewerTest, SavingOverAFileThatCannotBeReplacedSaysSoAndKeepsIt) {
   ModelViewer* viewer = ViewerShowingTheFigure();
   ASSERT_NE(viewer, nullptr);

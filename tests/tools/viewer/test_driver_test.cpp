@@ -1,5 +1,5 @@
-// The test driver: the test folder's object files listed, ActiveTests kept in "testdriver.ini"
-// across a restart, a damaged settings file refused.
+// The test driver: the test folder's object files listed, ActiveTests kept across a restart in
+// the user's own "testdriver.ini" (the bundled one only read), a damaged settings file refused.
 #include "tools/viewer/test_driver.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/environment_value.h"
 #include "support/log_capture.h"
 #include "tools/viewer/viewer_fixture.h"
 
@@ -54,22 +55,46 @@ TEST_F(TestDriverTest, TheTestFolderIsListedWithoutHiddenFilesOrSubfolders) {
   EXPECT_STREQ(without_paths->GetActiveTests(), "from_the_page");
 }
 
-TEST_F(TestDriverTest, ActiveTestsAreKeptAcrossARestart) {
-  const std::string settings = folder_.WriteFile("media/settings/testdriver.ini");  // there, but empty
+TEST_F(TestDriverTest, ActiveTestsAreKeptAcrossARestartInTheUsersOwnCopy) {
+  folder_.WriteFile("media/settings/testdriver.ini");  // bundled, and empty
+  const std::string own = folder_.Native("state/engine/testdriver.ini");
+  EXPECT_EQ(UserTestSettingsPath(), own);
   auto* first = Start();
   ASSERT_NE(first, nullptr);
   EXPECT_STREQ(first->GetActiveTests(), "from_the_page") << "an empty file holds nothing yet";
+  EXPECT_EQ(first->SettingsPath(), own);
   ASSERT_TRUE(first->SetMemberText("ActiveTests", "sky"));
   ASSERT_TRUE(first->InvokeMember("SaveSettings", -1));
-  EXPECT_EQ(folder_.ReadFile("media/settings/testdriver.ini"), std::string("\x03\0\0\0sky", 7));
-  EXPECT_FALSE(std::filesystem::exists(settings + ".tmp"));
+  EXPECT_EQ(folder_.ReadFile("state/engine/testdriver.ini"), std::string("\x03\0\0\0sky", 7));
+  EXPECT_EQ(folder_.ReadFile("media/settings/testdriver.ini"), "") << "the bundled file stays as it was";
+  EXPECT_FALSE(std::filesystem::exists(own + ".tmp"));
 
   auto* second = Start();
   ASSERT_NE(second, nullptr);
-  EXPECT_STREQ(second->GetActiveTests(), "sky");
+  EXPECT_STREQ(second->GetActiveTests(), "sky") << "the user's copy comes first";
   second->SetActiveTests("");
   second->SaveSettings();
-  EXPECT_EQ(folder_.ReadFile("media/settings/testdriver.ini"), std::string(4, '\0'));
+  EXPECT_EQ(folder_.ReadFile("state/engine/testdriver.ini"), std::string(4, '\0'));
+  EXPECT_EQ(folder_.ReadFile("media/settings/testdriver.ini"), "");
+}
+
+TEST_F(TestDriverTest, TheBundledSettingsAreReadUntilTheUserHasACopy) {
+  folder_.WriteFile("media/testdriver.ini", std::string("\x03\0\0\0sky", 7));
+  auto* fresh = Start();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_STREQ(fresh->GetActiveTests(), "sky");
+  EXPECT_FALSE(std::filesystem::exists(folder_.Native("state"))) << "nothing written by reading";
+  // Without a home folder there is no user's copy: nothing is written anywhere.
+  EnvironmentValue no_state("XDG_STATE_HOME", nullptr);
+  EnvironmentValue no_home("HOME", nullptr);
+  EXPECT_EQ(UserTestSettingsPath(), "");
+  auto* homeless = Start();
+  ASSERT_NE(homeless, nullptr);
+  EXPECT_STREQ(homeless->GetActiveTests(), "sky");
+  homeless->SetActiveTests("figure");
+  homeless->SaveSettings();
+  EXPECT_EQ(folder_.ReadFile("media/testdriver.ini"), std::string("\x03\0\0\0sky", 7));
+  EXPECT_FALSE(std::filesystem::exists(folder_.Native("state")));
 }
 
 TEST_F(TestDriverTest, WithoutASettingsFileNothingIsWritten) {

@@ -1,7 +1,8 @@
 #pragma once
 // The viewer tests' common ground: a registry with the classes a viewer page uses (core,
 // models and drawing, logic, sky, rendering, scene, window, the viewer's own), live signal,
-// persist and file servers, a temporary folder for media, and pages loaded from JML text.
+// persist and file servers, a temporary folder for media and for the user's state, and pages
+// loaded from JML text.
 // Render tests add a real render device on a hidden window (WithDevice).
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include "scene/logic/logic_module.h"
 #include "scene/nature/nature_module.h"
 #include "scene/scene_module.h"
+#include "support/environment_value.h"
 #include "support/registry_fixture.h"
 #include "support/temp_folder.h"
 #include "tools/viewer/viewer_module.h"
@@ -70,6 +72,8 @@ class ViewerTest : public RegistryTest {
   }
 
   TempFolder folder_;
+  // The user's state folder (the test driver's own settings) inside the test's folder.
+  EnvironmentValue state_home_{"XDG_STATE_HOME", folder_.Native("state").c_str()};
   JPersistServer* persist_ = nullptr;
   JFileServer* files_ = nullptr;
   std::unique_ptr<TestWindow> window_;

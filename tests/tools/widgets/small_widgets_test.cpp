@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/files/stream.h"
+#include "core/objectfiles/persist_server.h"
 #include "support/fake_render.h"
 #include "support/log_capture.h"
 #include "support/scripted_dialogs.h"
@@ -139,6 +141,59 @@ TEST_F(SmallWidgetTest, TextureViewFallsBackToTheErrorTexture) {
   view->SetTextureId(7);
   ASSERT_EQ(log.Messages().size(), 1u);
   EXPECT_NE(log.Messages()[0].find("Invalid texture ID (7) assigned to textureview <view>"), std::string::npos);
+}
+
+namespace {
+
+// A render server whose textures tell their names, as the real one's do.
+class NamedTextures : public FakeRender {
+ public:
+  bool GetTextureDesc(int32_t id, TextureDesc* desc) override {
+    if (id < 0 || id >= static_cast<int32_t>(textures.size())) return false;
+    return desc->SetName(textures[static_cast<size_t>(id)].c_str());
+  }
+};
+
+}  // namespace
+
+TEST_F(SmallWidgetTest, ASavedTextureViewFindsItsTextureByNameInTheNextRun) {
+  auto* persist = Keep(new JPersistServer);
+  NamedTextures render;
+  render.textures = {"error_texture.dds", "wood.tga"};
+  auto* view = Make<JTextureView>("view", {0, 0, 16, 8});
+  view->SetTextureName("wood.tga");
+  ASSERT_EQ(view->GetTextureId(), 1);
+  MemOutStream out;
+  ASSERT_TRUE(persist->Save(view, out, ObjectFileKind::Jml));
+  out.Flush();
+  const std::string saved(reinterpret_cast<const char*>(out.Block()), static_cast<size_t>(out.Used()));
+  EXPECT_EQ(saved.find("texID"), std::string::npos) << saved;
+  const auto load = [&](const std::string& text) {
+    MemInStream in(text.data(), static_cast<int32_t>(text.size()));
+    auto* loaded = ObjectCast<JTextureView>(Keep(persist->LoadFromStream(in, ObjectFileKind::Jml, nullptr, nullptr)));
+    if (loaded) page->AddChild(loaded);
+    return loaded;
+  };
+  // The next run has another texture where wood was.
+  render.textures = {"error_texture.dds", "stone.tga", "wood.tga"};
+  JTextureView* again = load(saved);
+  ASSERT_NE(again, nullptr);
+  EXPECT_STREQ(again->GetTextureName(), "wood.tga");
+  again->PreRender();
+  EXPECT_EQ(render.Count("SetTexture 2 0"), 1) << "wood, not what has its old index";
+  // A file that kept an index of no texture: the view shows its named texture, else the error one.
+  LogCapture log;
+  JTextureView* dead = load(R"(textureview "old" { texname = "wood.tga"; texID = 9; })");
+  ASSERT_NE(dead, nullptr);
+  render.calls.clear();
+  dead->PreRender();
+  EXPECT_EQ(render.Count("SetTexture 2 0"), 1);
+  JTextureView* unnamed = load(R"(textureview "older" { texID = 9; })");
+  ASSERT_NE(unnamed, nullptr);
+  render.calls.clear();
+  unnamed->PreRender();
+  EXPECT_EQ(render.Count("SetTexture 0 0"), 1) << "error_texture.dds";
+  EXPECT_EQ(log.Messages().size(), 2u) << "each index of no texture, once";
 }
 
 TEST_F(SmallWidgetTest, MembersInBindingOrder) {

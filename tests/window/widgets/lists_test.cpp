@@ -116,6 +116,9 @@ TEST_F(ListTest, ItemsWithoutATemplateAreHiddenLabelsStackedByTheFontHeight) {
   JObject* first = list->GetChild(0);
   list->SetNumItems(3);
   EXPECT_EQ(list->GetChild(0), first) << "the same count keeps the items";
+  // A file's count is bounded: two billion items make no more widgets than kMaxItems.
+  ASSERT_TRUE(list->SetMemberText("NumItems", "2000000000"));
+  EXPECT_EQ(list->GetNumItems(), JListBox::kMaxItems);
 
   ASSERT_TRUE(list->SetMemberText("Strings", "{ \"New game\", \"Load\" }"));
   ASSERT_EQ(list->GetNumItems(), 2);

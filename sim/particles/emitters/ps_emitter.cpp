@@ -67,6 +67,7 @@ void PSEmitter::Move(ParticleInstance& instance, float dt, ParticleServer& serve
   std::vector<Particle*>& dying = server.Dying();
   dying.clear();
   for (Particle* p = instance.first; p; p = p->next) {
+    PrefetchAhead(*p);
     p->age += dt;
     p->position += p->velocity * dt;
     p->rotation.x += p->angular_velocity.y * dt;

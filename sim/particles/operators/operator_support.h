@@ -20,7 +20,10 @@ void ForBorn(ParticleInstance& instance, F f) {
 
 template <class F>
 void ForAll(ParticleInstance& instance, F f) {
-  for (Particle* p = instance.first; p; p = p->next) f(*p);
+  for (Particle* p = instance.first; p; p = p->next) {
+    PrefetchAheadWithExtra(*p);
+    f(*p);
+  }
 }
 
 // The part of its life a particle has lived, in [0, 1]; 1 for a life of 0 or less, 0 for NaN.

@@ -48,6 +48,25 @@ static_assert(sizeof(Particle) == 64 && sizeof(ParticleExtra) == 64);
 using ParticlePool = LinkedRecordPool<Particle, &Particle::next, ParticleExtra>;
 inline ParticleExtra& Particle::Extra() { return ParticlePool::CompanionOf(this); }
 
+// A walk along a particle list waits for each record before it can read the link to the next,
+// so on its own it fetches one record at a time. The particles of an instance mostly lie in
+// address order in their pool blocks (the pool hands records out that way, and an emission
+// takes a run of them), so a walk asks for the record that lies this many records on in
+// memory while it works on the current one; where the list runs elsewhere the hint costs one
+// needless load.
+inline constexpr int32_t kParticlePrefetchDistance = 32;
+inline void PrefetchRecordAhead(const void* record) {
+  // A hint only: the address may lie past the block, so it is formed as a number.
+  const uintptr_t ahead = reinterpret_cast<uintptr_t>(record) + kParticlePrefetchDistance * sizeof(Particle);
+  __builtin_prefetch(reinterpret_cast<const void*>(ahead), 1);
+}
+inline void PrefetchAhead(const Particle& p) { PrefetchRecordAhead(&p); }
+// The same for a walk that also reads or writes the companion records.
+inline void PrefetchAheadWithExtra(const Particle& p) {
+  PrefetchRecordAhead(&p);
+  PrefetchRecordAhead(&p.Extra());
+}
+
 struct ParticleInstance {
   PSEmitter* system;                   // the emitter that drives it
   Particle* first;                     // head of the particle list

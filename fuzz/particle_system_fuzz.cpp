@@ -2,9 +2,9 @@
 // no crash, no sanitizer report, no hang, memory bounded. The input is a header, then JML: a
 // byte for the step rate, a byte for the count of updates (up to 16), one byte an update
 // (0xff: not a number, 0xfe: a jump of 1e9 s, 0xfd: back in time, 0xfc: the scripts
-// reloaded and a new instance, else the byte / 256 s more). So that the particle count stays
-// bounded, every rate is cut to 16 a second and a system whose sub-emitters have
-// sub-emitters of their own is not stepped.
+// reloaded and a new instance, else the byte / 256 s more). Rates, bursts and periods stay
+// as the input gives them: the server's own limits bound what they make, set smaller here
+// than the engine's so that an input runs quickly.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +16,6 @@
 #include "core/signals/signal_server.h"
 #include "platform/system/debug_output.h"
 #include "platform/system/random.h"
-#include "sim/particles/emitters/ps_emitter.h"
 #include "sim/particles/particle_module.h"
 #include "sim/particles/server/particle_server.h"
 
@@ -36,20 +35,7 @@ class FuzzPersist : public JPersistServer {
 
 FuzzPersist* g_persist = nullptr;
 
-// Cuts the rates of the emitters below; false when emitters nest more than two deep (the
-// emitters a selector picks from stand in its place).
-bool Bound(JObject* object, int depth, bool picked = false) {
-  PSEmitter* emitter = ObjectCast<PSEmitter>(object);
-  if (emitter) {
-    if (!picked && ++depth > 2) return false;
-    if (!(std::fabs(emitter->rate_) <= 16.0f)) emitter->rate_ = 16.0f;
-  }
-  const bool selector = ObjectCast<PSSelector>(object) != nullptr;
-  for (int32_t i = 0; i < object->NumChildren(); ++i) {
-    if (!Bound(object->GetChild(i), depth, selector)) return false;
-  }
-  return true;
-}
+constexpr ParticleLimits kLimits{.per_step = 256, .live = 1024, .sub_instances = 64};
 
 }  // namespace
 
@@ -75,15 +61,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* server = new ParticleServer;
   server->AddRef();
   server->SetStepRate(5.0f + data[0] % 60);
+  server->SetLimits(kLimits);
   int32_t instance = server->CreateInstance(server->LoadSystem("fuzz"));
-  if (instance >= 0 && Bound(server->GetSystem(0), 0)) {
+  if (instance >= 0) {
     float time = 0.0f;
     const Vec3 at{1, 2, 3};
     for (int i = 0; i < updates; ++i) {
       const uint8_t code = data[2 + i];
       if (code == 0xfc) {
         server->ReloadScripts();
-        if (!Bound(server->GetSystem(0), 0)) break;
         instance = server->CreateInstance(0);
         time = 0.0f;
         continue;

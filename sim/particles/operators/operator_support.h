@@ -20,10 +20,7 @@ void ForBorn(ParticleInstance& instance, F f) {
 
 template <class F>
 void ForAll(ParticleInstance& instance, F f) {
-  for (Particle* p = instance.first; p; p = p->next) {
-    PrefetchAheadWithExtra(*p);
-    f(*p);
-  }
+  ForEachParticle<true>(instance.first, f);
 }
 
 // The part of its life a particle has lived, in [0, 1]; 1 for a life of 0 or less, 0 for NaN.

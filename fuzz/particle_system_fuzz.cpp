@@ -2,12 +2,14 @@
 // no crash, no sanitizer report, no hang, memory bounded. The input is a header, then JML: a
 // byte for the step rate, a byte for the count of updates (up to 16), one byte an update
 // (0xff: not a number, 0xfe: a jump of 1e9 s, 0xfd: back in time, 0xfc: the scripts
-// reloaded and a new instance, else the byte / 256 s more). Rates, bursts and periods stay
+// reloaded and a new instance, else the byte / 256 s more); the JML text is also read as
+// each particle value type, which must read back what it writes. Rates, bursts and periods stay
 // as the input gives them: the server's own limits bound what they make, set smaller here
 // than the engine's so that an input runs quickly.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -18,6 +20,7 @@
 #include "platform/system/random.h"
 #include "sim/particles/particle_module.h"
 #include "sim/particles/server/particle_server.h"
+#include "sim/particles/values/particle_values.h"
 
 namespace {
 
@@ -36,6 +39,17 @@ class FuzzPersist : public JPersistServer {
 FuzzPersist* g_persist = nullptr;
 
 constexpr ParticleLimits kLimits{.per_step = 256, .live = 1024, .sub_instances = 64};
+
+// The text read as a particle value type, as a script, the inspector or an XML file hands it
+// over: what is taken writes a text that is taken again as the same value.
+template <class T>
+void ReadsBack(const std::string& text) {
+  T value{}, again{};
+  if (!ValueTraits<T>::FromText(text.c_str(), value)) return;
+  InlineString written;
+  ValueTraits<T>::ToText(value, written);
+  if (!ValueTraits<T>::FromText(written.c_str(), again) || !(again == value)) std::abort();
+}
 
 }  // namespace
 
@@ -57,6 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t header = 2 + static_cast<size_t>(updates);
   if (size < header) return 0;
   g_persist->text = std::string_view(reinterpret_cast<const char*>(data) + header, size - header);
+  const std::string text(g_persist->text);
+  ReadsBack<Ramp>(text);
+  ReadsBack<ColorRamp>(text);
+  ReadsBack<JFloatList>(text);
   platform::SeedRandom(1);
   auto* server = new ParticleServer;
   server->AddRef();

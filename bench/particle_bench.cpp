@@ -199,7 +199,7 @@ struct ShapedBareParticles : BareParticles {
     for (int i = 0; i < kParticles; ++i) {
       Move(i, dt);
       velocity[i] += force;
-      const float t = std::fmod(std::min(age[i] / life[i], 1.0f), 1.0f);
+      const float t = std::min(age[i] / life[i], 1.0f);  // a life that ran out stands at the ramps' end
       Vec3& v = velocity[i];
       if (v.Normalize() != 0.0f) v *= speed.Evaluate(t);
       const uint32_t rgb = tint.Evaluate(t);

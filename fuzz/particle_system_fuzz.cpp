@@ -2,12 +2,14 @@
 // no crash, no sanitizer report, no hang, memory bounded. The input is a header, then JML: a
 // byte for the step rate, a byte for the count of updates (up to 16), one byte an update
 // (0xff: not a number, 0xfe: a jump of 1e9 s, 0xfd: back in time, 0xfc: the scripts
-// reloaded and a new instance, else the byte / 256 s more). So that the particle count stays
-// bounded, every rate is cut to 16 a second and a system whose sub-emitters have
-// sub-emitters of their own is not stepped.
+// reloaded and a new instance, else the byte / 256 s more); the JML text is also read as
+// each particle value type, which must read back what it writes. Rates, bursts and periods stay
+// as the input gives them: the server's own limits bound what they make, set smaller here
+// than the engine's so that an input runs quickly.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -16,9 +18,9 @@
 #include "core/signals/signal_server.h"
 #include "platform/system/debug_output.h"
 #include "platform/system/random.h"
-#include "sim/particles/emitters/ps_emitter.h"
 #include "sim/particles/particle_module.h"
 #include "sim/particles/server/particle_server.h"
+#include "sim/particles/values/particle_values.h"
 
 namespace {
 
@@ -36,19 +38,17 @@ class FuzzPersist : public JPersistServer {
 
 FuzzPersist* g_persist = nullptr;
 
-// Cuts the rates of the emitters below; false when emitters nest more than two deep (the
-// emitters a selector picks from stand in its place).
-bool Bound(JObject* object, int depth, bool picked = false) {
-  PSEmitter* emitter = ObjectCast<PSEmitter>(object);
-  if (emitter) {
-    if (!picked && ++depth > 2) return false;
-    if (!(std::fabs(emitter->rate_) <= 16.0f)) emitter->rate_ = 16.0f;
-  }
-  const bool selector = ObjectCast<PSSelector>(object) != nullptr;
-  for (int32_t i = 0; i < object->NumChildren(); ++i) {
-    if (!Bound(object->GetChild(i), depth, selector)) return false;
-  }
-  return true;
+constexpr ParticleLimits kLimits{.per_step = 256, .live = 1024, .sub_instances = 64};
+
+// The text read as a particle value type, as a script, the inspector or an XML file hands it
+// over: what is taken writes a text that is taken again as the same value.
+template <class T>
+void ReadsBack(const std::string& text) {
+  T value{}, again{};
+  if (!ValueTraits<T>::FromText(text.c_str(), value)) return;
+  InlineString written;
+  ValueTraits<T>::ToText(value, written);
+  if (!ValueTraits<T>::FromText(written.c_str(), again) || !(again == value)) std::abort();
 }
 
 }  // namespace
@@ -71,19 +71,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t header = 2 + static_cast<size_t>(updates);
   if (size < header) return 0;
   g_persist->text = std::string_view(reinterpret_cast<const char*>(data) + header, size - header);
+  const std::string text(g_persist->text);
+  ReadsBack<Ramp>(text);
+  ReadsBack<ColorRamp>(text);
+  ReadsBack<JFloatList>(text);
   platform::SeedRandom(1);
   auto* server = new ParticleServer;
   server->AddRef();
   server->SetStepRate(5.0f + data[0] % 60);
+  server->SetLimits(kLimits);
   int32_t instance = server->CreateInstance(server->LoadSystem("fuzz"));
-  if (instance >= 0 && Bound(server->GetSystem(0), 0)) {
+  if (instance >= 0) {
     float time = 0.0f;
     const Vec3 at{1, 2, 3};
     for (int i = 0; i < updates; ++i) {
       const uint8_t code = data[2 + i];
       if (code == 0xfc) {
         server->ReloadScripts();
-        if (!Bound(server->GetSystem(0), 0)) break;
         instance = server->CreateInstance(0);
         time = 0.0f;
         continue;

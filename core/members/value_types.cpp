@@ -135,7 +135,7 @@ bool DwordTraits::ToText(const uint32_t& value, InlineString& out) {
   out = text;
   return true;
 }
-bool DwordTraits::FromText(const char* text, uint32_t& out) {
+bool ParseDwordPrefix(const char* text, uint32_t& out, const char*& end) {
   // As "%X" reads: blanks, a sign, an optional 0x, then hex digits up to the first other
   // character; a minus negates modulo 2^32.
   const char* p = text;
@@ -147,8 +147,52 @@ bool DwordTraits::FromText(const char* text, uint32_t& out) {
   const std::from_chars_result result = std::from_chars(p, p + std::strlen(p), value, 16);
   if (result.ec != std::errc() || value > UINT32_MAX) return false;
   out = negative ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  end = result.ptr;
   return true;
 }
+
+bool DwordTraits::FromText(const char* text, uint32_t& out) {
+  const char* end = nullptr;
+  return ParseDwordPrefix(text, out, end);
+}
+
+bool ParseListFloat(const char* text, float& out, const char*& end) {
+  if (!ParseFloatPrefix(text, out, end)) return false;
+  if (*end == 'f' || *end == 'F') ++end;
+  return true;
+}
+
+bool ScanNumberList(const char* text, int32_t group, const ListNumberReader& read) {
+  const char* p = text ? text : "";
+  int32_t depth = 0;     // braces open
+  int32_t slot = 0;      // numbers read of the current group
+  bool closed = false;   // the outermost brace has closed: only separators may follow
+  while (*p) {
+    const char c = *p;
+    if (c == ',' || c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      ++p;
+    } else if (closed || ((c == '{' || c == '}') && slot != 0)) {
+      return false;  // text after the list, or a brace inside a group
+    } else if (c == '{') {
+      ++depth;
+      ++p;
+    } else if (c == '}') {
+      if (depth == 0) return false;  // it closes nothing
+      closed = --depth == 0;
+      ++p;
+    } else {
+      const char* end = nullptr;
+      if (!read(p, slot, end)) return false;
+      if (*end && *end != ',' && *end != ' ' && *end != '\t' && *end != '\n' && *end != '\r' && *end != '}') {
+        return false;  // the number runs into other text
+      }
+      p = end;
+      slot = slot + 1 == group ? 0 : slot + 1;
+    }
+  }
+  return slot == 0 && depth == 0;
+}
+
 int32_t DwordTraits::Write(OutStream& out, const uint32_t& value) { return out.WriteU32(value) ? 4 : 0; }
 int32_t DwordTraits::Read(InStream& in, uint32_t& value) { return ReadU32(in, value) ? 4 : 0; }
 

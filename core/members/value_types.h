@@ -6,6 +6,7 @@
 // "inf", "nan" and hexadecimal floats are not numbers here. A binary read answers 0 when the
 // stream ran short, so the member keeps its value.
 #include <cstdint>
+#include <functional>
 
 #include "core/base/inline_string.h"
 #include "core/math/geometry2d.h"
@@ -40,6 +41,22 @@ bool TextToFloat(const char* text, float& out);
 // number; moves on to the next ',', blank, tab or line end (or the end). False at the end of
 // the text or when no number stands there.
 bool ScanNextFloat(const char*& cursor, float& out);
+
+// A hexadecimal number as "dword" reads it, with end past its digits.
+bool ParseDwordPrefix(const char* text, uint32_t& out, const char*& end);
+// A number of a list text: ParseFloatPrefix, then an optional 'f' or 'F'.
+bool ParseListFloat(const char* text, float& out, const char*& end);
+
+// Reads a list text of numbers in groups of a given size ("{{0, 1}, {0.5, 0.25}}" in twos,
+// "{0.5, 0.25}" in ones) whole or not at all. Numbers stand between commas, blanks, tabs and
+// line breaks; braces pair up and stand only between whole groups, and once the outermost
+// closes nothing but separators may follow. A text without braces is a flat list, the form
+// JML files hand over; "" and "{}" hold no numbers. read (text, place in the group, end) reads
+// the number at text and sets end past it. False for a number that does not read or runs into
+// other text, a group left short, a brace inside a group, one that closes nothing or is never
+// closed, or text after the list; the caller then leaves its value as it was.
+using ListNumberReader = std::function<bool(const char* text, int32_t slot, const char*& end)>;
+bool ScanNumberList(const char* text, int32_t group, const ListNumberReader& read);
 
 // "float": f32.
 template <>

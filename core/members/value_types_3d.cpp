@@ -6,17 +6,6 @@
 
 namespace {
 
-bool IsPointLead(char c) { return c == '{' || c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool IsPointGap(char c) { return c == ',' || IsPointLead(c); }
-bool IsNumberEnd(char c) { return c == ',' || c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-// Moves past the rest of a number's word, then past the separators before the next one.
-const char* NextNumber(const char* p) {
-  while (*p && !IsNumberEnd(*p)) ++p;
-  while (*p && IsPointGap(*p)) ++p;
-  return p;
-}
-
 // "{ m00, m01, ...,   m10, ... }": six decimals a number, three blanks between rows.
 template <int N, class Matrix>
 void MatrixToText(const Matrix& value, InlineString& out) {
@@ -69,20 +58,14 @@ void PolyLine2ToText(const PolyLine2& line, InlineString& out) {
 
 bool TextToPolyLine2(const char* text, PolyLine2& line) {
   line.Clear();
-  if (!text) return true;
-  const char* p = text;
-  while (*p) {
-    while (*p && IsPointLead(*p)) ++p;
-    if (*p == '}') return true;
-    Vec2 point;
-    const char* end = nullptr;
-    if (!*p || !ParseFloatPrefix(p, point.x, end)) return false;
-    p = NextNumber(end);
-    if (!*p || !ParseFloatPrefix(p, point.y, end)) return false;
-    p = NextNumber(end);
-    line.AppendPoint(point, true);
-  }
-  return true;
+  Vec2 point;
+  const bool whole = ScanNumberList(text, 2, [&](const char* at, int32_t slot, const char*& end) {
+    if (!ParseListFloat(at, slot == 0 ? point.x : point.y, end)) return false;
+    if (slot == 1) line.AppendPoint(point, true);
+    return true;
+  });
+  if (!whole) line.Clear();
+  return whole;
 }
 
 bool WritePolyLine2(OutStream& out, const PolyLine2& line) {

@@ -19,7 +19,8 @@ class OutStream;
 // "{}" without points; else "{{x, y}, {x, y}}".
 void PolyLine2ToText(const PolyLine2& line, InlineString& out);
 // Empties the line, then reads "{{x, y}, ...}" appending with the crossing check; "" and "{}"
-// are the empty line. False for a text that ends inside it or a number that is not one.
+// are the empty line. The whole text or nothing (ScanNumberList, in twos): false, and the
+// line left empty, otherwise.
 bool TextToPolyLine2(const char* text, PolyLine2& line);
 // i32 count, then each point as 2 x f32.
 bool WritePolyLine2(OutStream& out, const PolyLine2& line);

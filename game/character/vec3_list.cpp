@@ -5,20 +5,6 @@
 #include "core/files/stream.h"
 #include "core/members/value_types.h"
 
-namespace {
-
-bool IsGap(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool IsSeparator(char c) { return c == ',' || IsGap(c); }
-
-// After a number: on to the next separator, then over separators and '{'.
-const char* NextNumber(const char* p) {
-  while (*p && !IsSeparator(*p)) ++p;
-  while (*p && (IsSeparator(*p) || *p == '{')) ++p;
-  return p;
-}
-
-}  // namespace
-
 void Vec3ListToText(const Vec3List& list, InlineString& out) {
   // Gathered in a growing buffer: appending to the value itself copies it every time.
   std::string text("{");
@@ -39,19 +25,13 @@ void Vec3ListToText(const Vec3List& list, InlineString& out) {
 
 bool TextToVec3List(const char* text, Vec3List& out) {
   Vec3List list;
-  const char* p = text ? text : "";
-  while (*p) {
-    while (*p == '{' || IsGap(*p)) ++p;
-    if (!*p || *p == '}') break;
-    float values[3];
-    for (float& value : values) {
-      const char* end = nullptr;
-      if (!*p || !ParseFloatPrefix(p, value, end)) return false;
-      p = NextNumber(end);
-    }
-    list.push_back({values[0], values[1], values[2]});
-    while (*p == '}' || IsSeparator(*p)) ++p;
-  }
+  float values[3] = {};
+  if (!ScanNumberList(text, 3, [&](const char* at, int32_t slot, const char*& end) {
+        if (!ParseListFloat(at, values[slot], end)) return false;
+        if (slot == 2) list.push_back({values[0], values[1], values[2]});
+        return true;
+      }))
+    return false;
   out = std::move(list);
   return true;
 }

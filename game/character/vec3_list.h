@@ -17,7 +17,8 @@ class OutStream;
 using Vec3List = std::vector<Vec3>;
 
 void Vec3ListToText(const Vec3List& list, InlineString& out);
-bool TextToVec3List(const char* text, Vec3List& out);  // false, out unchanged, for a bad number
+// The whole text or nothing (ScanNumberList, in threes): false, out unchanged, otherwise.
+bool TextToVec3List(const char* text, Vec3List& out);
 
 struct Vec3ListTraits {
   using Type = Vec3List;

@@ -66,17 +66,17 @@ void PSEmitter::Skip(ParticleInstance& instance, double seconds) const {
 void PSEmitter::Move(ParticleInstance& instance, float dt, ParticleServer& server) const {
   std::vector<Particle*>& dying = server.Dying();
   dying.clear();
-  for (Particle* p = instance.first; p; p = p->next) {
-    p->age += dt;
-    p->position += p->velocity * dt;
-    p->rotation.x += p->angular_velocity.y * dt;
-    p->rotation.y += p->angular_velocity.z * dt;
-    p->rotation.z += p->angular_velocity.x * dt;
-    if (p->age >= p->lifetime) {
-      p->Extra().flags |= kParticleDead;
-      dying.push_back(p);
+  ForEachParticle(instance.first, [&](Particle& p) {
+    p.age += dt;
+    p.position += p.velocity * dt;
+    p.rotation.x += p.angular_velocity.y * dt;
+    p.rotation.y += p.angular_velocity.z * dt;
+    p.rotation.z += p.angular_velocity.x * dt;
+    if (p.age >= p.lifetime) {
+      p.Extra().flags |= kParticleDead;
+      dying.push_back(&p);
     }
-  }
+  });
 }
 
 void PSEmitter::ApplyChildren(ParticleInstance& instance, float dt, int32_t flags, ParticleServer& server) {
@@ -102,9 +102,11 @@ void PSEmitter::FreeDead(ParticleInstance& instance, ParticleServer& server) con
 
 void PSEmitter::Emit(ParticleInstance& instance, ParticleServer& server) const {
   if (instance.to_emit < 1) return;
-  const int32_t n = SaturatingTrunc(std::trunc(static_cast<double>(instance.rate_factor) * instance.to_emit));
+  int32_t n = SaturatingTrunc(std::trunc(static_cast<double>(instance.rate_factor) * instance.to_emit));
   const int32_t before = instance.emitted;
   instance.emitted = SaturatingTrunc(static_cast<double>(before) + instance.to_emit);
+  if (n <= 0) return;
+  n = server.AllowedParticles(instance, n);  // what is cut off is lost, like a rate factor's
   if (n <= 0) return;
   Particle* run = server.Append(instance, n);
   int32_t index = before;
@@ -118,7 +120,7 @@ void PSEmitter::Emit(ParticleInstance& instance, ParticleServer& server) const {
 bool PSEmitter::Update(ParticleInstance& instance, float dt, int32_t flags, ParticleServer& server) {
   const float end_time = static_cast<float>(instance.time) + dt;
   if (emit_mode_ == kEmitStatic) {
-    if (!instance.first && start_time_ <= end_time) {
+    if (!instance.first && start_time_ <= end_time && server.AllowedParticles(instance, 1) == 1) {
       Particle* p = server.Append(instance, 1);
       InitParticle(instance, *p, instance.emitted);
       instance.to_emit = 0;
@@ -173,6 +175,7 @@ void PSEmitter::Apply(ParticleInstance& instance, float, int32_t, ParticleServer
     PSEmitter* system = SelectEmitter(q);
     if (!system) return;
     ParticleInstance* child = server.StartChild(instance, system);
+    if (!child) return;  // the root instance has as many as it may
     child->position = q.position;
     if (follow) {
       child->parent_particle = &q;

@@ -2,7 +2,8 @@
 // PSEmitter: the root of a particle system, and, below the root, a sub-emitter. As a root it
 // runs each step of an instance (Update): it counts the particles to emit by its EmitMode,
 // moves and ages the particles, lets its visible children act in child order, frees the dead,
-// appends the new ones and steps the instance's sub-emitter instances. As a child of another
+// appends the new ones (no more than the server's limits leave) and steps the instance's
+// sub-emitter instances. As a child of another
 // emitter its Apply starts one sub-emitter instance for each particle that was born (OnBirth)
 // or died (OnDeath) in the step: an OnBirth instance follows its particle while the particle
 // lives; an OnDeath instance starts where the particle died and runs to its own end. A

@@ -20,7 +20,7 @@ void ForBorn(ParticleInstance& instance, F f) {
 
 template <class F>
 void ForAll(ParticleInstance& instance, F f) {
-  for (Particle* p = instance.first; p; p = p->next) f(*p);
+  ForEachParticle<true>(instance.first, f);
 }
 
 // The part of its life a particle has lived, in [0, 1]; 1 for a life of 0 or less, 0 for NaN.
@@ -33,9 +33,14 @@ inline float LifeFraction(const Particle& p) {
 // fmod(x, 1) of a finite x, else 0.
 inline float Wrap01(float x) { return std::isfinite(x) ? std::fmod(x, 1.0f) : 0.0f; }
 
-// The ramp parameter of the Particle usage: the life fraction times the repeats, wrapped.
+// The ramp parameter of the Particle usage: the life fraction times the repeats, wrapped, but
+// 1 once the life has run out: a particle that dies in a step is still drawn in it, and its
+// last picture is the end of its ramps, not their start.
 inline float ParticleParameter(const Particle& p, int32_t repeats) {
-  return Wrap01(LifeFraction(p) * static_cast<float>(repeats));
+  const float x = LifeFraction(p) * static_cast<float>(repeats);
+  if (x >= 0.0f && x < 1.0f) return x;  // within the first run: no wrapping needed
+  if (repeats > 0 && x >= static_cast<float>(repeats)) return 1.0f;
+  return Wrap01(x);
 }
 
 // The ramp parameter of the Emitter usage: the instance's time at the step's start over its

@@ -48,6 +48,40 @@ static_assert(sizeof(Particle) == 64 && sizeof(ParticleExtra) == 64);
 using ParticlePool = LinkedRecordPool<Particle, &Particle::next, ParticleExtra>;
 inline ParticleExtra& Particle::Extra() { return ParticlePool::CompanionOf(this); }
 
+// Walks along particle lists. Following the links one by one, a walk would wait for each
+// record before it could read the link to the next, and so fetch one record at a time. But
+// the particles of an instance mostly lie in address order in their pool blocks (the pool
+// hands records out that way, and an emission takes a run of them), so a walk goes on to the
+// next record in memory and only checks that the link agrees, taking the link where it does
+// not; and it asks for the records some way ahead of it while it works on the current one.
+inline constexpr int32_t kParticlePrefetchDistance = 32;
+inline void PrefetchRecordAhead(const void* record) {
+  // A hint only: the address may lie past the block, so it is formed as a number.
+  const uintptr_t ahead = reinterpret_cast<uintptr_t>(record) + kParticlePrefetchDistance * sizeof(Particle);
+  __builtin_prefetch(reinterpret_cast<const void*>(ahead), 1);
+}
+
+// Calls f on each particle from first on, in list order; f must not unlink particles.
+template <bool kWithExtra = false, class F>
+inline void ForEachParticle(Particle* first, F f) {
+  Particle* p = first;
+  while (p) {
+    PrefetchRecordAhead(p);
+    if constexpr (kWithExtra) PrefetchRecordAhead(&p->Extra());
+    f(*p);
+    Particle* const next = p->next;
+    Particle* adjacent = p + 1;
+    if (next == adjacent) {
+      // The address, not the link, so that the next turn need not wait for this record's
+      // link; hidden from the optimiser, which would otherwise take the link it equals.
+      __asm__ volatile("" : "+r"(adjacent)::"memory");
+      p = adjacent;
+    } else {
+      p = next;
+    }
+  }
+}
+
 struct ParticleInstance {
   PSEmitter* system;                   // the emitter that drives it
   Particle* first;                     // head of the particle list
@@ -68,10 +102,14 @@ struct ParticleInstance {
   ParticleInstance* next_sibling;      // also the free-list link while pooled
   ParticleInstance* prev_sibling;
   int32_t slot;                        // handle slot of a root instance; -1 for a sub-emitter instance
+  ParticleInstance* root;              // the root instance of a sub-emitter instance; null for a root
+  int32_t live_particles;              // root only: particles alive in it and its sub-emitter instances
+  int32_t sub_instances;               // root only: its sub-emitter instances, at every depth
 
   void Reset(PSEmitter* emitter);      // a fresh instance driven by the emitter
   // Its position plus its parent's world position, which counts only when the parent's
   // particles live in the parent's space (a world-space particle's position already holds it).
   Vec3 WorldPosition() const;
   bool ParentParticleGone() const;     // it followed a particle that died or went back to the pool
+  ParticleInstance& Root() { return root ? *root : *this; }  // where the limits are counted
 };

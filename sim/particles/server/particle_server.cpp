@@ -1,5 +1,6 @@
 #include "sim/particles/server/particle_server.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/base/log.h"
@@ -134,13 +135,16 @@ void ParticleServer::DestroyInstance(int32_t instance) { Destroy(Resolve(instanc
 
 void ParticleServer::Destroy(ParticleInstance* instance) {
   if (!instance) return;
+  ParticleInstance& root = instance->Root();
   for (Particle* p = instance->first; p;) {
     Particle* next = p->next;
     p->Extra().serial = 0;
     particles_.Return(p);
+    --root.live_particles;
     p = next;
   }
   while (instance->first_child) Destroy(instance->first_child);
+  if (instance->root) --root.sub_instances;
   if (ParticleInstance* parent = instance->parent) {
     if (parent->first_child == instance) parent->first_child = instance->next_sibling;
   }
@@ -151,8 +155,15 @@ void ParticleServer::Destroy(ParticleInstance* instance) {
 }
 
 ParticleInstance* ParticleServer::StartChild(ParticleInstance& parent, PSEmitter* system) {
+  ParticleInstance& root = parent.Root();
+  if (root.sub_instances >= limits_.sub_instances) {
+    ReportLimit(root);
+    return nullptr;
+  }
+  ++root.sub_instances;
   ParticleInstance* child = instances_.Take();
   child->Reset(system);
+  child->root = &root;
   child->parent = &parent;
   child->next_sibling = parent.first_child;
   if (parent.first_child) parent.first_child->prev_sibling = child;
@@ -160,7 +171,25 @@ ParticleInstance* ParticleServer::StartChild(ParticleInstance& parent, PSEmitter
   return child;
 }
 
+int32_t ParticleServer::AllowedParticles(ParticleInstance& instance, int32_t wanted) {
+  ParticleInstance& root = instance.Root();
+  const int32_t room = limits_.live > root.live_particles ? limits_.live - root.live_particles : 0;
+  const int32_t allowed = std::min({wanted, limits_.per_step, room});
+  if (allowed < wanted) ReportLimit(root);
+  return allowed > 0 ? allowed : 0;
+}
+
+void ParticleServer::ReportLimit(ParticleInstance& instance) {
+  const PSEmitter* system = instance.Root().system;
+  if (std::find(limited_systems_.begin(), limited_systems_.end(), system) != limited_systems_.end()) return;
+  limited_systems_.push_back(system);
+  LogWarning("Particle system <%s> asks for more than %d particles a step, %d alive or %d sub-emitter instances "
+             "in one instance: it gets no more",
+             system ? system->GetName() : "", limits_.per_step, limits_.live, limits_.sub_instances);
+}
+
 Particle* ParticleServer::Append(ParticleInstance& instance, int32_t n) {
+  instance.Root().live_particles += n;
   Particle* first = nullptr;
   for (int32_t i = 0; i < n; ++i) {
     Particle* p = particles_.Take();
@@ -194,6 +223,7 @@ void ParticleServer::ReleaseParticle(ParticleInstance& instance, Particle* parti
     instance.last = extra.prev;
   }
   if (instance.first_born == particle) instance.first_born = particle->next;
+  --instance.Root().live_particles;
   extra.serial = 0;
   particles_.Return(particle);
 }
@@ -249,6 +279,7 @@ bool ParticleServer::UpdateInstance(int32_t handle, float time, const Vec3* posi
 
 void ParticleServer::ReloadScripts() {
   FreePools();
+  limited_systems_.clear();  // the systems are read anew
   failed_systems_ = {};  // the files may have been mended
   for (size_t i = 0; i < systems_.size(); ++i) {
     PSEmitter* old = systems_[i];

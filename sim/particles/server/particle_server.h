@@ -11,6 +11,11 @@
 // scripts are reloaded; a root that is not an emitter is logged once. The server has no
 // per-frame work of its own.
 //
+// What an instance may ask for is bounded (ParticleLimits): the particles one emitter makes in
+// one step, and the particles and sub-emitter instances alive at once in a root instance
+// counted together with all its sub-emitter instances. A system that asks for more gets what
+// the limits leave, and is named in the log once.
+//
 // Root instances are addressed by handles of a slot and a generation, so a handle whose
 // instance is gone is ignored. Sub-emitter instances have no handle: they end themselves, or
 // with their parent.
@@ -25,6 +30,12 @@
 
 // Operator flag bits, handed to every operator's Apply.
 enum ParticleStepFlag : int32_t { kStepRender = 1, kStepSimulate = 2 };
+
+struct ParticleLimits {
+  int32_t per_step = 100000;       // particles one emitter makes in one step
+  int32_t live = 100000;           // particles alive in a root instance with its sub-emitter instances
+  int32_t sub_instances = 10000;   // sub-emitter instances alive under one root instance
+};
 
 class ParticleServer : public JObject, public ParticleInterface {
   ENGINE_CLASS(ParticleServer)
@@ -53,8 +64,11 @@ class ParticleServer : public JObject, public ParticleInterface {
   int32_t GetReloadCount() override { return reload_count_; }
 
   // For the emitters and operators of a running step.
-  // A sub-emitter instance of the parent driven by the emitter, first in the parent's list.
+  // A sub-emitter instance of the parent driven by the emitter, first in the parent's list;
+  // null when the root instance has as many as the limits allow.
   ParticleInstance* StartChild(ParticleInstance& parent, PSEmitter* system);
+  // How many of the wanted new particles the limits let the instance make in this step.
+  int32_t AllowedParticles(ParticleInstance& instance, int32_t wanted);
   void Destroy(ParticleInstance* instance);  // its particles, its sub-instances, then itself
   // n new particles appended to the instance's list (n > 0); the first of them. Their links,
   // owner and serial are set; the caller initialises the rest.
@@ -72,6 +86,8 @@ class ParticleServer : public JObject, public ParticleInterface {
   int32_t LiveParticles() const { return particles_.InUse(); }
   int32_t LiveInstances() const { return instances_.InUse(); }
   int32_t ParticleBlocks() const { return particles_.Blocks(); }
+  const ParticleLimits& Limits() const { return limits_; }
+  void SetLimits(const ParticleLimits& limits) { limits_ = limits; }  // smaller ones, for tests
 
  private:
   struct Slot {
@@ -84,6 +100,7 @@ class ParticleServer : public JObject, public ParticleInterface {
   void Adopt(JObject* root, const char* name);  // named, a child, with the list's count
   void ReleaseSlot(int32_t slot);
   void Step(ParticleInstance& instance, float dt, int32_t flags);
+  void ReportLimit(ParticleInstance& instance);  // names the instance's system in the log, once
 
   std::vector<PSEmitter*> systems_;  // each holds one count of the list
   KnownFailures failed_systems_;     // names that did not load as a system: not read again
@@ -92,6 +109,8 @@ class ParticleServer : public JObject, public ParticleInterface {
   std::vector<Slot> slots_;          // root instances by handle slot
   std::vector<int32_t> free_slots_;  // last freed first
   std::vector<Particle*> dying_;
+  ParticleLimits limits_;
+  std::vector<const PSEmitter*> limited_systems_;  // systems already named for asking too much
   uint32_t next_serial_ = 1;
   float step_ = kDefaultStep;
   int32_t final_step_flags_ = kStepRender | kStepSimulate;

@@ -10,49 +10,18 @@
 
 namespace {
 
-bool IsLead(char c) { return c == '{' || c == ',' || c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool IsTokenEnd(char c) { return c == ',' || c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-// Walks the numbers of a list text: separators and opening braces before a number are
-// skipped, and a number's token runs to the next separator, so braces stuck to it are ignored.
-class ListScanner {
- public:
-  explicit ListScanner(const char* text) : p_(text) {}
-  // True when another number stands here; false at the end or at a closing brace.
-  bool More() {
-    while (*p_ && IsLead(*p_)) ++p_;
-    return *p_ && *p_ != '}';
-  }
-  bool Float(float& out) {
-    const char* end = nullptr;
-    if (!More() || !ParseFloatPrefix(p_, out, end)) return false;
-    p_ = end;
-    SkipToken();
+// Reads key/entry pairs, the entry by read_entry (text, entry, end); false unless the text
+// reads whole.
+template <class Entry, class ReadEntry, class Add>
+bool ScanPairs(const char* text, ReadEntry read_entry, Add add) {
+  float key = 0.0f;
+  return ScanNumberList(text, 2, [&](const char* at, int32_t slot, const char*& end) {
+    if (slot == 0) return ParseListFloat(at, key, end);
+    Entry entry{};
+    if (!read_entry(at, entry, end)) return false;
+    add(key, entry);
     return true;
-  }
-  bool Hex(uint32_t& out) {
-    if (!More() || !DwordTraits::FromText(p_, out)) return false;
-    SkipToken();
-    return true;
-  }
-
- private:
-  void SkipToken() {
-    while (*p_ && !IsTokenEnd(*p_)) ++p_;
-  }
-  const char* p_;
-};
-
-// Reads key/entry pairs until the text ends; false for a number that does not read or a key
-// without its entry.
-template <class ReadEntry>
-bool ScanPairs(const char* text, ReadEntry read_entry) {
-  ListScanner scan(text);
-  while (scan.More()) {
-    float key = 0.0f;
-    if (!scan.Float(key) || !read_entry(scan, key)) return false;
-  }
-  return true;
+  });
 }
 
 // "{}" for none, else "{" + items joined by ", " + "}"; item(i, text) appends item i.
@@ -163,13 +132,7 @@ bool ValueTraits<Ramp>::ToText(const Ramp& value, InlineString& out) {
 
 bool ValueTraits<Ramp>::FromText(const char* text, Ramp& out) {
   Ramp ramp;
-  if (!ScanPairs(text, [&](ListScanner& scan, float key) {
-        float value = 0.0f;
-        if (!scan.Float(value)) return false;
-        ramp.Add(key, value);
-        return true;
-      }))
-    return false;
+  if (!ScanPairs<float>(text, ParseListFloat, [&](float key, float value) { ramp.Add(key, value); })) return false;
   out = std::move(ramp);
   return true;
 }
@@ -200,13 +163,7 @@ bool ValueTraits<ColorRamp>::ToText(const ColorRamp& value, InlineString& out) {
 
 bool ValueTraits<ColorRamp>::FromText(const char* text, ColorRamp& out) {
   ColorRamp ramp;
-  if (!ScanPairs(text, [&](ListScanner& scan, float key) {
-        uint32_t argb = 0;
-        if (!scan.Hex(argb)) return false;
-        ramp.Add(key, argb);
-        return true;
-      }))
-    return false;
+  if (!ScanPairs<uint32_t>(text, ParseDwordPrefix, [&](float key, uint32_t argb) { ramp.Add(key, argb); })) return false;
   out = std::move(ramp);
   return true;
 }
@@ -232,12 +189,13 @@ bool ValueTraits<JFloatList>::ToText(const JFloatList& value, InlineString& out)
 
 bool ValueTraits<JFloatList>::FromText(const char* text, JFloatList& out) {
   JFloatList list;
-  ListScanner scan(text);
-  while (scan.More()) {
-    float value = 0.0f;
-    if (!scan.Float(value)) return false;
-    list.values.push_back(value);
-  }
+  if (!ScanNumberList(text, 1, [&](const char* at, int32_t, const char*& end) {
+        float value = 0.0f;
+        if (!ParseListFloat(at, value, end)) return false;
+        list.values.push_back(value);
+        return true;
+      }))
+    return false;
   out = std::move(list);
   return true;
 }

@@ -4,9 +4,10 @@
 // is three such ramps (red, green, blue) on the same keys; a JFloatList is a list of floats
 // (a selector's chances). Each is a member type with a text form ("{{0, 1}, {0.5, 0.25}}",
 // "{{1, 0xff0000ff}}", "{0.5, 0.25}") and a little-endian binary form (an i32 count, then the
-// entries). Reading clears the value first; "" and "{}" both give the empty value; a text
-// whose numbers do not read, or a key without its value, is refused and the member keeps its
-// value. A binary count is checked against the bytes the stream has left.
+// entries). A text is read whole or refused, and a refused text leaves the member as it was
+// (ScanNumberList): "" and "{}" give the empty value; a number that does not read, a key
+// without its value, braces that do not pair up or text after the list are refused. A binary
+// count is checked against the bytes the stream has left.
 #include <cstdint>
 #include <vector>
 

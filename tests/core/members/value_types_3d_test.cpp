@@ -106,6 +106,12 @@ TEST(PolyLineText, WritesPointsInBracesAndReadsThemWithTheCrossingCheck) {
       {"{{0, 0}, {1", false, kept},
       {"{{0, inf}}", false, kept},
       {"{{x, 0}}", false, kept},
+      // Read whole or refused: a closing brace after a blank ends nothing early.
+      {"{{0, 0 }, {1, 0}}", true, {{0, 0}, {1, 0}}},
+      {"{{0, 0}} {1, 0}", false, kept},
+      {"{{0, 0}, {1, 0}}}", false, kept},
+      {"{{0}, {0, 1}}", false, kept},
+      {"{{0, 0}, {1, 0}", false, kept},
   };
   for (const Case& c : cases) {
     PolyLine2 line = Line(kept);

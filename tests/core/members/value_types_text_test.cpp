@@ -43,6 +43,7 @@ TEST(StringListText, ReadsItemsBetweenSeparators) {
       {"{ \"a\"\n\t\"b\" }", {"a", "b"}},
       {"\"x }y\"", {"x ", "y"}},                   // '}' ends an item wherever it stands
       {"{ \"{ 1.5\", \"b\" }", {"{ 1.5", "b"}},       // one opening brace is skipped, not two
+      {"{ \"a\" } \"b\"", {"a", "b"}},                 // nothing after a closing brace is dropped
   };
   for (const Case& c : cases) {
     StringList list = {"old"};

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <functional>
 #include <iterator>
 
@@ -222,6 +223,38 @@ TEST_F(OperatorTest, TheTitleScreensFirefliesSpreadDriftAndFade) {
   int fading = 0;
   for (const Particle* p = instance->first; p; p = p->next) fading += (p->Extra().color >> 24) < 0xffu;
   EXPECT_GT(fading, 0) << "young and old ones are dimmer";
+}
+
+TEST_F(OperatorTest, TheParticleTestsLettersFadeOutEvenlySpacedBeforeTheirPenEnds) {
+  std::ifstream file(std::string(ENGINE_MEDIA_DIR) + "/particles/particle_text.tjml");
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  int32_t handle = -1;
+  ParticleInstance* instance = Instance(text, &handle);
+  ASSERT_NE(instance, nullptr);
+  const Vec3 at{260, 470, 0};
+  std::map<const ParticleInstance*, uint32_t> brightest;  // each word's brightest letter of the last step
+  std::vector<float> letters;                             // where the first word's letters stood
+  int ended = 0;
+  for (int i = 1; i <= 230; ++i) {  // past the end of the second pen, in frames of 0.05 s
+    server_->UpdateInstance(handle, 0.05f * static_cast<float>(i), &at, 1, 1, 0);
+    std::map<const ParticleInstance*, uint32_t> now;
+    for (const ParticleInstance* word = instance->first_child; word; word = word->next_sibling) {
+      uint32_t& alpha = now[word];
+      for (const Particle* p = word->first; p; p = p->next) {
+        if (p->Extra().emission_index < 9) alpha = std::max(alpha, p->Extra().color >> 24);
+        if (ended == 0 && p->Extra().emission_index == static_cast<int>(letters.size())) letters.push_back(p->position.x);
+      }
+    }
+    for (const auto& [word, alpha] : brightest) {
+      if (now.count(word)) continue;
+      ++ended;
+      EXPECT_EQ(alpha, 0u) << "a word ended at " << 0.05 * i << " s with a letter still showing";
+    }
+    brightest = std::move(now);
+  }
+  EXPECT_GE(ended, 1) << "a pen has come and gone";
+  ASSERT_GE(letters.size(), 9u) << "the whole word was written";
+  for (size_t k = 1; k < 9; ++k) EXPECT_NEAR(letters[k] - letters[k - 1], 15.0f, 0.01f) << k;
 }
 
 }  // namespace

@@ -26,6 +26,10 @@ class ParticlePixelsTest : public MediaRenderTest {
     Write("squares", R"(psemitter "squares" { EmitMode = Burst; Rate = 1; Period = 100; Size = {8, 8, 8}; Color = 0xffff0000; Position = {10, 12, 0}; pssprite "draw" { Frame = 2 } })");
     Write("quads", R"(psemitter "quads" { EmitMode = Burst; Rate = 2; Period = 100; Size = {0.25, 0.25, 0.25}; Color = 0xffff0000; pssprite "draw" { Frame = 2; ScreenSpace = false } })");
     Write("words", R"(psemitter "words" { EmitMode = Burst; Rate = 1; Period = 100; Size = {0, 14, 0}; Position = {4, 4, 0}; pstext "draw" { String = "HH" } })");
+    // A square fading out over its short life, once or twice.
+    for (const auto& [name, repeats] : {std::pair{"fading", "1"}, {"fading_twice", "2"}}) {
+      Write(name, std::string(R"(psemitter "f" { EmitMode = Burst; Rate = 1; Period = 100; LifeTime = 0.07; Size = {8, 8, 8}; Color = 0xffff0000; Position = {10, 12, 0}; psalpharamp "fade" { Ramp = {{0, 1}, {1, 0}}; Repeats = )") + repeats + R"( } pssprite "draw" { Frame = 2 } })");
+    }
     Write("letters", R"(psemitter "letters" { EmitMode = Burst; Rate = 2; Period = 100; Size = {0, 14, 0}; pstext "draw" { String = "H"; Mode = Character } })");
   }
   void SetUp() override {
@@ -77,6 +81,24 @@ TEST_F(ParticlePixelsTest, ScreenSpritesLandAtTheirParticlesOffsetByTheInstance)
   for (auto [x, y] : {std::pair{30, 22}, {26, 18}, {33, 25}}) EXPECT_EQ(ReadPixel(x, y), kRed) << x << "," << y;
   for (auto [x, y] : {std::pair{25, 22}, {34, 22}, {30, 17}, {30, 26}, {10, 12}}) EXPECT_EQ(ReadPixel(x, y), kClear) << x << "," << y;
   EXPECT_EQ(Lit(0, 0, kWidth, kHeight), 64);
+}
+
+TEST_F(ParticlePixelsTest, AParticleThatDiesInAStepIsDrawnAtTheEndOfItsFade) {
+  const Vec3 at{0, 0, 0};
+  for (const char* system : {"fading", "fading_twice"}) {
+    Run(system, at);  // emitted at 0.05 s, living 0.07 s
+    server_->Clear(kClear);
+    EXPECT_TRUE(particles_->UpdateInstance(handle_, 0.09f, &at, 1, 1, 0));  // 0.04 s old
+    draw_->Flush();
+    const uint32_t middle = ReadPixel(10, 12);
+    EXPECT_NE(middle, kClear) << system;
+    EXPECT_LT((middle >> 16) & 0xff, 0xf0u) << system << ": on its way out";
+    server_->Clear(kClear);
+    EXPECT_TRUE(particles_->UpdateInstance(handle_, 0.13f, &at, 1, 1, 0));  // 0.08 s old: dies in this step
+    draw_->Flush();
+    EXPECT_EQ(Lit(0, 0, kWidth, kHeight), 0) << system << ": faded out, not back at full alpha";
+    EXPECT_EQ(particles_->Resolve(handle_)->first, nullptr) << system;
+  }
 }
 
 TEST_F(ParticlePixelsTest, SceneSpritesFaceTheCameraAtTheirParticles) {

@@ -61,6 +61,41 @@ TEST_F(ParticleTest, EachEmitModeRequestsItsParticlesStepByStep) {
   EXPECT_EQ(server_->LiveParticles(), 10 + 3 + 25 + 6 + 0 + 3 + 0 + 1);
 }
 
+TEST_F(ParticleTest, EmissionStaysWithinItsLimitsAndNamesTheSystemOnce) {
+  // At most 100,000 particles a step and alive in a root instance with its sub-emitter
+  // instances, and at most 10,000 of those.
+  const struct {
+    const char* name;
+    const char* system;
+    int after_one_step, after_four;  // particles alive in the instance and its sub-instances
+    int sub_instances;
+  } cases[] = {
+      {"a rate of ten million", R"(psemitter "e" { EmitMode = Normal; Rate = 10000000; LifeTime = 5 })", 100000, 100000, 0},
+      {"a burst of a billion", R"(psemitter "e" { EmitMode = Burst; Rate = 1000000000; Period = 10; LifeTime = 5 })", 100000, 100000, 0},
+      {"bursts every tenth of a millisecond", R"(psemitter "e" { EmitMode = Burst; Rate = 200000; Period = 0.0001; LifeTime = 5 })", 100000, 100000, 0},
+      {"a rate that fills the instance", R"(psemitter "e" { EmitMode = Normal; Rate = 1200000; LifeTime = 5 })", 60000, 100000, 0},
+      {"sub-emitters of a large rate", R"(psemitter "e" { EmitMode = Normal; Rate = 400000; LifeTime = 5
+           psemitter "trail" { CreateMode = OnBirth; EmitMode = Normal; Rate = 1000; LifeTime = 5 } })", 20000, 100000, 10000},
+      {"what a fountain asks for", R"(psemitter "e" { EmitMode = Normal; Rate = 100; LifeTime = 5 })", 5, 20, 0},
+  };
+  for (const auto& c : cases) {
+    LogCapture log;
+    ParticleInstance* instance = Instance(c.system);
+    const std::string name = server_->GetSystem(server_->NumSystems() - 1)->GetName();
+    Step(instance);
+    EXPECT_EQ(server_->LiveParticles(), c.after_one_step) << c.name;
+    for (int i = 0; i < 3; ++i) Step(instance);
+    EXPECT_EQ(server_->LiveParticles(), c.after_four) << c.name;
+    EXPECT_EQ(server_->LiveInstances(), 1 + c.sub_instances) << c.name;
+    int lines = 0;
+    for (const std::string& line : log.Messages()) lines += line.find("Particle system <" + name + "> asks for more") == 0;
+    EXPECT_EQ(lines, c.after_four == 100000 ? 1 : 0) << c.name << ": named once";
+    server_->Destroy(instance);
+    EXPECT_EQ(server_->LiveParticles(), 0) << c.name;
+    EXPECT_EQ(server_->LiveInstances(), 0) << c.name;
+  }
+}
+
 TEST_F(ParticleTest, ParticlesAgeMoveAndDieAtTheirLifetime) {
   ParticleInstance* instance = Instance(R"(psemitter "e" { EmitMode = Normal; Rate = 20; LifeTime = 0.12; Position = {1, 2, 3}; psprobe "probe" {} })");
   Step(instance);

@@ -74,7 +74,11 @@ TEST(RampTest, TextFormsReadBackAndRefuseWhatIsNotAList) {
   } ramps[] = {
       {"{{0, 1}, {0.5, 0.25}}", true, 2}, {"", true, 0},        {"{}", true, 0},
       {"{ {0,1},\n{2, 3}}", true, 2},     {"{{0, 1}, {2}}", false, 0}, {"{{0, x}}", false, 0},
-      {"{{nan, 1}}", false, 0},           {"0 1 2 3", true, 2},   {"{{0, 1}}}}", true, 1},
+      {"{{nan, 1}}", false, 0},           {"0 1 2 3", true, 2},   {"{{0, 1}}}}", false, 0},
+      // Read whole or refused: a closing brace after a blank ends nothing early.
+      {"{{0, 1 }, {1, 0}}", true, 2},     {"{ {0, 1} , {1, 0} }", true, 2}, {"{0.5, } 7", false, 0},
+      {"{{0, 1}} {2, 3}", false, 0},      {"{{0}, {1, 2}}", false, 0},  {"{{0, 1}, {1, 0}", false, 0},
+      {"}", false, 0},                    {"{{0, 1x}}", false, 0},      {"{{0, 1.5f}}", true, 1},
   };
   for (const auto& c : ramps) {
     Ramp ramp = RampOf({{9, 9}});
@@ -84,11 +88,33 @@ TEST(RampTest, TextFormsReadBackAndRefuseWhatIsNotAList) {
   JFloatList list;
   EXPECT_TRUE(ValueTraits<JFloatList>::FromText("{0.5, 0.25}", list));
   EXPECT_EQ(list.values, (std::vector<float>{0.5f, 0.25f}));
-  EXPECT_FALSE(ValueTraits<JFloatList>::FromText("{0.5, zz}", list));
   EXPECT_TRUE(ValueTraits<JFloatList>::FromText("{}", list));
   EXPECT_TRUE(list.values.empty());
-  ColorRamp colors;
-  EXPECT_FALSE(ValueTraits<ColorRamp>::FromText("{{0}}", colors)) << "a key without its colour";
+  const struct {
+    const char* text;
+    bool accepted;
+    size_t values;
+  } lists[] = {{"{0.5, zz}", false, 0}, {"{0.5, } 7", false, 0}, {"{0.5, 0.25 }", true, 2},
+               {"{} {4}", false, 0},    {"{0.5}, 7", false, 0}, {"0.5, 0.25, 3", true, 3}};
+  for (const auto& c : lists) {
+    list.values = {9};
+    EXPECT_EQ(ValueTraits<JFloatList>::FromText(c.text, list), c.accepted) << c.text;
+    EXPECT_EQ(list.values.size(), c.accepted ? c.values : 1) << c.text;
+  }
+  const struct {
+    const char* text;
+    bool accepted;
+    int keys;
+  } colour_ramps[] = {{"{{0}}", false, 0},  // a key without its colour
+                      {"{{0, 0xff00ff00 }, {1, 0xff0000ff}}", true, 2},
+                      {"{{0, FF00FF00}} x", false, 0},
+                      {"{{0, 0xffzz}}", false, 0}};
+  for (const auto& c : colour_ramps) {
+    ColorRamp colors;
+    colors.Add(9, 0);
+    EXPECT_EQ(ValueTraits<ColorRamp>::FromText(c.text, colors), c.accepted) << c.text;
+    EXPECT_EQ(colors.Count(), c.accepted ? c.keys : 1) << c.text;
+  }
 }
 
 TEST(RampTest, BinaryCountsAreCheckedAgainstTheBytes) {

@@ -8,7 +8,14 @@ cd "$(dirname "$0")"
 
 jobs=$(nproc)
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
-export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
+# intercept_tls_get_addr=0: the sanitizer runtime keeps a record of its own of each thread's
+# dynamic TLS blocks, taken in its __tls_get_addr hook. Now and then, in a game session, the
+# main thread's record for the TLS of the GL driver's LLVM holds a range that is no memory
+# (0x1af9 to 0x1800002bfb); the leak check at exit reads it, and its tracer dies of signal 11
+# ("Tracer caught signal 11", exit code 1 after the program's own "Exit code 0"). Without the
+# hook the check still counts those blocks as in use: the dynamic linker allocated them, and
+# glibc's TLS table of each thread points to them.
+export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 build() {  # build <dir> <cmake options...>

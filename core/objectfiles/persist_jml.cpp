@@ -179,8 +179,10 @@ JObject* JPersistServer::BuildFromJml(const JmlNode& node, JObject* target) {
 JObject* JPersistServer::BuildBlock(const JmlNode& node, JObject* target) {
   if (!node.full) {
     joins_outer_tree_ = true;
+    reference_line_ = node.line;  // a file that cannot be opened is named with this line
     JObject* object = Load(node.name.c_str(), target);
     joins_outer_tree_ = false;
+    reference_line_ = 0;
     if (object) object->SetName(node.name.c_str());
     return object;
   }

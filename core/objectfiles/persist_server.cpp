@@ -4,7 +4,10 @@
 #include <cstring>
 #include <filesystem>
 #include <span>
+#include <string>
+#include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "core/base/log.h"
@@ -83,6 +86,18 @@ class SourceNameScope {
   std::string& slot_;
   std::string previous_;
 };
+
+// A file name as a warning shows it: up to its first line break or other control character,
+// and at most kShownNameLength characters, "..." marking the cut. A quote lost in an object
+// file makes a reference block of many lines of the file's text, and that is no name to show.
+std::string ShownName(std::string_view name) {
+  constexpr size_t kShownNameLength = 64;
+  size_t end = 0;
+  while (end < name.size() && end < kShownNameLength && static_cast<unsigned char>(name[end]) >= 0x20) ++end;
+  std::string shown(name.substr(0, end));
+  if (end < name.size()) shown += "...";
+  return shown;
+}
 
 // Every byte of a stream from its position on; the count is what the reads really gave.
 std::vector<uint8_t> ReadAll(InStream& in) {
@@ -243,6 +258,7 @@ ScriptRecord& JPersistServer::RecordFor(const InlineString& path, const JObject*
 // --- Loading ---
 
 JObject* JPersistServer::Load(const char* name_text, JObject* target) {
+  const int32_t referring_line = std::exchange(reference_line_, 0);  // source_name_ is that file
   if (!name_text || !*name_text) return nullptr;
   const InlineString name_copy(name_text);  // it may be the target's own name, which the load sets
   const char* name = name_copy.c_str();
@@ -260,7 +276,15 @@ JObject* JPersistServer::Load(const char* name_text, JObject* target) {
   FileInStream stream;
   InlineString opened_path;
   if (!OpenScript(path, found, stream, opened_path)) {
-    LogWarning("Could not open script file: %s", path.NameExt());
+    const std::string shown = ShownName(path.NameExt());
+    if (referring_line <= 0) {
+      LogWarning("Could not open script file: %s", shown.c_str());
+    } else if (source_name_.empty()) {
+      LogWarning("Could not open script file: %s (named on line %d)", shown.c_str(), referring_line);
+    } else {
+      LogWarning("Could not open script file: %s (named in %s on line %d)", shown.c_str(),
+                 ShownName(source_name_).c_str(), referring_line);
+    }
     return nullptr;
   }
   std::string identity = FileIdentity(opened_path.c_str());

@@ -116,6 +116,7 @@ class JPersistServer : public JObject, public PersistInterface {
   // The connections of the JML tree being built, made when its outermost block is done.
   std::vector<PendingConnection>* pending_connections_ = nullptr;
   bool joins_outer_tree_ = false;  // the next JML build is a reference block's file
+  int32_t reference_line_ = 0;     // the next Load is that reference block's, on this line
   JmlBuildCache* build_cache_ = nullptr;  // lookups of the JML tree being built
 };
 

@@ -75,13 +75,28 @@ bool JLuaScript::Compile(lua_State* state) {
   for (int32_t got; (got = stream.Read(block, sizeof block)) > 0;) text.append(block, static_cast<size_t>(got));
   if (text.empty()) return false;
   source.Assign(text.data(), static_cast<int32_t>(text.size()));
-  // Up to the first NUL byte, as the text reads.
-  if (luaL_loadbuffer(state, source.c_str(), std::strlen(source.c_str()), script_name.c_str()) != 0) {
+  // Up to the first NUL byte, as the text reads. A zero byte has no place in a script: the
+  // file is damaged, and what follows it (all of it, when the text starts with one) is not
+  // run, so the file is named, once for each compile, as a script that does not compile is.
+  const size_t zero = text.find('\0');
+  std::string damage;
+  if (zero != std::string::npos) {
+    const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(zero), '\n');
+    damage = "its file <" + std::string(stream.Name()) + "> holds a zero byte on line " + std::to_string(line) +
+             ", where its text ends";
+  }
+  if (luaL_loadbuffer(state, source.c_str(), zero == std::string::npos ? text.size() : zero, script_name.c_str()) !=
+      0) {
     InlineString message;
     JLuaServer::StackToText(state, 1, &message);
-    LogError("LUA: Could not compile script <%s>: %s", script_name.c_str(), message.c_str());
+    if (damage.empty()) {
+      LogError("LUA: Could not compile script <%s>: %s", script_name.c_str(), message.c_str());
+    } else {
+      LogError("LUA: Could not compile script <%s>: %s (%s)", script_name.c_str(), message.c_str(), damage.c_str());
+    }
     return false;
   }
+  if (!damage.empty()) LogError("LUA: Script <%s> is cut short: %s", script_name.c_str(), damage.c_str());
   chunk = luaL_ref(state, LUA_REGISTRYINDEX);
   failed = false;
   return true;

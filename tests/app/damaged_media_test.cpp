@@ -91,6 +91,7 @@ TEST_F(DamagedMediaTest, EachDamagedFileIsNamedOnceWithWhyAndTheProgramRunsOn) {
       {"clouds.tga", Damage::Truncated, "it is no BMP, TGA, PNG, JPEG or DDS image the engine reads"},
       {"model_lit.tjml", Damage::Truncated, "Error in script - parse error"},
       {"sounds/title_music.ogg", Damage::Zeroed, "is not vorbis file"},
+      {"title_walk.lua", Damage::Zeroed, "holds a zero byte on line 1"},
   };
   for (const Row& row : rows) {
     TempFolder folder;

@@ -219,7 +219,9 @@ TEST_F(StartupTest, AScriptPathRelativeToTheMediaFolderAddsIt) {
   const int code = Run("--script=media/boot/start.tjml");
   std::filesystem::current_path(before);
   EXPECT_EQ(code, 0);
-  EXPECT_FALSE(Logged("Could not open script file: inner")) << ::testing::PrintToString(messages_);
+  for (const std::string& message : messages_) {
+    EXPECT_NE(message.rfind("Could not open script file: inner", 0), 0u) << message;  // named with its line
+  }
 }
 
 // What the dialog probe saw: when the dialog announced itself shown, in its first frame, and

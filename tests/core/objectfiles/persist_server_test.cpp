@@ -568,6 +568,32 @@ TEST_F(PersistFiles, AReloadedReferenceBlockTakesTheRecordOfTheTreeItReplaces) {
   }
 }
 
+// A quote lost in a file turns lines of its text into the names of reference blocks: each
+// such name is shown in one short line that says where it stands.
+TEST_F(PersistFiles, AReferenceThatCannotBeOpenedIsNamedWithTheFileAndLineOfIt) {
+  folder_.WriteFile("media/door.tjml",
+                    "widget \"door\"\n"
+                    "{\n"
+                    "    widget \"other\" {}\n"
+                    "    widget \"" + std::string(100, 'k') + "\";\n"
+                    "    widget \"knob\n"  // the quote after the name is lost
+                    "    {\n"
+                    "        text = \"brass\";\n"
+                    "    }\n"
+                    "}\n");
+  IndexMedia();
+  LogCapture log;
+  EXPECT_EQ(DumpTree(LoadFile("door")), R"(widget "door"(0,1,,Left)[widget "other"(0,1,,Left)])");
+  EXPECT_EQ(log.Messages(), (Texts{"door.tjml(9): Error in script - parse error, expecting `$end'. Stopped at token (})",
+                                   "Could not open script file: " + std::string(64, 'k') +
+                                       "... (named in door.tjml on line 4)",
+                                   "Could not open script file: knob... (named in door.tjml on line 5)"}));
+  // Asked for by a caller, not by a file, the name stands alone.
+  log.Clear();
+  EXPECT_EQ(LoadFile("nowhere\nat all"), nullptr);
+  EXPECT_EQ(log.Messages(), Texts{"Could not open script file: nowhere..."});
+}
+
 TEST_F(PersistFiles, AReferenceBackToAFileBeingLoadedIsRefused) {
   folder_.WriteFile("media/self.tjml", R"(widget "self" { widget "self"; widget "after" {} })");
   folder_.WriteFile("media/ping.tjml", R"(widget "ping" { widget "pong"; })");

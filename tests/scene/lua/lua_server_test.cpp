@@ -297,6 +297,46 @@ TEST_F(LuaTest, ReloadsAndFailedScripts) {
   EXPECT_TRUE(track->IsPlaying());
 }
 
+// A script file damaged by a zero byte runs only the text before it, and the file is named
+// once for each compile with the line of the byte: a script that starts with one runs nothing.
+TEST_F(LuaTest, AZeroByteInAScriptIsNamedOnceForEachCompile) {
+  using namespace std::string_literals;
+  const struct Case {
+    std::string text;
+    const char* said;  // what the run logged, or null when the script cannot run
+    const char* logged;  // the one line of the compile, up to the file's path
+    const char* after_path;  // the line after the file's path
+  } cases[] = {
+      {"\0log('lost')"s, "", "LUA: Script <zero0> is cut short: its file <",
+       "zero0.lua> holds a zero byte on line 1, where its text ends"},
+      {"log('kept')\n\n\0\0log('lost')"s, "kept", "LUA: Script <zero1> is cut short: its file <",
+       "zero1.lua> holds a zero byte on line 3, where its text ends"},
+      {"log('kept') if true then\n\0 end"s, nullptr,
+       "LUA: Could not compile script <zero2>: [string \"zero2\"]:2: 'end' expected (to close 'if' at line 1) near "
+       "'<eof>' (its file <",
+       "zero2.lua> holds a zero byte on line 2, where its text ends)"},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const std::string name = "zero" + std::to_string(i);
+    LogCapture log;
+    const int32_t script = Script(name, c.text);
+    ASSERT_TRUE(lua->ReloadScript(script));
+    const std::vector<std::string> lines = log.Messages();
+    ASSERT_EQ(lines.size(), 2u) << name << ": " << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines[0], lines[1]) << "once for the load, once for the reload";
+    EXPECT_EQ(lines[0].rfind(c.logged, 0), 0u) << lines[0];
+    EXPECT_TRUE(lines[0].ends_with(c.after_path)) << lines[0];
+    log.Clear();
+    InlineString result;
+    const int32_t answer = lua->RunScript(script, track, &result);
+    EXPECT_EQ(answer, c.said ? 0 : -1) << name;
+    const std::vector<std::string> said = Said(log);
+    EXPECT_EQ(said, c.said && *c.said ? std::vector<std::string>{c.said} : std::vector<std::string>{}) << name;
+    EXPECT_EQ(log.Messages().size(), said.size()) << "running says nothing more: " << name;
+  }
+}
+
 // Code that never waits is stopped once the budget is spent, whatever catches the error on
 // the way out, with one line naming the script; the state and the next script go on.
 TEST_F(LuaTest, ScriptsThatNeverWaitAreStoppedOnceTheirBudgetIsSpent) {

@@ -6,10 +6,22 @@
 // the same contact handling. The sides alternate, each round building its world anew, and
 // only the stepping is timed, in this thread's processor time. Steps per second for both and
 // their ratio (engine over bare; 1 means no overhead).
+//
+// The ratio measures the server's own cost only when both sides ask ODE for the same work, and
+// a pile of bodies amplifies the least difference into other contacts and other bodies coming
+// to rest. So the bare side hands ODE the very values the server does: the server keeps its
+// world and material values (ERP, CFM, gravity times WorldScale, friction, bounce, softness,
+// slip) in float, and the bare side gives the same float-rounded values, not the exact decimal
+// ones. And each round starts ODE's random numbers (which its QuickStep stepper uses to reorder
+// constraints) from the same seed, since the sides would otherwise go on from wherever the
+// other side's round left them. The engine's ground is a plane without a body, as the bare
+// one is (a body there would fall for ever beside the pile). The counter same_world is 1 when
+// every body of both sides ends each round where the other side's does, to the bit.
 #include <benchmark/benchmark.h>
 #include <ode/ode.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -22,6 +34,8 @@
 #include "render/modelserver/model_server.h"
 #include "render/render_module.h"
 #include "scene/clock/traversal_context.h"
+#include "sim/physics/bodies/phys_body.h"
+#include "sim/physics/bodies/phys_object.h"
 #include "sim/physics/physics_module.h"
 #include "sim/physics/server/physics_server.h"
 
@@ -38,6 +52,14 @@ constexpr double kFrame = 0.02;
 constexpr int kFrames = 100;        // two seconds
 constexpr int kSteps = 2 * kFrames;
 constexpr int kMaxContacts = 256;
+constexpr unsigned long kSeed = 0;  // of ODE's random numbers, at the start of each round's steps
+
+// Where each body ends a round, in world units, body by body.
+using Ends = std::vector<std::array<dReal, 3>>;
+void AddEnd(Ends& ends, dBodyID body) {
+  const dReal* p = dBodyGetPosition(body);
+  ends.push_back({p[0], p[1], p[2]});
+}
 
 // Where body i starts, in engine units: rows of the grid at three heights.
 Vec3 Start(int i) {
@@ -61,13 +83,13 @@ struct Engine {
     (new JPersistServer)->AddRef();
     models = new JModelServer;
     models->AddRef();
-    crate = Give("crate", "colbox \"shape\" { Host = \"body\"; Extents = { 40, 40, 40 }; }");
-    ball = Give("ball", "colsphere \"shape\" { Host = \"body\"; Radius = 20; }");
-    ground = Give("ground", "colplane \"ground\" { }");
+    const std::string body = "physbody \"body\" { HostBone = \"b\"; } ";
+    crate = Give("crate", body + "colbox \"shape\" { Host = \"body\"; Extents = { 40, 40, 40 }; }");
+    ball = Give("ball", body + "colsphere \"shape\" { Host = \"body\"; Radius = 20; }");
+    ground = Give("ground", "colplane \"ground\" { }");  // no body: the bare ground has none either
   }
-  int32_t Give(const char* name, const std::string& shape) {
-    const std::string text = std::string("model \"") + name +
-                             "\" { bone \"b\" { } physbody \"body\" { HostBone = \"b\"; } " + shape + " }";
+  int32_t Give(const char* name, const std::string& entities) {
+    const std::string text = std::string("model \"") + name + "\" { bone \"b\" { } " + entities + " }";
     MemInStream in(text.data(), static_cast<int32_t>(text.size()));
     auto* model = ObjectCast<JModel>(g_persist_interface->LoadFromStream(in, ObjectFileKind::Jml, nullptr, nullptr));
     model->AddRef();
@@ -96,12 +118,16 @@ struct Engine {
   int32_t crate = -1, ball = -1, ground = -1;
 };
 
-double EngineRound() {
+double EngineRound(Ends& ends) {
   PhysicsServer* server = Engine::Instance().Build();
   TraversalStack::Instance().Base().DeltaTime = kFrame;
+  dRandSetSeed(kSeed);
   const double start = ThreadSeconds();
   for (int frame = 0; frame < kFrames; ++frame) server->Update();
   const double seconds = ThreadSeconds() - start;
+  for (int32_t i = 0; i < server->NumObjects(); ++i) {
+    if (const PhysBody* body = server->ObjectAt(i)->GetRootBody()) AddEnd(ends, body->WorldBody());
+  }
   server->Release();
   return seconds;
 }
@@ -114,6 +140,7 @@ struct Bare {
   dJointGroupID contacts = nullptr;
   int32_t made = 0;
   dContact scratch[kMaxContacts];
+  std::vector<dBodyID> bodies;
 
   Bare() {
     dInitODE();
@@ -122,13 +149,15 @@ struct Bare {
     contacts = dJointGroupCreate(0);
     dWorldSetAutoDisableFlag(world, 1);
     dWorldSetAutoDisableAverageSamplesCount(world, 1);
-    dWorldSetERP(world, 0.9);
-    dWorldSetCFM(world, 0.001);
-    dWorldSetGravity(world, 0, 0, -981.0 * kScale);
+    // The server's values, float-rounded as it keeps them (see the top).
+    dWorldSetERP(world, 0.9f);
+    dWorldSetCFM(world, 0.001f);
+    dWorldSetGravity(world, 0, 0, -981.0f * kScale);
     dWorldSetQuickStepNumIterations(world, 10);
     dCreatePlane(space, 0, 0, 1, 0);
     for (int i = 0; i < kBodies; ++i) {
       dBodyID body = dBodyCreate(world);
+      bodies.push_back(body);
       dMass mass;
       dGeomID geom;
       if (IsBox(i)) {
@@ -162,12 +191,12 @@ struct Bare {
       dContact& contact = bare.scratch[i];
       contact.surface = {};
       contact.surface.mode = dContactBounce | dContactSoftERP | dContactSoftCFM;
-      contact.surface.mu = contact.surface.mu2 = 0.2;
-      contact.surface.bounce = 0.3;
-      contact.surface.bounce_vel = 0.5;
-      contact.surface.soft_erp = 0.96;
-      contact.surface.soft_cfm = 0.05;
-      contact.surface.slip1 = contact.surface.slip2 = 0.1;
+      contact.surface.mu = contact.surface.mu2 = 0.2f;  // the default material's, as floats
+      contact.surface.bounce = 0.3f;
+      contact.surface.bounce_vel = 0.5f;
+      contact.surface.soft_erp = 0.96f;
+      contact.surface.soft_cfm = 0.05f;
+      contact.surface.slip1 = contact.surface.slip2 = 0.1f;
       ++bare.made;
       dJointAttach(dJointCreateContact(bare.world, bare.contacts, &contact), b1, b2);
     }
@@ -180,23 +209,30 @@ struct Bare {
   }
 };
 
-double BareRound() {
+double BareRound(Ends& ends) {
   Bare bare;
+  dRandSetSeed(kSeed);
   const double start = ThreadSeconds();
   for (int step = 0; step < kSteps; ++step) bare.Step();
-  return ThreadSeconds() - start;
+  const double seconds = ThreadSeconds() - start;
+  for (dBodyID body : bare.bodies) AddEnd(ends, body);
+  return seconds;
 }
 
 void BM_PhysicsServerAgainstBareOde(benchmark::State& state) {
   double engine = 0.0, bare = 0.0;
+  bool same_world = true;
   for (auto _ : state) {
-    engine += EngineRound();
-    bare += BareRound();
+    Ends engine_ends, bare_ends;
+    engine += EngineRound(engine_ends);
+    bare += BareRound(bare_ends);
+    same_world = same_world && engine_ends == bare_ends;
   }
   const double steps = static_cast<double>(kSteps) * static_cast<double>(state.iterations());
   state.counters["engine_steps_per_s"] = steps / engine;
   state.counters["bare_steps_per_s"] = steps / bare;
   state.counters["engine_vs_bare_ratio"] = bare / engine;
+  state.counters["same_world"] = same_world ? 1.0 : 0.0;
 }
 BENCHMARK(BM_PhysicsServerAgainstBareOde)->Unit(benchmark::kMillisecond)->Iterations(5);
 

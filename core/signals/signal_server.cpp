@@ -240,7 +240,9 @@ bool JSignalServer::AddIfUnique(Connection* connection) {
 
 void JSignalServer::IndexUnder(JObject* object, Connection* connection) {
   if (!object) return;
-  std::vector<Connection*>& list = index_[object];
+  auto [entry, added] = index_.try_emplace(object);
+  if (added) IndexKeyAdded(object);
+  std::vector<Connection*>& list = entry->second;
   if (std::find(list.begin(), list.end(), connection) == list.end()) list.push_back(connection);
 }
 
@@ -249,11 +251,22 @@ void JSignalServer::Unindex(const JObject* object, const Connection* connection)
   if (found == index_.end()) return;
   std::vector<Connection*>& list = found->second;
   list.erase(std::remove(list.begin(), list.end(), connection), list.end());
-  if (list.empty()) index_.erase(found);
+  if (list.empty()) {
+    index_.erase(found);
+    IndexKeyErased(object);
+  }
+}
+
+size_t JSignalServer::IndexSlot(const JObject* object) {
+  // Objects lie at least 16 bytes apart; the higher bits are folded in so that objects a
+  // multiple of the slot count apart spread too.
+  const auto address = reinterpret_cast<uintptr_t>(object) >> 4;
+  return static_cast<size_t>(address ^ (address >> 12) ^ (address >> 24)) % kIndexSlots;
 }
 
 size_t JSignalServer::Snapshot(const JObject* object) {
   const size_t begin = walk_.size();
+  if (!MayBeIndexed(object)) return begin;
   auto found = index_.find(object);
   if (found == index_.end()) return begin;
   for (Connection* connection : found->second) walk_.push_back({connection, connection->id});
@@ -431,7 +444,11 @@ void JSignalServer::Deliver(Connection& connection, const char* signal_name, boo
 }
 
 bool JSignalServer::Emit(JObject* source, const char* signal_name) {
-  if (!source) return false;
+  // Apart, so that an object without connections leaves before the walk's setting up.
+  return source && MayBeIndexed(source) && EmitIndexed(source, signal_name);
+}
+
+bool JSignalServer::EmitIndexed(JObject* source, const char* signal_name) {
   // The walk goes over a copy of the index entries: hooks may add and remove connections.
   const size_t begin = Snapshot(source);
   const WalkScope scope(walk_, begin);
@@ -489,6 +506,7 @@ int32_t JSignalServer::DisconnectAll(JObject* object) {
   if (found == index_.end()) return 0;
   const std::vector<Connection*> list = std::move(found->second);
   index_.erase(found);
+  IndexKeyErased(object);
   for (Connection* connection : list) {
     const JObject* other = connection->source_object == object ? connection->target_object : connection->source_object;
     if (other && other != object) Unindex(other, connection);

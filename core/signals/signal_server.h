@@ -13,6 +13,7 @@
 // emissions included, which stops cycles; connections and objects destroyed by a hook during
 // an emission are never touched again; each transfer carries its value on its own stack.
 // Refusals (duplicates, unresolvable ends) answer false without a log line. Main thread only.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -122,6 +123,7 @@ class JSignalServer : public JObject, public SignalInterface {
   // Appends the object's index entries to walk_ and returns where they begin; the caller
   // walks walk_ from there by position (nested walks append behind it) and cuts it back.
   size_t Snapshot(const JObject* object);
+  bool EmitIndexed(JObject* source, const char* signal_name);  // Emit's walk
   bool ResolveEnd(JObject*& object, const Member*& member, const InlineString& path, JObject* reference,
                   Connection& connection, int side);
   // Fires one marked connection: names the sender for the transfer's duration, calls
@@ -131,6 +133,15 @@ class JSignalServer : public JObject, public SignalInterface {
 
   RecordPool<Connection> pool_;
   std::unordered_map<const JObject*, std::vector<Connection*>> index_;  // insertion order per key
+  // How many keys of the index fall on each slot (by their address): an emitting object whose
+  // slot holds none has no connections, found without the index's lookup. Most objects that
+  // emit, at every frame, have none.
+  static constexpr size_t kIndexSlots = 4096;
+  static size_t IndexSlot(const JObject* object);
+  void IndexKeyAdded(const JObject* object) { ++index_slots_[IndexSlot(object)]; }
+  void IndexKeyErased(const JObject* object) { --index_slots_[IndexSlot(object)]; }
+  bool MayBeIndexed(const JObject* object) const { return index_slots_[IndexSlot(object)] != 0; }
+  std::array<uint32_t, kIndexSlots> index_slots_{};
   // Live connections whose source (0) or target (1) object is still unknown, by that end's path
   // text in lower case. Such a connection is indexed only under its other end, so a new one
   // can match it without sharing an indexed object; these lists find it without a full scan.

@@ -56,7 +56,8 @@ void ColGeom::SetRotation(const Vec3& degrees) {
   }
 }
 
-PhysBody* ColGeom::HostBody() const { return ObjectCast<PhysBody>(host_body_.Get()); }
+// The handle is only ever given a body.
+PhysBody* ColGeom::HostBody() const { return static_cast<PhysBody*>(host_body_.Get()); }
 PhysMaterial* ColGeom::GetMaterial() const { return ObjectCast<PhysMaterial>(material_handle_.Get()); }
 
 float ColGeom::Density() const {
@@ -161,6 +162,11 @@ void ColGeom::Push() {
   MassInputs(sizes);
   PhysBody* body = HostBody();
   const float factor = s * (body ? body->HostScale().x : HostScaleX());
+  if (body && PushedAsBefore(*body, s, factor, sizes) && dGeomGetBody(geom_)) {
+    // Sizes, offset and mass are as the last push left them: the body takes the same mass.
+    body->AddGeomMass(mass_.mass, false);
+    return;
+  }
   if (!sent_size_.valid || factor != sent_size_.factor || !SameValues(sizes, sent_size_.sizes)) {
     sent_size_.valid = true;
     sent_size_.factor = factor;
@@ -218,6 +224,14 @@ void ColGeom::Push() {
       }
     }
   }
+}
+
+bool ColGeom::PushedAsBefore(const PhysBody& body, float s, float factor, const float (&sizes)[4]) const {
+  // The last push gave this body a mass (so its sizes and offset were sent), made of the same
+  // density, scale, sizes and offset.
+  if (mass_body_ != &body || !mass_.valid || !mass_.has_mass || !sent_.valid || !sent_size_.valid) return false;
+  const int differs = (factor != sent_size_.factor) | (s != sent_.scale) | (Density() != mass_.key.values[0]);
+  return differs == 0 && SameValues(sizes, sent_size_.sizes) && SameValues(offset_tm, sent_.offset_tm);
 }
 
 void ColGeom::AddMassToBody(PhysBody& body, const Vec3& offset, const Mat3& rotation, const float (&sizes)[4]) {

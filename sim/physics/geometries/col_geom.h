@@ -87,6 +87,9 @@ class ColGeom : public PhysEntity {
 
  private:
   void Push();
+  // The push would find nothing changed since the last one on this body: same sizes and
+  // factor, scale, offset and density, and the last push gave the body a mass.
+  bool PushedAsBefore(const PhysBody& body, float s, float factor, const float (&sizes)[4]) const;
   // sizes: the shape's MassInputs, four at most, the rest 0.
   void AddMassToBody(PhysBody& body, const Vec3& offset, const Mat3& rotation, const float (&sizes)[4]);
 

@@ -346,15 +346,39 @@ TEST_F(SignalServerTest, ManyConnectionsBetweenPairsOfObjects) {
     }
   }
   EXPECT_EQ(server->NumSignals(), kLamps * kStrides);
+  // Emit answers whether the object has connections to walk (a signal name none of them
+  // carries delivers nothing): with this many objects some share the index's quick check.
+  auto walked = [&] {
+    std::vector<int> with;
+    for (int i = 0; i < kLamps; ++i) {
+      if (server->Emit(lamps[i], "Unsent")) with.push_back(i);
+    }
+    return with;
+  };
+  std::vector<int> all(kLamps);
+  for (int i = 0; i < kLamps; ++i) all[i] = i;
+  EXPECT_EQ(walked(), all);
   EXPECT_FALSE(server->Connect(lamps[7], level, lamps[7 + kStrides], level));
   EXPECT_TRUE(server->Connect(lamps[7 + kStrides], level, lamps[7], M("Power")));
   EXPECT_EQ(ConnectionsOf(lamps[7]).size(), static_cast<size_t>(2 * kStrides + 1));
   EXPECT_EQ(server->DisconnectAll(lamps[7]), 2 * kStrides + 1);
   EXPECT_EQ(server->NumSignals(), kLamps * kStrides - 2 * kStrides);
-  for (Lamp* lamp : lamps) {
-    server->DisconnectAll(lamp);
-    lamp->Release();
+  all.erase(all.begin() + 7);
+  EXPECT_EQ(walked(), all);
+  // The even lamps go: an odd one (7 aside) keeps its connections to the odd lamps an even
+  // stride away.
+  std::vector<int> odd;
+  for (int i = 0; i < kLamps; ++i) {
+    if (i % 2 == 0) {
+      server->DisconnectAll(lamps[i]);
+    } else if (i != 7) {
+      odd.push_back(i);
+    }
   }
+  EXPECT_EQ(walked(), odd);
+  for (Lamp* lamp : lamps) server->DisconnectAll(lamp);
+  EXPECT_EQ(walked(), std::vector<int>{});
+  for (Lamp* lamp : lamps) lamp->Release();
   EXPECT_EQ(server->NumSignals(), 0);
 }
 

@@ -111,6 +111,15 @@ TEST_F(PhysicsTest, ABodysMassFollowsWhichGeometriesAddTheirsFrameByFrame) {
     const double expected = (k.a_adds ? sphere(10) : 0.0) + (k.c_adds ? sphere(k.c_radius) : 0.0);
     EXPECT_NEAR(got.mass, expected, 1e-6) << k.a_adds << k.c_adds << " " << k.c_radius;
   }
+  // Nothing of the geometries changed but their material's density: twice the density, twice
+  // the mass.
+  ASSERT_NE(a.GetMaterial(), nullptr);
+  ASSERT_EQ(a.GetMaterial(), c.GetMaterial());
+  a.GetMaterial()->density *= 2.0f;
+  Frame(0.0);
+  dMass got;
+  dBodyGetMass(Body(object)->WorldBody(), &got);
+  EXPECT_NEAR(got.mass, 2.0 * (sphere(10) + sphere(30)), 1e-6);
 }
 
 TEST_F(PhysicsTest, AScaledBoneScalesTheWorldSizeButNotTheMass) {

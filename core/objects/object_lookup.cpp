@@ -175,3 +175,10 @@ JObject* ClassRegistry::FindObject(const char* text, JObject* scope, JObject* re
   }
   return best;
 }
+
+bool VisibleWithAncestors(const JObject* object) {
+  for (; object; object = object->GetParent()) {
+    if (!object->IsVisible()) return false;
+  }
+  return true;
+}

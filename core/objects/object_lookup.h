@@ -48,3 +48,6 @@ JObject* TreeDistance(const JObject* a, const JObject* b, int32_t& steps_from_a,
 // front, the name of the next ancestor up. Running out of ancestors fails unless only an
 // empty segment remains.
 bool MatchesDottedPath(const JObject* object, const char* path);
+
+// The object and every ancestor are Visible: the frame walk reaches it.
+bool VisibleWithAncestors(const JObject* object);

@@ -35,14 +35,6 @@ const JObject* RootOf(const JObject* object) {
   return object;
 }
 
-// The object and all above it are visible: the frame walk reaches it.
-bool Shown(const JObject* object) {
-  for (; object; object = object->GetParent()) {
-    if (!object->IsVisible()) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 JCharacter* AsCharacter(JObject* object) { return ObjectCast<JCharacter>(object); }
@@ -249,7 +241,7 @@ bool JCharControl::TakeCharacter(JCharacter& character) {
   JCharControl* holder = character.Holder();
   if (holder == this) return true;
   const bool starts = move_state_ == kMoveIdle && !path_.empty();
-  if (holder && holder->Character() == &character && !starts && Shown(holder) && RootOf(holder) == RootOf(this)) {
+  if (holder && holder->Character() == &character && !starts && VisibleWithAncestors(holder) && RootOf(holder) == RootOf(this)) {
     EndWalk();
     return false;
   }

@@ -7,6 +7,7 @@
 #include "core/members/member_binders.h"
 #include "core/objects/class_registry.h"
 #include "core/objects/core_object.h"
+#include "core/objects/object_lookup.h"
 
 namespace {
 
@@ -15,14 +16,6 @@ JObject* ChildNamed(JObject* parent, const char* name) {
     if (parent->GetChild(i)->Name().EqualsNoCase(name)) return parent->GetChild(i);
   }
   return nullptr;
-}
-
-// The object and every ancestor are visible.
-bool ShownWithAncestors(const JObject* object) {
-  for (; object; object = object->GetParent()) {
-    if (!object->IsVisible()) return false;
-  }
-  return true;
 }
 
 // The subtree in walk order, root first, then depth first, as handles: what the walk makes
@@ -141,7 +134,7 @@ void JBoundsEditor::PreRender() {
     JObject* object = link.object.Get();
     JObject* gizmo = link.editor.Get();
     if (object && gizmo) {
-      gizmo->SetVisible(ShownWithAncestors(object));  // emits "Visible"
+      gizmo->SetVisible(VisibleWithAncestors(object));  // emits "Visible"
     } else if (!object) {
       const bool listed = std::any_of(gone.begin(), gone.end(), [&](const InlineString& p) {
         return p.EqualsNoCase(link.path.c_str());

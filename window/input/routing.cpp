@@ -7,19 +7,12 @@
 #include <cmath>
 #include <vector>
 
+#include "core/objects/object_lookup.h"
 #include "core/objects/weak_handle.h"
 #include "window/input/child_walk.h"
 #include "window/server/window_server.h"
 
 namespace {
-
-// The object and every ancestor are Visible.
-bool AllVisible(const JObject* object) {
-  for (; object; object = object->GetParent()) {
-    if (!object->IsVisible()) return false;
-  }
-  return true;
-}
 
 // The object is root or lies below it.
 bool InSubtree(const JObject* object, const JObject* root) {
@@ -43,7 +36,7 @@ void WheelToSubtree(JWidget* root, const JObject* server, const WeakHandle& skip
   WidgetTreeIterator walk(root);
   for (JObject* node = walk.First(); node && !event->handled; node = walk.Next()) {
     JWidget* widget = AsWidget(node);
-    if (!widget || !AllVisible(widget) || InSubtree(widget, skip.Get())) continue;
+    if (!widget || !VisibleWithAncestors(widget) || InSubtree(widget, skip.Get())) continue;
     KeepAlive hold_node(widget);
     widget->OnWheel(event);
   }
@@ -141,7 +134,7 @@ void JWindowServer::RouteWheel(WheelEvent* event) {
   WidgetTreeIterator walk(this);
   for (JObject* node = walk.First(); node && !event->handled; node = walk.Next()) {
     JWidget* widget = AsWidget(node);
-    if (!widget || !AllVisible(widget) || InSubtree(widget, focus.Get()) || InSubtree(widget, capture.Get())) continue;
+    if (!widget || !VisibleWithAncestors(widget) || InSubtree(widget, focus.Get()) || InSubtree(widget, capture.Get())) continue;
     KeepAlive hold(widget);
     widget->OnWheel(event);
   }
@@ -156,7 +149,7 @@ void JWindowServer::RouteKey(KeyEvent* event) {
     WidgetTreeIterator walk(widget);
     for (JObject* node = walk.First(); node && !event->handled; node = walk.Next()) {
       JWidget* below = AsWidget(node);
-      if (!below || !AllVisible(below)) continue;
+      if (!below || !VisibleWithAncestors(below)) continue;
       KeepAlive hold(below);
       below->OnKey(event);
     }
@@ -176,7 +169,7 @@ void JWindowServer::RouteKey(KeyEvent* event) {
   WidgetTreeIterator walk(this);
   for (JObject* node = walk.First(); node && !event->handled; node = walk.Next()) {
     JWidget* widget = AsWidget(node);
-    if (!widget || !AllVisible(widget)) continue;
+    if (!widget || !VisibleWithAncestors(widget)) continue;
     if ((focus.Get() && widget->IsDescendantOf(focus.Get())) || Held(ancestors, widget)) continue;
     widget->AddRef();
     widget->OnKey(event);

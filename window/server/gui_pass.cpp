@@ -4,18 +4,11 @@
 // unclipped, limits the viewport to widgets that ask for it, and then chooses the cursor.
 #include "core/interfaces/draw_interface.h"
 #include "core/interfaces/render_interface.h"
+#include "core/objects/object_lookup.h"
 #include "window/input/child_walk.h"
 #include "window/server/window_server.h"
 
 namespace {
-
-// The object and every ancestor are Visible.
-bool AllVisible(const JObject* object) {
-  for (; object; object = object->GetParent()) {
-    if (!object->IsVisible()) return false;
-  }
-  return true;
-}
 
 // Sets the viewport after drawing what is queued under the one in force, so that queued
 // items are cut at the edges they were drawn for.
@@ -41,8 +34,8 @@ void FindCursorWidget(JObject* object, int32_t x, int32_t y, JWidget*& candidate
 
 void JWindowServer::UpdateGui() {
   if (g_render_interface) g_render_interface->SetViewport(GetAbsoluteExtents());
-  if (JWidget* focus = GetFocusWidget(); focus && !AllVisible(focus)) focus->SetFocus(false);
-  if (JWidget* capture = GetCaptureWidget(); capture && !AllVisible(capture)) capture->SetCapture(false);
+  if (JWidget* focus = GetFocusWidget(); focus && !VisibleWithAncestors(focus)) focus->SetFocus(false);
+  if (JWidget* capture = GetCaptureWidget(); capture && !VisibleWithAncestors(capture)) capture->SetCapture(false);
   EmitAll();
   DrawWidgetTree(this, false);
   if (JWidget* focus = GetFocusWidget()) {

@@ -4,8 +4,10 @@
 // (each entity pushed, two fixed steps, each pulled, every body moving the bone of its model
 // instance); the bare side builds the same world with ODE calls and runs the same steps with
 // the same contact handling. The sides alternate, each round building its world anew, and
-// only the stepping is timed, in this thread's processor time. Steps per second for both and
-// their ratio (engine over bare; 1 means no overhead).
+// only the stepping is timed, in this thread's processor time: the engine's world is built
+// when its first push has given ODE the bodies' masses and places, so one frame of no time
+// runs before the timing. Steps per second for both and their ratio (engine over bare; 1
+// means no overhead), over ten rounds a side.
 //
 // The ratio measures the server's own cost only when both sides ask ODE for the same work, and
 // a pile of bodies amplifies the least difference into other contacts and other bodies coming
@@ -120,6 +122,10 @@ struct Engine {
 
 double EngineRound(Ends& ends) {
   PhysicsServer* server = Engine::Instance().Build();
+  // The world takes the bodies' masses and places at the server's first push, as the bare side
+  // gives them while it builds: a frame of no time does that before the timing starts.
+  TraversalStack::Instance().Base().DeltaTime = 0.0;
+  server->Update();
   TraversalStack::Instance().Base().DeltaTime = kFrame;
   dRandSetSeed(kSeed);
   const double start = ThreadSeconds();
@@ -234,6 +240,6 @@ void BM_PhysicsServerAgainstBareOde(benchmark::State& state) {
   state.counters["engine_vs_bare_ratio"] = bare / engine;
   state.counters["same_world"] = same_world ? 1.0 : 0.0;
 }
-BENCHMARK(BM_PhysicsServerAgainstBareOde)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PhysicsServerAgainstBareOde)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace

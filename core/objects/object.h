@@ -111,6 +111,7 @@ class JObject {
 
  private:
   friend class ClassRegistry;  // assigns unique names directly
+  friend class KeepAlive;      // keeps the count without the virtual calls
 
   void ReleaseChildren();
   bool HoldsChild(const JObject* child) const;  // the child is in this object's list
@@ -153,11 +154,18 @@ void DescribeAsObject(ClassInfo& info);
 // a count (an unowned root) is not held: the release would end it.
 class KeepAlive {
  public:
+  // The count is kept directly, as the render walk's is: hooks and physics pulls hold every
+  // object they visit, at every frame, and most are let go with other counts still on them.
   explicit KeepAlive(JObject* object) : object_(object && object->RefCount() > 0 ? object : nullptr) {
-    if (object_) object_->AddRef();
+    if (object_) ++object_->ref_count_;
   }
   ~KeepAlive() {
-    if (object_) object_->Release();
+    if (!object_) return;
+    if (object_->ref_count_ > 1) {
+      --object_->ref_count_;
+    } else {
+      object_->Release();  // the last count: the object goes
+    }
   }
   KeepAlive(const KeepAlive&) = delete;
   KeepAlive& operator=(const KeepAlive&) = delete;

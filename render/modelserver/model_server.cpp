@@ -207,19 +207,17 @@ JModel* JModelServer::GetPoseModel(int32_t pose) {
 }
 
 bool JModelServer::GetBoneWorld(int32_t pose, int32_t bone, Mat4* out) {
-  Mat4 result;
-  bool found_bone = false;
+  // Written straight into out: the physics server reads every body's bone at every frame.
   const ModelPose* found = PoseAt(pose);
-  if (found && !found->bones.empty()) {
-    if (bone < 0) {
-      result = found->root;
-    } else if (static_cast<size_t>(bone) < found->bones.size()) {
-      result = Mat4::Multiply(found->bones[static_cast<size_t>(bone)].world, found->root);
-      found_bone = true;
-    }
+  if (!found || found->bones.empty() || static_cast<size_t>(bone) >= found->bones.size()) {
+    if (out) *out = found && !found->bones.empty() && bone < 0 ? found->root : Mat4::Identity();
+    return false;
   }
-  if (out) *out = result;
-  return found_bone;
+  if (out) {
+    const Mat4& world = found->bones[static_cast<size_t>(bone)].world;
+    *out = found->root_is_identity ? world : Mat4::Multiply(world, found->root);
+  }
+  return true;
 }
 
 bool JModelServer::SetBoneMatrix(int32_t pose, int32_t bone, const Mat4& matrix, bool local) {
@@ -227,21 +225,25 @@ bool JModelServer::SetBoneMatrix(int32_t pose, int32_t bone, const Mat4& matrix,
   if (!found || bone < 0 || static_cast<size_t>(bone) >= found->bones.size()) return false;
   ModelBone& target = found->bones[static_cast<size_t>(bone)];
   const bool has_parent = target.parent >= 0 && static_cast<size_t>(target.parent) < found->bones.size();
-  const Mat4 parent = has_parent ? found->bones[static_cast<size_t>(target.parent)].world : Mat4::Identity();
   if (local) {
     target.local = matrix;
-    target.world = Mat4::Multiply(matrix, parent);
+    target.world = has_parent ? Mat4::Multiply(matrix, found->bones[static_cast<size_t>(target.parent)].world) : matrix;
   } else {
     // Bodies of the physics server set their bones this way every frame: the root's inverse is
-    // kept until the root changes, and a bone without a parent needs none of its own.
-    if (!found->inverse_root_valid) {
-      found->inverse_root.Invert(found->root);
-      found->inverse_root_valid = true;
+    // kept until the root changes (a pose never drawn, or drawn at the origin, needs none), and
+    // a bone without a parent needs none of its own.
+    if (found->root_is_identity) {
+      target.world = matrix;
+    } else {
+      if (!found->inverse_root_valid) {
+        found->inverse_root.Invert(found->root);
+        found->inverse_root_valid = true;
+      }
+      target.world = Mat4::Multiply(matrix, found->inverse_root);
     }
-    target.world = Mat4::Multiply(matrix, found->inverse_root);
     if (has_parent) {
       Mat4 inverse_parent;
-      inverse_parent.Invert(parent);
+      inverse_parent.Invert(found->bones[static_cast<size_t>(target.parent)].world);
       target.local = Mat4::Multiply(target.world, inverse_parent);
     } else {
       target.local = target.world;
@@ -279,8 +281,11 @@ void JModelServer::DrawModel(int32_t model, const Mat4& world, int32_t pose) {
   ModelPose* found_pose = PoseAt(pose);
   if (found_pose && found_pose->model.Get() == found && !found_pose->bones.empty()) {
     bones = &found_pose->bones;
-    if (!(found_pose->root == world)) found_pose->inverse_root_valid = false;
-    found_pose->root = world;
+    if (!(found_pose->root == world)) {
+      found_pose->inverse_root_valid = false;
+      found_pose->root = world;
+      found_pose->root_is_identity = world == Mat4::Identity();
+    }
   }
   models_[static_cast<size_t>(model)].drawer.Draw(*found, world, bones, false, false);
 }

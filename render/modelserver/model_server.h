@@ -44,6 +44,7 @@ struct ModelPose {
   Mat4 root;                     // the world matrix of the last DrawModel with this pose
   Mat4 inverse_root;             // its inverse, while inverse_root_valid
   bool inverse_root_valid = true;
+  bool root_is_identity = true;  // root is exactly the identity: bone worlds need no product
 };
 
 struct ShadowCaster {

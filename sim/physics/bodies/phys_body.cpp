@@ -149,9 +149,10 @@ void PhysBody::Pull(float s) {
   const dReal* position = dBodyGetPosition(body_);
   const dReal* q = dBodyGetQuaternion(body_);
   // A body at rest keeps its pose: its bone needs no new matrix. The world's pose, which
-  // differs first in a moving body, is compared first.
+  // differs first in a moving body, is compared first, its position before its rotation.
   const dReal pose[7] = {position[0], position[1], position[2], q[0], q[1], q[2], q[3]};
-  const bool still = pulled_ && SameValues(pose, pulled_.pose) && SameValues(transform_, pulled_.transform) &&
+  const bool still = pulled_ && SameRun(pose, pulled_.pose, 3) && SameRun(pose + 3, pulled_.pose + 3, 4) &&
+                     SameValues(transform_, pulled_.transform) &&
                      SameValues(host_scale_, pulled_.host_scale);
   if (!still) {
     transform_ = Mat4::Compose(host_scale_, RotationFromOde(q), FromOde(position) / s);

@@ -54,11 +54,6 @@ JObject* FindNamed(const char* class_name, const char* name, JObject* scope, JOb
   return ClassRegistry::Instance().FindObject(lookup.c_str(), scope, reference);
 }
 
-float CurrentWorldScale() {
-  const PhysicsServer* server = PhysicsServer::Current();
-  return server ? server->Scale() : 0.01f;
-}
-
 int32_t FindPoseBone(int32_t pose, const char* name) {
   const JModel* model = g_model_interface ? g_model_interface->GetPoseModel(pose) : nullptr;
   return model && name && *name ? model->FindBone(name) : -1;

@@ -66,9 +66,6 @@ class PhysJoint : public PhysEntity {
 // scope when one is given, the nearest to the reference winning; null for an empty name.
 JObject* FindNamed(const char* class_name, const char* name, JObject* scope, JObject* reference);
 
-// The WorldScale of the published physics server, 0.01 without one.
-float CurrentWorldScale();
-
 // The index of the named bone in the model of the pose; -1 when there is none (or no model
 // server).
 int32_t FindPoseBone(int32_t pose, const char* name);

@@ -56,9 +56,9 @@ void ColGeom::SetRotation(const Vec3& degrees) {
   }
 }
 
-// The handle is only ever given a body.
+// The handles are only ever given a body and a material.
 PhysBody* ColGeom::HostBody() const { return static_cast<PhysBody*>(host_body_.Get()); }
-PhysMaterial* ColGeom::GetMaterial() const { return ObjectCast<PhysMaterial>(material_handle_.Get()); }
+PhysMaterial* ColGeom::GetMaterial() const { return static_cast<PhysMaterial*>(material_handle_.Get()); }
 
 float ColGeom::Density() const {
   const PhysMaterial* found = GetMaterial();
@@ -89,8 +89,8 @@ void ColGeom::Init() {
   }
   if (!GetMaterial()) {
     // The object's own material first, else the nearest of that name, else the server's default.
-    JObject* found = own ? FindNamed("PhysMaterial", material.c_str(), own, this) : nullptr;
-    if (!found) found = FindNamed("PhysMaterial", material.c_str(), nullptr, this);
+    PhysMaterial* found = own ? ObjectCast<PhysMaterial>(FindNamed("PhysMaterial", material.c_str(), own, this)) : nullptr;
+    if (!found) found = ObjectCast<PhysMaterial>(FindNamed("PhysMaterial", material.c_str(), nullptr, this));
     if (!found) {
       const PhysicsServer* server = PhysicsServer::Current();
       found = server ? server->DefaultMaterial() : nullptr;

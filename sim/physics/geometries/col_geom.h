@@ -65,9 +65,9 @@ class ColGeom : public PhysEntity {
   float Density() const;
   PhysObject* OwnObject() const;  // the nearest ancestor that is a physics object; null when none
 
+  Mat4 offset_tm;         // placement relative to the host
   InlineString host;      // a body of the object, else a bone of the model
   InlineString material;  // a PhysMaterial; else the server's default
-  Mat4 offset_tm;         // placement relative to the host
 
  protected:
   enum Refusal : uint32_t { kBadSize = 1, kNoMass = 2, kNoShape = 4, kPlaneOnBody = 8, kTooSmall = 16 };
@@ -125,19 +125,20 @@ class ColGeom : public PhysEntity {
     float sizes[4] = {};
   };
 
-  SentOffset sent_;
-  SentPlace sent_place_;
-  SentSize sent_size_;
-  int32_t sent_enabled_ = -1;
-  bool too_small_ = false;  // the last resize left a world size below kMinWorldSize
+  // What the push and the pull read at every frame comes first, together.
+  int32_t sent_enabled_ = -1;  // what the world was last told: 1 enabled, 0 disabled
+  bool too_small_ = false;     // the last resize left a world size below kMinWorldSize
   // The body the last push gave this geometry's mass to, null when it gave none (compared
   // only): a body whose geometries all gave it the same masses as last time has the same sum.
-  const PhysBody* mass_body_ = nullptr;  // what the world was last told: 1 enabled, 0 disabled
-  CachedMass mass_;
+  const PhysBody* mass_body_ = nullptr;
   WeakHandle material_handle_;
   WeakHandle host_body_;
-  int32_t bone_ = -1;
+  SentSize sent_size_;
+  SentOffset sent_;
+  CachedMass mass_;
   Mat4 world_;
+  int32_t bone_ = -1;
+  SentPlace sent_place_;
 };
 
 class ColSphere : public ColGeom {

@@ -42,21 +42,21 @@ class QuietOde {
 };
 
 // Equal element by element, as ==, but with no branch per element: the push and the pull
-// compare every body's and geometry's values at every frame, and most of them are equal.
+// compare every body's and geometry's values at every frame, and most of them are equal. Each
+// element adds all ones or none to one int, over one flat run of elements, which the compiler
+// compares four at a time.
+template <class T>
+bool SameRun(const T* a, const T* b, size_t n) {
+  int differs = 0;
+  for (size_t i = 0; i < n; ++i) differs |= -static_cast<int>(a[i] != b[i]);
+  return differs == 0;
+}
 template <class T, size_t N>
 bool SameValues(const T (&a)[N], const T (&b)[N]) {
-  int differs = 0;  // an int, not a bool: the compiler compares several elements at once
-  for (size_t i = 0; i < N; ++i) differs |= a[i] != b[i];
-  return differs == 0;
+  return SameRun(a, b, N);
 }
 inline bool SameValues(const Vec3& a, const Vec3& b) { return !((a.x != b.x) | (a.y != b.y) | (a.z != b.z)); }
-inline bool SameValues(const Mat4& a, const Mat4& b) {
-  int differs = 0;
-  for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 4; ++j) differs |= a.m[i][j] != b.m[i][j];
-  }
-  return differs == 0;
-}
+inline bool SameValues(const Mat4& a, const Mat4& b) { return SameRun(&a.m[0][0], &b.m[0][0], 16); }
 
 // The same mass, centre and inertia (ODE's padding elements aside).
 bool SameMass(const dMass& a, const dMass& b);

@@ -22,8 +22,6 @@
 
 namespace {
 
-PhysicsServer* g_physics_server = nullptr;
-
 struct SolverModeEnum {
   static constexpr const char* kName = "enum_SolverMode";
   static constexpr EnumEntry kTable[] = {
@@ -62,7 +60,7 @@ const Mat4& StaticIdentity() {
 
 PhysicsServer::PhysicsServer() {
   SetName("physics");
-  g_physics_server = this;
+  current_ = this;
   g_physics_interface = this;
 }
 
@@ -88,11 +86,9 @@ PhysicsServer::~PhysicsServer() {
     contact_group_ = nullptr;
   }
   opened_ = false;
-  if (g_physics_server == this) g_physics_server = nullptr;
+  if (current_ == this) current_ = nullptr;
   if (g_physics_interface == this) g_physics_interface = nullptr;
 }
-
-PhysicsServer* PhysicsServer::Current() { return g_physics_server; }
 
 void PhysicsServer::Describe(ClassInfo& info) {
   info.SetBaseClassName("object");

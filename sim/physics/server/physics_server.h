@@ -53,7 +53,7 @@ class PhysicsServer : public JObject, public PhysicsInterface {
 
   PhysicsServer();            // names itself "physics" and becomes the published server
   ~PhysicsServer() override;  // children, world objects left over, then the world
-  static PhysicsServer* Current();  // the published server, or null
+  static PhysicsServer* Current() { return current_; }  // the published server, or null
 
   void Describe(ClassInfo& info) override;
   void Init() override { Open(); }
@@ -151,4 +151,11 @@ class PhysicsServer : public JObject, public PhysicsInterface {
   std::vector<PhysEntity*> world_owners_;
   int32_t dropped_contacts_ = 0;
   std::set<std::pair<dGeomID, dGeomID>> dropped_pairs_;  // logged  // a slot emptied while a frame walks them stays until it ends
+  static inline PhysicsServer* current_ = nullptr;
 };
+
+// The WorldScale of the published physics server, 0.01 without one.
+inline float CurrentWorldScale() {
+  const PhysicsServer* server = PhysicsServer::Current();
+  return server ? server->Scale() : 0.01f;
+}

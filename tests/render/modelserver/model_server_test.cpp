@@ -205,6 +205,14 @@ TEST_F(ModelServerTest, PosesKeepTheirOwnBones) {
   ASSERT_TRUE(models_->SetBoneMatrix(pose, 0, scene, false));
   ASSERT_TRUE(models_->GetBoneWorld(pose, 0, &out));
   EXPECT_TRUE(Vec3::NearEqual(out.Translation(), Vec3{0.5f, 0, 0}, 1e-5f));
+  // Drawn at the origin again: scene and model space are one, and the matrix comes back as set.
+  models_->DrawModel(hero, Mat4::Identity(), pose);
+  ASSERT_TRUE(models_->SetBoneMatrix(pose, 0, scene, false));
+  ASSERT_TRUE(models_->GetBoneWorld(pose, 0, &out));
+  EXPECT_EQ(out, scene);
+  ASSERT_TRUE(models_->SetBoneMatrix(pose, arm, Turned(kQuarterTurn), true));
+  ASSERT_TRUE(models_->GetBoneWorld(pose, arm, &out));
+  EXPECT_TRUE(Vec3::NearEqual(out.TransformPoint(Vec3{1, 0, 0}), Vec3{0.5f, 1.0f, 0}, 1e-5f));
 }
 
 TEST_F(ModelServerTest, SectionsAndLengths) {

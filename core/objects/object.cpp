@@ -94,14 +94,6 @@ void JObject::Release() {
   delete this;
 }
 
-void JObject::DropWalkCount() {
-  if (ref_count_ > 1) {
-    --ref_count_;
-  } else {
-    Release();  // the walk's count was the last: the object goes
-  }
-}
-
 void JObject::DropCountKeepAlive() {
   if (ref_count_ > 0) --ref_count_;
 }

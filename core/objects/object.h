@@ -111,13 +111,21 @@ class JObject {
 
  private:
   friend class ClassRegistry;  // assigns unique names directly
-  friend class KeepAlive;      // keeps the count without the virtual calls
+  friend class KeepAlive;      // keeps the count as the render walk does
 
   void ReleaseChildren();
   bool HoldsChild(const JObject* child) const;  // the child is in this object's list
   void DropCountKeepAlive();  // count - 1 without destroying; for objects handed out at count 0
   void RenderChildren();      // RenderTree's walk over the visible children
-  void DropWalkCount();       // drops the count RenderTree held; the last one releases
+  // Drops a count a walk or a KeepAlive held; the last one releases. Inline: both do it for
+  // every object they visit, at every frame, mostly with other counts still on it.
+  void DropWalkCount() {
+    if (ref_count_ > 1) {
+      --ref_count_;
+    } else {
+      Release();  // the walk's count was the last: the object goes
+    }
+  }
   void Rename(const char* text, int32_t length);  // re-indexed under the text (InlineString::Assign's rules)
 
   // What the per-frame walk reads of an object comes first, after the vtable pointer: the
@@ -154,18 +162,13 @@ void DescribeAsObject(ClassInfo& info);
 // a count (an unowned root) is not held: the release would end it.
 class KeepAlive {
  public:
-  // The count is kept directly, as the render walk's is: hooks and physics pulls hold every
-  // object they visit, at every frame, and most are let go with other counts still on them.
+  // The count is kept as the render walk keeps its own: hooks and physics pulls hold every
+  // object they visit, at every frame.
   explicit KeepAlive(JObject* object) : object_(object && object->RefCount() > 0 ? object : nullptr) {
     if (object_) ++object_->ref_count_;
   }
   ~KeepAlive() {
-    if (!object_) return;
-    if (object_->ref_count_ > 1) {
-      --object_->ref_count_;
-    } else {
-      object_->Release();  // the last count: the object goes
-    }
+    if (object_) object_->DropWalkCount();
   }
   KeepAlive(const KeepAlive&) = delete;
   KeepAlive& operator=(const KeepAlive&) = delete;

@@ -27,6 +27,12 @@ class OperatorTest : public ParticleTest {
     for (int i = 0; i < steps; ++i) Step(instance_);
     return instance_->first;
   }
+  // An instance of a bundled system, by its file under the media's "particles" folder.
+  ParticleInstance* MediaInstance(const char* file, int32_t* handle) {
+    std::ifstream in(std::string(ENGINE_MEDIA_DIR) + "/particles/" + file);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return Instance(text, handle);
+  }
   ParticleInstance* instance_ = nullptr;
 };
 
@@ -201,10 +207,8 @@ TEST_F(OperatorTest, TheModuleRegistersEveryClass) {
 namespace {
 
 TEST_F(OperatorTest, TheTitleScreensFirefliesSpreadDriftAndFade) {
-  std::ifstream file(std::string(ENGINE_MEDIA_DIR) + "/particles/fireflies.tjml");
-  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   int32_t handle = -1;
-  ParticleInstance* instance = Instance(text, &handle);
+  ParticleInstance* instance = MediaInstance("fireflies.tjml", &handle);
   ASSERT_NE(instance, nullptr);
   const Vec3 at{1, 2, 3};
   for (int i = 1; i <= 40; ++i) server_->UpdateInstance(handle, 0.05f * static_cast<float>(i), &at, 1, 1, 0);
@@ -226,10 +230,8 @@ TEST_F(OperatorTest, TheTitleScreensFirefliesSpreadDriftAndFade) {
 }
 
 TEST_F(OperatorTest, TheParticleTestsLettersFadeOutEvenlySpacedBeforeTheirPenEnds) {
-  std::ifstream file(std::string(ENGINE_MEDIA_DIR) + "/particles/particle_text.tjml");
-  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   int32_t handle = -1;
-  ParticleInstance* instance = Instance(text, &handle);
+  ParticleInstance* instance = MediaInstance("particle_text.tjml", &handle);
   ASSERT_NE(instance, nullptr);
   const Vec3 at{260, 470, 0};
   std::map<const ParticleInstance*, uint32_t> brightest;  // each word's brightest letter of the last step

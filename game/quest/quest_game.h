@@ -145,9 +145,9 @@ class JQuestSettings : public JObject {
   bool GetPlaySounds() const { return options_.play_sounds; }
   void SetPlaySounds(bool on);  // group 0
   float GetMusicVolume() const { return options_.music_volume; }
-  void SetMusicVolume(float volume);
+  void SetMusicVolume(float volume);  // group 1; held within 0 to 1, a NaN refused (logged)
   float GetSoundVolume() const { return options_.sound_volume; }
-  void SetSoundVolume(float volume);
+  void SetSoundVolume(float volume);  // group 0, the same
   int32_t GetTier() const { return options_.tier; }
   void SetTier(int32_t tier) { options_.tier = tier; }
   const char* GetText() const { return options_.text.c_str(); }
@@ -156,6 +156,7 @@ class JQuestSettings : public JObject {
 
  private:
   std::string OptionsPath() const;  // empty without a game or save folder
+  void SetGroupVolume(int32_t group, const char* which, float volume, float& kept);
 
   OptionsRecord options_;
 };

@@ -63,7 +63,8 @@ class JQuestGame : public JWidget {
   void ResolveGameObjects();            // cursor, character, the "Locations" switch, the current page
   void SetCurLocation(const char* name);  // null: close the current page and show none
   // Reads the game's own object file again, initialises it and shows CurLocation; false, with
-  // one error line, when the file or that page does not load (the game then shows no page).
+  // one error line, when the file or the page it names does not load (the game then shows no
+  // page). A file that names none starts without one, for a track of its own to show.
   bool StartNewGame();
   void ReloadCurLocation();  // authoring aid: the current page read again from its file and shown
   void HideCurLocation();

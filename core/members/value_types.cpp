@@ -166,21 +166,23 @@ bool ScanNumberList(const char* text, int32_t group, const ListNumberReader& rea
   const char* p = text ? text : "";
   int32_t depth = 0;     // braces open
   int32_t slot = 0;      // numbers read of the current group
-  bool closed = false;   // the outermost brace has closed: only separators may follow
+  bool begun = false;    // a brace or a number came: a closing brace more than opened is ignored
   while (*p) {
     const char c = *p;
     if (c == ',' || c == ' ' || c == '\t' || c == '\n' || c == '\r') {
       ++p;
-    } else if (closed || ((c == '{' || c == '}') && slot != 0)) {
-      return false;  // text after the list, or a brace inside a group
+    } else if ((c == '{' || c == '}') && slot != 0) {
+      return false;  // a brace inside a group
     } else if (c == '{') {
       ++depth;
+      begun = true;
       ++p;
     } else if (c == '}') {
-      if (depth == 0) return false;  // it closes nothing
-      closed = --depth == 0;
+      if (!begun) return false;  // a list does not begin with one
+      if (depth > 0) --depth;
       ++p;
     } else {
+      begun = true;
       const char* end = nullptr;
       if (!read(p, slot, end)) return false;
       if (*end && *end != ',' && *end != ' ' && *end != '\t' && *end != '\n' && *end != '\r' && *end != '}') {

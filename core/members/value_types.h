@@ -48,13 +48,15 @@ bool ParseDwordPrefix(const char* text, uint32_t& out, const char*& end);
 bool ParseListFloat(const char* text, float& out, const char*& end);
 
 // Reads a list text of numbers in groups of a given size ("{{0, 1}, {0.5, 0.25}}" in twos,
-// "{0.5, 0.25}" in ones) whole or not at all. Numbers stand between commas, blanks, tabs and
-// line breaks; braces pair up and stand only between whole groups, and once the outermost
-// closes nothing but separators may follow. A text without braces is a flat list, the form
-// JML files hand over; "" and "{}" hold no numbers. read (text, place in the group, end) reads
-// the number at text and sets end past it. False for a number that does not read or runs into
-// other text, a group left short, a brace inside a group, one that closes nothing or is never
-// closed, or text after the list; the caller then leaves its value as it was.
+// "{0.5, 0.25}" in ones) whole or not at all: every number it holds is read. Numbers stand
+// between commas, blanks, tabs and line breaks; braces stand only between whole groups and
+// group nothing else, so "{0, 1}, {1, 0}" and "{{0, 1}} {1, 0}" read as "{{0, 1}, {1, 0}}",
+// and a closing brace more than were opened is ignored. A text without braces is a flat list,
+// the form JML files hand over; "" and "{}" hold no numbers. read (text, place in the group,
+// end) reads the number at text and sets end past it. False for a number that does not read
+// or runs into other text, a group left short, a brace inside a group, a closing brace before
+// anything else, or a brace opened and never closed (a list cut short); the caller then
+// leaves its value as it was.
 using ListNumberReader = std::function<bool(const char* text, int32_t slot, const char*& end)>;
 bool ScanNumberList(const char* text, int32_t group, const ListNumberReader& read);
 

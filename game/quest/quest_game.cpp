@@ -164,7 +164,9 @@ bool JQuestGame::StartNewGame() {
   InitTree();
   const InlineString start = cur_location_;
   SetCurLocation(start.c_str());
-  if (!CurrentLocation()) {
+  // A file that names no first page shows one by a track of its own (an AutoPlay
+  // setlocation) at the first frame; only a page that was named and not shown failed.
+  if (!start.Empty() && !CurrentLocation()) {
     LogError("Could not start a new game: its first page <%s> does not load", start.c_str());
     return false;
   }

@@ -63,7 +63,8 @@ class JQuestGame : public JWidget {
   void ResolveGameObjects();            // cursor, character, the "Locations" switch, the current page
   void SetCurLocation(const char* name);  // null: close the current page and show none
   // Reads the game's own object file again, initialises it and shows CurLocation; false, with
-  // one error line, when the file or that page does not load (the game then shows no page).
+  // one error line, when the file or the page it names does not load (the game then shows no
+  // page). A file that names none starts without one, for a track of its own to show.
   bool StartNewGame();
   void ReloadCurLocation();  // authoring aid: the current page read again from its file and shown
   void HideCurLocation();
@@ -145,9 +146,9 @@ class JQuestSettings : public JObject {
   bool GetPlaySounds() const { return options_.play_sounds; }
   void SetPlaySounds(bool on);  // group 0
   float GetMusicVolume() const { return options_.music_volume; }
-  void SetMusicVolume(float volume);
+  void SetMusicVolume(float volume);  // group 1; held within 0 to 1, a NaN refused (logged)
   float GetSoundVolume() const { return options_.sound_volume; }
-  void SetSoundVolume(float volume);
+  void SetSoundVolume(float volume);  // group 0, the same
   int32_t GetTier() const { return options_.tier; }
   void SetTier(int32_t tier) { options_.tier = tier; }
   const char* GetText() const { return options_.text.c_str(); }
@@ -156,6 +157,7 @@ class JQuestSettings : public JObject {
 
  private:
   std::string OptionsPath() const;  // empty without a game or save folder
+  void SetGroupVolume(int32_t group, const char* which, float volume, float& kept);
 
   OptionsRecord options_;
 };

@@ -1,4 +1,6 @@
 // JQuestGame's save slots and JQuestSettings with its options file.
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -149,14 +151,21 @@ void JQuestSettings::SetPlaySounds(bool on) {
   options_.play_sounds = on;
 }
 
-void JQuestSettings::SetMusicVolume(float volume) {
-  if (g_sound_interface) g_sound_interface->SetGroupVolume(1, volume);
-  options_.music_volume = volume;
-}
+void JQuestSettings::SetMusicVolume(float volume) { SetGroupVolume(1, "music", volume, options_.music_volume); }
 
-void JQuestSettings::SetSoundVolume(float volume) {
-  if (g_sound_interface) g_sound_interface->SetGroupVolume(0, volume);
-  options_.sound_volume = volume;
+void JQuestSettings::SetSoundVolume(float volume) { SetGroupVolume(0, "sound", volume, options_.sound_volume); }
+
+// What the settings take is what their file gives back, and the file holds volumes from 0 to
+// 1: one beyond (a script's 1.2, a slider pushed past its end) is held at the nearer end, as
+// loud or as quiet as the group goes; one that is no number has no nearer end and is refused.
+void JQuestSettings::SetGroupVolume(int32_t group, const char* which, float volume, float& kept) {
+  if (std::isnan(volume)) {
+    LogError("Could not set the %s volume: it is not a number; it stays %g", which, static_cast<double>(kept));
+    return;
+  }
+  volume = std::clamp(volume, 0.0f, 1.0f);
+  if (g_sound_interface) g_sound_interface->SetGroupVolume(group, volume);
+  kept = volume;
 }
 
 void JQuestSettings::SetText(const char* text) {

@@ -1,6 +1,8 @@
 #include "platform/window/window_geometry.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace platform {
 namespace {
@@ -52,6 +54,19 @@ int32_t TruncateToPixels(float value) {
   if (value >= kPixelLimit) return static_cast<int32_t>(kPixelLimit);
   if (value <= -kPixelLimit) return -static_cast<int32_t>(kPixelLimit);
   return static_cast<int32_t>(value);
+}
+
+int32_t ScalePixel(int32_t pixel, int32_t from_size, int32_t to_size) {
+  const int64_t from = from_size > 0 ? from_size : 1;
+  const int64_t to = to_size > 0 ? to_size : 1;
+  // ceil((pixel + 1/2) * to / from) - 1, in whole numbers, so exact for every size; a centre
+  // on the border of two pixels lies in the first (a window twice as coarse: its pixel's
+  // centre on the border of two of the frame's).
+  const int64_t numerator = (2 * int64_t{pixel} + 1) * to - 1;
+  const int64_t denominator = 2 * from;
+  int64_t scaled = numerator / denominator;
+  if (numerator % denominator != 0 && numerator < 0) --scaled;  // toward minus infinity
+  return static_cast<int32_t>(std::clamp<int64_t>(scaled, INT32_MIN, INT32_MAX));
 }
 
 FloatRect AlignRect(const FloatRect& rect, const FloatRect& parent, XAlign x_align, YAlign y_align) {

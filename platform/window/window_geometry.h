@@ -74,6 +74,13 @@ WindowFrame FrameFor(ScreenMode mode, WindowBorder border);
 // extents as they are. Float positions are truncated toward zero.
 WindowPlacement PlaceMainWindow(const MainWindowRequest& request);
 
+// A pixel of one grid in the grid that covers the same area with another number of pixels (the
+// frame drawn stretched over a resized window, and back): the pixel of `to_size` under the
+// centre of `pixel` of `from_size` (the first of two when the centre lies on their border).
+// Going from a grid to one at least as fine and back gives the same pixel. Sizes below 1
+// count as 1.
+int32_t ScalePixel(int32_t pixel, int32_t from_size, int32_t to_size);
+
 // A float truncated toward zero to whole pixels, held to +-2^30 (NaN gives 0), so that no
 // file value can overflow the conversion.
 int32_t TruncateToPixels(float value);

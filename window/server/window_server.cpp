@@ -227,8 +227,11 @@ void JWindowServer::SetMouseY(float y) {
 
 void JWindowServer::WarpPointer() {
   if (!HasWindow()) return;
-  const Vec2 scale = WindowScale();
-  window_->WarpPointer(platform::TruncateToPixels(mouse_x_ * scale.x), platform::TruncateToPixels(mouse_y_ * scale.y));
+  const PointerGrids grids = Grids();
+  const int32_t x = platform::ScalePixel(platform::TruncateToPixels(mouse_x_), grids.frame_width, grids.window_width);
+  const int32_t y = platform::ScalePixel(platform::TruncateToPixels(mouse_y_), grids.frame_height, grids.window_height);
+  put_ = {x, y, grids, {mouse_x_, mouse_y_}, true};
+  window_->WarpPointer(x, y);
 }
 
 // The render device takes the window's size when it is made on it, right after.
@@ -238,18 +241,18 @@ void JWindowServer::NoteFrameSize() {
   frame_height_ = client.height;
 }
 
-// 1 while either size is not known.
-Vec2 JWindowServer::WindowScale() const {
-  if (!HasWindow() || frame_width_ <= 0 || frame_height_ <= 0) return {1.0f, 1.0f};
+JWindowServer::PointerGrids JWindowServer::Grids() const {
+  if (!HasWindow() || frame_width_ <= 0 || frame_height_ <= 0) return {};
   const platform::PixelRect client = window_->ClientRect();
-  if (client.width <= 0 || client.height <= 0) return {1.0f, 1.0f};
-  return {static_cast<float>(client.width) / static_cast<float>(frame_width_),
-          static_cast<float>(client.height) / static_cast<float>(frame_height_)};
+  if (client.width <= 0 || client.height <= 0) return {};
+  return {client.width, client.height, frame_width_, frame_height_};
 }
 
 Vec2 JWindowServer::FromWindowPixels(int32_t x, int32_t y) const {
-  const Vec2 scale = WindowScale();
-  return {std::floor(static_cast<float>(x) / scale.x), std::floor(static_cast<float>(y) / scale.y)};
+  const PointerGrids grids = Grids();
+  if (put_.set && put_.x == x && put_.y == y && put_.grids == grids) return put_.point;
+  return {static_cast<float>(platform::ScalePixel(x, grids.window_width, grids.frame_width)),
+          static_cast<float>(platform::ScalePixel(y, grids.window_height, grids.frame_height))};
 }
 
 void JWindowServer::ReloadWidgets() {

@@ -137,9 +137,14 @@ class JWindowServer : public JWidget {
   void WaitForPacer();
   void WarpPointer();      // the system pointer to (MouseX, MouseY)
   bool AdoptWindow();
-  // Window pixels per pixel of the frame: a window resized after it opened shows the frame,
-  // drawn at the size it opened with, stretched over it; pointer positions are scaled back.
-  Vec2 WindowScale() const;
+  // A window resized after it opened shows the frame, drawn at the size it opened with,
+  // stretched over it; pointer positions go between the window's pixels and the frame's.
+  struct PointerGrids {
+    int32_t window_width = 1, window_height = 1;  // the client area now
+    int32_t frame_width = 1, frame_height = 1;    // as it opened; both the same while either is unknown
+    bool operator==(const PointerGrids&) const = default;
+  };
+  PointerGrids Grids() const;
   Vec2 FromWindowPixels(int32_t x, int32_t y) const;
   void NoteFrameSize();  // the window's client size now is the frame's
 
@@ -158,6 +163,15 @@ class JWindowServer : public JWidget {
   bool tray_mode_ = false;
   float mouse_x_ = 0.0f;  // client pixels, as the frame is drawn
   float mouse_y_ = 0.0f;
+  // Where the program last put the pointer: a window smaller than the frame has fewer pixels,
+  // so the window pixel it went to reads back as the point put, not as a neighbour.
+  struct PointerPut {
+    int32_t x = 0, y = 0;  // window pixels
+    PointerGrids grids;
+    Vec2 point;
+    bool set = false;
+  };
+  PointerPut put_;
 
   std::unique_ptr<Service> service_;
   std::unique_ptr<platform::Window> window_;

@@ -229,11 +229,12 @@ namespace {
 
 // The parent's own child of that name and class, made and appended when there is none.
 template <class T>
-T* ChildOrNew(JObject* parent, const char* name) {
+T* ChildOrNew(JObject* parent, const char* name, bool* made_here = nullptr) {
   if (T* found = FindChildOf<T>(parent, name)) return found;
   T* made = new T;
   made->SetName(name);
   parent->AddChild(made);
+  if (made_here) *made_here = true;
   return made;
 }
 
@@ -242,7 +243,9 @@ T* ChildOrNew(JObject* parent, const char* name) {
 // The thumb and list are connected once: initialising again (a reload) with the same pair
 // adds no second connection, so one click still opens the list once.
 void JComboBox::Init() {
-  JListBox* list = ChildOrNew<JListBox>(this, "DropList");
+  bool list_made = false;
+  JListBox* list = ChildOrNew<JListBox>(this, "DropList", &list_made);
+  if (list_made) list->SetVisible(false);  // a list made here starts closed, as a written one is
   JButton* thumb = ChildOrNew<JButton>(this, "Thumb");
   list_.Set(list);
   thumb_.Set(thumb);

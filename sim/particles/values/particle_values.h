@@ -5,9 +5,10 @@
 // (a selector's chances). Each is a member type with a text form ("{{0, 1}, {0.5, 0.25}}",
 // "{{1, 0xff0000ff}}", "{0.5, 0.25}") and a little-endian binary form (an i32 count, then the
 // entries). A text is read whole or refused, and a refused text leaves the member as it was
-// (ScanNumberList): "" and "{}" give the empty value; a number that does not read, a key
-// without its value, braces that do not pair up or text after the list are refused. A binary
-// count is checked against the bytes the stream has left.
+// (ScanNumberList): "" and "{}" give the empty value, and every number a text holds is read
+// however its braces group it ("{0, 1}, {1, 0}" is two keys); a number that does not read, a
+// key without its value or a list cut before its braces close are refused. A binary count is
+// checked against the bytes the stream has left.
 #include <cstdint>
 #include <vector>
 

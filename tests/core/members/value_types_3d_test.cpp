@@ -108,8 +108,13 @@ TEST(PolyLineText, WritesPointsInBracesAndReadsThemWithTheCrossingCheck) {
       {"{{x, 0}}", false, kept},
       // Read whole or refused: a closing brace after a blank ends nothing early.
       {"{{0, 0 }, {1, 0}}", true, {{0, 0}, {1, 0}}},
-      {"{{0, 0}} {1, 0}", false, kept},
-      {"{{0, 0}, {1, 0}}}", false, kept},
+      // Every number it holds, however its braces group it; a list cut before they close is
+      // refused.
+      {"{{0, 0}} {1, 0}", true, {{0, 0}, {1, 0}}},
+      {"{{0, 0}, {1, 0}}}", true, {{0, 0}, {1, 0}}},
+      {"{0, 0}, {1, 0}", true, {{0, 0}, {1, 0}}},
+      {"{0, 0} {1, 0}", true, {{0, 0}, {1, 0}}},
+      {"}", false, kept},
       {"{{0}, {0, 1}}", false, kept},
       {"{{0, 0}, {1, 0}", false, kept},
   };

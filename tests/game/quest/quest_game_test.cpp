@@ -1,5 +1,6 @@
 // The game object from a small object file: a new game shows the file's starting page, and
-// one whose file or first page does not load is refused; a location change closes one page
+// one whose file or the first page it names does not load is refused, one that names none
+// starts with the page its own track shows; a location change closes one page
 // and shows the next with its signals in order, the game's references are weak, the cursor
 // comes from the game's file or from "GameCursor", the game's time stops while it is paused
 // and its step is kept in single precision.
@@ -117,6 +118,32 @@ TEST_F(QuestGameTest, ANewGameWhoseFileOrFirstPageDoesNotLoadIsRefused) {
     EXPECT_TRUE(log.Contains(c.logged)) << ::testing::PrintToString(log.Messages());
     EXPECT_EQ(game->CurrentLocation(), nullptr);
   }
+}
+
+// A game whose file names no first page shows one by a track of its own at the first frame:
+// the new game started, said nothing and answers true, so a title screen that trusts the
+// answer goes away.
+TEST_F(QuestGameTest, ANewGameWhoseFileNamesNoPageStartsWithThePageItsTrackShows) {
+  UseMedia({{"game", R"(
+questgame "game"
+{
+    switch "Locations" { location "first"; }
+    setlocation "opening" { Delegate = "opening"; Location = "first"; AutoPlay = true; Visible = true; }
+}
+)"},
+            {"GameCursor", kCursor},
+            {"first", R"(location "first" { })"}});
+  auto* game = Load<JQuestGame>("game");
+  ASSERT_NE(game, nullptr);
+  LogCapture log;
+  EXPECT_TRUE(game->StartNewGame());
+  EXPECT_TRUE(log.Messages().empty()) << ::testing::PrintToString(log.Messages());
+  game->RenderTree();
+  JLocation* current = game->CurrentLocation();
+  ASSERT_NE(current, nullptr) << "the track showed it at the first frame";
+  EXPECT_STREQ(current->GetName(), "first");
+  EXPECT_TRUE(current->IsVisible());
+  EXPECT_STREQ(game->GetCurLocation(), "first");
 }
 
 TEST_F(QuestGameTest, ChangingPagesClosesOneAndShowsTheNextInOrder) {

@@ -1,7 +1,8 @@
 // The options file: the settings saved and read back by a fresh settings object apply to the
 // sound server's groups in order; a mute read from the file is lifted at once through the
 // property; a missing file changes nothing, a lying one or one whose volumes are not from 0
-// to 1 is refused with one line; a failed write keeps the old file; a game without a title
+// to 1 is refused with one line, while a volume set beyond that is held at its end, so what is
+// saved reads back; a failed write keeps the old file; a game without a title
 // keeps its options in "My Games" itself. HOME points at a temporary folder.
 #include <gtest/gtest.h>
 
@@ -152,6 +153,66 @@ TEST_F(OptionsFileTest, MissingOrLyingFilesChangeNothing) {
       EXPECT_NE(log.Messages()[0].find("options.ini"), std::string::npos) << log.Messages()[0];
     }
   }
+}
+
+// A volume beyond 0 to 1, set the ways a game sets one (a script's or the inspector's text, a
+// slider connected in an object file), is held at the nearer end, reaches the sound groups so,
+// and the options saved then read back whole at the next start with every other setting. One
+// that is no number is refused in one line and the volume kept.
+TEST_F(OptionsFileTest, AVolumeBeyondItsRangeIsHeldAtItsEndAndSavedOptionsReadBack) {
+  UseMedia({{"options", R"(
+widget "options"
+{
+    questsettings "gamesettings" { PlayMusic = false; Text = "Wanderer"; }
+    slider "loudness" { Position = <>gamesettings.SoundVolume; }
+}
+)"}});
+  ASSERT_NE(Load("options"), nullptr);
+  auto* settings = AsQuestSettings(Find("gamesettings"));
+  JObject* slider = Find("loudness");
+  ASSERT_NE(settings, nullptr);
+  ASSERT_NE(slider, nullptr);
+  const struct {
+    const char* how;
+    const char* member;
+    const char* value;
+    float sound, music;
+    const char* heard;
+  } cases[] = {
+      {"a script's music above 1", "MusicVolume", "1.2", 1.0f, 1.0f, "SetGroupVolume 1 1"},
+      {"a script's sound below 0", "SoundVolume", "-0.5", 0.0f, 1.0f, "SetGroupVolume 0 0"},
+      {"a slider pushed past its end", nullptr, "1.5", 1.0f, 1.0f, "SetGroupVolume 0 1"},
+      {"a volume within the range", "MusicVolume", "0.25", 1.0f, 0.25f, "SetGroupVolume 1 0.25"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    FakeSound sound;
+    if (c.member) {
+      ASSERT_TRUE(settings->SetMemberText(c.member, c.value));
+    } else {
+      ASSERT_TRUE(slider->SetMemberText("Position", c.value));
+      slider->Emit("Position");
+    }
+    EXPECT_EQ(sound.Calls(), CallList{c.heard});
+    EXPECT_EQ(settings->GetSoundVolume(), c.sound);
+    EXPECT_EQ(settings->GetMusicVolume(), c.music);
+    ASSERT_TRUE(settings->Save());
+    // The next start: a fresh settings object reads the file the first one wrote.
+    LogCapture log;
+    JQuestSettings next;
+    ASSERT_TRUE(next.Load());
+    EXPECT_TRUE(log.Messages().empty()) << ::testing::PrintToString(log.Messages());
+    EXPECT_EQ(Values(next), Values(*settings));
+    EXPECT_FALSE(next.GetPlayMusic()) << "the other settings come back with it";
+    EXPECT_STREQ(next.GetText(), "Wanderer");
+  }
+  FakeSound sound;
+  LogCapture log;
+  settings->SetSoundVolume(std::nanf(""));
+  EXPECT_EQ(settings->GetSoundVolume(), 1.0f);
+  EXPECT_TRUE(sound.Calls().empty());
+  ASSERT_EQ(log.Messages().size(), 1u) << ::testing::PrintToString(log.Messages());
+  EXPECT_NE(log.Messages()[0].find("sound volume"), std::string::npos) << log.Messages()[0];
 }
 
 TEST_F(OptionsFileTest, AFailedWriteKeepsTheOldFile) {

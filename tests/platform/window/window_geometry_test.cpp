@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <ostream>
+#include <string>
 
 namespace platform {
 // Readable failures for the table below.
@@ -161,3 +162,33 @@ TEST(WindowGeometry, TruncationToPixelsIsBounded) {
 }
 
 }  // namespace
+
+// The frame's pixels stretched over a window of another size and back: from a grid to one at
+// least as fine and back is the same pixel, on both axes' sizes the demo meets (its 800 x 600
+// frame over larger and smaller windows), also just outside the grid where a captured pointer
+// goes; a pixel goes under the centre of the one it came from.
+TEST(ScalePixel, GoesToTheFinerGridAndBackToTheSamePixel) {
+  for (const int32_t coarse : {300, 480, 533, 600, 640, 750, 800}) {
+    for (const int32_t fine : {coarse, coarse + 1, 800, 1000, 1600, 1921, 3 * coarse}) {
+      if (fine < coarse) continue;
+      SCOPED_TRACE(std::to_string(coarse) + " and " + std::to_string(fine));
+      for (int32_t pixel = -3; pixel < coarse + 3; ++pixel) {
+        ASSERT_EQ(platform::ScalePixel(platform::ScalePixel(pixel, coarse, fine), fine, coarse), pixel) << pixel;
+      }
+    }
+  }
+  const struct {
+    int32_t pixel, from, to, want;
+  } cases[] = {
+      {401, 800, 1000, 501},  // centre 501.875
+      {501, 1000, 800, 401},  // centre 401.2
+      {401, 800, 640, 321},   // centre 321.2
+      {240, 300, 600, 480},   // centre 481, on the border of 480 and 481: the first
+      {-1, 800, 1000, -1},    // left of the window
+      {5, 0, -4, 5},          // sizes below 1 count as 1
+      {std::numeric_limits<int32_t>::max(), 1, 4, std::numeric_limits<int32_t>::max()},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::ScalePixel(c.pixel, c.from, c.to), c.want) << c.pixel << " of " << c.from << " in " << c.to;
+  }
+}

@@ -74,11 +74,14 @@ TEST(RampTest, TextFormsReadBackAndRefuseWhatIsNotAList) {
   } ramps[] = {
       {"{{0, 1}, {0.5, 0.25}}", true, 2}, {"", true, 0},        {"{}", true, 0},
       {"{ {0,1},\n{2, 3}}", true, 2},     {"{{0, 1}, {2}}", false, 0}, {"{{0, x}}", false, 0},
-      {"{{nan, 1}}", false, 0},           {"0 1 2 3", true, 2},   {"{{0, 1}}}}", false, 0},
+      {"{{nan, 1}}", false, 0},           {"0 1 2 3", true, 2},   {"{{0, 1}}}}", true, 1},
       // Read whole or refused: a closing brace after a blank ends nothing early.
       {"{{0, 1 }, {1, 0}}", true, 2},     {"{ {0, 1} , {1, 0} }", true, 2}, {"{0.5, } 7", false, 0},
-      {"{{0, 1}} {2, 3}", false, 0},      {"{{0}, {1, 2}}", false, 0},  {"{{0, 1}, {1, 0}", false, 0},
+      {"{{0, 1}} {2, 3}", true, 2},       {"{{0}, {1, 2}}", false, 0},  {"{{0, 1}, {1, 0}", false, 0},
       {"}", false, 0},                    {"{{0, 1x}}", false, 0},      {"{{0, 1.5f}}", true, 1},
+      // Every number it holds, however its braces group it.
+      {"{0, 1}, {1, 0}", true, 2},        {"{0, 1} {1, 0}", true, 2},   {"{{0, 1}} {1, 0}", true, 2},
+      {"{{0, 1}, {1, 0}}}", true, 2},     {"{0, 1}, {1", false, 0},     {"} {0, 1}", false, 0},
   };
   for (const auto& c : ramps) {
     Ramp ramp = RampOf({{9, 9}});
@@ -94,8 +97,10 @@ TEST(RampTest, TextFormsReadBackAndRefuseWhatIsNotAList) {
     const char* text;
     bool accepted;
     size_t values;
-  } lists[] = {{"{0.5, zz}", false, 0}, {"{0.5, } 7", false, 0}, {"{0.5, 0.25 }", true, 2},
-               {"{} {4}", false, 0},    {"{0.5}, 7", false, 0}, {"0.5, 0.25, 3", true, 3}};
+  } lists[] = {{"{0.5, zz}", false, 0},       {"{0.5, } 7", true, 2},       {"{0.5, 0.25 }", true, 2},
+               {"{} {4}", true, 1},            {"{0.5}, 7", true, 2},         {"0.5, 0.25, 3", true, 3},
+               {"{0, 1}, {1, 0}", true, 4},    {"{0, 1} {1, 0}", true, 4},    {"{{0, 1}} {1, 0}", true, 4},
+               {"{{0, 1}, {1, 0}}}", true, 4}, {"{{0, 1}, {1, 0}", false, 0}, {"{0.5}} x", false, 0}};
   for (const auto& c : lists) {
     list.values = {9};
     EXPECT_EQ(ValueTraits<JFloatList>::FromText(c.text, list), c.accepted) << c.text;
@@ -108,6 +113,8 @@ TEST(RampTest, TextFormsReadBackAndRefuseWhatIsNotAList) {
   } colour_ramps[] = {{"{{0}}", false, 0},  // a key without its colour
                       {"{{0, 0xff00ff00 }, {1, 0xff0000ff}}", true, 2},
                       {"{{0, FF00FF00}} x", false, 0},
+                      {"{0, 0xffff0000}, {1, 0xff0000ff}", true, 2},
+                      {"{0, 0xffff0000}, {1", false, 0},
                       {"{{0, 0xffzz}}", false, 0}};
   for (const auto& c : colour_ramps) {
     ColorRamp colors;

@@ -308,6 +308,32 @@ TEST_F(WindowServerTest, APointerOverAResizedWindowLandsWhereTheFrameShowsIt) {
   server->Release();
 }
 
+// A point the program puts the pointer on (a cursor's SetPosition, a slot load that puts it
+// back, a camera's edge wrap) is the point read back once the pointer's motion arrives, over
+// windows larger and smaller than the frame: a smaller one has fewer pixels than the frame,
+// and the one the pointer went to reads as the point put there.
+TEST_F(WindowServerTest, APointPutOverAResizedWindowIsThePointReadBack) {
+  ProbeServer* server = MakeServer();
+  ASSERT_TRUE(server->CreateMainWindow(kScreenDesktop));
+  for (const auto& [width, height] : {std::pair{800, 600}, {1000, 750}, {640, 480}, {1000, 300}, {533, 901}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    SDL_SetWindowSize(server->MainWindow()->Native(), width, height);
+    DropPending();
+    for (const Vec2 point : {Vec2{401, 301}, Vec2{402, 302}, Vec2{0, 0}, Vec2{799, 599}, Vec2{123, 457}}) {
+      g_window_interface->SetMousePos(point);
+      int moves = 0;
+      platform::Message message;
+      while (platform::TakeMessage(message)) {
+        moves += message.kind == platform::MessageKind::MouseMove;
+        server->WindowProc(message);
+      }
+      ASSERT_GT(moves, 0) << "the pointer's motion arrived";
+      EXPECT_EQ(g_window_interface->GetMousePos(), point);
+    }
+  }
+  server->Release();
+}
+
 TEST_F(WindowServerTest, OneFrameCallsTheServersInOrder) {
   FakeRender render(&calls);
   FakeDraw draw(&calls);

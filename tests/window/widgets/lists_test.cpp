@@ -232,6 +232,29 @@ TEST_F(ListTest, AComboBoxOpensOnAClickAndClosesOnAPick) {
   EXPECT_EQ(draw.Count("DrawText 103 100 -1 High ffffffff 12 -1 0"), 1);
 }
 
+// A combo box written without its list (an inspector row's template) gets one from its
+// initialisation, closed, so the first click on its thumb opens it; a list written in the
+// file keeps the visibility it was given, and initialising again leaves an open list open.
+TEST_F(ListTest, AComboBoxListMadeByItsInitialisationStartsClosed) {
+  JComboBox* combo = Make<JComboBox>("combo", {100, 100, 120, 20}, server);
+  combo->InitTree();
+  JListBox* list = combo->List();
+  ASSERT_NE(list, nullptr);
+  EXPECT_FALSE(list->IsVisible());
+  EXPECT_FALSE(combo->GetDropVisible());
+  list->SetMemberText("Strings", "{ \"Low\", \"Medium\" }");
+  Route(kMouseDown, 210, 110);
+  Route(kMouseUp, 210, 110);
+  EXPECT_TRUE(list->IsVisible()) << "the first click on the thumb opens it";
+  combo->InitTree();
+  EXPECT_TRUE(list->IsVisible()) << "a list that was there is left as it is";
+
+  JComboBox* written = Make<JComboBox>("written", {0, 0, 120, 20});
+  Make<JListBox>("DropList", {}, written);
+  written->InitTree();
+  EXPECT_TRUE(written->List()->IsVisible()) << "as its file gave it";
+}
+
 TEST_F(ListTest, AComboBoxThatLosesTheFocusClosesWithoutChangingItsSelection) {
   JComboBox* combo = Make<JComboBox>("combo", {0, 0, 120, 20});
   JWidget* other = Make<JWidget>("other", {0, 200, 50, 50});

@@ -11,8 +11,9 @@
 // figure's bones on the real model server). At the pond the standing stone's stones are
 // dragged into their sockets with the mouse, and the opened stair leads into the tunnels,
 // walked with the arrow keys (SDL key events through the message pump; a key tapped walks to
-// the next crossing) up into the burrow, where the adventure ends. A puzzle half solved is
-// saved and loaded with the stones where they lay, and is finished after the load.
+// the next crossing) up into the burrow, where the adventure ends alone on the screen. A
+// puzzle half solved is saved and loaded with the stones where they lay, and is finished after
+// the load.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -361,9 +362,17 @@ TEST_F(DemoGameTest, TheStonesOpenTheStairAndTheTunnelsLeadUpIntoTheBurrow) {
   for (int i = 0; i < 400 && !end_card->IsVisible(); ++i) Frames(1);
   EXPECT_TRUE(end_card->IsVisible());
   EXPECT_NE(std::string(AsWidget(Find("end_thanks"))->GetText()).find("Wanderer"), std::string::npos);
+  // It shows alone: the page's line is gone, and Save, Pause and Escape with it.
+  EXPECT_STREQ(AsWidget(Find("burrow_hint"))->GetText(), "");
+  for (const char* name : {"save_button", "pause_button", "escape"}) {
+    EXPECT_FALSE(AsWidget(Find(name))->IsVisible()) << name;
+  }
   for (int i = 0; i < 400 && game_->IsVisible(); ++i) Frames(1);
   EXPECT_FALSE(game_->IsVisible());
   EXPECT_FALSE(game_->IsPaused());
+  for (const char* name : {"save_button", "pause_button", "escape"}) {
+    EXPECT_TRUE(AsWidget(Find(name))->IsVisible()) << name << " back for the next game";
+  }
 }
 
 // Each tunnel ends at a crossing: a key tapped walks to the next one and the character stands

@@ -73,6 +73,8 @@ void JQuestGame::Describe(ClassInfo& info) {
   BindMethod(info, "HideCurLocation", &JQuestGame::HideCurLocation);
   BindMethod(info, "ShowCurLocation", &JQuestGame::ShowCurLocation);
   BindMethod(info, "CloseCurLocation", &JQuestGame::CloseCurLocation);
+  // Last, so that the members before it keep their indices in slots of older builds.
+  BindBool(info, "Paused", &JQuestGame::paused_);
 }
 
 JLocation* JQuestGame::CurrentLocation() const { return AsLocation(current_.Get()); }

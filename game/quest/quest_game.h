@@ -24,7 +24,10 @@
 // it, before the game changes, then
 // finishes the game's sound tracks, rebuilds the tree from the slot (the pointer stays where it
 // is, wherever the slot's game cursor stood), initialises the game and shows the page that was
-// current; a slot that does not check leaves the game as it was.
+// current; a slot that does not check leaves the game as it was. The paused flag ("Paused",
+// written only while set) goes with the game's tree: a loaded game is paused exactly when it
+// was saved paused, with its sounds paused or resumed to match (the flag's member alone
+// touches no sound; Pause, Unpause and TogglePause do).
 // Each failure is one error line naming the file and a false answer. After a save the game
 // emits "SaveGameExists" and "SaveGameText", so widgets fed from them show the new slot.
 //

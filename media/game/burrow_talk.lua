@@ -1,7 +1,10 @@
 -- The burrow page's host. Walking up to him, he greets the player by the name typed on the
--- title screen (the game's "player"). When the player has come up from the tunnels (the round
--- door there sets "way_found"), he has a last word, "The end" shows, and the game goes back to
--- the title screen. The script stays, waiting, so that Greet can be called while the page lives.
+-- title screen (the game's "player") and tells where to look next: the standing stone by the
+-- pond until its stones are back (its stair, opened, is then the way on). When the player has
+-- come up from the tunnels (the round door there sets "way_found"), he has a last word, "The
+-- end" shows alone (the page's line goes, and with it Save, Pause and Escape, which the way back
+-- to the title screen restores), and the game goes back to the title screen. The script stays,
+-- waiting, so that Greet can be called while the page lives.
 local function player_name()
   local name = get("player", "CharName") or ""
   if name == "" then name = "wanderer" end
@@ -20,11 +23,19 @@ local function say(text, seconds)
 end
 
 function Greet()
-  say("Come in, " .. player_name() .. ", sit by the lamp!", 5)
+  say("Come in, " .. player_name() .. ", sit by the lamp!", 4)
+  if get("stair", "Enabled") == "true" then
+    say("The stone's stair leads down; the tunnels come up in here", 6)
+  else
+    say("Our standing stone, by the pond to the east, lost its stones", 6)
+  end
 end
 
 local function the_end()
   wait(1)  -- the page fades in first
+  set("burrow_hint", "Text", "")
+  set("spot_caption", "Text", "")
+  for _, name in ipairs({"save_button", "pause_button", "escape", "save_panel"}) do set(name, "Visible", false) end
   say("You found the way up, " .. player_name() .. "! The stone is whole again.", 4)
   set("end_thanks", "Text", "Thank you for playing, " .. player_name())
   set("end_card", "Visible", true)

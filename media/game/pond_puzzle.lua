@@ -1,12 +1,14 @@
 -- The pond page's puzzle. Each stone dropped is checked: near its own socket it settles
 -- there and can no longer be picked up; near another's it goes back where it was picked up.
--- With the three in place the standing stone opens the stair at its foot.
+-- The page's line says what each drop did: a stone settled, or one that does not fit. With the
+-- three in place the standing stone opens the stair at its foot.
 local sockets = {
   sun_stone = {626, 250},
   moon_stone = {626, 300},
   star_stone = {626, 350},
 }
 local reach = 20
+local names = {sun_stone = "sun", moon_stone = "moon", star_stone = "star"}
 
 local function near(x, y, socket)
   return math.abs(x - socket[1]) < reach and math.abs(y - socket[2]) < reach
@@ -33,6 +35,8 @@ local function dropped(name)
       set("stair_open", "Visible", true)
       set("stair", "Enabled", true)
       set("pond_hint", "Text", "The stone is whole: a stair opens at its foot")
+    else
+      set("pond_hint", "Text", "The " .. names[name] .. " stone sits in its socket")
     end
     return
   end

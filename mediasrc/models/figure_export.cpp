@@ -95,17 +95,19 @@ void BoneText(const Bone& bone, const std::string& pad, std::string& out) {
   out += pad + "}\n";
 }
 
-std::string ModelText(const std::vector<MeshRange>& ranges) {
-  std::string out = "// The demo figure's object tree, as exported.\nJModel \"figure\"\n{\n    GeomFile = \"figure.tbg\";\n";
+// The figure's object tree under the model name given, its clothes of that colour's texture.
+std::string ModelText(const std::vector<MeshRange>& ranges, const std::string& name, const char* cloth_colour) {
+  std::string out = "// The demo figure's object tree, as exported.\nJModel \"" + name + "\"\n{\n    GeomFile = \"" + name + ".tbg\";\n";
   BoneText(kBones[0], "    ", out);
   // Each material lit and depth-tested by the model shader, coloured by a texture of its colour.
   struct MaterialText {
     const char* name;
     const char* colour;
   };
-  for (const MaterialText& m : {MaterialText{"skin", "0xffe0b090"}, MaterialText{"cloth", "0xff3050a0"}}) {
+  for (const MaterialText& m : {MaterialText{"skin", "0xffe0b090"}, MaterialText{"cloth", cloth_colour}}) {
+    const std::string map = std::string(m.name) == "cloth" ? name : "figure";
     out += std::string("    JMaterial \"") + m.name + "\"\n    {\n        Shader = \"model_lit\";\n" +
-           "        DiffuseMap = \"figure_" + m.name + ".tga\";\n        DiffuseColor = " + m.colour + ";\n    }\n";
+           "        DiffuseMap = \"" + map + "_" + m.name + ".tga\";\n        DiffuseColor = " + m.colour + ";\n    }\n";
   }
   for (size_t i = 0; i < ranges.size(); ++i) {
     const Part& part = kParts[i];
@@ -212,7 +214,8 @@ FigureExport MakeFigureExport() {
   Bytes indices(index_bytes), vertices(vertex_bytes);
   std::vector<MeshRange> ranges;
   for (const Part& part : kParts) ranges.push_back(AppendBox(part, indices, vertices));
-  result.tbm = ModelText(ranges);
+  result.tbm = ModelText(ranges, "figure", "0xff3050a0");
+  result.host_tbm = ModelText(ranges, "host", "0xff408838");
   result.tbg = GeometryFile(index_bytes, vertex_bytes);
   result.walk = Walk();
   result.idle = Idle();
@@ -225,6 +228,8 @@ bool WriteFigureExport(const std::string& folder) {
   const FigureExport figure = MakeFigureExport();
   const std::filesystem::path base(folder);
   return WriteFile(base / "figure.tbm", figure.tbm.data(), figure.tbm.size()) &&
+         WriteFile(base / "host.tbm", figure.host_tbm.data(), figure.host_tbm.size()) &&
+         WriteFile(base / "host.tbg", figure.tbg.data(), figure.tbg.size()) &&
          WriteFile(base / "figure.tbg", figure.tbg.data(), figure.tbg.size()) &&
          WriteFile(base / "figure_walk.raw", figure.walk.data(), figure.walk.size()) &&
          WriteFile(base / "figure_idle.raw", figure.idle.data(), figure.idle.size());

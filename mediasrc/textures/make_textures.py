@@ -13,6 +13,8 @@
   figure_skin.tga,       4x4 of one colour each: the demo figure's skin and its clothes, the
   figure_cloth.tga       colours of its materials (the lit model shader multiplies them by
                          the light)
+  host_cloth.tga         4x4 of one green: the clothes of the demo game's host, the figure
+                         in other clothes
   crate.tga              16x16 wooden boards with a dark frame, for the physics demo's crates
   ball.tga               4x4 of one red, for the physics demo's balls
 
@@ -123,6 +125,7 @@ def main():
         "ground.tga": tga(32, 32, ground),
         "figure_skin.tga": tga(4, 4, solid(0x90, 0xb0, 0xe0)),
         "figure_cloth.tga": tga(4, 4, solid(0xa0, 0x50, 0x30)),
+        "host_cloth.tga": tga(4, 4, solid(0x38, 0x88, 0x40)),
         "crate.tga": tga(16, 16, crate),
         "ball.tga": tga(4, 4, solid(0x30, 0x40, 0xd0)),
     }

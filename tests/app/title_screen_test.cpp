@@ -3,7 +3,8 @@
 // menu's "New game" button counts its tries into the label beside the menu; behind the menu
 // a camera shows the demo figure walking round its path with its walk playing in a loop, on
 // the ground under a sky, casting its shadow; "New game" hands over to the demo game with the
-// name typed as the player's, and the game's pause panel goes on, comes back here or quits.
+// name typed as the player's, and the game's pause panel goes on, comes back here or quits;
+// the open options panel keeps the clicks beside it and closes on one of them or on Escape.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,6 +32,7 @@
 #include "scene/lua/lua_server.h"
 #include "scene/nature/nature.h"
 #include "scene/widgets/path.h"
+#include "platform/window/messages.h"
 #include "support/environment_value.h"
 #include "support/fake_model.h"
 #include "support/fake_sound.h"
@@ -40,7 +42,10 @@
 #include "support/temp_folder.h"
 #include "window/base/widget.h"
 #include "window/dialogs/dialog.h"
+#include "window/server/window_server.h"
 #include "window/widgets/buttons.h"
+#include "window/widgets/lists.h"
+#include "window/widgets/panels.h"
 
 namespace {
 
@@ -211,6 +216,74 @@ TEST_F(TitleScreenTest, TheNameTypedIsThePlayersAndThePausePanelLeadsOnBackOrOut
   press("pause_button");
   press("quit_game");
   EXPECT_EQ(window.Count("Exit"), 1);
+}
+
+// The options panel, once open, keeps every click beside it through the window server's own
+// routing: a click on a saved game's line chooses nothing and closes the panel, as Escape does.
+TEST_F(TitleScreenTest, TheOpenOptionsKeepTheClicksBesideThemAndCloseOnEscapeOrThere) {
+  WaitingGame();
+  auto* server = Keep(static_cast<JWindowServer*>(Registry().CreateObject("windowserver")));
+  ASSERT_NE(server, nullptr);
+  server->SetExtents({0, 0, 800, 600});
+  auto* title = ObjectCast<JDialog>(LoadBootFile());
+  ASSERT_NE(title, nullptr);
+  server->AddChild(title);
+  title->Show();
+  auto frames = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      TraversalStack::Instance().Base().DeltaTime = 0.05;
+      server->UpdateGui();
+    }
+  };
+  auto route = [&](platform::MessageKind kind, int32_t x, int32_t y, int32_t key = 0) {
+    platform::Message message;
+    message.kind = kind;
+    message.x = x;
+    message.y = y;
+    message.virtual_key = key;
+    message.button = kind == platform::MessageKind::ButtonDown || kind == platform::MessageKind::ButtonUp
+                         ? platform::kButtonLeft : 0;
+    server->WindowProc(message);
+  };
+  auto click = [&](int32_t x, int32_t y) {
+    for (auto kind : {platform::MessageKind::MouseMove, platform::MessageKind::ButtonDown,
+                      platform::MessageKind::ButtonUp}) {
+      route(kind, x, y);
+    }
+  };
+  auto* options = ObjectCast<JPopupPanel>(Find("options"));
+  JWidget* shade = AsWidget(Find("options_shade"));
+  auto* saves = ObjectCast<JListBox>(Find("saves"));
+  ASSERT_NE(options, nullptr);
+  ASSERT_NE(shade, nullptr);
+  ASSERT_NE(saves, nullptr);
+  frames(40);  // faded in
+  for (const char* way : {"a click beside it", "Escape"}) {
+    SCOPED_TRACE(way);
+    // Opened by its button (the panel slides on the clock, out of the button's way in time).
+    auto* button = ObjectCast<JButton>(Find("options_button"));
+    ASSERT_NE(button, nullptr);
+    button->Press();
+    button->Unpress();
+    frames(2);
+    const int32_t opened = options->GetState();  // it slides in on the clock
+    ASSERT_TRUE(opened == kPopupPopping || opened == kPopupPopped) << opened;
+    ASSERT_TRUE(shade->IsVisible());
+    if (std::string(way) == "Escape") {
+      route(platform::MessageKind::KeyDown, 0, 0, 27);
+      route(platform::MessageKind::KeyUp, 0, 0, 27);
+    } else {
+      click(150, 431);  // a saved game's line
+    }
+    EXPECT_EQ(saves->GetSelectedItem(), -1) << "nothing under the panel is chosen";
+    EXPECT_FALSE(shade->IsVisible());
+    const int32_t closed = options->GetState();
+    EXPECT_TRUE(closed == kPopupHiding || closed == kPopupHidden) << closed;
+    EXPECT_TRUE(title->IsVisible());
+    frames(2);
+  }
+  click(150, 431);
+  EXPECT_EQ(saves->GetSelectedItem(), 1) << "and with the panel closed the line is chosen";
 }
 
 // The walk: the script moves the figure round the path, facing the way it goes, while the

@@ -4,18 +4,22 @@
 // walks the character there and the next page becomes current after the walk, with the
 // character just inside; walking up to the host, he greets the player by the name the game
 // keeps (in saves too), dark on light for as long as it shows; Escape pauses the game and says
-// so. A character put on a page stays where it was put and stands there, also when the page it
-// left had it walking; it stands with its legs together after a walk and looks ahead while it
-// walks (the figure's bones on the real model server). At the pond the standing stone's
-// stones are dragged into their sockets with the mouse, and the opened stair leads into the
-// tunnels, walked with the arrow keys (SDL key events through the message pump; a key tapped
-// walks to the next crossing) up into the burrow, where the adventure ends. A puzzle half
-// solved is saved and loaded with the stones where they lay, and is finished after the load.
+// so, a game saved paused comes back paused with its panel, the pause panel keeps the clicks
+// behind it, and Escape or a click beside the open Save panel closes it first. A character
+// put on a page stays where it was put and stands there, also when the page it left had it
+// walking; it stands with its legs together after a walk and looks ahead while it walks (the
+// figure's bones on the real model server). At the pond the standing stone's stones are
+// dragged into their sockets with the mouse, and the opened stair leads into the tunnels,
+// walked with the arrow keys (SDL key events through the message pump; a key tapped walks to
+// the next crossing) up into the burrow, where the adventure ends alone on the screen. A
+// puzzle half solved is saved and loaded with the stones where they lay, and is finished after
+// the load.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -93,6 +97,15 @@ class DemoGameTest : public GameTest {
     for (auto kind : {platform::MessageKind::MouseMove, platform::MessageKind::ButtonDown,
                       platform::MessageKind::ButtonUp}) {
       Mouse(kind, x, y);
+    }
+  }
+  // Escape pressed and released, through the window procedure.
+  void Escape() {
+    for (auto kind : {platform::MessageKind::KeyDown, platform::MessageKind::KeyUp}) {
+      platform::Message message;
+      message.kind = kind;
+      message.virtual_key = 27;
+      server_->WindowProc(message);
     }
   }
   void Mouse(platform::MessageKind kind, int32_t x, int32_t y) {
@@ -202,15 +215,103 @@ TEST_F(DemoGameTest, EscapePausesTheGameAndSaysSo) {
   ASSERT_NE(note, nullptr);
   EXPECT_FALSE(note->IsVisible());
   for (bool paused : {true, false}) {
-    for (auto kind : {platform::MessageKind::KeyDown, platform::MessageKind::KeyUp}) {
-      platform::Message message;
-      message.kind = kind;
-      message.virtual_key = 27;
-      server_->WindowProc(message);
-    }
+    Escape();
     EXPECT_EQ(game_->IsPaused(), paused);
     EXPECT_EQ(note->IsVisible(), paused);
   }
+}
+
+// A game saved from the Save panel comes back from the title screen as it was saved: paused
+// with the pause panel up, whichever way it was paused, or running without it. While the pause
+// panel shows, a click on the ground behind it does nothing, now or when the game goes on.
+TEST_F(DemoGameTest, AGameSavedPausedComesBackPausedWithItsPanelAndIgnoresClicksBehindIt) {
+  // A load builds the game's objects anew: they are looked up each time.
+  auto note = [] { return AsWidget(Find("pause_note")); };
+  auto saves = [] { return AsWidget(Find("save_panel")); };
+  struct Way {
+    const char* name;
+    std::function<void()> pause;
+    bool paused;
+  };
+  const Way ways[] = {
+      {"Escape", [&] { Escape(); }, true},
+      {"the Pause button", [&] { Click(764, 48); }, true},
+      {"the Pause button, the Save panel open", [&] {
+         Click(764, 20);
+         Frames(1);
+         Click(764, 20);  // on the panel's shade, which closes it
+         Click(764, 48);
+       },
+       true},
+      {"not paused", [] {}, false},
+  };
+  Frames(1);
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    way.pause();
+    ASSERT_EQ(game_->IsPaused(), way.paused);
+    Click(764, 20);  // Save
+    Frames(1);
+    ASSERT_TRUE(saves()->IsVisible());
+    Click(612, 145);  // its second slot
+    EXPECT_FALSE(saves()->IsVisible());
+    ObjectCast<JAnimation>(Find("leave_game"))->Play();  // back to the title screen
+    ASSERT_FALSE(game_->IsPaused());
+    ASSERT_FALSE(note()->IsVisible());
+    ASSERT_TRUE(game_->Load(2));
+    game_->SetVisible(true);  // as the title screen's load does
+    character_ = game_->Character();
+    Frames(1);
+    EXPECT_EQ(game_->IsPaused(), way.paused);
+    EXPECT_EQ(note()->IsVisible(), way.paused);
+    if (way.paused) Escape();  // goes on
+    EXPECT_FALSE(game_->IsPaused());
+    EXPECT_FALSE(note()->IsVisible());
+  }
+  Escape();
+  ASSERT_TRUE(game_->IsPaused());
+  Frames(1);
+  const Vec3 at = character_->GetPosition();
+  Click(300, 450);  // the ground behind the panel
+  Escape();
+  Frames(40);
+  EXPECT_EQ(character_->GetPosition(), at) << "the click was not kept for later";
+  Click(300, 450);
+  Frames(40);
+  EXPECT_NE(character_->GetPosition(), at) << "and clicks walk again";
+}
+
+// Escape closes the topmost panel first: the open Save panel, then the pause. A click beside
+// the open Save panel closes it and reaches nothing under it.
+TEST_F(DemoGameTest, EscapeAndAClickBesideItCloseTheSavePanelFirst) {
+  JWidget* note = AsWidget(Find("pause_note"));
+  JWidget* saves = AsWidget(Find("save_panel"));
+  ASSERT_NE(note, nullptr);
+  ASSERT_NE(saves, nullptr);
+  Frames(1);
+  Click(764, 20);
+  ASSERT_TRUE(saves->IsVisible());
+  Escape();
+  EXPECT_FALSE(saves->IsVisible());
+  EXPECT_FALSE(game_->IsPaused());
+  Escape();
+  EXPECT_TRUE(game_->IsPaused());
+  EXPECT_TRUE(note->IsVisible());
+  Click(764, 20);
+  ASSERT_TRUE(saves->IsVisible()) << "the Save button is in reach while paused";
+  Escape();
+  EXPECT_FALSE(saves->IsVisible());
+  EXPECT_TRUE(game_->IsPaused()) << "the pause stays until the next Escape";
+  Escape();
+  EXPECT_FALSE(game_->IsPaused());
+  EXPECT_FALSE(note->IsVisible());
+  Click(764, 20);
+  Frames(1);  // the panel laid out, as it is before anyone can click again
+  const Vec3 at = character_->GetPosition();
+  Click(300, 450);  // beside the panel, on the ground
+  EXPECT_FALSE(saves->IsVisible());
+  Frames(40);
+  EXPECT_EQ(character_->GetPosition(), at);
 }
 
 TEST_F(DemoGameTest, TheStonesOpenTheStairAndTheTunnelsLeadUpIntoTheBurrow) {
@@ -261,9 +362,17 @@ TEST_F(DemoGameTest, TheStonesOpenTheStairAndTheTunnelsLeadUpIntoTheBurrow) {
   for (int i = 0; i < 400 && !end_card->IsVisible(); ++i) Frames(1);
   EXPECT_TRUE(end_card->IsVisible());
   EXPECT_NE(std::string(AsWidget(Find("end_thanks"))->GetText()).find("Wanderer"), std::string::npos);
+  // It shows alone: the page's line is gone, and Save, Pause and Escape with it.
+  EXPECT_STREQ(AsWidget(Find("burrow_hint"))->GetText(), "");
+  for (const char* name : {"save_button", "pause_button", "escape"}) {
+    EXPECT_FALSE(AsWidget(Find(name))->IsVisible()) << name;
+  }
   for (int i = 0; i < 400 && game_->IsVisible(); ++i) Frames(1);
   EXPECT_FALSE(game_->IsVisible());
   EXPECT_FALSE(game_->IsPaused());
+  for (const char* name : {"save_button", "pause_button", "escape"}) {
+    EXPECT_TRUE(AsWidget(Find(name))->IsVisible()) << name << " back for the next game";
+  }
 }
 
 // Each tunnel ends at a crossing: a key tapped walks to the next one and the character stands

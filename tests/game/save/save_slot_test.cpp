@@ -27,6 +27,7 @@
 #include "game/save/slot_file.h"
 #include "scene/logic/variables.h"
 #include "scene/widgets/game_cursor.h"
+#include "support/fake_sound.h"
 #include "support/fake_window.h"
 #include "support/log_capture.h"
 #include "window/server/window_server.h"
@@ -373,6 +374,50 @@ TEST_F(SaveSlotTest, AGameWithoutItsPageIsNotSavedNorLoaded) {
   }
   ASSERT_TRUE(game->Load(1));
   EXPECT_EQ(State(game), "second shown 7 true");
+}
+
+// A slot keeps the pause it was saved with, as it keeps whatever the game shows for it: a
+// loaded game is paused, its sounds too, exactly when it was saved paused, whatever the running
+// game was before the load (in a fresh program as well). A slot that does not load touches
+// neither the pause nor the sounds.
+TEST_F(SaveSlotTest, ALoadedGameIsPausedExactlyWhenItWasSavedPaused) {
+  FakeSound sound;
+  JQuestGame* game = StartProgram();
+  ASSERT_NE(game, nullptr);
+  Play(game, "7", "By the door");
+  struct Case {
+    bool saved_paused;
+    bool paused_before;
+  };
+  for (const Case c : {Case{true, false}, Case{true, true}, Case{false, true}, Case{false, false}}) {
+    SCOPED_TRACE(std::string(c.saved_paused ? "saved paused" : "saved running") +
+                 (c.paused_before ? ", loaded into a paused game" : ", loaded into a running game"));
+    c.saved_paused ? game->Pause() : game->Unpause();
+    ASSERT_TRUE(game->Save(1));
+    c.paused_before ? game->Pause() : game->Unpause();
+    ASSERT_TRUE(game->Load(1));
+    EXPECT_EQ(game->IsPaused(), c.saved_paused);
+    EXPECT_EQ(sound.Calls().back(), c.saved_paused ? "PauseAll 1" : "PauseAll 0");
+  }
+  game->Pause();
+  ASSERT_TRUE(game->Save(2));
+  const std::string paused_slot = Bytes(SlotFile(2));
+  Write(SlotFile(3), paused_slot.substr(0, paused_slot.size() - 2));  // cut short
+  game->Unpause();
+  const size_t calls = sound.Calls().size();
+  {
+    LogCapture log;
+    EXPECT_FALSE(game->Load(3));
+  }
+  EXPECT_FALSE(game->IsPaused()) << "a slot that does not load leaves the pause";
+  EXPECT_EQ(sound.Calls().size(), calls) << ::testing::PrintToString(sound.Calls());
+
+  RestartProgram();
+  game = StartProgram();
+  ASSERT_NE(game, nullptr);
+  ASSERT_FALSE(game->IsPaused());
+  ASSERT_TRUE(game->Load(2));
+  EXPECT_TRUE(game->IsPaused()) << "in a fresh program";
 }
 
 // A slot written by a build whose classes have more members: a record's member index past its

@@ -450,4 +450,30 @@ TEST_F(BundledPacks, LoadAndTheSystemFontWrites) {
   EXPECT_GT(lit, 10);
 }
 
+// The button skins are drawn stretched and filtered: each frame's tiles carry a ring of its own
+// edge, so the last column drawn is the frame's edge and nothing of the atlas page beside it
+// (a pack without the rings fails here for the frames whose neighbours on the page differ).
+TEST_F(BundledPacks, ButtonSkinsDrawnStretchedEndInTheirOwnEdge) {
+  ASSERT_TRUE(files_->AddSearchPath(ENGINE_MEDIA_DIR));
+  JDrawServer draw;
+  draw.Init();
+  const int32_t button = draw.LoadSpritePack("button", nullptr, false);
+  ASSERT_GE(button, 0);
+  draw.SetLinearFilter(true);
+  for (int32_t frame = 0; frame <= 14; ++frame) {
+    SCOPED_TRACE(frame);
+    const int32_t w = draw.GetFrameWidth(button, frame), h = draw.GetFrameHeight(button, frame);
+    ASSERT_GT(w, 0);
+    server_->Clear(kBlack);
+    // Three times as wide, its right end at x = 60; the mid row at y = 24.
+    draw.DrawSprite({static_cast<float>(61 - 3 * w), 4, static_cast<float>(3 * w), 40}, button, frame, kWhite, 0, false);
+    draw.Flush();
+    const uint32_t edge = draw.GetPixel(button, frame, Vec2{static_cast<float>(w - 1), static_cast<float>(h / 2)});
+    const uint32_t alpha = edge >> 24;
+    uint32_t over_black = 0xff000000u;
+    for (int shift : {0, 8, 16}) over_black |= (((edge >> shift) & 0xffu) * alpha / 255) << shift;
+    EXPECT_TRUE(ColourNear(ReadPixel(60, 24), over_black, 8));
+  }
+}
+
 }  // namespace

@@ -210,7 +210,7 @@ TEST_F(StartupTest, AScriptPathRelativeToTheMediaFolderAddsIt) {
   TempFolder folder;
   const auto script = folder.Path() / "media" / "boot" / "start.tjml";
   std::filesystem::create_directories(script.parent_path());
-  // A reference block is loaded with the script, before the "media" option is added.
+  // A reference block is loaded with the script, from the media folder the script path names.
   std::ofstream(script) << "quitter \"start\" { widget \"inner\"; }\n";
   std::ofstream(folder.Path() / "media" / "inner.tjml") << "widget \"inner\" {}\n";
   RegisterClassOf<Quitter>("Quitter");

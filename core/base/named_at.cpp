@@ -17,4 +17,6 @@ std::string NamedAt::Suffix() {
   return std::string(" (") + g_current->c_str() + ")";
 }
 
-InlineString NamedHere() { return g_persist_interface ? InlineString(g_persist_interface->ApplyingAt().c_str()) : InlineString(); }
+InlineString NamedHere() {
+  return g_persist_interface ? InlineString(g_persist_interface->ApplyingAt().c_str()) : InlineString();
+}

@@ -11,7 +11,16 @@ cd "$(dirname "$0")"
 ./setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$(nproc)" --target engine
-engine=(build/app/engine --media="$PWD/media" "$@")
+# The bundled media are searched after the caller's own (a game's --script folder and each
+# --media it gives), so that a game's files, its window file among them, come first; a script
+# that lies among the bundled media finds them already.
+bundled=(--media="$PWD/media")
+for argument in "$@"; do
+  if [[ "$argument" == --script=* && "$(realpath -m -- "${argument#--script=}")" == "$PWD/media/"* ]]; then
+    bundled=()
+  fi
+done
+engine=(build/app/engine "$@" "${bundled[@]}")
 
 if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
   exec "${engine[@]}"

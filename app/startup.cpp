@@ -118,9 +118,20 @@ int RunEngine(const char* command_line) {
   if (options.Find("convert")) return Finish(core, ConvertModel(options));
 
   AddParentMediaPath();
-  JObject* root = nullptr;
-  if (const char* script = options.Find("script")) {
+  const char* script = options.Find("script");
+  if (script) {
     AddScriptMediaPath(script);
+  } else {
+    AddProgramMediaPath();
+  }
+  // Each --media in the order given, so that a caller's folders come before one it adds last;
+  // all of them before the script loads, so that the files its reference blocks name are found.
+  for (const OptionList::Option& option : options.Options()) {
+    if (option.name == "media") AddMediaOption(option.value.c_str());
+  }
+
+  JObject* root = nullptr;
+  if (script) {
     root = LoadObjectFile(script);  // loaded before the servers exist; attached after
     if (!root) {
       // Running the boot file instead would hide the mistake behind another program.
@@ -128,10 +139,7 @@ int RunEngine(const char* command_line) {
       return Finish(core, 1);
     }
     root->AddRef();
-  } else {
-    AddProgramMediaPath();
   }
-  AddMediaOption(options.Find("media"));
 
   DescribeSearchPaths();
   for (const char* server : kStartupServers) core->CreateServer(server);

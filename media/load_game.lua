@@ -1,5 +1,6 @@
 -- A line of the title screen's saved games chosen: that slot is loaded into the game object
--- that waits among the window's widgets, the title music ends and the title screen closes. An
+-- that waits in the title screen's file, the title music ends, the game moves beside the title
+-- screen (so that it stays when the screen closes) and the screen closes. An
 -- empty slot does nothing; a slot that does not load leaves the game as it was and the title
 -- screen up with a line for the player (the log says why).
 local game, list = obj("hollow_hill"), obj("saves")
@@ -20,5 +21,7 @@ if get(game, "CurLocation") == "" then
   return
 end
 call("opening", "Stop")
+local window = parent(obj("title"))
+if window then setparent(game, window) end  -- beside the screen, among the window's own widgets
 call("title", "Close")
 set(game, "Visible", true)

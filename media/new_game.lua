@@ -1,7 +1,8 @@
--- "New game" on the title screen: the demo game, which waits hidden among the window's own
--- widgets, starts from its own file; once its first page shows, the title music ends and the
--- title screen closes. A game whose file or first page does not load leaves the title screen
--- up with a line for the player (the log says which file).
+-- "New game" on the title screen: the demo game, which waits hidden in the title screen's file,
+-- starts from its own file; once its first page shows, the title music ends, the game moves
+-- beside the title screen (so that it stays when the screen closes) and the screen closes. A
+-- game whose file or first page does not load leaves the title screen up with a line for the
+-- player (the log says which file).
 local game = obj("hollow_hill")
 if not game then
   log("new game: there is no game object <hollow_hill>")
@@ -17,5 +18,7 @@ if not page or get(page, "Type") ~= "location" or get(page, "Visible") ~= "true"
   return
 end
 call("opening", "Stop")
+local window = parent(obj("title"))
+if window then setparent(game, window) end  -- beside the screen, among the window's own widgets
 call("title", "Close")
 set(game, "Visible", true)

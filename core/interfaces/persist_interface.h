@@ -5,6 +5,7 @@
 // every loaded file. The server publishes itself in g_persist_interface when constructed;
 // until then the global is null and every caller answers its own failure (null or false).
 #include <cstdint>
+#include <string>
 
 class InStream;
 class JObject;
@@ -29,6 +30,9 @@ class PersistInterface {
   virtual void WriteClassMeta(OutStream& out) = 0;  // the class metadata document
   virtual void ReloadScripts() = 0;                 // rebuilds trees whose files changed
   virtual void SaveAll() = 0;                       // every loaded file, from its root
+  // While a member's value read from an object file is being set: where it was written,
+  // "named in page.tjml on line 12"; empty at any other time.
+  virtual std::string ApplyingAt() const { return {}; }
 };
 
 extern PersistInterface* g_persist_interface;  // null until the persist server exists

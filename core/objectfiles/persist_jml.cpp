@@ -221,6 +221,7 @@ void JPersistServer::ApplyAttributes(JObject* object, const JmlNode& node) {
     if (!member) continue;  // a member the class does not have is ignored
     const JmlConnection connection = attribute.Connection();
     if (connection == JmlConnection::None) {
+      const int32_t outer_line = std::exchange(applying_line_, attribute.line);  // a setter may load a file
       if (attribute.braced && member->TypeId() == MemberTypeId<ValueTraits<StringList>>()) {
         // The list's items come joined; given back their braces, a first item that begins
         // with a brace keeps it (the list reader takes one opening brace away).
@@ -231,6 +232,7 @@ void JPersistServer::ApplyAttributes(JObject* object, const JmlNode& node) {
       } else {
         member->FromString(object, attribute.value.c_str(), -1);
       }
+      applying_line_ = outer_line;
       continue;
     }
     if (!g_signal_server) {

@@ -255,6 +255,12 @@ ScriptRecord& JPersistServer::RecordFor(const InlineString& path, const JObject*
   return scripts_.emplace_back();
 }
 
+std::string JPersistServer::ApplyingAt() const {
+  if (applying_line_ <= 0) return "";
+  const std::string line = "line " + std::to_string(applying_line_);
+  return source_name_.empty() ? "named on " + line : "named in " + ShownName(source_name_) + " on " + line;
+}
+
 // --- Loading ---
 
 JObject* JPersistServer::Load(const char* name_text, JObject* target) {

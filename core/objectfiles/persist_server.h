@@ -67,6 +67,7 @@ class JPersistServer : public JObject, public PersistInterface {
   void WriteClassMeta(OutStream& out) override;
   void ReloadScripts() override;
   void SaveAll() override;
+  std::string ApplyingAt() const override;
 
   // JML. LoadJmlText parses and builds; whole (when given) tells whether the text parsed to
   // its end. BuildFromJml builds one block, into the target when one is given; the
@@ -117,6 +118,7 @@ class JPersistServer : public JObject, public PersistInterface {
   std::vector<PendingConnection>* pending_connections_ = nullptr;
   bool joins_outer_tree_ = false;  // the next JML build is a reference block's file
   int32_t reference_line_ = 0;     // the next Load is that reference block's, on this line
+  int32_t applying_line_ = 0;      // the line of the file's value being set, while it is set
   JmlBuildCache* build_cache_ = nullptr;  // lookups of the JML tree being built
 };
 

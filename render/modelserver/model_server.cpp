@@ -1,8 +1,10 @@
 #include "render/modelserver/model_server.h"
 
 #include "core/base/log.h"
+#include "core/base/named_at.h"
 #include "core/files/file_path.h"
 #include "core/interfaces/draw_interface.h"
+#include "core/interfaces/file_interface.h"
 #include "core/interfaces/persist_interface.h"
 #include "core/interfaces/render_interface.h"
 #include "core/members/member_binders.h"
@@ -27,6 +29,14 @@ std::string PathOf(const char* name, const char* extension) {
 }
 
 const WeakHandle& HandleOf(const WeakHandle& handle) { return handle; }
+
+// Whether the file can be opened where the persist server looks: at the path as written, else
+// by its bare name among the media. Without a file server the persist server answers alone.
+bool Findable(const std::string& path) {
+  if (!g_file_interface) return true;
+  const FilePath file(path.c_str());
+  return file.Exists() || g_file_interface->FindFile(file.Name(), file.Extension(), nullptr);
+}
 
 Vec3 Normalised(Vec3 v) {
   v.Normalize();
@@ -84,14 +94,22 @@ int32_t JModelServer::FindLoaded(const std::vector<Record>& list, const char* ke
 }
 
 template <class C>
-C* JModelServer::Acquire(const char* name, C* given, const char* extension) {
+C* JModelServer::Acquire(const char* name, C* given, const char* extension, const char* what) {
   if (given) return given;
   if (!g_persist_interface) return nullptr;
-  JObject* loaded = g_persist_interface->Load(PathOf(name, extension).c_str(), nullptr);
+  const std::string path = PathOf(name, extension);
+  if (!Findable(path)) {  // named as what it is, not as an object file the persist server would call it
+    const FilePath file(path.c_str());
+    const std::string missing = !*file.Directory() ? std::string("there is no ") + file.NameExt() + " among the media"
+                                                         : std::string("there is no such file");
+    LogWarning("Could not load %s <%s>: %s%s", what, name, missing.c_str(), NamedAt::Suffix().c_str());
+    return nullptr;
+  }
+  JObject* loaded = g_persist_interface->Load(path.c_str(), nullptr);
   C* typed = ObjectCast<C>(loaded);
   if (!typed) {
     if (loaded) {
-      LogError("Could not load <%s>: it holds a <%s>", PathOf(name, extension).c_str(), loaded->GetClassName());
+      LogError("Could not load <%s>: it holds a <%s>", path.c_str(), loaded->GetClassName());
     }
     DestroyIfUnheld(loaded);  // nobody else holds what was built for this request
     return nullptr;
@@ -105,7 +123,7 @@ int32_t JModelServer::LoadModel(const char* name, JModel* model) {
   const int32_t found = FindLoaded(models_, key.c_str());
   if (found >= 0) return found;
   if (!model && failed_models_.Contains(key)) return -1;
-  JModel* loaded = Acquire<JModel>(name, model, "tmdl");
+  JModel* loaded = Acquire<JModel>(name, model, "tmdl", "model");
   if (!loaded) {
     if (!model) failed_models_.Add(key);
     return -1;
@@ -131,7 +149,7 @@ int32_t JModelServer::LoadAnim(const char* name, JModelAnim* anim) {
   const int32_t found = FindLoaded(anims_, key.c_str());
   if (found >= 0) return found;
   if (!anim && failed_anims_.Contains(key)) return -1;
-  JModelAnim* loaded = Acquire<JModelAnim>(name, anim, "tanm");
+  JModelAnim* loaded = Acquire<JModelAnim>(name, anim, "tanm", "animation");
   if (!loaded) {
     if (!anim) failed_anims_.Add(key);
     return -1;

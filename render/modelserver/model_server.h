@@ -116,7 +116,7 @@ class JModelServer : public JObject, public ModelInterface {
   // The object to list: the given one, or the file "<name>.<extension>" loaded; null (logged)
   // when it is not of the class.
   template <class C>
-  static C* Acquire(const char* name, C* given, const char* extension);
+  static C* Acquire(const char* name, C* given, const char* extension, const char* what);
   ModelPose* PoseAt(int32_t pose);  // null out of range
   // The shadow pass's two halves: the casters into the map (the current target), then the
   // ground quadrilateral textured with it.

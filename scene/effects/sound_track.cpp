@@ -1,5 +1,6 @@
 #include "scene/effects/sound_track.h"
 
+#include "core/base/named_at.h"
 #include "core/interfaces/sound_interface.h"
 #include "core/members/value_types.h"
 #include "scene/clock/traversal_context.h"
@@ -8,11 +9,17 @@ JAnmSound::JAnmSound() { SetTag(0); }
 
 void JAnmSound::Describe(ClassInfo& info) {
   info.SetBaseClassName("animation");
-  BindString(info, "File", &JAnmSound::file_);
+  BindStringAccessor(info, "File", &JAnmSound::GetFile, &JAnmSound::SetFile);
+}
+
+void JAnmSound::SetFile(const char* name) {
+  file_ = name;
+  file_named_at_ = NamedHere();
 }
 
 void JAnmSound::LoadResources() {
   if (!g_sound_interface) return;
+  const NamedAt named(file_named_at_);
   index_ = g_sound_interface->LoadSound(file_.c_str(), GetTag());
   if (duration_ == 0.0f) duration_ = g_sound_interface->GetLength(index_);
 }

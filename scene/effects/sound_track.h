@@ -5,7 +5,7 @@
 // on until it ends, unless the track loops. The sound pauses while its subtree's time stands
 // still or the track is paused, and stops with the track and when a skip passes over it. Every
 // call is skipped while there is no sound server; a sound that does not load is index -1,
-// which the server ignores.
+// which the server ignores (its line says where the track's file named it).
 #include <cstdint>
 
 #include "core/base/inline_string.h"
@@ -22,9 +22,12 @@ class JAnmSound : public JAnimation {
   void OnStop() override;         // stops the sound
 
   int32_t SoundIndex() const { return index_; }
+  const char* GetFile() const { return file_.c_str(); }
+  void SetFile(const char* name);  // also keeps where an object file named it
 
   InlineString file_;
 
  private:
   int32_t index_ = -1;
+  InlineString file_named_at_;  // where an object file named the sound; empty otherwise
 };

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/base/log.h"
+#include "core/base/named_at.h"
 #include "core/interfaces/model_interface.h"
 #include "core/members/value_types.h"
 #include "core/objects/class_registry.h"
@@ -21,28 +22,51 @@ JAnimInstance* FindAnimInstance(const char* name, JObject* context) {
 
 void JAnimInstance::Describe(ClassInfo& info) {
   info.SetBaseClassName("animation");
-  BindString(info, "Animation", &JAnimInstance::animation_);
+  BindStringAccessor(info, "Animation", &JAnimInstance::GetAnimationName, &JAnimInstance::SetAnimationName);
   BindString(info, "ModelInstance", &JAnimInstance::model_instance_);
-  BindString(info, "Model", &JAnimInstance::model_);
+  BindStringAccessor(info, "Model", &JAnimInstance::GetModelName, &JAnimInstance::SetModelName);
   BindFloat(info, "BlendInTime", &JAnimInstance::blend_in_time_);
   BindStringAccessor(info, "Section", &JAnimInstance::GetSection, &JAnimInstance::SetSection);
 }
 
+namespace {
+
+// A load that failed is named once by the track, unless the model server's line named it.
+void WarnUnloaded(const char* what, const InlineString& name, uint64_t lines_before, InlineString& warned) {
+  if (warned == name) return;
+  if (!Log::Instance().HasLineSince(lines_before, name.View())) {
+    LogWarning("Could not load %s %s%s", what, name.c_str(), NamedAt::Suffix().c_str());
+  }
+  warned = name;
+}
+
+}  // namespace
+
+void JAnimInstance::SetModelName(const char* name) {
+  model_ = name;
+  model_named_at_ = NamedHere();
+}
+
+void JAnimInstance::SetAnimationName(const char* name) {
+  animation_ = name;
+  animation_named_at_ = NamedHere();
+}
+
 void JAnimInstance::LoadModel() {
   if (model_.Empty() || !g_model_interface) return;
+  const NamedAt named(model_named_at_);
+  const uint64_t lines_before = Log::Instance().LineCount();
   model_id_ = g_model_interface->LoadModel(model_.c_str(), nullptr);
-  if (model_id_ == -1 && !(unloaded_model_ == model_)) {
-    LogWarning("Could not load model %s", model_.c_str());
-    unloaded_model_ = model_;
-  }
+  if (model_id_ == -1) WarnUnloaded("model", model_, lines_before, unloaded_model_);
 }
 
 void JAnimInstance::LoadAnimation() {
   if (animation_.Empty() || !g_model_interface) return;
+  const NamedAt named(animation_named_at_);
+  const uint64_t lines_before = Log::Instance().LineCount();
   anim_id_ = g_model_interface->LoadAnim(animation_.c_str(), nullptr);
-  if (anim_id_ == -1 && !(unloaded_animation_ == animation_)) {
-    LogWarning("Could not load animation %s", animation_.c_str());
-    unloaded_animation_ = animation_;
+  if (anim_id_ == -1) {
+    WarnUnloaded("animation", animation_, lines_before, unloaded_animation_);
   }
 }
 

@@ -3,7 +3,8 @@
 // of it, while it plays. It poses the pose of a named JModelInstance, or, without one, a pose
 // of its own (which nothing draws). The weight rises linearly from 0 to 1 over BlendInTime of
 // local time. A Duration of 0 becomes the animation's (or the section's) length times Tempo.
-// Nothing is posed inside a skip. Loading failures log a warning and pose nothing.
+// Nothing is posed inside a skip. Loading failures log a warning (the model server's, naming
+// where the file named them, or the track's own) and pose nothing.
 #include <cstdint>
 
 #include "core/base/inline_string.h"
@@ -22,6 +23,10 @@ class JAnimInstance : public JAnimation {
   void SetSection(const char* name);    // resolves the section and takes its length as Duration
   void SetAnimation(const char* name);  // forgets the index, loads the text, applies Section again
   void SetModel(const char* name);      // loads the model
+  const char* GetModelName() const { return model_.c_str(); }
+  void SetModelName(const char* name);  // "Model": the name, and where an object file named it
+  const char* GetAnimationName() const { return animation_.c_str(); }
+  void SetAnimationName(const char* name);  // "Animation": the same
 
   int32_t PoseIndex() const { return pose_; }
   int32_t AnimIndex() const { return anim_id_; }  // the model server's handle; -1 when none
@@ -44,6 +49,7 @@ class JAnimInstance : public JAnimation {
   int32_t pose_ = -1;
   int32_t pose_model_ = -1;  // the model its own pose was made for
   InlineString unloaded_model_, unloaded_animation_;  // the names last warned about, once each
+  InlineString model_named_at_, animation_named_at_;  // where an object file named them
   WeakHandle instance_;  // the resolved JModelInstance
   float weight_ = 1.0f;  // base weight
 };

@@ -8,6 +8,7 @@
 #include "core/interfaces/physics_interface.h"
 #include "core/interfaces/render_interface.h"
 #include "core/base/log.h"
+#include "core/base/named_at.h"
 #include "core/members/value_types.h"
 #include "core/members/value_types_3d.h"
 #include "core/objects/class_registry.h"
@@ -70,7 +71,7 @@ JModelInstance::~JModelInstance() {
 
 void JModelInstance::Describe(ClassInfo& info) {
   info.SetBaseClassName("object");
-  BindString(info, "Model", &JModelInstance::model_);
+  BindStringAccessor(info, "Model", &JModelInstance::GetModel, &JModelInstance::SetModel);
   BindIntAccessor(info, "ModelID", &JModelInstance::GetModelID, nullptr);
   BindFloat(info, "Scale", &JModelInstance::scale_);
   BindVec3(info, "Position", &JModelInstance::position_);
@@ -92,13 +93,22 @@ void JModelInstance::SetTransparency(float alpha) {
   color_ = (color_ & 0x00ffffffu) | (AlphaByte(alpha) << 24);
 }
 
+void JModelInstance::SetModel(const char* name) {
+  model_ = name;
+  model_named_at_ = NamedHere();
+}
+
 void JModelInstance::LoadResources() {
   if (!g_model_interface) return;
+  const NamedAt named(model_named_at_);
+  const uint64_t lines_before = Log::Instance().LineCount();
   model_id_ = g_model_interface->LoadModel(model_.c_str(), nullptr);
   if (instance_id_ != -1) return;
   instance_id_ = g_model_interface->CreatePose(model_id_);
   if (instance_id_ == -1 && !(unposed_model_ == model_)) {
-    LogWarning("Could not instance model %s", model_.c_str());
+    if (!Log::Instance().HasLineSince(lines_before, model_.View())) {
+      LogWarning("Could not instance model %s%s", model_.c_str(), NamedAt::Suffix().c_str());
+    }
     unposed_model_ = model_;
   }
 }

@@ -22,11 +22,15 @@ class JModelInstance : public JObject {
   void Describe(ClassInfo& info) override;
   void PreRender() override;     // loads, follows the attachment, draws, casts the shadow
   void RenderBounds() override;  // the three axes of the world matrix
-  void LoadResources() override;  // the model and, once, the pose ("Could not instance model %s")
+  // The model and, once, the pose; "Could not instance model %s" with where it was named,
+  // unless the model server's own line named the model.
+  void LoadResources() override;
 
   // Rows Scale x the rotation, translation Position, times the top context's World.
   Mat4 ComputeWorldMatrix() const;
 
+  const char* GetModel() const { return model_.c_str(); }
+  void SetModel(const char* name);  // also keeps where an object file named it
   int32_t GetModelID() const { return model_id_; }
   int32_t GetInstanceID() const { return instance_id_; }
   float GetTransparency() const { return static_cast<float>(color_ >> 24) / 255.0f; }
@@ -59,6 +63,7 @@ class JModelInstance : public JObject {
   int32_t model_id_ = -1;
   int32_t instance_id_ = -1;  // the pose of this instance's own bones
   InlineString unposed_model_;  // the name last warned about, once
+  InlineString model_named_at_;  // where an object file named the model; empty otherwise
   BoneAttachment attach_;
 };
 

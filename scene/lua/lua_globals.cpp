@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "core/base/log.h"
 #include "core/files/file_path.h"
@@ -61,6 +62,27 @@ int32_t TagArg(lua_State* state, int index) {
 }
 
 void Push(lua_State* state, JObject* object) { Server(state)->PushObject(state, object); }
+
+// Where the script that called the running function stands: " (script <name>, line 12)".
+std::string CallerPlace(lua_State* state) {
+  const JLuaThread* thread = Server(state)->ThreadOf(state);
+  std::string place = std::string(" (script <") + (thread ? thread->GetScriptName() : "command line") + ">";
+  lua_Debug caller;
+  if (lua_getstack(state, 1, &caller) && lua_getinfo(state, "l", &caller) && caller.currentline > 0) {
+    place += ", line " + std::to_string(caller.currentline);
+  }
+  return place + ")";
+}
+
+// A function given where its name is wanted ("fork", "connect"): one line saying so, with
+// where the script stands; true when the argument is a function.
+bool RefusedFunctionValue(lua_State* state, int index, const char* function, const char* example) {
+  if (lua_type(state, index) != LUA_TFUNCTION) return false;
+  LogError("LUA: Incorrect command usage: <%s>. A function is named by text, for example: %s; it was given the "
+           "function itself%s",
+           function, example, CallerPlace(state).c_str());
+  return true;
+}
 
 // The server and its ancestors hold the running state, and a class's prototype is held by the
 // registry: scripts may not end or move them.
@@ -316,6 +338,7 @@ int LuaFork(lua_State* state) {
     LogError("LUA: Incorrect command usage: <fork>. Function takes 1 argument, but %d is provided", count);
     return Nothing(state);
   }
+  if (RefusedFunctionValue(state, 1, "fork", "fork('MyFunction')")) return Nothing(state);
   if (!lua_isstring(state, 1)) {
     LogError("LUA: Incorrect command usage: <fork>. Function expects 1 string argument, for example: fork('MyFunction')");
     return Nothing(state);
@@ -331,6 +354,7 @@ int LuaConnect(lua_State* state) {
     LogError("LUA: Incorrect command usage: <connect>. Function takes 3 arguments (<objectRef>, <propName>, <luaFuncName>), but %d is provided", count);
     return Nil(state);
   }
+  if (RefusedFunctionValue(state, 3, "connect", "connect(button, 'onlbdown', 'OnPress')")) return Nothing(state);
   JObject* source = ObjectArg(state, 1, "connect");
   if (!source) {
     LogWarning("LUA: Trying to call <connect> for the nil source object.");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/base/named_at.h"
 #include "core/files/file_path.h"
 #include "core/interfaces/file_interface.h"
 #include "core/members/member_binders.h"
@@ -81,6 +82,8 @@ int32_t SoundServer::LoadSound(const char* file_name, int32_t group) {
   const FilePath name(file_name);
   InlineString path;
   if (!g_file_interface || !g_file_interface->FindFile(name.Name(), name.Extension(), &path)) {
+    LogError("Could not load sound <%s>: there is no %s among the media%s", file_name, name.NameExt(),
+             NamedAt::Suffix().c_str());
     failed_sounds_.Add(file_name);
     return -1;
   }

@@ -68,7 +68,7 @@ class SavedGamesTest : public RegistryTest {
     game->StartNewGame();
     return game;
   }
-  // The title screen shown over the game that waits for it, and its first frame drawn.
+  // The title screen with the game that waits in it shown, and its first frame drawn.
   JDialog* ShowTitle() {
     auto* title = ObjectCast<JDialog>(Keep(persist_->Load("qorbex", nullptr)));
     if (!title) return nullptr;
@@ -95,6 +95,8 @@ class SavedGamesTest : public RegistryTest {
   }
   static JObject* Find(const char* name) { return Registry().FindObject(name, nullptr, nullptr); }
   static JQuestSettings* Settings() { return AsQuestSettings(Find("gamesettings")); }
+  // The demo game that waits hidden in the boot file until a game starts.
+  static JQuestGame* WaitingGame() { return ObjectCast<JQuestGame>(Find("hollow_hill")); }
 
   TempFolder home_;
   EnvironmentValue home_value_{"HOME", home_.Path().c_str()};
@@ -127,12 +129,10 @@ TEST_F(SavedGamesTest, AGameSavedOnItsPageIsChosenFromTheNextTitleScreen) {
   EXPECT_STREQ(AsWidget(Find("save_slot1"))->GetText(), "Empty slot");
 
   RestartProgram();
-  auto* waiting = Keep(new JQuestGame);  // as the window file holds it until a game starts
-  waiting->SetName("hollow_hill");
-  waiting->SetGameTitle("Hollow Hill");
-  waiting->SetVisible(false);
   JDialog* title = ShowTitle();
   ASSERT_NE(title, nullptr);
+  JQuestGame* waiting = WaitingGame();
+  ASSERT_NE(waiting, nullptr);
   auto* saves = ObjectCast<JListBox>(Find("saves"));
   ASSERT_NE(saves, nullptr);
   std::vector<std::string> lines;
@@ -165,12 +165,10 @@ TEST_F(SavedGamesTest, AChosenSlotThatCannotBeReadIsSaidOnTheTitleScreen) {
   std::filesystem::resize_file(slot, std::filesystem::file_size(slot) / 2);  // a disk that lost its end
 
   RestartProgram();
-  auto* waiting = Keep(new JQuestGame);
-  waiting->SetName("hollow_hill");
-  waiting->SetGameTitle("Hollow Hill");
-  waiting->SetVisible(false);
   JDialog* title = ShowTitle();
   ASSERT_NE(title, nullptr);
+  JQuestGame* waiting = WaitingGame();
+  ASSERT_NE(waiting, nullptr);
   JWidget* note = AsWidget(Find("title_note"));
   ASSERT_NE(note, nullptr);
   EXPECT_FALSE(note->IsVisible()) << "nothing to say yet";
@@ -195,11 +193,10 @@ TEST_F(SavedGamesTest, ANewGameThatDoesNotLoadIsSaidOnTheTitleScreen) {
   auto* files = Keep(new JFileServer);
   ASSERT_TRUE(files->AddSearchPath(damaged.Native().c_str()));
   ASSERT_TRUE(files->AddSearchPath(ENGINE_MEDIA_DIR));
-  auto* waiting = Keep(new JQuestGame);
-  waiting->SetName("hollow_hill");
-  waiting->SetVisible(false);
   JDialog* title = ShowTitle();
   ASSERT_NE(title, nullptr);
+  JQuestGame* waiting = WaitingGame();
+  ASSERT_NE(waiting, nullptr);
   LogCapture log;
   Click("new_game");
   EXPECT_TRUE(log.Contains("Could not start a new game: its first page <hillside> does not load"))
@@ -213,7 +210,6 @@ TEST_F(SavedGamesTest, ANewGameThatDoesNotLoadIsSaidOnTheTitleScreen) {
 }
 
 TEST_F(SavedGamesTest, TheOptionsPanelSetsTheSettingsInForceAtTheNextStart) {
-  ASSERT_NE(StartGame(), nullptr);
   JDialog* title = ShowTitle();
   ASSERT_NE(title, nullptr);
   Click("options_button");
@@ -242,11 +238,10 @@ TEST_F(SavedGamesTest, TheOptionsPanelSetsTheSettingsInForceAtTheNextStart) {
   Click("close_options");
 
   RestartProgram();
-  ASSERT_NE(StartGame(), nullptr);
+  ASSERT_NE(ShowTitle(), nullptr);  // its game's settings read as it loads
   EXPECT_GE(sound_->Count("SetGroupVolume 0 0.25"), 1) << "in force from the start";
   EXPECT_GE(sound_->Count("SetGroupMute 1 1"), 1);
   EXPECT_EQ(sound_->Count("SetGroupVolume 0 1"), 0);
-  ASSERT_NE(ShowTitle(), nullptr);
   EXPECT_EQ(ObjectCast<JSlider>(Find("volume"))->GetPosition(), 0.25f);
   EXPECT_FALSE(ObjectCast<JButton>(Find("music_on"))->IsPressed());
   EXPECT_EQ(Detail()->GetSelectedItem(), 2);

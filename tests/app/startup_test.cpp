@@ -210,7 +210,7 @@ TEST_F(StartupTest, AScriptPathRelativeToTheMediaFolderAddsIt) {
   TempFolder folder;
   const auto script = folder.Path() / "media" / "boot" / "start.tjml";
   std::filesystem::create_directories(script.parent_path());
-  // A reference block is loaded with the script, before the "media" option is added.
+  // A reference block is loaded with the script, from the media folder the script path names.
   std::ofstream(script) << "quitter \"start\" { widget \"inner\"; }\n";
   std::ofstream(folder.Path() / "media" / "inner.tjml") << "widget \"inner\" {}\n";
   RegisterClassOf<Quitter>("Quitter");
@@ -291,12 +291,14 @@ TEST_F(StartupTest, AModelViewerRootIsHandedTheModelAndAnimationOptions) {
   const std::string model = (folder.Path() / "models" / "boat.tmdl").string();
   const std::string anim = (folder.Path() / "models" / "row.tanm").string();
   EXPECT_EQ(Run("--script=" + script + " --model=" + model + " --anim=" + anim), 0);
-  // Neither file is there: the viewer's animation instance tried both (the model by the
-  // engine's form of its path).
+  // Neither file is there: the model server names both (the model by the engine's form of its
+  // path).
   std::string engine_model = model;
   std::replace(engine_model.begin(), engine_model.end(), '/', '\\');
-  EXPECT_TRUE(Logged("Could not load model " + engine_model)) << ::testing::PrintToString(messages_);
-  EXPECT_TRUE(Logged("Could not load animation " + anim)) << ::testing::PrintToString(messages_);
+  EXPECT_TRUE(Logged("Could not load model <" + engine_model + ">: there is no such file"))
+      << ::testing::PrintToString(messages_);
+  EXPECT_TRUE(Logged("Could not load animation <" + anim + ">: there is no such file"))
+      << ::testing::PrintToString(messages_);
 }
 
 }  // namespace

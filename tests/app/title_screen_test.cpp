@@ -82,18 +82,25 @@ class TitleScreenTest : public RegistryTest {
 
   static JObject* Find(const char* name) { return Registry().FindObject(name, nullptr, nullptr); }
 
-  // The demo game waiting hidden beside the title screen (as the window's own widgets hold
-  // it), with the scripts its pages run, kept until the test ends.
-  JQuestGame* WaitingGame() {
+  // The scripts the game's pages run and the figure's poses they ask for.
+  void ReadyTheGame() {
     Keep(new JLuaServer)->Init();
     model_->anims["figure_idle"] = 1;  // the game's pages pose their figures with it
-    auto* game = Keep(new JQuestGame);
-    game->SetName("hollow_hill");
-    game->SetVisible(false);
-    return game;
+  }
+  // The demo game, which waits hidden in the boot file.
+  static JQuestGame* WaitingGame() { return ObjectCast<JQuestGame>(Find("hollow_hill")); }
+  // The title screen among the widgets of a window, as the program shows it.
+  JDialog* ShowTitleInWindow() {
+    auto* title = ObjectCast<JDialog>(LoadBootFile());
+    if (!title) return nullptr;
+    window_ = Keep(new JWidget);
+    window_->AddChild(title);
+    title->Show();
+    return title;
   }
 
   TempFolder home_;  // where the demo game keeps its options
+  JWidget* window_ = nullptr;
   EnvironmentValue home_value_{"HOME", home_.Path().c_str()};
   EnvironmentValue config_value_{"XDG_CONFIG_HOME", nullptr};
   JPersistServer* persist_ = nullptr;
@@ -143,13 +150,16 @@ TEST_F(TitleScreenTest, ShowingFadesInWithTheMusicAndButtonsClick) {
   EXPECT_EQ(played("Play 1 0"), 1);
 }
 
-// New game: the title screen closes, its music stops, and the demo game, waiting hidden
-// beside it (as the window's own widgets hold it), starts on its first page.
+// New game: the title screen closes, its music stops, and the demo game, waiting hidden in
+// the boot file, starts on its first page beside the screen, among the window's widgets.
 TEST_F(TitleScreenTest, NewGameClosesTheScreenAndStartsTheDemoGame) {
-  JQuestGame* game = WaitingGame();
-  auto* title = ObjectCast<JDialog>(LoadBootFile());
+  ReadyTheGame();
+  JDialog* title = ShowTitleInWindow();
   ASSERT_NE(title, nullptr);
-  title->Show();
+  JQuestGame* game = WaitingGame();
+  ASSERT_NE(game, nullptr);
+  EXPECT_FALSE(game->IsVisible());
+  EXPECT_EQ(JQuestGame::Instance(), game) << "the game whose folder the screen's settings use";
   auto* opening = ObjectCast<JAnimation>(Find("opening"));
   ASSERT_NE(opening, nullptr);
   ASSERT_TRUE(opening->IsPlaying());
@@ -162,6 +172,7 @@ TEST_F(TitleScreenTest, NewGameClosesTheScreenAndStartsTheDemoGame) {
   EXPECT_FALSE(title->IsVisible());
   EXPECT_FALSE(opening->IsPlaying());
   EXPECT_TRUE(game->IsVisible());
+  EXPECT_EQ(game->GetParent(), window_) << "it stays when the screen closes";
   ASSERT_NE(game->CurrentLocation(), nullptr);
   EXPECT_STREQ(game->CurrentLocation()->GetName(), "hillside");
   EXPECT_STREQ(AsWidget(Find("tries"))->GetText(), "1") << "the games started are counted";
@@ -172,10 +183,11 @@ TEST_F(TitleScreenTest, NewGameClosesTheScreenAndStartsTheDemoGame) {
 // (the game hidden and running again, the screen with its opening) and quits the program.
 TEST_F(TitleScreenTest, TheNameTypedIsThePlayersAndThePausePanelLeadsOnBackOrOut) {
   FakeWindow window;
-  JQuestGame* game = WaitingGame();
-  auto* title = ObjectCast<JDialog>(LoadBootFile());
+  ReadyTheGame();
+  JDialog* title = ShowTitleInWindow();
   ASSERT_NE(title, nullptr);
-  title->Show();
+  JQuestGame* game = WaitingGame();
+  ASSERT_NE(game, nullptr);
   auto press = [](const char* name) {
     auto* button = ObjectCast<JButton>(Find(name));
     ASSERT_NE(button, nullptr) << name;
@@ -291,14 +303,12 @@ TEST_F(TitleScreenTest, TheOpenOptionsKeepTheClicksBesideThemAndCloseOnEscapeOrT
 TEST_F(TitleScreenTest, TheFigureWalksRoundItsPathBehindTheMenu) {
   auto* lua = Keep(new JLuaServer);
   lua->Init();
-  auto* game = Keep(new JQuestGame);  // the saved games are listed from it
-  game->SetName("hollow_hill");
   LogCapture log;
   auto* title = ObjectCast<JDialog>(LoadBootFile());
   ASSERT_NE(title, nullptr);
   auto* camera = ObjectCast<JCamera>(Find("scene"));
   auto* figure = ObjectCast<JModelInstance>(Find("figure"));
-  auto* walk = ObjectCast<JAnimInstance>(Find("walk"));
+  auto* walk = ObjectCast<JAnimInstance>(Find("animinstance:walk"));  // not the game cursor's state
   auto* path = ObjectCast<JPath>(Find("walk_path"));
   ASSERT_NE(camera, nullptr);
   ASSERT_NE(figure, nullptr);

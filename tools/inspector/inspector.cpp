@@ -71,10 +71,27 @@ void JObjectInspector::Init() {
   if (named) Inspect(named);
 }
 
+namespace {
+
+const JObject* TopOf(const JObject* object) {
+  while (object->GetParent()) object = object->GetParent();
+  return object;
+}
+
+}  // namespace
+
 void JObjectInspector::PreRender() {
   std::vector<JObject*> gone;
   gone.swap(discarded_);
   for (JObject* block : gone) block->Release();
+  // An object that died or left the tree (deleted in the editor, detached by a script) is
+  // neither shown nor edited any more: its rows would set members that go nowhere.
+  JObject* container = dynamic_.Get();
+  if (!container || container->NumChildren() == 0) return;
+  const JObject* object = inspected_.Get();
+  if (object && TopOf(object) == TopOf(this)) return;
+  inspected_.Set(nullptr);
+  DiscardRows();
 }
 
 void JObjectInspector::DiscardRows() {

@@ -33,7 +33,9 @@ class JObjectInspector : public JWidget {
   ~JObjectInspector() override;
   void Describe(ClassInfo& info) override;
   void Init() override;       // finds or makes "editors" and "dynamicwidgets"
-  void PreRender() override;  // destroys the rows that went
+  // Destroys the rows that went; drops the object, and its rows, once it is dead or no longer
+  // in the inspector's tree.
+  void PreRender() override;
 
   JObject* GetObject() const { return inspected_.Get(); }
   // Rebuilds the rows for the object (none: no rows); the same object or one of the

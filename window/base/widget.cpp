@@ -189,7 +189,14 @@ void JWidget::SetYAlign(int32_t align) {
 
 void JWidget::SetFont(const char* name) {
   font_ = name;
-  ResolveFont();
+  // As the skin: looked up again only once it was; a font named while an object file loads
+  // before the servers exist (a --script file) is looked up by the real draw server later.
+  if (font_id_ != -1) ResolveFont();
+}
+
+int32_t JWidget::GetFontId() {
+  if (font_id_ < 0 && !font_.Empty()) ResolveFont();
+  return font_id_;
 }
 
 void JWidget::ResolveFont() {

@@ -90,7 +90,7 @@ class JWidget : public JObject {
   const char* GetFont() const { return font_.c_str(); }
   void SetFont(const char* name);  // stores the name and resolves FontID at once
   void ResolveFont();              // FontID again from Font
-  int32_t GetFontId() const { return font_id_; }
+  int32_t GetFontId();  // the handle, looked up from Font when it has none yet
   int32_t GetFontHeight();         // FontHeight, or the font's frame-0 height while it is -1
   const char* GetSkinPack() const { return skin_pack_.c_str(); }
   void SetSkinPack(const char* name);  // resolved at once when the old skin already was

@@ -164,3 +164,28 @@ TEST_F(LuaGlobalsTest, LogWaitForkConnectRequireDumpstack) {
       {"dumpstack(1, { 'x', 2 })", "", "LUA: Error in lua script: { x, 2 }"},
   });
 }
+
+// fork and connect name the function by text: the function itself, which would start nothing,
+// is refused with one line that says where the script gave it. Nothing runs and nothing connects.
+TEST_F(LuaGlobalsTest, AFunctionGivenWhereItsNameIsWantedIsRefusedWithItsScriptAndLine) {
+  const int32_t script = Script("pressing", "function OnPress() log('pressed') end\n"
+                                            "connect('a', 'Visible', OnPress)\n"
+                                            "fork(OnPress)\n");
+  LogCapture log;
+  InlineString result;
+  EXPECT_EQ(lua->RunScript(script, track, &result), 0);
+  root->GetChild(1)->Emit("Visible");
+  EXPECT_EQ(LuaLines(log), (std::vector<std::string>{
+                               "LUA: Incorrect command usage: <connect>. A function is named by text, for example: "
+                               "connect(button, 'onlbdown', 'OnPress'); it was given the function itself (script "
+                               "<pressing>, line 2)",
+                               "LUA: Incorrect command usage: <fork>. A function is named by text, for example: "
+                               "fork('MyFunction'); it was given the function itself (script <pressing>, line 3)",
+                           }));
+  log.Clear();
+  Run("function F() end fork(F)");
+  EXPECT_EQ(LuaLines(log), (std::vector<std::string>{
+                               "LUA: Incorrect command usage: <fork>. A function is named by text, for example: "
+                               "fork('MyFunction'); it was given the function itself (script <command line>, line 1)",
+                           }));
+}

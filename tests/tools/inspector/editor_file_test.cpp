@@ -131,6 +131,32 @@ TEST_F(EditorFileTest, DeleteActsOnWhatTheAuthorChoseLast) {
   EXPECT_EQ(Text(route.Get(), "Path"), "{{200, 240}, {320, 400}}");
 }
 
+// Delete on the node the inspector shows: at the next frame the inspector shows nothing and
+// edits nothing, whether the object died or something still holds it out of the tree.
+TEST_F(EditorFileTest, AnObjectDeletedInTheTreeLeavesTheInspector) {
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "held elsewhere" : "gone");
+    ClickNode("demo_page");
+    ClickNode(held ? "ok" : "greeting");
+    JObject* shown = inspector_->GetObject();
+    ASSERT_NE(shown, nullptr);
+    const WeakHandle object(shown);
+    if (held) shown->AddRef();
+    KeyEvent key;
+    key.type = kKeyDown, key.virtual_key = platform::kVkDelete;
+    server_->RouteKey(&key);
+    ASSERT_EQ(object.Get() != nullptr, held);
+    server_->UpdateGui();
+    EXPECT_EQ(inspector_->GetObject(), nullptr);
+    server_->UpdateGui();  // the rows that went are destroyed at the next visit
+    EXPECT_EQ(Find("dynamicwidgets", inspector_)->NumChildren(), 0);
+    if (held) object.Get()->Release();
+    ClickNode("demo_page");
+    EXPECT_EQ(inspector_->GetObject(), Find("demo_page", editor_)) << "what is chosen next shows";
+    EXPECT_GT(Find("dynamicwidgets", inspector_)->NumChildren(), 0);
+  }
+}
+
 TEST_F(EditorFileTest, TheSelectedPageSaves) {
   TempFolder folder;
   ScriptedDialogs dialogs;

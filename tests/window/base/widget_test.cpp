@@ -201,6 +201,18 @@ TEST_F(WidgetTest, SkinsAndFontsResolveThroughTheDrawServer) {
   EXPECT_EQ(widget->GetSkinPackId(), 4);
   EXPECT_EQ(draw.Count("LoadSpritePack panel 0"), 1) << "ResolveNames asks without AlwaysCache";
   widget->Release();
+
+  // A font named while another draw server stood in (a --script file loads before the servers
+  // exist, under the class prototype's): the one in place at the first draw is asked.
+  JWidget* early = MakeWidget({});
+  {
+    FakeDraw prototype;
+    prototype.packs = {{"font_big", 0}};
+    early->SetFont("font_big");
+    EXPECT_TRUE(prototype.Calls().empty());
+  }
+  EXPECT_EQ(early->GetFontId(), 5);
+  early->Release();
 }
 
 TEST_F(WidgetTest, BoundsAreAYellowOutlineOfTheAbsoluteExtents) {

@@ -233,7 +233,7 @@ TEST_F(TitleScreenTest, TheNameTypedIsThePlayersAndThePausePanelLeadsOnBackOrOut
 // The options panel, once open, keeps every click beside it through the window server's own
 // routing: a click on a saved game's line chooses nothing and closes the panel, as Escape does.
 TEST_F(TitleScreenTest, TheOpenOptionsKeepTheClicksBesideThemAndCloseOnEscapeOrThere) {
-  WaitingGame();
+  ReadyTheGame();
   auto* server = Keep(static_cast<JWindowServer*>(Registry().CreateObject("windowserver")));
   ASSERT_NE(server, nullptr);
   server->SetExtents({0, 0, 800, 600});

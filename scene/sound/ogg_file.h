@@ -1,7 +1,9 @@
 #pragma once
 // OggFile: a sound decoded from an Ogg Vorbis file with vorbisfile, which reads the file
 // through the engine's streams. Decoding gives 16-bit signed little-endian samples; a hole
-// in the stream is passed over without losing what was decoded around it.
+// in the stream is passed over without losing what was decoded around it. A file is decoded
+// once in a child process before it is opened, so that one which brings the decoder down is
+// refused with a line instead of ending the program.
 #include <cstdint>
 
 #include <vorbis/vorbisfile.h>
@@ -12,6 +14,7 @@ class OggFile : public SoundFile {
   ENGINE_CLASS(OggFile)
 
   static constexpr int32_t kReadRequest = 4096;  // bytes asked of the decoder at a time
+  static constexpr double kTrialSeconds = 30.0;   // a file whose trial decoding runs longer is refused
 
   ~OggFile() override { Close(); }
 

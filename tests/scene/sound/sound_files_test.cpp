@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "mediasrc/sound/ogg_pages.h"
 #include "mediasrc/sound/sound_synth.h"
 #include "scene/sound/ogg_file.h"
 #include "scene/sound/wav_file.h"
@@ -136,4 +137,43 @@ TEST_F(SoundFilesTest, OggDecodesWholeAndPassesOverAHole) {
   EXPECT_GT(decoded, intact_bytes * 3 / 4);  // the audio after the hole is there
   EXPECT_LT(decoded, intact_bytes);
   EXPECT_FALSE(capture.Contains("Error while playing"));
+}
+
+// Files that bring the installed decoder down, or that it refuses keeping memory of its own,
+// are refused with one line each, and the program goes on; a whole chain plays every link.
+TEST_F(SoundFilesTest, OggFilesTheDecoderFailsOnAreRefusedWithOneLine) {
+  const std::vector<uint8_t> fault = mediasrc::SetupFaultOgg();
+  ASSERT_FALSE(fault.empty()) << "the encoder no longer writes the setup header the fault is made in";
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* message;  // the start of the one line
+  } cases[] = {
+      {"a setup header that makes the decoder divide by zero", fault,
+       "File  is refused: decoding it ends the Vorbis decoder ("},
+      {"a chain whose second link has no headers", mediasrc::CutSecondLinkOgg(),
+       "Unknown error opening ogg vorbis file ."},
+  };
+  for (const Case& c : cases) {
+    OggFile sound;
+    sound.SetOpener(SoundSource::MemoryOpener(c.bytes.data(), static_cast<int32_t>(c.bytes.size())));
+    LogCapture capture;
+    EXPECT_FALSE(sound.Open()) << c.what;
+    ASSERT_EQ(capture.Messages().size(), 1u) << c.what << ::testing::PrintToString(capture.Messages());
+    EXPECT_EQ(capture.Messages()[0].rfind(c.message, 0), 0u) << capture.Messages()[0];
+    EXPECT_EQ(sound.Read(std::vector<uint8_t>(64).data(), 64), 0) << c.what;
+  }
+
+  // Links of more than one page each (the decoder plays only the last page of a link that has
+  // one page of audio).
+  const mediasrc::Audio first = mediasrc::TitleMusic(2.0, 22050), second = mediasrc::TitleMusic(1.0, 22050);
+  const std::vector<uint8_t> chain =
+      mediasrc::ChainedOgg({mediasrc::OggVorbisBytes(first, 0.0f), mediasrc::OggVorbisBytes(second, 0.0f)});
+  OggFile chained;
+  chained.SetOpener(SoundSource::MemoryOpener(chain.data(), static_cast<int32_t>(chain.size())));
+  LogCapture capture;
+  ASSERT_TRUE(chained.Open()) << ::testing::PrintToString(capture.Messages());
+  EXPECT_EQ(chained.DataSize(), (first.Frames() + second.Frames()) * 4);
+  EXPECT_EQ(static_cast<int32_t>(ReadAll(chained).size()), chained.DataSize());
+  EXPECT_TRUE(capture.Messages().empty()) << ::testing::PrintToString(capture.Messages());
 }

@@ -6,6 +6,8 @@
 //                         headers are missing: the decoder refuses it
 //   setup_fault.ogg       a second of the title music whose setup header makes the installed
 //                         decoder divide by zero (see ogg_pages.h)
+//   stale_page.ogg        two seconds of a tone in small pages whose audio pages tell no position, with
+//                         bytes before its last page that look like pages (see ogg_pages.h)
 //   make_ogg_seeds <seed folder>
 #include <cstdio>
 #include <string>
@@ -37,12 +39,13 @@ int main(int argc, char** argv) {
       Write(folder + "chained.ogg", mediasrc::ChainedOgg({OggVorbisBytes(mediasrc::TitleMusic(2.0, 22050), 0.0f),
                                                           OggVorbisBytes(mediasrc::TitleMusic(1.0), 0.0f)})) &&
       Write(folder + "cut_link_headers.ogg", mediasrc::CutSecondLinkOgg()) &&
-      Write(folder + "setup_fault.ogg", mediasrc::SetupFaultOgg());
+      Write(folder + "setup_fault.ogg", mediasrc::SetupFaultOgg()) &&
+      Write(folder + "stale_page.ogg", mediasrc::StalePageOgg());
   if (!ok) {
     std::fprintf(stderr, "make_ogg_seeds: could not write the seeds into %s\n", argv[1]);
     return 1;
   }
-  std::printf("make_ogg_seeds: wrote multipage.ogg, chained.ogg, cut_link_headers.ogg and setup_fault.ogg into %s\n",
+  std::printf("make_ogg_seeds: wrote multipage.ogg, chained.ogg, cut_link_headers.ogg, setup_fault.ogg and stale_page.ogg into %s\n",
               argv[1]);
   return 0;
 }

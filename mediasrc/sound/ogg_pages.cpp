@@ -84,4 +84,32 @@ std::vector<uint8_t> SetupFaultOgg() {
   return {};
 }
 
+std::vector<uint8_t> StalePageOgg() {
+  const std::vector<uint8_t> intact = OggVorbisBytes(Tone(440.0, 0.5, 2.0, 1, 22050), 0.0f, 300);
+  const std::vector<OggPage> pages = OggPages(intact);
+  if (pages.size() < 5) return {};
+  std::vector<uint8_t> head(intact.begin(), intact.begin() + static_cast<std::ptrdiff_t>(pages.back().offset));
+  // The identification and the comment-and-setup pages keep their positions; the audio pages
+  // before the last lose theirs.
+  for (size_t i = 2; i + 1 < pages.size(); ++i) {
+    std::memset(&head[pages[i].offset + 6], 0xff, 8);
+    SetOggPageCrc(head, pages[i]);
+  }
+  // Four look-alike pages of the stream's serial whose segment tables promise 610 bytes each,
+  // their checksums left zero so that they never check.
+  for (int copy = 0; copy < 4; ++copy) {
+    uint8_t header[30] = {'O', 'g', 'g', 'S', 0, 0, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
+    std::memcpy(header + 14, &intact[pages.back().offset + 14], 4);  // the serial
+    header[18] = 7;
+    header[26] = 3;
+    header[27] = 255;
+    header[28] = 255;
+    header[29] = 100;
+    head.insert(head.end(), header, header + sizeof header);
+    head.insert(head.end(), 610, 0x20);
+  }
+  head.insert(head.end(), intact.begin() + static_cast<std::ptrdiff_t>(pages.back().offset), intact.end());
+  return head;
+}
+
 }  // namespace mediasrc

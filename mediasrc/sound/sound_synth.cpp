@@ -118,7 +118,7 @@ Audio Click(int32_t rate) {
   return audio;
 }
 
-std::vector<uint8_t> OggVorbisBytes(const Audio& audio, float quality) {
+std::vector<uint8_t> OggVorbisBytes(const Audio& audio, float quality, int32_t page_bytes) {
   std::vector<uint8_t> out;
   vorbis_info info;
   vorbis_info_init(&info);
@@ -164,7 +164,8 @@ std::vector<uint8_t> OggVorbisBytes(const Audio& audio, float quality) {
       ogg_packet packet;
       while (vorbis_bitrate_flushpacket(&dsp, &packet) == 1) {
         ogg_stream_packetin(&stream, &packet);
-        while (ogg_stream_pageout(&stream, &page) != 0) {
+        while ((page_bytes > 0 ? ogg_stream_pageout_fill(&stream, &page, page_bytes)
+                               : ogg_stream_pageout(&stream, &page)) != 0) {
           AppendPage(out, page);
         }
       }

@@ -4,10 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <string>
 
 #include "core/base/log.h"
-#include "platform/system/trial_run.h"
 
 namespace {
 
@@ -33,33 +31,6 @@ long TellSource(void* source) { return static_cast<long>(static_cast<SoundSource
 
 const ov_callbacks kSourceCallbacks = {ReadSource, SeekSource, nullptr, TellSource};
 
-// A failure of ov_open as a small positive number and back: the decoder's codes run down from
-// OV_EREAD (-128), which becomes 1.
-int OpenCode(int ov_result) { return std::clamp(-ov_result - 127, 1, 99); }
-int OpenResult(int code) { return -(code + 127); }
-
-// Everything the engine asks of the decoder for a sound: open, decode to the end, back to the
-// start and decode the first blocks again (the same packets as the first time). 0, or the
-// OpenCode of what opening the file gave.
-int DecodeThrough(const SoundSource::Opener& opener) {
-  SoundSource source;
-  if (!source.Open(opener)) return OpenCode(OV_EREAD);
-  OggVorbis_File vorbis{};
-  const int opened = ov_open_callbacks(&source, &vorbis, nullptr, 0, kSourceCallbacks);
-  if (opened < 0) return OpenCode(opened);
-  char block[OggFile::kReadRequest];
-  auto decode = [&vorbis, &block](int blocks) {
-    int link = 0;
-    for (long got; blocks-- > 0 && (got = ov_read(&vorbis, block, sizeof block, 0, 2, 1, &link)) != 0;) {
-      if (got < 0 && got != OV_HOLE) break;  // where a read stops playing, as Read does
-    }
-  };
-  decode(std::numeric_limits<int>::max());
-  if (ov_time_seek(&vorbis, 0.0) == 0) decode(16);
-  ov_clear(&vorbis);
-  return 0;
-}
-
 void LogOpenFailure(int result, const char* path) {
   if (result == OV_ENOTVORBIS) LogError("File %s is not vorbis file.", path);
   else if (result == OV_EVERSION) LogError("File %s has invalid version.", path);
@@ -74,6 +45,7 @@ void OggFile::Describe(ClassInfo& info) { info.SetBaseClassName("SoundFile"); }
 bool OggFile::Close() {
   if (vorbis_open_) ov_clear(&vorbis_);
   vorbis_open_ = false;
+  broken_ = false;
   source_.Close();
   return true;
 }
@@ -82,21 +54,6 @@ bool OggFile::Open() {
   Close();
   if (!OpenSource()) return false;
   const char* path = Path().c_str();
-  // The installed decoder can be brought down by a damaged file that its checks let through
-  // (a setup header that makes it divide by zero, pages that make it copy a negative size),
-  // and no check of ours can know all of them: the file is decoded once in a child process
-  // first, the way it is played, and only a file that decodes there to its end is opened here.
-  // One that the decoder refuses is refused on the trial's word, without opening it here: the
-  // decoder keeps a little memory of its own after some refusals (a chained file whose later
-  // link has no headers).
-  const SoundSource::Opener opener = SourceOpener();
-  const platform::TrialOutcome trial = platform::RunTrial([&opener] { return DecodeThrough(opener); }, kTrialSeconds);
-  if (!trial.returned || trial.result != 0) {
-    source_.Close();
-    if (trial.returned) LogOpenFailure(OpenResult(trial.result), path);
-    else LogError("File %s is refused: decoding it ends the Vorbis decoder (%s).", path, trial.why.c_str());
-    return false;
-  }
   const int result = ov_open_callbacks(&source_, &vorbis_, nullptr, 0, kSourceCallbacks);
   if (result < 0) {
     source_.Close();
@@ -132,9 +89,12 @@ bool OggFile::Open() {
   return true;
 }
 
+// Back to the first byte, not to the time 0: a time seek searches the link's pages for a
+// position, and on a damaged link whose pages tell none the installed decoder hands its
+// stream a page it no longer holds (and copies a negative size).
 bool OggFile::Rewind() {
-  if (!vorbis_open_) return false;
-  const int result = ov_time_seek(&vorbis_, 0.0);
+  if (!vorbis_open_ || broken_) return false;
+  const int result = ov_raw_seek(&vorbis_, 0);
   if (result == 0) return true;
   if (result == OV_ENOSEEK) LogError("File %s does not have seekable beatstream.", SoundName().c_str());
   else LogError("Could not seek playing position in the file %s.", SoundName().c_str());
@@ -142,7 +102,7 @@ bool OggFile::Rewind() {
 }
 
 int32_t OggFile::Read(uint8_t* destination, int32_t bytes) {
-  if (!vorbis_open_ || !destination || bytes <= 0) return 0;
+  if (!vorbis_open_ || broken_ || !destination || bytes <= 0) return 0;
   int32_t got = 0;
   while (got < bytes) {
     const int request = std::min(kReadRequest, bytes - got);
@@ -152,7 +112,10 @@ int32_t OggFile::Read(uint8_t* destination, int32_t bytes) {
     if (count == OV_HOLE) continue;  // a gap in the pages: decoding goes on after it
     const vorbis_info* info = count > 0 ? ov_info(&vorbis_, link) : nullptr;
     if (!info || info->channels != Format().channels) {  // a bad link, or one the buffer cannot hold
+      // The decoder is asked nothing more of this file: after a failed start (a damaged setup
+      // header) the installed one starts again with codebooks left empty, and divides by zero.
       LogError("Error while playing sound file %s.", SoundName().c_str());
+      broken_ = true;
       break;
     }
     got += static_cast<int32_t>(count);

@@ -1,9 +1,10 @@
 #pragma once
 // OggFile: a sound decoded from an Ogg Vorbis file with vorbisfile, which reads the file
 // through the engine's streams. Decoding gives 16-bit signed little-endian samples; a hole
-// in the stream is passed over without losing what was decoded around it. A file is decoded
-// once in a child process before it is opened, so that one which brings the decoder down is
-// refused with a line instead of ending the program.
+// in the stream is passed over without losing what was decoded around it. A file the decoder
+// fails on while playing is said once and plays no further (no read or rewind asks the decoder
+// anything again until it is opened anew), and a rewind goes back by byte offset: the installed
+// decoder is brought down by damaged files on both of those other paths.
 #include <cstdint>
 
 #include <vorbis/vorbisfile.h>
@@ -14,7 +15,6 @@ class OggFile : public SoundFile {
   ENGINE_CLASS(OggFile)
 
   static constexpr int32_t kReadRequest = 4096;  // bytes asked of the decoder at a time
-  static constexpr double kTrialSeconds = 30.0;   // a file whose trial decoding runs longer is refused
 
   ~OggFile() override { Close(); }
 
@@ -28,4 +28,5 @@ class OggFile : public SoundFile {
  private:
   OggVorbis_File vorbis_{};
   bool vorbis_open_ = false;
+  bool broken_ = false;  // decoding failed: the decoder is not asked again until the next Open
 };

@@ -49,15 +49,10 @@ SoundBuffer* SoundFile::Buffer(int32_t index) const {
 
 platform::SoundDevice* SoundFile::Device() const { return server_ ? server_->Device() : nullptr; }
 
-SoundSource::Opener SoundFile::SourceOpener() const {
-  if (opener_) return opener_;
-  if (path_.Empty()) return nullptr;
-  return SoundSource::FileOpener(path_.c_str());
-}
-
 bool SoundFile::OpenSource() {
-  SoundSource::Opener opener = SourceOpener();
-  return opener && source_.Open(std::move(opener));
+  if (opener_) return source_.Open(opener_);
+  if (path_.Empty()) return false;
+  return source_.Open(SoundSource::FileOpener(path_.c_str()));
 }
 
 void SoundFile::SetData(const platform::WaveFormat& format, int32_t data_size, float length) {

@@ -75,7 +75,6 @@ class SoundFile : public JObject {
 
  protected:
   bool OpenSource();  // the opener, else the file at the path; false when it cannot be read
-  SoundSource::Opener SourceOpener() const;  // what OpenSource opens; null without a path
   void SetData(const platform::WaveFormat& format, int32_t data_size, float length);
   platform::SoundDevice* Device() const;
   void LogVerbose(const char* format, ...) const ENGINE_PRINTF(2, 3);

@@ -139,29 +139,46 @@ TEST_F(SoundFilesTest, OggDecodesWholeAndPassesOverAHole) {
   EXPECT_FALSE(capture.Contains("Error while playing"));
 }
 
-// Files that bring the installed decoder down, or that it refuses keeping memory of its own,
-// are refused with one line each, and the program goes on; a whole chain plays every link.
-TEST_F(SoundFilesTest, OggFilesTheDecoderFailsOnAreRefusedWithOneLine) {
-  const std::vector<uint8_t> fault = mediasrc::SetupFaultOgg();
+// Damaged files that bring the installed decoder down on the paths a game would take (a read
+// after a failed start, a seek by time on a link whose pages tell no position) play what they
+// can, said in one line at the most, and the program goes on: a read after the failure asks the
+// decoder nothing, a rewind goes back by byte offset. One that the decoder refuses to open is
+// refused with one line.
+TEST_F(SoundFilesTest, DamagedOggFilesPlayWhatTheyCanAndSayItOnce) {
+  const std::vector<uint8_t> fault = mediasrc::SetupFaultOgg(), stale = mediasrc::StalePageOgg();
   ASSERT_FALSE(fault.empty()) << "the encoder no longer writes the setup header the fault is made in";
-  struct Case {
-    const char* what;
-    std::vector<uint8_t> bytes;
-    const char* message;  // the start of the one line
-  } cases[] = {
-      {"a setup header that makes the decoder divide by zero", fault,
-       "File  is refused: decoding it ends the Vorbis decoder ("},
-      {"a chain whose second link has no headers", mediasrc::CutSecondLinkOgg(),
-       "Unknown error opening ogg vorbis file ."},
-  };
-  for (const Case& c : cases) {
+  ASSERT_FALSE(stale.empty());
+  {
     OggFile sound;
-    sound.SetOpener(SoundSource::MemoryOpener(c.bytes.data(), static_cast<int32_t>(c.bytes.size())));
+    sound.SetOpener(SoundSource::MemoryOpener(fault.data(), static_cast<int32_t>(fault.size())));
     LogCapture capture;
-    EXPECT_FALSE(sound.Open()) << c.what;
-    ASSERT_EQ(capture.Messages().size(), 1u) << c.what << ::testing::PrintToString(capture.Messages());
-    EXPECT_EQ(capture.Messages()[0].rfind(c.message, 0), 0u) << capture.Messages()[0];
-    EXPECT_EQ(sound.Read(std::vector<uint8_t>(64).data(), 64), 0) << c.what;
+    ASSERT_TRUE(sound.Open()) << "its headers read";
+    EXPECT_TRUE(ReadAll(sound).empty()) << "its decoder does not start";
+    EXPECT_FALSE(sound.Rewind());
+    EXPECT_TRUE(ReadAll(sound).empty());
+    ASSERT_EQ(capture.Messages().size(), 1u) << ::testing::PrintToString(capture.Messages());
+    EXPECT_EQ(capture.Messages()[0].rfind("Error while playing sound file", 0), 0u) << capture.Messages()[0];
+  }
+  {
+    OggFile sound;
+    sound.SetOpener(SoundSource::MemoryOpener(stale.data(), static_cast<int32_t>(stale.size())));
+    LogCapture capture;
+    ASSERT_TRUE(sound.Open());
+    const std::vector<uint8_t> first = ReadAll(sound);
+    EXPECT_FALSE(first.empty());
+    ASSERT_TRUE(sound.Rewind());
+    EXPECT_EQ(ReadAll(sound), first) << "played again from the start";
+    EXPECT_TRUE(capture.Messages().empty()) << ::testing::PrintToString(capture.Messages());
+  }
+  {
+    const std::vector<uint8_t> cut = mediasrc::CutSecondLinkOgg();
+    OggFile sound;
+    sound.SetOpener(SoundSource::MemoryOpener(cut.data(), static_cast<int32_t>(cut.size())));
+    LogCapture capture;
+    EXPECT_FALSE(sound.Open()) << "a chain whose second link has no headers";
+    ASSERT_EQ(capture.Messages().size(), 1u) << ::testing::PrintToString(capture.Messages());
+    EXPECT_EQ(capture.Messages()[0].rfind("Unknown error opening ogg vorbis file", 0), 0u) << capture.Messages()[0];
+    EXPECT_EQ(sound.Read(std::vector<uint8_t>(64).data(), 64), 0);
   }
 
   // Links of more than one page each (the decoder plays only the last page of a link that has

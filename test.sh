@@ -17,6 +17,8 @@ export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
 # glibc's TLS table of each thread points to them.
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+# Leaks of the installed libraries that the engine cannot free, each with why, in that file.
+export LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan_suppressions.txt:print_suppressions=0"
 
 build() {  # build <dir> <cmake options...>
   local dir=$1; shift

@@ -35,11 +35,30 @@ void LocalTimeText(char (&out)[32]) {
                 kMonths[local.tm_mon % 12], local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
 }
 
+// The message as the log writes it: a byte outside printable ASCII, which damaged text a message
+// quotes may hold, becomes "\xNN", so the log stays text; line breaks and tabs stay as they are,
+// for messages of several lines (a script's log of a table).
+std::string Escaped(std::string_view message) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (const char c : message) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte >= 0x20 && byte < 0x7f) || byte == '\n' || byte == '\t') {
+      out += c;
+    } else {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    }
+  }
+  return out;
+}
+
 void Emit(LogSeverity severity, const char* format, va_list args) {
   char message[Log::kBufferSize];
   std::vsnprintf(message, sizeof(message), format, args);
   if (g_log_ended) {
-    platform::DebugOutput(message);
+    platform::DebugOutput(Escaped(message));
     platform::DebugOutput("\n");
     return;
   }
@@ -87,9 +106,10 @@ const InlineString* Log::LineAt(uint64_t index) const {
 }
 
 bool Log::HasLineSince(uint64_t since, std::string_view text) const {
+  const std::string written = Escaped(text);  // as a line holds it
   for (uint64_t i = since; i < line_count_; ++i) {
     const InlineString* line = LineAt(i);
-    if (line && line->View().find(text) != std::string_view::npos) return true;
+    if (line && line->View().find(written) != std::string_view::npos) return true;
   }
   return false;
 }
@@ -98,7 +118,7 @@ void Log::AddLine(LogSeverity severity, const char* message) {
   const uint32_t seconds = (platform::TickMs() - start_tick_) / 1000u;
   char line[kBufferSize];
   std::snprintf(line, sizeof(line), "%02u:%02u:%02u%s%s", seconds / 3600u, seconds / 60u % 60u, seconds % 60u,
-                SeverityField(severity), message ? message : "");
+                SeverityField(severity), Escaped(message ? message : "").c_str());
   Keep(InlineString(line));
   platform::DebugOutput(line);
   platform::DebugOutput("\n");

@@ -23,7 +23,8 @@ class Log {
   ~Log();  // writes the end banner
 
   // Builds "hh:mm:ss", the ten-character severity field and the message into one line,
-  // keeps it and sends it to the debugger output followed by a separate "\n".
+  // keeps it and sends it to the debugger output followed by a separate "\n". Bytes of the
+  // message outside printable ASCII, other than line breaks and tabs, are written "\xNN".
   void AddLine(LogSeverity severity, const char* message);
 
   // The kept lines, oldest first: the last kKeptLines of the LineCount() lines added so far.
@@ -32,8 +33,8 @@ class Log {
   // The line added as number `index` (0 is the first of the run), or null when it is no
   // longer kept or not added yet.
   const InlineString* LineAt(uint64_t index) const;
-  // Whether a line added since the line count `since` holds the text: a caller that reports
-  // a failure says which file only when the code below it did not.
+  // Whether a line added since the line count `since` holds the text (escaped as the lines
+  // are): a caller that reports a failure says which file only when the code below it did not.
   bool HasLineSince(uint64_t since, std::string_view text) const;
 
   // The program's log. It is created on first use and lives until process exit, after

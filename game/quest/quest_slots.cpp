@@ -1,7 +1,10 @@
 // JQuestGame's save slots and JQuestSettings with its options file.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/base/log.h"
@@ -21,6 +24,23 @@
 #include "window/widgets/buttons.h"
 
 namespace {
+
+// A bad options file is reported once for each file and content, however often it is read (the
+// game's start and the title screen both read it): the path and a hash of the bad content
+// reported last. A file read well since, or changed, is reported again when it is bad.
+std::unordered_map<std::string, size_t>& ReportedOptionsFaults() {
+  static std::unordered_map<std::string, size_t> reported;
+  return reported;
+}
+
+bool IsNewOptionsFault(const std::string& path, const std::vector<uint8_t>& bytes) {
+  const size_t content = std::hash<std::string_view>{}(
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  const auto [at, added] = ReportedOptionsFaults().emplace(path, content);
+  if (!added && at->second == content) return false;
+  at->second = content;
+  return true;
+}
 
 // A game cursor read from a slot, that of the check's scratch tree too, moves the pointer to
 // where it stood at the save; the player's pointer is no part of the game and is put back.
@@ -199,9 +219,12 @@ bool JQuestSettings::Load() {
   MemInStream in(bytes.data(), static_cast<int32_t>(bytes.size()));
   std::string why;
   if (!ReadOptions(in, options_, &why)) {
-    LogError("Invalid options file %s: %s; the settings are kept as they were", path.c_str(), why.c_str());
+    if (IsNewOptionsFault(path, bytes)) {
+      LogError("Invalid options file %s: %s; the settings are kept as they were", path.c_str(), why.c_str());
+    }
     return false;
   }
+  ReportedOptionsFaults().erase(path);
   KeepAlive hold(this);
   for (const char* signal : {"MusicVolume", "SoundVolume", "PlayMusic", "PlaySounds", "Tier", "Text"}) Emit(signal);
   if (g_sound_interface) {

@@ -44,6 +44,11 @@ void PutTag(std::vector<uint8_t>& out, const char* tag) {
 
 bool WriteAll(std::FILE* file, const void* data, size_t size) { return std::fwrite(data, 1, size, file) == size; }
 
+void AppendPage(std::vector<uint8_t>& out, const ogg_page& page) {
+  out.insert(out.end(), page.header, page.header + page.header_len);
+  out.insert(out.end(), page.body, page.body + page.body_len);
+}
+
 }  // namespace
 
 Audio Tone(double frequency, double amplitude, double seconds, int32_t channels, int32_t rate) {
@@ -113,14 +118,13 @@ Audio Click(int32_t rate) {
   return audio;
 }
 
-bool WriteOggVorbis(const std::string& path, const Audio& audio, float quality) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
-  if (!file) return false;
+std::vector<uint8_t> OggVorbisBytes(const Audio& audio, float quality, int32_t page_bytes) {
+  std::vector<uint8_t> out;
   vorbis_info info;
   vorbis_info_init(&info);
   if (vorbis_encode_init_vbr(&info, audio.channels, audio.rate, quality) != 0) {
     vorbis_info_clear(&info);
-    return false;
+    return out;
   }
   vorbis_comment comment;
   vorbis_comment_init(&comment);
@@ -135,10 +139,9 @@ bool WriteOggVorbis(const std::string& path, const Audio& audio, float quality) 
   ogg_stream_packetin(&stream, &header);
   ogg_stream_packetin(&stream, &header_comment);
   ogg_stream_packetin(&stream, &header_code);
-  bool ok = true;
   ogg_page page;
   while (ogg_stream_flush(&stream, &page) != 0) {
-    ok = ok && WriteAll(file.get(), page.header, page.header_len) && WriteAll(file.get(), page.body, page.body_len);
+    AppendPage(out, page);
   }
   // Blocks of input, then an empty write that ends the stream; each write is followed by the
   // packets and pages it completes.
@@ -161,22 +164,29 @@ bool WriteOggVorbis(const std::string& path, const Audio& audio, float quality) 
       ogg_packet packet;
       while (vorbis_bitrate_flushpacket(&dsp, &packet) == 1) {
         ogg_stream_packetin(&stream, &packet);
-        while (ogg_stream_pageout(&stream, &page) != 0) {
-          ok = ok && WriteAll(file.get(), page.header, page.header_len) && WriteAll(file.get(), page.body, page.body_len);
+        while ((page_bytes > 0 ? ogg_stream_pageout_fill(&stream, &page, page_bytes)
+                               : ogg_stream_pageout(&stream, &page)) != 0) {
+          AppendPage(out, page);
         }
       }
     }
     if (count <= 0) break;
   }
   while (ogg_stream_flush(&stream, &page) != 0) {
-    ok = ok && WriteAll(file.get(), page.header, page.header_len) && WriteAll(file.get(), page.body, page.body_len);
+    AppendPage(out, page);
   }
   ogg_stream_clear(&stream);
   vorbis_block_clear(&block);
   vorbis_dsp_clear(&dsp);
   vorbis_comment_clear(&comment);
   vorbis_info_clear(&info);
-  return ok;
+  return out;
+}
+
+bool WriteOggVorbis(const std::string& path, const Audio& audio, float quality) {
+  const std::vector<uint8_t> bytes = OggVorbisBytes(audio, quality);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
+  return !bytes.empty() && file && WriteAll(file.get(), bytes.data(), bytes.size());
 }
 
 std::vector<uint8_t> WaveBytes(const Audio& audio, int32_t bits) {

@@ -28,6 +28,10 @@ Audio Click(int32_t rate = 22050);
 
 // Encodes with libvorbisenc at a quality of -0.1 .. 1; false when the file cannot be written.
 bool WriteOggVorbis(const std::string& path, const Audio& audio, float quality);
+// The bytes WriteOggVorbis writes; empty when the encoder takes no such stream. With
+// page_bytes, audio pages are ended once they hold about that many bytes (libogg's own
+// choice otherwise, about 4 KiB).
+std::vector<uint8_t> OggVorbisBytes(const Audio& audio, float quality, int32_t page_bytes = 0);
 // Writes 16-bit (or 8-bit) PCM; false when the file cannot be written.
 bool WriteWave(const std::string& path, const Audio& audio, int32_t bits = 16);
 // The bytes of a PCM wave file, as WriteWave writes them.

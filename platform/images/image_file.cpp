@@ -114,7 +114,7 @@ bool HoldsClaimedTexels(ImageFileFormat kind, const uint8_t* p, size_t size) {
   if (kind == ImageFileFormat::Bmp) {
     if (size < 30) return false;
     const uint32_t header = Le32(p + 14);
-    uint64_t width = 0, height = 0, bits = 0;  // stb_image reads no run-length coded BMP
+    uint64_t width = 0, height = 0, bits = 0;  // run-length coded ones are read elsewhere
     if (header == 12) {
       width = Le16(p + 18), height = Le16(p + 20), bits = Le16(p + 24);
     } else if (header >= 40) {
@@ -173,9 +173,10 @@ bool ReadImageInfo(const void* data, size_t size, ImageInfo* info) {
   const uint8_t* p = static_cast<const uint8_t*>(data);
   if (!p || !info || size == 0 || size > INT_MAX) return false;
   const ImageFileFormat kind = Sniff(p, size);
-  if (kind == ImageFileFormat::Dds) {
+  const bool rle_bmp = kind == ImageFileFormat::Bmp && IsRleBmp(data, size);
+  if (kind == ImageFileFormat::Dds || rle_bmp) {  // our own readers
     ImageData header;
-    if (!ReadDds(data, size, &header, true)) return false;
+    if (!(rle_bmp ? ReadRleBmp(data, size, &header, true) : ReadDds(data, size, &header, true))) return false;
     *info = header.info;
     return true;
   }
@@ -194,6 +195,7 @@ bool DecodeImage(const void* data, size_t size, ImageData* out) {
   if (!p || !out || size == 0 || size > INT_MAX) return false;
   const ImageFileFormat kind = Sniff(p, size);
   if (kind == ImageFileFormat::Dds) return ReadDds(data, size, out);
+  if (kind == ImageFileFormat::Bmp && IsRleBmp(data, size)) return ReadRleBmp(data, size, out);
   ImageInfo claimed;
   if (!ReadImageInfo(data, size, &claimed)) return false;  // refuses what cannot hold its texels
   int w = 0, h = 0, components = 0;

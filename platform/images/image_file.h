@@ -1,7 +1,8 @@
 #pragma once
 // Image files held in memory, and textures made from them or saved into them. DDS files
 // (mip chains, cube maps, DXT1/3/5 and the uncompressed formats of GpuFormat) go through our
-// own reader and writer; BMP, TGA, PNG and JPEG are read with stb_image, and textures are
+// own reader and writer, and so do run-length coded BMP files (4 and 8 bits a texel); other
+// BMP files, TGA, PNG and JPEG are read with stb_image, and textures are
 // saved as BMP and TGA with stb_image_write. Every size, count and offset taken from a file
 // is checked against the bytes there: a truncated or inconsistent file fails and nothing
 // else happens. Nothing here logs.
@@ -40,6 +41,9 @@ bool DecodeImage(const void* data, size_t size, ImageData* out);
 // DDS on its own.
 bool ReadDds(const void* data, size_t size, ImageData* out, bool header_only = false);
 std::vector<uint8_t> WriteDds(const ImageData& image);  // empty when the image is inconsistent
+// Run-length coded BMP (BI_RLE8, BI_RLE4) on its own, as X8R8G8B8: stb_image reads no such file.
+bool IsRleBmp(const void* data, size_t size);  // what the header's compression field says
+bool ReadRleBmp(const void* data, size_t size, ImageData* out, bool header_only = false);
 
 // The whole contents of a texture (what was rendered, for a render target).
 bool ReadTextureImage(GpuTexture& texture, ImageData* out);

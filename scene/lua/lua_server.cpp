@@ -66,8 +66,13 @@ bool JLuaScript::Compile(lua_State* state) {
   DropChunk(state);
   FileInStream stream;
   if (!g_file_interface || !g_file_interface->OpenFile(script_name.c_str(), "lua", stream)) {
-    // At load and reload only; a track that names no script has nothing to report.
-    if (!script_name.Empty()) LogError("LUA: Could not find script <%s>", script_name.c_str());
+    // At load and reload only; a track that names no script has nothing to report. A file that
+    // was found and opened but holds nothing is said to be empty.
+    if (stream.IsOk() && stream.Size() == 0) {
+      LogError("LUA: Script <%s> is empty: its file <%s> holds nothing to run", script_name.c_str(), stream.Name());
+    } else if (!script_name.Empty()) {
+      LogError("LUA: Could not find script <%s>", script_name.c_str());
+    }
     return false;
   }
   std::string text;

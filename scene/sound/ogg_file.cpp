@@ -31,6 +31,13 @@ long TellSource(void* source) { return static_cast<long>(static_cast<SoundSource
 
 const ov_callbacks kSourceCallbacks = {ReadSource, SeekSource, nullptr, TellSource};
 
+void LogOpenFailure(int result, const char* path) {
+  if (result == OV_ENOTVORBIS) LogError("File %s is not vorbis file.", path);
+  else if (result == OV_EVERSION) LogError("File %s has invalid version.", path);
+  else if (result == OV_EBADHEADER) LogError("File %s has corrupted ogg header.", path);
+  else LogError("Unknown error opening ogg vorbis file %s.", path);
+}
+
 }  // namespace
 
 void OggFile::Describe(ClassInfo& info) { info.SetBaseClassName("SoundFile"); }
@@ -38,6 +45,7 @@ void OggFile::Describe(ClassInfo& info) { info.SetBaseClassName("SoundFile"); }
 bool OggFile::Close() {
   if (vorbis_open_) ov_clear(&vorbis_);
   vorbis_open_ = false;
+  broken_ = false;
   source_.Close();
   return true;
 }
@@ -49,10 +57,7 @@ bool OggFile::Open() {
   const int result = ov_open_callbacks(&source_, &vorbis_, nullptr, 0, kSourceCallbacks);
   if (result < 0) {
     source_.Close();
-    if (result == OV_ENOTVORBIS) LogError("File %s is not vorbis file.", path);
-    else if (result == OV_EVERSION) LogError("File %s has invalid version.", path);
-    else if (result == OV_EBADHEADER) LogError("File %s has corrupted ogg header.", path);
-    else LogError("Unknown error opening ogg vorbis file %s.", path);
+    LogOpenFailure(result, path);
     return false;
   }
   vorbis_open_ = true;
@@ -84,9 +89,12 @@ bool OggFile::Open() {
   return true;
 }
 
+// Back to the first byte, not to the time 0: a time seek searches the link's pages for a
+// position, and on a damaged link whose pages tell none the installed decoder hands its
+// stream a page it no longer holds (and copies a negative size).
 bool OggFile::Rewind() {
-  if (!vorbis_open_) return false;
-  const int result = ov_time_seek(&vorbis_, 0.0);
+  if (!vorbis_open_ || broken_) return false;
+  const int result = ov_raw_seek(&vorbis_, 0);
   if (result == 0) return true;
   if (result == OV_ENOSEEK) LogError("File %s does not have seekable beatstream.", SoundName().c_str());
   else LogError("Could not seek playing position in the file %s.", SoundName().c_str());
@@ -94,7 +102,7 @@ bool OggFile::Rewind() {
 }
 
 int32_t OggFile::Read(uint8_t* destination, int32_t bytes) {
-  if (!vorbis_open_ || !destination || bytes <= 0) return 0;
+  if (!vorbis_open_ || broken_ || !destination || bytes <= 0) return 0;
   int32_t got = 0;
   while (got < bytes) {
     const int request = std::min(kReadRequest, bytes - got);
@@ -104,7 +112,10 @@ int32_t OggFile::Read(uint8_t* destination, int32_t bytes) {
     if (count == OV_HOLE) continue;  // a gap in the pages: decoding goes on after it
     const vorbis_info* info = count > 0 ? ov_info(&vorbis_, link) : nullptr;
     if (!info || info->channels != Format().channels) {  // a bad link, or one the buffer cannot hold
+      // The decoder is asked nothing more of this file: after a failed start (a damaged setup
+      // header) the installed one starts again with codebooks left empty, and divides by zero.
       LogError("Error while playing sound file %s.", SoundName().c_str());
+      broken_ = true;
       break;
     }
     got += static_cast<int32_t>(count);

@@ -1,7 +1,10 @@
 #pragma once
 // OggFile: a sound decoded from an Ogg Vorbis file with vorbisfile, which reads the file
 // through the engine's streams. Decoding gives 16-bit signed little-endian samples; a hole
-// in the stream is passed over without losing what was decoded around it.
+// in the stream is passed over without losing what was decoded around it. A file the decoder
+// fails on while playing is said once and plays no further (no read or rewind asks the decoder
+// anything again until it is opened anew), and a rewind goes back by byte offset: the installed
+// decoder is brought down by damaged files on both of those other paths.
 #include <cstdint>
 
 #include <vorbis/vorbisfile.h>
@@ -25,4 +28,5 @@ class OggFile : public SoundFile {
  private:
   OggVorbis_File vorbis_{};
   bool vorbis_open_ = false;
+  bool broken_ = false;  // decoding failed: the decoder is not asked again until the next Open
 };

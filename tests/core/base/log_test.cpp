@@ -43,6 +43,21 @@ TEST(Log, LineFormat) {
   }
 }
 
+// Damaged text quoted in a message (a script's compile error on a flipped byte) keeps the log
+// text: bytes outside printable ASCII are written escaped, line breaks and tabs stay.
+TEST(Log, BytesOutsidePrintableAsciiAreWrittenEscaped) {
+  LogCapture capture;
+  LogError("near '%s'", "a\xe9" "b\x01\x7f\r");
+  LogInfo("%s", "rows:\n\t1\n\t2");
+  ASSERT_EQ(capture.Messages().size(), 2u);
+  EXPECT_EQ(capture.Messages()[0], "near 'a\\xe9b\\x01\\x7f\\x0d'");
+  EXPECT_EQ(capture.Messages()[1], "rows:\n\t1\n\t2");
+  EXPECT_EQ(capture.Output()[0].find('\xe9'), std::string::npos) << "the debugger output is escaped too";
+  // A caller that asks whether a line named a file finds it as the line writes it.
+  const uint64_t before = Log::Instance().LineCount() - 2;
+  EXPECT_TRUE(Log::Instance().HasLineSince(before, "a\xe9"));
+}
+
 TEST(Log, PrintfFunctionsFormatIntoTheProgramLog) {
   LogCapture capture;
   LogWarning("value %d of %s", 7, "ten");

@@ -152,6 +152,10 @@ TEST_F(OptionsFileTest, MissingOrLyingFilesChangeNothing) {
     if (c.logged) {
       EXPECT_NE(log.Messages()[0].find("options.ini"), std::string::npos) << log.Messages()[0];
     }
+    // Read again, by another settings object as the title screen does: the cause was said.
+    JQuestSettings again;
+    EXPECT_EQ(again.Load(), !c.logged);
+    EXPECT_EQ(log.Messages().size(), c.logged ? 1u : 0u) << ::testing::PrintToString(log.Messages());
   }
 }
 
@@ -213,6 +217,20 @@ widget "options"
   EXPECT_TRUE(sound.Calls().empty());
   ASSERT_EQ(log.Messages().size(), 1u) << ::testing::PrintToString(log.Messages());
   EXPECT_NE(log.Messages()[0].find("sound volume"), std::string::npos) << log.Messages()[0];
+}
+
+TEST_F(OptionsFileTest, ABadFileIsSaidAgainOnlyOnceChangedOrReadWellMeanwhile) {
+  JQuestSettings settings;
+  ASSERT_TRUE(settings.Save());
+  const std::string good = Bytes(OptionsFile());
+  const std::string cut = good.substr(0, 10), shorter = good.substr(0, 9);
+  LogCapture log;
+  for (const std::string& bytes : {cut, cut, shorter, shorter, good, cut}) {
+    WriteOptions(bytes);
+    JQuestSettings reader;
+    reader.Load();
+  }
+  EXPECT_EQ(log.Messages().size(), 3u) << ::testing::PrintToString(log.Messages());
 }
 
 TEST_F(OptionsFileTest, AFailedWriteKeepsTheOldFile) {

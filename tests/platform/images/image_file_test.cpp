@@ -39,6 +39,32 @@ void AppendTo(void* context, void* data, int size) {
 
 void Put32(std::vector<uint8_t>& file, size_t offset, uint32_t value) { std::memcpy(&file[offset], &value, 4); }
 
+// A run-length coded BMP (compression 1 at 8 bits, 2 at 4) with a palette of BGRx entries and
+// the codes as given.
+std::vector<uint8_t> RleBmp(uint32_t bits, int32_t width, int32_t height, const std::vector<uint32_t>& palette,
+                            const std::vector<uint8_t>& codes) {
+  std::vector<uint8_t> file(54 + 4 * palette.size());
+  file[0] = 'B', file[1] = 'M';
+  Put32(file, 2, static_cast<uint32_t>(file.size() + codes.size()));
+  Put32(file, 10, static_cast<uint32_t>(file.size()));
+  Put32(file, 14, 40);
+  Put32(file, 18, static_cast<uint32_t>(width));
+  Put32(file, 22, static_cast<uint32_t>(height));
+  file[26] = 1, file[28] = static_cast<uint8_t>(bits);
+  Put32(file, 30, bits == 8 ? 1 : 2);
+  Put32(file, 34, static_cast<uint32_t>(codes.size()));
+  Put32(file, 46, static_cast<uint32_t>(palette.size()));
+  for (size_t i = 0; i < palette.size(); ++i) Put32(file, 54 + 4 * i, palette[i]);
+  file.insert(file.end(), codes.begin(), codes.end());
+  return file;
+}
+
+// The texel at (x, y from the top) of a decoded four-byte image, as 0xRRGGBB.
+uint32_t RgbAt(const ImageData& image, uint32_t x, uint32_t y) {
+  const uint8_t* texel = &image.surfaces[0][4 * (y * image.info.width + x)];
+  return static_cast<uint32_t>(texel[2]) << 16 | static_cast<uint32_t>(texel[1]) << 8 | texel[0];
+}
+
 }  // namespace
 
 TEST(DdsFile, WritesAndReadsEveryLayout) {
@@ -261,6 +287,48 @@ TEST(ImageFile, PlainBmpAndTgaFilesCutShortFail) {
     EXPECT_TRUE(DecodeImage(file->data(), file->size(), &image));
     EXPECT_FALSE(DecodeImage(file->data(), file->size() - 4, &image));
   }
+}
+
+// Run-length coded BMPs, as image tools write with their RLE option: runs, literal runs padded
+// to a word, a move, the ends of a row and of the image; what the codes pass over is palette
+// entry 0. Files whose codes run past their end, or that claim far more texels than their codes
+// could fill, fail.
+TEST(ImageFile, RunLengthCodedBmpFilesAreRead) {
+  const std::vector<uint32_t> palette = {0x000000, 0xff0000, 0x00ff00, 0x0000ff};
+  // Rows from the bottom: 6 texels of red, the end of the row, then three literal (blue, green,
+  // red) and a move of one to the right and one up, green twice, the end of the image.
+  const std::vector<uint8_t> codes8 = {6, 1, 0, 0, 0, 3, 3, 2, 1, 0, 0, 2, 1, 1, 2, 2, 0, 1};
+  const std::vector<uint8_t> codes4 = {6, 0x11, 0, 0, 0, 3, 0x32, 0x10, 0, 2, 1, 1, 2, 0x22, 0, 1};
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+  } cases[] = {{"8 bits", RleBmp(8, 6, 3, palette, codes8)}, {"4 bits", RleBmp(4, 6, 3, palette, codes4)}};
+  for (const Case& c : cases) {
+    ImageInfo info;
+    ASSERT_TRUE(ReadImageInfo(c.file.data(), c.file.size(), &info)) << c.what;
+    EXPECT_EQ(info.width, 6u);
+    EXPECT_EQ(info.height, 3u);
+    EXPECT_EQ(info.file_format, ImageFileFormat::Bmp);
+    ImageData image;
+    ASSERT_TRUE(DecodeImage(c.file.data(), c.file.size(), &image)) << c.what;
+    EXPECT_EQ(image.info.format, GpuFormat::X8R8G8B8);
+    EXPECT_EQ(RgbAt(image, 0, 2), 0xff0000u) << c.what;  // the bottom row
+    EXPECT_EQ(RgbAt(image, 5, 2), 0xff0000u) << c.what;
+    EXPECT_EQ(RgbAt(image, 0, 1), 0x0000ffu) << c.what;
+    EXPECT_EQ(RgbAt(image, 1, 1), 0x00ff00u) << c.what;
+    EXPECT_EQ(RgbAt(image, 2, 1), 0xff0000u) << c.what;
+    EXPECT_EQ(RgbAt(image, 3, 1), 0x000000u) << c.what;  // passed over by the move
+    EXPECT_EQ(RgbAt(image, 4, 0), 0x00ff00u) << c.what;
+    EXPECT_EQ(RgbAt(image, 5, 0), 0x00ff00u) << c.what;
+    EXPECT_EQ(RgbAt(image, 0, 0), 0x000000u) << c.what;
+    EXPECT_EQ(image.surfaces[0][3], 255) << c.what;
+    EXPECT_FALSE(DecodeImage(c.file.data(), c.file.size() - 6, &image)) << c.what << ": cut inside its codes";
+  }
+  const std::vector<uint8_t> huge = RleBmp(8, 16384, 16384, palette, {0, 1});
+  const std::vector<uint8_t> top_down = RleBmp(8, 6, -3, palette, codes8);
+  ImageData image;
+  EXPECT_FALSE(DecodeImage(huge.data(), huge.size(), &image)) << "a whole image claimed by one code";
+  EXPECT_FALSE(DecodeImage(top_down.data(), top_down.size(), &image)) << "coded rows run from the bottom";
 }
 
 using ImageTextureTest = GpuFixture;

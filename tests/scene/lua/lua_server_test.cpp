@@ -297,6 +297,22 @@ TEST_F(LuaTest, ReloadsAndFailedScripts) {
   EXPECT_TRUE(track->IsPlaying());
 }
 
+// A script whose file is there but empty is said to be empty, once for each compile, not to be
+// missing; it runs nothing.
+TEST_F(LuaTest, AnEmptyScriptFileIsSaidToBeEmpty) {
+  LogCapture log;
+  const int32_t script = Script("blank", "");
+  ASSERT_TRUE(lua->ReloadScript(script));
+  const std::vector<std::string> lines = log.Messages();
+  ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines[0], lines[1]) << "once for the load, once for the reload";
+  EXPECT_EQ(lines[0].rfind("LUA: Script <blank> is empty: its file <", 0), 0u) << lines[0];
+  EXPECT_TRUE(lines[0].ends_with("blank.lua> holds nothing to run")) << lines[0];
+  InlineString result;
+  EXPECT_EQ(lua->RunScript(script, track, &result), -1);
+  EXPECT_EQ(log.Messages().size(), 2u) << "running says nothing more";
+}
+
 // A script file damaged by a zero byte runs only the text before it, and the file is named
 // once for each compile with the line of the byte: a script that starts with one runs nothing.
 TEST_F(LuaTest, AZeroByteInAScriptIsNamedOnceForEachCompile) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "mediasrc/sound/ogg_pages.h"
 #include "mediasrc/sound/sound_synth.h"
 #include "scene/sound/ogg_file.h"
 #include "scene/sound/wav_file.h"
@@ -136,4 +137,60 @@ TEST_F(SoundFilesTest, OggDecodesWholeAndPassesOverAHole) {
   EXPECT_GT(decoded, intact_bytes * 3 / 4);  // the audio after the hole is there
   EXPECT_LT(decoded, intact_bytes);
   EXPECT_FALSE(capture.Contains("Error while playing"));
+}
+
+// Damaged files that bring the installed decoder down on the paths a game would take (a read
+// after a failed start, a seek by time on a link whose pages tell no position) play what they
+// can, said in one line at the most, and the program goes on: a read after the failure asks the
+// decoder nothing, a rewind goes back by byte offset. One that the decoder refuses to open is
+// refused with one line.
+TEST_F(SoundFilesTest, DamagedOggFilesPlayWhatTheyCanAndSayItOnce) {
+  const std::vector<uint8_t> fault = mediasrc::SetupFaultOgg(), stale = mediasrc::StalePageOgg();
+  ASSERT_FALSE(fault.empty()) << "the encoder no longer writes the setup header the fault is made in";
+  ASSERT_FALSE(stale.empty());
+  {
+    OggFile sound;
+    sound.SetOpener(SoundSource::MemoryOpener(fault.data(), static_cast<int32_t>(fault.size())));
+    LogCapture capture;
+    ASSERT_TRUE(sound.Open()) << "its headers read";
+    EXPECT_TRUE(ReadAll(sound).empty()) << "its decoder does not start";
+    EXPECT_FALSE(sound.Rewind());
+    EXPECT_TRUE(ReadAll(sound).empty());
+    ASSERT_EQ(capture.Messages().size(), 1u) << ::testing::PrintToString(capture.Messages());
+    EXPECT_EQ(capture.Messages()[0].rfind("Error while playing sound file", 0), 0u) << capture.Messages()[0];
+  }
+  {
+    OggFile sound;
+    sound.SetOpener(SoundSource::MemoryOpener(stale.data(), static_cast<int32_t>(stale.size())));
+    LogCapture capture;
+    ASSERT_TRUE(sound.Open());
+    const std::vector<uint8_t> first = ReadAll(sound);
+    EXPECT_FALSE(first.empty());
+    ASSERT_TRUE(sound.Rewind());
+    EXPECT_EQ(ReadAll(sound), first) << "played again from the start";
+    EXPECT_TRUE(capture.Messages().empty()) << ::testing::PrintToString(capture.Messages());
+  }
+  {
+    const std::vector<uint8_t> cut = mediasrc::CutSecondLinkOgg();
+    OggFile sound;
+    sound.SetOpener(SoundSource::MemoryOpener(cut.data(), static_cast<int32_t>(cut.size())));
+    LogCapture capture;
+    EXPECT_FALSE(sound.Open()) << "a chain whose second link has no headers";
+    ASSERT_EQ(capture.Messages().size(), 1u) << ::testing::PrintToString(capture.Messages());
+    EXPECT_EQ(capture.Messages()[0].rfind("Unknown error opening ogg vorbis file", 0), 0u) << capture.Messages()[0];
+    EXPECT_EQ(sound.Read(std::vector<uint8_t>(64).data(), 64), 0);
+  }
+
+  // Links of more than one page each (the decoder plays only the last page of a link that has
+  // one page of audio).
+  const mediasrc::Audio first = mediasrc::TitleMusic(2.0, 22050), second = mediasrc::TitleMusic(1.0, 22050);
+  const std::vector<uint8_t> chain =
+      mediasrc::ChainedOgg({mediasrc::OggVorbisBytes(first, 0.0f), mediasrc::OggVorbisBytes(second, 0.0f)});
+  OggFile chained;
+  chained.SetOpener(SoundSource::MemoryOpener(chain.data(), static_cast<int32_t>(chain.size())));
+  LogCapture capture;
+  ASSERT_TRUE(chained.Open()) << ::testing::PrintToString(capture.Messages());
+  EXPECT_EQ(chained.DataSize(), (first.Frames() + second.Frames()) * 4);
+  EXPECT_EQ(static_cast<int32_t>(ReadAll(chained).size()), chained.DataSize());
+  EXPECT_TRUE(capture.Messages().empty()) << ::testing::PrintToString(capture.Messages());
 }

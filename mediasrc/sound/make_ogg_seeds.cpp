@@ -1,0 +1,51 @@
+// Remakes the Ogg Vorbis seeds of the Ogg fuzz target from the project's own encoder:
+//   multipage.ogg         three seconds of the title music, stereo at 22.05 kHz, over many pages
+//   chained.ogg           two links of the title music, at 22.05 and at 44.1 kHz, each with its
+//                         own serial
+//   cut_link_headers.ogg  the same chain with the second link cut after its first page, so its
+//                         headers are missing: the decoder refuses it
+//   setup_fault.ogg       a second of the title music whose setup header makes the installed
+//                         decoder divide by zero (see ogg_pages.h)
+//   stale_page.ogg        two seconds of a tone in small pages whose audio pages tell no position, with
+//                         bytes before its last page that look like pages (see ogg_pages.h)
+//   make_ogg_seeds <seed folder>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "mediasrc/sound/ogg_pages.h"
+#include "mediasrc/sound/sound_synth.h"
+
+namespace {
+
+bool Write(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  const bool ok = !bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_ogg_seeds <seed folder>\n");
+    return 2;
+  }
+  const std::string folder = std::string(argv[1]) + "/";
+  using mediasrc::OggVorbisBytes;
+  const bool ok =
+      Write(folder + "multipage.ogg", OggVorbisBytes(mediasrc::TitleMusic(3.0, 22050), 0.0f)) &&
+      Write(folder + "chained.ogg", mediasrc::ChainedOgg({OggVorbisBytes(mediasrc::TitleMusic(2.0, 22050), 0.0f),
+                                                          OggVorbisBytes(mediasrc::TitleMusic(1.0), 0.0f)})) &&
+      Write(folder + "cut_link_headers.ogg", mediasrc::CutSecondLinkOgg()) &&
+      Write(folder + "setup_fault.ogg", mediasrc::SetupFaultOgg()) &&
+      Write(folder + "stale_page.ogg", mediasrc::StalePageOgg());
+  if (!ok) {
+    std::fprintf(stderr, "make_ogg_seeds: could not write the seeds into %s\n", argv[1]);
+    return 1;
+  }
+  std::printf("make_ogg_seeds: wrote multipage.ogg, chained.ogg, cut_link_headers.ogg, setup_fault.ogg and stale_page.ogg into %s\n",
+              argv[1]);
+  return 0;
+}

@@ -1,0 +1,115 @@
+#include "mediasrc/sound/ogg_pages.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "mediasrc/sound/sound_synth.h"
+
+namespace mediasrc {
+
+std::vector<OggPage> OggPages(const std::vector<uint8_t>& bytes) {
+  std::vector<OggPage> pages;
+  for (size_t at = 0; at + 27 <= bytes.size();) {
+    if (std::memcmp(&bytes[at], "OggS", 4) != 0) {
+      ++at;
+      continue;
+    }
+    const size_t segments = bytes[at + 26];
+    size_t size = 27 + segments;
+    for (size_t i = 0; i < segments && at + 27 + i < bytes.size(); ++i) size += bytes[at + 27 + i];
+    pages.push_back({at, std::min(size, bytes.size() - at)});
+    at += size;
+  }
+  return pages;
+}
+
+void SetOggPageCrc(std::vector<uint8_t>& bytes, const OggPage& page) {
+  static const std::array<uint32_t, 256> kTable = [] {
+    std::array<uint32_t, 256> table{};
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t r = i << 24;
+      for (int bit = 0; bit < 8; ++bit) r = (r & 0x80000000u) ? (r << 1) ^ 0x04c11db7u : r << 1;
+      table[i] = r;
+    }
+    return table;
+  }();
+  std::memset(&bytes[page.offset + 22], 0, 4);
+  uint32_t crc = 0;
+  for (size_t i = 0; i < page.size; ++i) crc = (crc << 8) ^ kTable[((crc >> 24) & 0xff) ^ bytes[page.offset + i]];
+  for (int i = 0; i < 4; ++i) bytes[page.offset + 22 + i] = static_cast<uint8_t>(crc >> (8 * i));
+}
+
+void SetOggSerial(std::vector<uint8_t>& bytes, uint32_t serial) {
+  for (const OggPage& page : OggPages(bytes)) {
+    for (int i = 0; i < 4; ++i) bytes[page.offset + 14 + i] = static_cast<uint8_t>(serial >> (8 * i));
+    SetOggPageCrc(bytes, page);
+  }
+}
+
+std::vector<uint8_t> ChainedOgg(std::vector<std::vector<uint8_t>> links) {
+  std::vector<uint8_t> out;
+  for (size_t i = 0; i < links.size(); ++i) {
+    SetOggSerial(links[i], 0x51b0 + static_cast<uint32_t>(i));
+    out.insert(out.end(), links[i].begin(), links[i].end());
+  }
+  return out;
+}
+
+std::vector<uint8_t> CutSecondLinkOgg() {
+  const std::vector<uint8_t> first = OggVorbisBytes(Tone(440.0, 0.5, 0.5, 1, 22050), 0.0f);
+  std::vector<uint8_t> second = OggVorbisBytes(Tone(660.0, 0.5, 0.5, 2, 44100), 0.0f);
+  const std::vector<OggPage> pages = OggPages(second);
+  if (pages.empty()) return {};
+  second.resize(pages.front().size);
+  return ChainedOgg({first, second});
+}
+
+std::vector<uint8_t> SetupFaultOgg() {
+  static const char kSetup[] = "\x05vorbis";
+  constexpr size_t kByte = 2547;
+  constexpr int kBit = 3;
+  std::vector<uint8_t> bytes = OggVorbisBytes(TitleMusic(1.0), 0.1f);
+  for (const OggPage& page : OggPages(bytes)) {
+    const auto begin = bytes.begin() + static_cast<std::ptrdiff_t>(page.offset);
+    const auto end = begin + static_cast<std::ptrdiff_t>(page.size);
+    const auto found = std::search(begin, end, kSetup, kSetup + 7);
+    if (found == end) continue;
+    const size_t at = static_cast<size_t>(found - bytes.begin()) + kByte;
+    if (at >= page.offset + page.size || !(bytes[at] & (1u << kBit))) return {};
+    bytes[at] = static_cast<uint8_t>(bytes[at] & ~(1u << kBit));
+    SetOggPageCrc(bytes, page);
+    return bytes;
+  }
+  return {};
+}
+
+std::vector<uint8_t> StalePageOgg() {
+  const std::vector<uint8_t> intact = OggVorbisBytes(Tone(440.0, 0.5, 2.0, 1, 22050), 0.0f, 300);
+  const std::vector<OggPage> pages = OggPages(intact);
+  if (pages.size() < 5) return {};
+  std::vector<uint8_t> head(intact.begin(), intact.begin() + static_cast<std::ptrdiff_t>(pages.back().offset));
+  // The identification and the comment-and-setup pages keep their positions; the audio pages
+  // before the last lose theirs.
+  for (size_t i = 2; i + 1 < pages.size(); ++i) {
+    std::memset(&head[pages[i].offset + 6], 0xff, 8);
+    SetOggPageCrc(head, pages[i]);
+  }
+  // Four look-alike pages of the stream's serial whose segment tables promise 610 bytes each,
+  // their checksums left zero so that they never check.
+  for (int copy = 0; copy < 4; ++copy) {
+    uint8_t header[30] = {'O', 'g', 'g', 'S', 0, 0, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
+    std::memcpy(header + 14, &intact[pages.back().offset + 14], 4);  // the serial
+    header[18] = 7;
+    header[26] = 3;
+    header[27] = 255;
+    header[28] = 255;
+    header[29] = 100;
+    head.insert(head.end(), header, header + sizeof header);
+    head.insert(head.end(), 610, 0x20);
+  }
+  head.insert(head.end(), intact.begin() + static_cast<std::ptrdiff_t>(pages.back().offset), intact.end());
+  return head;
+}
+
+}  // namespace mediasrc

@@ -1,0 +1,38 @@
+#pragma once
+// Ogg files made from the project's encoder and then changed page by page, for the seeds of
+// the Ogg fuzz target and for the sound tests: chained links, a link cut after its first page,
+// a setup header damaged in one bit, a link whose audio pages tell no position. Every page changed gets its checksum made right again, so
+// a reader finds the pages as it would in an intact file.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace mediasrc {
+
+struct OggPage {
+  size_t offset = 0;  // of its capture pattern in the file
+  size_t size = 0;    // header, segment table and body
+};
+
+std::vector<OggPage> OggPages(const std::vector<uint8_t>& bytes);
+void SetOggPageCrc(std::vector<uint8_t>& bytes, const OggPage& page);
+void SetOggSerial(std::vector<uint8_t>& bytes, uint32_t serial);  // every page's
+
+// The links one after another, the n-th (from 0) given the serial 0x51b0 + n.
+std::vector<uint8_t> ChainedOgg(std::vector<std::vector<uint8_t>> links);
+// Two links whose second is cut after its first page: its comment and setup headers are missing.
+std::vector<uint8_t> CutSecondLinkOgg();
+// A second of the title music (stereo, 44.1 kHz, quality 0.1) whose setup header has bit 3 of
+// its byte 2547 cleared: the installed Vorbis decoder takes the header, fails to start at the
+// first read, and, read or sought again, starts with a codebook left empty and divides by zero
+// in its residue decoding. Empty if the header is not where it was.
+std::vector<uint8_t> SetupFaultOgg();
+// Two seconds of a tone in small pages, whose audio pages but the last tell no granule
+// position, with bytes before the last page that look like pages of the stream but do not
+// check: a seek to a time must search the link for a position, and the installed decoder,
+// reading on past those bytes, hands the stream a page from its read buffer after the buffer
+// has moved, which makes it copy a negative size. Playing through, and going back to the start
+// by byte offset, meet none of it.
+std::vector<uint8_t> StalePageOgg();
+
+}  // namespace mediasrc

@@ -104,28 +104,53 @@ class DesktopDialogs : public ::testing::Test {
   }
 
   // Answers the dialog titled so, while `show` runs it on this thread: once its window is
-  // there, xdotool types the text, then presses the final key every 300 ms until the dialog
-  // has gone (a text ending in a line end has Return pressed after it). Past the patience the X server is ended, which ends the dialog too.
+  // shown and holds the keyboard focus, xdotool types the text, then presses the final key
+  // every 300 ms until the dialog has gone (a text ending in a line end has Return pressed
+  // after it). Past the patience the X server is ended, which ends the dialog too.
   template <class Show>
   auto Answer(const std::string& title, const std::string& text, const std::string& final_key, Show show) {
     std::atomic<bool> done{false};
     std::thread driver([&] {
       const auto deadline = Clock::now() + kPatience;
-      std::vector<std::string> find{"xdotool", "search", "--sync", "--name", "^" + title + "$", "windowfocus", "--sync"};
+      // One xdotool run; whether it ended well before the deadline.
+      const auto run = [&](const std::vector<std::string>& arguments) {
+        const pid_t child = Spawn(arguments);
+        const std::optional<int> code = WaitUntil(child, deadline);
+        if (!code) kill(child, SIGKILL), waitpid(child, nullptr, 0);
+        return code == 0;
+      };
+      // The toolkit names the window before it maps it, and focus cannot go to a window that
+      // is not shown yet: only a shown window is looked for, and a focus that failed (the
+      // window went or was not ready) is tried again.
+      const auto focus = [&] {
+        while (!done && Clock::now() < deadline) {
+          if (run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^" + title + "$", "windowfocus",
+                   "--sync"})) {
+            return true;
+          }
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+      };
       const bool enter = !text.empty() && text.back() == '\n';
       const std::string typed = enter ? text.substr(0, text.size() - 1) : text;
-      if (!typed.empty()) find.insert(find.end(), {"type", "--delay", "20", typed});
-      const pid_t finder = Spawn(find);
-      bool found = WaitUntil(finder, deadline).has_value();
-      // A key of its own: chained after the search, xdotool would send it to the window as a
-      // synthetic event, which the toolkit ignores.
-      if (found && enter) WaitUntil(Spawn({"xdotool", "key", "Return"}), deadline);
-      while (found && !done && Clock::now() < deadline) {
-        const pid_t key = Spawn({"xdotool", "key", "--clearmodifiers", final_key});
-        if (!WaitUntil(key, deadline)) kill(key, SIGKILL), waitpid(key, nullptr, 0);
+      // Keys of their own, through the keyboard to the focused window: chained after the search,
+      // xdotool would send them to the window as synthetic events, which the toolkit may ignore.
+      // Typed again, the text first selects what the entry holds, so that it replaces it.
+      const auto type = [&](bool again) {
+        if (typed.empty()) return;
+        if (again) run({"xdotool", "key", "--clearmodifiers", "ctrl+a"});
+        run({"xdotool", "type", "--clearmodifiers", "--delay", "20", typed});
+        if (enter) run({"xdotool", "key", "--clearmodifiers", "Return"});
+      };
+      bool found = focus();
+      if (found) type(false);
+      for (int presses = 1; found && !done && Clock::now() < deadline; ++presses) {
+        run({"xdotool", "key", "--clearmodifiers", final_key});
         for (int i = 0; i < 15 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // Still there after a while: the text may have been lost on the way, so it is typed again.
+        if (presses % 10 == 0 && !done && (found = focus())) type(true);
       }
-      if (!found) kill(finder, SIGKILL), waitpid(finder, nullptr, 0);
       if (!done) kill(xvfb_, SIGTERM);  // gave up: the dialog loses its display
     });
     const auto result = show();

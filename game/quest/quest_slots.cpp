@@ -76,14 +76,6 @@ std::string PageFault(JObject& tree) {
   return std::string("its page <") + PageName(pages, AsQuestGame(&tree)) + "> cannot be shown";
 }
 
-// The tree holds the object: it is the root or lies below it.
-bool Holds(const JObject& tree, const JObject& object) {
-  for (const JObject* at = &object; at; at = at->GetParent()) {
-    if (at == &tree) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 JObject* JQuestGame::SaveTree() {
@@ -132,7 +124,7 @@ bool JQuestGame::Load(int32_t slot) {
   FinishSoundTracks();
   // A slot holds the pause it was saved with, as it holds the pause panel a game may show: a
   // slot of a running game writes no flag and loads running.
-  if (Holds(*target, *this)) paused_ = false;
+  if (target == this || IsDescendantOf(target)) paused_ = false;
   const JObject* loaded = LoadSlotTree(bytes, tree_at, path.c_str(), target);
   SetPaused(paused_);  // the sounds as the loaded flag has them
   ResolveGameObjects();

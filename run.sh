@@ -29,12 +29,23 @@ fi
 # No one listens either: the sound goes to OpenAL Soft's null device, so no sound card is
 # probed (and none is missed aloud).
 export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
-display=":$((90 + RANDOM % 100))"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# The server picks a free display itself and writes its number once it is ready, so the
+# program never lands on another X server already on the machine.
+displayfile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$displayfile" >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null || true' EXIT
-export DISPLAY=$display
-sleep 1
+trap 'kill "$xvfb" 2>/dev/null || true; rm -f "$displayfile"' EXIT
+for _ in $(seq 100); do
+  [[ -s "$displayfile" ]] && break
+  kill -0 "$xvfb" 2>/dev/null || break
+  sleep 0.1
+done
+if [[ ! -s "$displayfile" ]]; then
+  echo "run: the virtual X server (Xvfb) did not start" >&2
+  exit 1
+fi
+export DISPLAY=":$(head -n 1 "$displayfile")"
+echo "run: no display was set; the program runs on a virtual X server at $DISPLAY"
 "${engine[@]}" &
 program=$!
 seconds=${RUN_SECONDS:-4}

@@ -256,6 +256,7 @@ TEST_F(SaveSlotTest, DamagedSlotsAreRefusedAndLeaveTheGameAndTheGoodSlot) {
   ASSERT_TRUE(game->Save(1));
   const std::string good = Bytes(SlotFile(1));
   const std::string head = good.substr(0, 12 + std::strlen("By the door"));
+  const size_t tree_end = good.size() - 8;  // the pause record follows the tree
   MemOutStream other;  // a whole slot whose tree is no game
   ASSERT_TRUE(ComposeSlot(other, "a variable", Var("coins", game)));
   std::mt19937 random(7);
@@ -289,7 +290,9 @@ TEST_F(SaveSlotTest, DamagedSlotsAreRefusedAndLeaveTheGameAndTheGoodSlot) {
       {"no tree", head, "Could not read binary object record"},
       {"a tree cut in its middle", good.substr(0, (head.size() + good.size()) / 2),
        "Could not read binary object record"},
-      {"a tree cut at its last bytes", good.substr(0, good.size() - 2), "Could not read binary object record"},
+      {"a tree cut at its last bytes", good.substr(0, tree_end - 2), "Could not read binary object record"},
+      {"a tree cut at its last bytes before its pause record", good.substr(0, tree_end - 2) + good.substr(tree_end),
+       "Could not read binary object record"},
       {"random bytes", noise, "Invalid save game fourcc ID"},
       {"random bytes after a good head", head + noise, "Could not read binary object record"},
       {"a tree that is no game", std::string(reinterpret_cast<const char*>(other.Block()), other.Used()),
@@ -402,7 +405,8 @@ TEST_F(SaveSlotTest, ALoadedGameIsPausedExactlyWhenItWasSavedPaused) {
   game->Pause();
   ASSERT_TRUE(game->Save(2));
   const std::string paused_slot = Bytes(SlotFile(2));
-  Write(SlotFile(3), paused_slot.substr(0, paused_slot.size() - 2));  // cut short
+  // The tree cut short before the pause record.
+  Write(SlotFile(3), paused_slot.substr(0, paused_slot.size() - 10) + paused_slot.substr(paused_slot.size() - 8));
   game->Unpause();
   const size_t calls = sound.Calls().size();
   {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -17,6 +18,8 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "game/character/character.h"
+#include "game/glyphs/glyph.h"
 #include "game/locations/location.h"
 #include "game/quest/quest_game.h"
 #include "core/files/file_server.h"
@@ -296,6 +299,92 @@ TEST_F(TitleScreenTest, TheOpenOptionsKeepTheClicksBesideThemAndCloseOnEscapeOrT
   }
   click(150, 431);
   EXPECT_EQ(saves->GetSelectedItem(), 1) << "and with the panel closed the line is chosen";
+}
+
+// Games saved by the builds before, as their players saved them (a name typed into the box,
+// beside the one it offers, New game,
+// walked east to the pond, the sun stone put into its socket, Save, a slot): the build before
+// the pause was kept (its slot holds no pause), and the builds that kept it as the game's
+// member "Paused" (which moved the number of every member after it), saved paused at the pond
+// and running on the hillside. Each is listed on the title screen, loads when its line is
+// chosen, and shows its page with its stones, its player's name and its pause.
+TEST_F(TitleScreenTest, GamesSavedByTheBuildsBeforeLoadFromTheScreen) {
+  struct Slot {
+    const char* file;  // in tests/app/slots/
+    const char* line;
+    const char* page;
+    const char* name;
+    bool paused;
+    Vec2 sun;  // the sun stone, in its socket or where it lies
+  };
+  const Slot slots[] = {
+      {"before_pause_pond.sav", "Slot 1: Pond - 17 Dec 11:52", "pond", "WandererRobin", false, {626, 250}},
+      {"paused_member_pond_paused.sav", "Slot 2: Pond - 17 Dec 11:43", "pond", "RobinWanderer", true, {626, 250}},
+      {"paused_member_hillside_running.sav", "Slot 3: Hillside - 17 Dec 11:43", "hillside", "WandererSam", false,
+       {250, 525}},
+  };
+  const std::filesystem::path folder = home_.Path() / "Documents" / "My Games" / "Hollow Hill";
+  std::filesystem::create_directories(folder);
+  for (int slot = 1; slot <= 3; ++slot) {
+    std::filesystem::copy_file(std::filesystem::path(ENGINE_TEST_DIR) / "app" / "slots" / slots[slot - 1].file,
+                               folder / ("save0" + std::to_string(slot) + ".sav"));
+  }
+  for (int slot = 1; slot <= 3; ++slot) {
+    const Slot& saved = slots[slot - 1];
+    SCOPED_TRACE(saved.file);
+    TearDown();  // a program started afresh
+    SetUp();
+    FakeSound sound;
+    ReadyTheGame();
+    auto* server = Keep(static_cast<JWindowServer*>(Registry().CreateObject("windowserver")));
+    ASSERT_NE(server, nullptr);
+    server->SetExtents({0, 0, 800, 600});
+    auto* title = ObjectCast<JDialog>(LoadBootFile());
+    ASSERT_NE(title, nullptr);
+    server->AddChild(title);
+    title->Show();
+    for (int i = 0; i < 40; ++i) {  // faded in
+      TraversalStack::Instance().Base().DeltaTime = 0.05;
+      server->UpdateGui();
+    }
+    auto* saves = ObjectCast<JListBox>(Find("saves"));
+    ASSERT_NE(saves, nullptr);
+    ASSERT_EQ(saves->GetNumItems(), 3);
+    EXPECT_STREQ(AsWidget(saves->GetChild(slot - 1))->GetText(), saved.line);
+    LogCapture log;
+    const int32_t y = 413 + 18 * (slot - 1);  // the line, through the window procedure
+    for (auto kind : {platform::MessageKind::MouseMove, platform::MessageKind::ButtonDown,
+                      platform::MessageKind::ButtonUp}) {
+      platform::Message message;
+      message.kind = kind;
+      message.x = 150;
+      message.y = y;
+      message.button = kind == platform::MessageKind::MouseMove ? 0 : platform::kButtonLeft;
+      server->WindowProc(message);
+    }
+    EXPECT_TRUE(log.Messages().empty()) << ::testing::PrintToString(log.Messages());
+    JQuestGame* game = WaitingGame();
+    ASSERT_NE(game, nullptr);
+    EXPECT_FALSE(title->IsVisible()) << "the screen closed";
+    EXPECT_FALSE(AsWidget(Find("title_note"))->IsVisible()) << AsWidget(Find("title_note"))->GetText();
+    EXPECT_TRUE(game->IsVisible());
+    ASSERT_NE(game->CurrentLocation(), nullptr);
+    EXPECT_STREQ(game->CurrentLocation()->GetName(), saved.page);
+    EXPECT_TRUE(game->CurrentLocation()->IsVisible());
+    EXPECT_STREQ(game->GetGameTitle(), "Hollow Hill");
+    auto* player = ObjectCast<JQuestState>(Find("player"));
+    ASSERT_NE(player, nullptr);
+    EXPECT_STREQ(player->char_name_.c_str(), saved.name);
+    EXPECT_EQ(game->IsPaused(), saved.paused);
+    EXPECT_EQ(sound.Calls().back(), saved.paused ? "PauseAll 1" : "PauseAll 0");
+    auto* sun = ObjectCast<JGlyph>(Find("sun_stone"));
+    ASSERT_NE(sun, nullptr);
+    EXPECT_EQ((Vec2{sun->position_.x, sun->position_.y}), saved.sun);
+    JCharacter* character = game->Character();
+    ASSERT_NE(character, nullptr);
+    EXPECT_TRUE(character->IsVisible());
+    EXPECT_TRUE(game->IsEnabled()) << "the game's own members read as themselves";
+  }
 }
 
 // The walk: the script moves the figure round the path, facing the way it goes, while the

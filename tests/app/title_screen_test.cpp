@@ -102,8 +102,43 @@ class TitleScreenTest : public RegistryTest {
     return title;
   }
 
+  // The title screen shown by a window server over 800 x 600 pixels, as the program shows it.
+  JDialog* ShowTitleInServer() {
+    server_ = Keep(static_cast<JWindowServer*>(Registry().CreateObject("windowserver")));
+    auto* title = server_ ? ObjectCast<JDialog>(LoadBootFile()) : nullptr;
+    if (!title) return nullptr;
+    server_->SetExtents({0, 0, 800, 600});
+    server_->AddChild(title);
+    title->Show();
+    return title;
+  }
+  void Frames(int count) {  // 0.05 seconds each
+    for (int i = 0; i < count; ++i) {
+      TraversalStack::Instance().Base().DeltaTime = 0.05;
+      server_->UpdateGui();
+    }
+  }
+  // A message through the server's window procedure.
+  void Route(platform::MessageKind kind, int32_t x, int32_t y, int32_t key = 0) {
+    platform::Message message;
+    message.kind = kind;
+    message.x = x;
+    message.y = y;
+    message.virtual_key = key;
+    message.button = kind == platform::MessageKind::ButtonDown || kind == platform::MessageKind::ButtonUp
+                         ? platform::kButtonLeft : 0;
+    server_->WindowProc(message);
+  }
+  void Click(int32_t x, int32_t y) {
+    for (auto kind : {platform::MessageKind::MouseMove, platform::MessageKind::ButtonDown,
+                      platform::MessageKind::ButtonUp}) {
+      Route(kind, x, y);
+    }
+  }
+
   TempFolder home_;  // where the demo game keeps its options
   JWidget* window_ = nullptr;
+  JWindowServer* server_ = nullptr;
   EnvironmentValue home_value_{"HOME", home_.Path().c_str()};
   EnvironmentValue config_value_{"XDG_CONFIG_HOME", nullptr};
   JPersistServer* persist_ = nullptr;
@@ -237,42 +272,15 @@ TEST_F(TitleScreenTest, TheNameTypedIsThePlayersAndThePausePanelLeadsOnBackOrOut
 // routing: a click on a saved game's line chooses nothing and closes the panel, as Escape does.
 TEST_F(TitleScreenTest, TheOpenOptionsKeepTheClicksBesideThemAndCloseOnEscapeOrThere) {
   ReadyTheGame();
-  auto* server = Keep(static_cast<JWindowServer*>(Registry().CreateObject("windowserver")));
-  ASSERT_NE(server, nullptr);
-  server->SetExtents({0, 0, 800, 600});
-  auto* title = ObjectCast<JDialog>(LoadBootFile());
+  JDialog* title = ShowTitleInServer();
   ASSERT_NE(title, nullptr);
-  server->AddChild(title);
-  title->Show();
-  auto frames = [&](int count) {
-    for (int i = 0; i < count; ++i) {
-      TraversalStack::Instance().Base().DeltaTime = 0.05;
-      server->UpdateGui();
-    }
-  };
-  auto route = [&](platform::MessageKind kind, int32_t x, int32_t y, int32_t key = 0) {
-    platform::Message message;
-    message.kind = kind;
-    message.x = x;
-    message.y = y;
-    message.virtual_key = key;
-    message.button = kind == platform::MessageKind::ButtonDown || kind == platform::MessageKind::ButtonUp
-                         ? platform::kButtonLeft : 0;
-    server->WindowProc(message);
-  };
-  auto click = [&](int32_t x, int32_t y) {
-    for (auto kind : {platform::MessageKind::MouseMove, platform::MessageKind::ButtonDown,
-                      platform::MessageKind::ButtonUp}) {
-      route(kind, x, y);
-    }
-  };
   auto* options = ObjectCast<JPopupPanel>(Find("options"));
   JWidget* shade = AsWidget(Find("options_shade"));
   auto* saves = ObjectCast<JListBox>(Find("saves"));
   ASSERT_NE(options, nullptr);
   ASSERT_NE(shade, nullptr);
   ASSERT_NE(saves, nullptr);
-  frames(40);  // faded in
+  Frames(40);  // faded in
   for (const char* way : {"a click beside it", "Escape"}) {
     SCOPED_TRACE(way);
     // Opened by its button (the panel slides on the clock, out of the button's way in time).
@@ -280,24 +288,24 @@ TEST_F(TitleScreenTest, TheOpenOptionsKeepTheClicksBesideThemAndCloseOnEscapeOrT
     ASSERT_NE(button, nullptr);
     button->Press();
     button->Unpress();
-    frames(2);
+    Frames(2);
     const int32_t opened = options->GetState();  // it slides in on the clock
     ASSERT_TRUE(opened == kPopupPopping || opened == kPopupPopped) << opened;
     ASSERT_TRUE(shade->IsVisible());
     if (std::string(way) == "Escape") {
-      route(platform::MessageKind::KeyDown, 0, 0, 27);
-      route(platform::MessageKind::KeyUp, 0, 0, 27);
+      Route(platform::MessageKind::KeyDown, 0, 0, 27);
+      Route(platform::MessageKind::KeyUp, 0, 0, 27);
     } else {
-      click(150, 431);  // a saved game's line
+      Click(150, 431);  // a saved game's line
     }
     EXPECT_EQ(saves->GetSelectedItem(), -1) << "nothing under the panel is chosen";
     EXPECT_FALSE(shade->IsVisible());
     const int32_t closed = options->GetState();
     EXPECT_TRUE(closed == kPopupHiding || closed == kPopupHidden) << closed;
     EXPECT_TRUE(title->IsVisible());
-    frames(2);
+    Frames(2);
   }
-  click(150, 431);
+  Click(150, 431);
   EXPECT_EQ(saves->GetSelectedItem(), 1) << "and with the panel closed the line is chosen";
 }
 
@@ -336,32 +344,15 @@ TEST_F(TitleScreenTest, GamesSavedByTheBuildsBeforeLoadFromTheScreen) {
     SetUp();
     FakeSound sound;
     ReadyTheGame();
-    auto* server = Keep(static_cast<JWindowServer*>(Registry().CreateObject("windowserver")));
-    ASSERT_NE(server, nullptr);
-    server->SetExtents({0, 0, 800, 600});
-    auto* title = ObjectCast<JDialog>(LoadBootFile());
+    JDialog* title = ShowTitleInServer();
     ASSERT_NE(title, nullptr);
-    server->AddChild(title);
-    title->Show();
-    for (int i = 0; i < 40; ++i) {  // faded in
-      TraversalStack::Instance().Base().DeltaTime = 0.05;
-      server->UpdateGui();
-    }
+    Frames(40);  // faded in
     auto* saves = ObjectCast<JListBox>(Find("saves"));
     ASSERT_NE(saves, nullptr);
     ASSERT_EQ(saves->GetNumItems(), 3);
     EXPECT_STREQ(AsWidget(saves->GetChild(slot - 1))->GetText(), saved.line);
     LogCapture log;
-    const int32_t y = 413 + 18 * (slot - 1);  // the line, through the window procedure
-    for (auto kind : {platform::MessageKind::MouseMove, platform::MessageKind::ButtonDown,
-                      platform::MessageKind::ButtonUp}) {
-      platform::Message message;
-      message.kind = kind;
-      message.x = 150;
-      message.y = y;
-      message.button = kind == platform::MessageKind::MouseMove ? 0 : platform::kButtonLeft;
-      server->WindowProc(message);
-    }
+    Click(150, 413 + 18 * (slot - 1));  // its line
     EXPECT_TRUE(log.Messages().empty()) << ::testing::PrintToString(log.Messages());
     JQuestGame* game = WaitingGame();
     ASSERT_NE(game, nullptr);

@@ -424,6 +424,26 @@ TEST_F(SaveSlotTest, ALoadedGameIsPausedExactlyWhenItWasSavedPaused) {
   EXPECT_TRUE(game->IsPaused()) << "in a fresh program";
 }
 
+// The pause is the running game's, not its object file's: the game's own file written while it
+// is paused (by a script's SaveTree, as the editor's Save writes a tree) holds none, and a new
+// game read from it in a fresh program starts running, with its sounds.
+TEST_F(SaveSlotTest, TheGamesOwnFileWrittenWhilePausedStartsRunning) {
+  JQuestGame* game = StartProgram();
+  ASSERT_NE(game, nullptr);
+  game->Pause();
+  ASSERT_TRUE(game->InvokeMember("SaveTree", -1));
+  const std::string file = Bytes(folder_.Native("media") + "/game.tjml");
+  ASSERT_NE(file.find("Test Quest"), std::string::npos) << file;
+  EXPECT_EQ(file.find("Paused"), std::string::npos) << file;
+
+  RestartProgram();
+  FakeSound sound;
+  game = StartProgram();
+  ASSERT_NE(game, nullptr);
+  EXPECT_FALSE(game->IsPaused());
+  for (const std::string& call : sound.Calls()) EXPECT_NE(call, "PauseAll 1");
+}
+
 // A slot written by a build whose classes have more members: a record's member index past its
 // class's members ends that record's members there, and the rest of the slot is read on; one
 // warning names the slot.

@@ -4,7 +4,8 @@
 // the running game, the pointer and the good slot beside them as they were; a write that fails
 // keeps the old slot whole; a game whose page did not load is not saved, and a slot that would
 // show no page is refused; a slot of a build with more members loads; widgets with different
-// Tags save and show different slots. HOME points at a temporary folder.
+// Tags save and show different slots; the pause goes with a slot, never with the game's own
+// object file. HOME points at a temporary folder.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -382,7 +383,7 @@ TEST_F(SaveSlotTest, AGameWithoutItsPageIsNotSavedNorLoaded) {
 // A slot keeps the pause it was saved with, as it keeps whatever the game shows for it: a
 // loaded game is paused, its sounds too, exactly when it was saved paused, whatever the running
 // game was before the load (in a fresh program as well). A slot that does not load touches
-// neither the pause nor the sounds.
+// neither the pause nor the sounds; one without a pause record loads running.
 TEST_F(SaveSlotTest, ALoadedGameIsPausedExactlyWhenItWasSavedPaused) {
   FakeSound sound;
   JQuestGame* game = StartProgram();
@@ -415,6 +416,12 @@ TEST_F(SaveSlotTest, ALoadedGameIsPausedExactlyWhenItWasSavedPaused) {
   }
   EXPECT_FALSE(game->IsPaused()) << "a slot that does not load leaves the pause";
   EXPECT_EQ(sound.Calls().size(), calls) << ::testing::PrintToString(sound.Calls());
+  // Without its pause record, as the builds before wrote slots, it was saved running.
+  Write(SlotFile(4), paused_slot.substr(0, paused_slot.size() - 8));
+  game->Pause();
+  ASSERT_TRUE(game->Load(4));
+  EXPECT_FALSE(game->IsPaused());
+  EXPECT_EQ(sound.Calls().back(), "PauseAll 0");
 
   RestartProgram();
   game = StartProgram();

@@ -1,11 +1,13 @@
 // Arbitrary bytes as a save slot of a game: no crash, no read past the input, nothing left
-// alive afterwards; a slot that passes the check also loads whole into a game.
+// alive afterwards; a slot that passes the check also loads whole into a game, by the numbering
+// the check chose (the game's own, or that of the builds that bound its pause as a member).
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
 #include "core/interfaces/signal_interface.h"
+#include "core/objectfiles/binary_object.h"
 #include "core/objectfiles/persist_server.h"
 #include "core/objects/core_registration.h"
 #include "core/signals/signal_server.h"
@@ -50,11 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> bytes(data, data + size);
   auto* game = new JQuestGame;
   game->AddRef();
-  int32_t tree_at = 0;
-  if (CheckSlot(bytes, "fuzz.sav", game->GetClassInfo(), tree_at)) {
-    if (tree_at < 12 || static_cast<size_t>(tree_at) > size) __builtin_trap();
+  SlotTree tree;
+  const MemberNumbering paused_member = JQuestGame::PausedMemberNumbering();
+  if (CheckSlot(bytes, "fuzz.sav", game->GetClassInfo(), tree, {}, {&paused_member})) {
+    if (tree.at < 12 || tree.end < tree.at || static_cast<size_t>(tree.end) > size) __builtin_trap();
     const bool servers_kept = g_persist_interface && g_signal_interface;
-    if (LoadSlotTree(bytes, tree_at, "fuzz.sav", game) != game && servers_kept) __builtin_trap();
+    if (LoadSlotTree(bytes, tree, "fuzz.sav", game) != game && servers_kept) __builtin_trap();
   }
   game->Release();
   return 0;

@@ -114,7 +114,7 @@ bool WriteRecord(OutStream& out, JObject* object, bool with_children, bool with_
 // Reads one record tree; the first failure is kept for the one error line of the read.
 class RecordReader {
  public:
-  explicit RecordReader(InStream& in) : in_(in) {}
+  RecordReader(InStream& in, const MemberNumbering* numbering) : in_(in), numbering_(numbering) {}
 
   JObject* Read(JObject* target, int32_t depth);
   const std::string& Failure() const { return failure_; }
@@ -137,6 +137,7 @@ class RecordReader {
   [[gnu::noinline]] bool NothingRead(const Member& member, const ClassInfo& info);
 
   InStream& in_;
+  const MemberNumbering* numbering_;
   ClassLookup classes_;
   // The members of the class read last, by index (ClassInfo::MemberAt of each), for records
   // of one class mostly follow one another.
@@ -252,8 +253,11 @@ bool RecordReader::ReadMembers(JObject* object, const ClassInfo& info) {
   uint8_t mode = 0;
   if (!ReadByte(in_, mode)) return Fail("the data ends before the member index mode");
   // Taken again when the class's chain has grown (a base registered since).
-  const auto deep = static_cast<size_t>(info.NumMembersDeep());
-  if (members_of_ != &info || members_.size() != deep) {
+  if (numbering_ && numbering_->info == &info) {
+    if (members_of_ != &info) members_ = numbering_->members;
+    members_of_ = &info;
+  } else if (const auto deep = static_cast<size_t>(info.NumMembersDeep());
+             members_of_ != &info || members_.size() != deep) {
     members_of_ = &info;
     members_.resize(deep);
     for (size_t i = 0; i < members_.size(); ++i) members_[i] = info.MemberAt(static_cast<int32_t>(i));
@@ -349,13 +353,23 @@ bool WriteObjectRecord(OutStream& out, JObject* object, bool with_children, bool
 }
 
 JObject* ReadObjectRecord(InStream& in, JObject* target, bool report_stops) {
-  RecordReader reader(in);
+  RecordReadOptions options;
+  options.report_stops = report_stops;
+  return ReadObjectRecord(in, target, options);
+}
+
+JObject* ReadObjectRecord(InStream& in, JObject* target, const RecordReadOptions& options) {
+  RecordReader reader(in, options.numbering);
   JObject* object = reader.Read(target, 1);
   if (!object) {
-    LogError("Could not read binary object record from %s: %s", in.Name(), reader.Failure().c_str());
+    if (options.failure) {
+      *options.failure = reader.Failure();
+    } else {
+      LogError("Could not read binary object record from %s: %s", in.Name(), reader.Failure().c_str());
+    }
     return nullptr;
   }
-  if (report_stops && !reader.Stopped().empty()) {
+  if (options.report_stops && !reader.Stopped().empty()) {
     LogWarning("Binary object record from %s: %s; the reading of that record's members ended there", in.Name(),
                reader.Stopped().c_str());
   }

@@ -16,6 +16,7 @@
 // handed to its object's ReadBinaryData as a stream of exactly its stated size, so a reader
 // that reads too little or too much never misplaces the next block. Nothing is thrown.
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -50,10 +51,26 @@ class ClassLookup {
 // Without connections (or without a signal server) a connection count of 0 is written.
 bool WriteObjectRecord(OutStream& out, JObject* object, bool with_children, bool with_connections);
 
+// The member numbering of one class as a build that bound other members wrote its records,
+// taken by a reader in place of the class chain's own (ClassInfo::MemberAt): members[i] is
+// the member of index i. A null entry, or an index past the list, ends the record's members
+// as an index past the chain's does.
+struct MemberNumbering {
+  const ClassInfo* info = nullptr;
+  std::vector<const Member*> members;
+};
+
+struct RecordReadOptions {
+  bool report_stops = true;  // false: a record whose members ended early is not warned of
+  const MemberNumbering* numbering = nullptr;  // for the records of its class; null: none
+  std::string* failure = nullptr;  // given: why the read failed goes there instead of the log
+};
+
 // Reads one record, into the target when one is given; the object read, or null. A new
 // object comes back at count 0; on failure nothing new survives. Without report_stops a
 // record whose members ended early is not warned of (a check that reads a tree twice).
 JObject* ReadObjectRecord(InStream& in, JObject* target, bool report_stops = true);
+JObject* ReadObjectRecord(InStream& in, JObject* target, const RecordReadOptions& options);
 
 // The connection list of one record: those the object declared ("<<" at the target, ">>"
 // and direct ones at the source), as a count and the entries.

@@ -73,8 +73,9 @@ void JQuestGame::Describe(ClassInfo& info) {
   BindMethod(info, "HideCurLocation", &JQuestGame::HideCurLocation);
   BindMethod(info, "ShowCurLocation", &JQuestGame::ShowCurLocation);
   BindMethod(info, "CloseCurLocation", &JQuestGame::CloseCurLocation);
-  // Last, so that the members before it keep their indices in slots of older builds.
-  BindBool(info, "Paused", &JQuestGame::paused_);
+  // The members' order numbers them in binary records, save slots among them: a member added
+  // here would move the number of every widget and object member after it. The paused flag
+  // is no member (a slot keeps it after its tree).
 }
 
 JLocation* JQuestGame::CurrentLocation() const { return AsLocation(current_.Get()); }

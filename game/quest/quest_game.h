@@ -24,10 +24,12 @@
 // it, before the game changes, then
 // finishes the game's sound tracks, rebuilds the tree from the slot (the pointer stays where it
 // is, wherever the slot's game cursor stood), initialises the game and shows the page that was
-// current; a slot that does not check leaves the game as it was. The paused flag ("Paused",
-// written only while set) goes with the game's tree: a loaded game is paused exactly when it
-// was saved paused, with its sounds paused or resumed to match (the flag's member alone
-// touches no sound; Pause, Unpause and TogglePause do).
+// current; a slot that does not check leaves the game as it was. The paused flag is no member,
+// so no object file holds it (a game read from its own file starts running); a slot keeps it
+// after its tree: a loaded game is paused exactly when it was saved paused, with its sounds
+// paused or resumed to match. A slot of the builds that bound the flag as the member "Paused"
+// after the game's own (which moved every later member's number) loads too, by their
+// numbering (PausedMemberNumbering), paused when it was saved so.
 // Each failure is one error line naming the file and a false answer. After a save the game
 // emits "SaveGameExists" and "SaveGameText", so widgets fed from them show the new slot.
 //
@@ -49,6 +51,7 @@ class JCharacter;
 class JCursor;
 class JLocation;
 class JSwitch;
+struct MemberNumbering;
 
 class JQuestGame : public JWidget {
   ENGINE_CLASS(JQuestGame)
@@ -99,6 +102,9 @@ class JQuestGame : public JWidget {
   bool SaveGameExists(int32_t slot) const;        // the slot's file holds at least a byte
   InlineString SaveGameText(int32_t slot) const;  // its description; empty unless its head reads
   JObject* SaveTree();  // the object SaveRoot names (without a context), else the game
+  // The game's members as the builds that bound "Paused" numbered them in slots: the game's
+  // own, "Paused" (a bool), then the widget's and the object's.
+  static MemberNumbering PausedMemberNumbering();
 
   bool IsPaused() const { return paused_; }
   JLocation* CurrentLocation() const;

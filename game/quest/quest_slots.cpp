@@ -14,6 +14,8 @@
 #include "core/interfaces/window_interface.h"
 #include "core/members/member_binders.h"
 #include "core/members/value_types.h"
+#include "core/objectfiles/binary_object.h"
+#include "core/objects/class_info.h"
 #include "core/objects/class_registry.h"
 #include "core/objects/object_lookup.h"
 #include "game/locations/location.h"
@@ -78,6 +80,21 @@ std::string PageFault(JObject& tree) {
 
 }  // namespace
 
+MemberNumbering JQuestGame::PausedMemberNumbering() {
+  // The flag's member belongs to no class: a descriptor of its own keeps it for the run.
+  static ClassInfo keeper;
+  static const Member* const paused = BindBool(keeper, "Paused", &JQuestGame::paused_);
+  MemberNumbering numbering;
+  numbering.info = class_info_;
+  if (!class_info_) return numbering;
+  const auto own = static_cast<int32_t>(class_info_->Members().size());
+  for (int32_t i = 0; i < class_info_->NumMembersDeep(); ++i) {
+    if (i == own) numbering.members.push_back(paused);
+    numbering.members.push_back(class_info_->MemberAt(i));
+  }
+  return numbering;
+}
+
 JObject* JQuestGame::SaveTree() {
   JObject* named = save_root_.Empty() ? nullptr : ClassRegistry::Instance().FindObject(save_root_.c_str(), nullptr, nullptr);
   return named ? named : this;
@@ -94,7 +111,7 @@ bool JQuestGame::Save(int32_t slot) {
   KeepAlive hold(this);
   JQuestSettings* settings = AsQuestSettings(ClassRegistry::Instance().FindObject("gamesettings", nullptr, this));
   MemOutStream bytes;
-  if (!ComposeSlot(bytes, settings ? settings->GetText() : "", SaveTree())) {
+  if (!ComposeSlot(bytes, settings ? settings->GetText() : "", SaveTree(), paused_)) {
     LogError("Could not save the game into %s: its tree cannot be written", path.c_str());
     return false;
   }
@@ -115,17 +132,18 @@ bool JQuestGame::Load(int32_t slot) {
   ReadWholeFile(path.c_str(), bytes);  // a missing file has no magic
   // The check builds the slot's objects and drops them again, a game among them.
   const WeakHandle named(Instance());
-  int32_t tree_at = 0;
-  const bool checked = CheckSlot(bytes, path.c_str(), target->GetClassInfo(), tree_at, PageFault);
+  SlotTree tree;
+  const MemberNumbering paused_member = PausedMemberNumbering();
+  const bool checked = CheckSlot(bytes, path.c_str(), target->GetClassInfo(), tree, PageFault, {&paused_member});
   NameInstance(AsQuestGame(named.Get()));
   if (!checked) return false;
 
   current_.Set(nullptr);
   FinishSoundTracks();
-  // A slot holds the pause it was saved with, as it holds the pause panel a game may show: a
-  // slot of a running game writes no flag and loads running.
-  if (target == this || IsDescendantOf(target)) paused_ = false;
-  const JObject* loaded = LoadSlotTree(bytes, tree_at, path.c_str(), target);
+  // A slot holds the pause it was saved with, as it holds the pause panel a game may show; one
+  // of a build that bound "Paused" sets the flag as it reads, when it was saved paused.
+  paused_ = tree.paused;
+  const JObject* loaded = LoadSlotTree(bytes, tree, path.c_str(), target);
   SetPaused(paused_);  // the sounds as the loaded flag has them
   ResolveGameObjects();
   InitTree();

@@ -1,5 +1,6 @@
 #include "game/save/slot_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -61,19 +62,54 @@ SlotHead ReadSlotHead(InStream& in) {
   return head;
 }
 
-bool ComposeSlot(MemOutStream& out, std::string_view description, JObject* tree) {
+bool ComposeSlot(MemOutStream& out, std::string_view description, JObject* tree, bool paused) {
   if (!g_persist_interface || !tree) return false;
   out.Write(kSlotMagic, 4);
   out.WriteI32(kSlotVersion);
   out.WriteI32(static_cast<int32_t>(description.size()));
   out.Write(description.data(), static_cast<int32_t>(description.size()));
   const bool written = g_persist_interface->Save(tree, out, ObjectFileKind::Binary);
+  out.Write(kSlotPauseMagic, 4);
+  out.WriteI32(paused ? 1 : 0);
   out.Flush();
   return written && out.IsOk();
 }
 
-bool CheckSlot(const std::vector<uint8_t>& bytes, const char* name, const ClassInfo* target, int32_t& tree_at,
-               const SlotTreeCheck& check) {
+namespace {
+
+constexpr int32_t kPauseRecordSize = 8;
+
+// The pause record at the end of the bytes, when the tree before it leaves room for one.
+bool FindPauseRecord(const std::vector<uint8_t>& bytes, SlotTree& tree) {
+  tree.end = static_cast<int32_t>(bytes.size());
+  tree.paused = false;
+  if (tree.end - tree.at <= kPauseRecordSize) return false;
+  const uint8_t* record = bytes.data() + tree.end - kPauseRecordSize;
+  if (std::memcmp(record, kSlotPauseMagic, 4) != 0) return false;
+  int32_t state = 0;
+  std::memcpy(&state, record + 4, 4);  // little-endian, as the machines it runs on
+  if (state != 0 && state != 1) return false;
+  tree.end -= kPauseRecordSize;
+  tree.paused = state == 1;
+  return true;
+}
+
+// The tree read into new objects by the numbering; null, with why in failure, when it does
+// not read.
+JObject* ReadTree(const std::vector<uint8_t>& bytes, const SlotTree& tree, const char* name,
+                  const MemberNumbering* numbering, std::string& failure) {
+  NamedBlock in(bytes.data() + tree.at, static_cast<size_t>(tree.end - tree.at), name);
+  RecordReadOptions options;
+  options.report_stops = false;  // what it reads on past (a newer build's member) is warned of at the load
+  options.numbering = numbering;
+  options.failure = &failure;
+  return ReadObjectRecord(in, nullptr, options);
+}
+
+}  // namespace
+
+bool CheckSlot(const std::vector<uint8_t>& bytes, const char* name, const ClassInfo* target, SlotTree& tree,
+               const SlotTreeCheck& check, const std::vector<const MemberNumbering*>& older) {
   NamedBlock in(bytes.data(), bytes.size(), name);
   const SlotHead head = ReadSlotHead(in);
   switch (head.fault) {
@@ -94,12 +130,32 @@ bool CheckSlot(const std::vector<uint8_t>& bytes, const char* name, const ClassI
     LogError("Could not load save game %s: there is no persist server", name);
     return false;
   }
-  tree_at = in.Position();
-  // The reader logs what stopped it, naming the file; what it reads on past (a member of a
-  // newer build) it warns of when the slot is loaded, not twice.
-  NamedBlock tree(bytes.data() + tree_at, bytes.size() - static_cast<size_t>(tree_at), name);
-  JObject* read = ReadObjectRecord(tree, nullptr, false);
-  if (!read) return false;
+  tree.at = in.Position();
+  tree.numbering = nullptr;
+  // A slot with a pause record was written by the classes' own numbering. One without may be
+  // of a build that numbered a class otherwise: a record read by the wrong numbering either
+  // stops or gives its root's name to another member, so the numbering that names the root
+  // is the slot's.
+  const bool numbered = FindPauseRecord(bytes, tree);
+  std::string failure;
+  JObject* read = ReadTree(bytes, tree, name, nullptr, failure);
+  if (!numbered && (!read || read->Name().Empty())) {
+    for (const MemberNumbering* numbering : older) {
+      std::string other_failure;
+      JObject* other = numbering ? ReadTree(bytes, tree, name, numbering, other_failure) : nullptr;
+      if (other && !other->Name().Empty()) {
+        if (read) DropTree(read);
+        read = other;
+        tree.numbering = numbering;
+        break;
+      }
+      if (other) DropTree(other);
+    }
+  }
+  if (!read) {
+    LogError("Could not read binary object record from %s: %s", name, failure.c_str());
+    return false;
+  }
   const ClassInfo* stored = read->GetClassInfo();
   bool fits = target && stored && target->IsKindOf(stored);
   if (!fits) {
@@ -115,10 +171,22 @@ bool CheckSlot(const std::vector<uint8_t>& bytes, const char* name, const ClassI
   return fits;
 }
 
-JObject* LoadSlotTree(const std::vector<uint8_t>& bytes, int32_t tree_at, const char* name, JObject* target) {
-  if (!g_persist_interface || tree_at < 0 || static_cast<size_t>(tree_at) >= bytes.size()) return nullptr;
-  NamedBlock tree(bytes.data() + tree_at, bytes.size() - static_cast<size_t>(tree_at), name);
-  return g_persist_interface->LoadFromStream(tree, ObjectFileKind::Binary, target, nullptr);
+JObject* LoadSlotTree(const std::vector<uint8_t>& bytes, const SlotTree& tree, const char* name, JObject* target) {
+  if (!g_persist_interface || tree.at < 0 || tree.at >= tree.end || static_cast<size_t>(tree.end) > bytes.size()) {
+    return nullptr;
+  }
+  NamedBlock in(bytes.data() + tree.at, static_cast<size_t>(tree.end - tree.at), name);
+  RecordReadOptions options;
+  options.numbering = tree.numbering;
+  JObject* root = ReadObjectRecord(in, target, options);
+  if (!root) return nullptr;
+  // As a binary object file reads: a tail right after the record, which this program's
+  // writer begins with a zero byte, so its records already carry each object's data.
+  const int32_t used = std::clamp(in.Position(), 0, tree.end - tree.at);
+  const uint8_t* rest = bytes.data() + tree.at + used;
+  const int32_t rest_size = tree.end - tree.at - used;
+  if (rest_size >= 4 && std::memcmp(rest, "RAWD", 4) == 0) ReadDataTail(rest, rest_size, root);
+  return root;
 }
 
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes) {

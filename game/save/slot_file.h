@@ -1,7 +1,12 @@
 #pragma once
 // The save slot file of an adventure game, little-endian: the magic "QUSG", the version (int32,
-// 2), the description (int32 length, its bytes) and the saved object tree in the binary object
-// form with its data tail, to the end of the file.
+// 2), the description (int32 length, its bytes), the saved object tree in the binary object
+// form with its data tail, and the pause record: the four bytes "PAUS" and an int32, 1 when
+// the game was saved paused, else 0. The pause lies after the tree, so that it moves no
+// member's number and a reader of the tree alone passes over it; a slot without the record
+// (written by a build before it) was saved running. A slot without it whose game does not
+// read by the classes' own numbering is read by an older one the caller gives (a build that
+// bound a member more into a class).
 //
 // Promises: a slot is composed whole in memory before anything is written, and written to the
 // disk by ReplaceFile, so a slot on the disk is always the old one or the whole new one. A
@@ -18,9 +23,11 @@ class ClassInfo;
 class InStream;
 class JObject;
 class MemOutStream;
+struct MemberNumbering;
 
 inline constexpr char kSlotMagic[4] = {'Q', 'U', 'S', 'G'};
 inline constexpr int32_t kSlotVersion = 2;
+inline constexpr char kSlotPauseMagic[4] = {'P', 'A', 'U', 'S'};
 
 enum class SlotFault { None, Magic, Version, Description };
 
@@ -36,17 +43,27 @@ SlotHead ReadSlotHead(InStream& in);
 
 // Appends a whole slot; false when the tree cannot be written (an unregistered class, nested
 // too deep) or there is no persist server.
-bool ComposeSlot(MemOutStream& out, std::string_view description, JObject* tree);
+bool ComposeSlot(MemOutStream& out, std::string_view description, JObject* tree, bool paused = false);
+
+// Where a checked slot's tree lies and how it reads.
+struct SlotTree {
+  int32_t at = 0;   // its first byte
+  int32_t end = 0;  // past its last: the pause record, or the end of the file
+  bool paused = false;  // as saved; false without a pause record
+  const MemberNumbering* numbering = nullptr;  // null: the classes' own
+};
 
 // What the caller asks of a slot's tree beyond its class: empty when it will do, else why not.
 using SlotTreeCheck = std::function<std::string(JObject& tree)>;
 
 // Checks the bytes of a slot named name (for the log) that is to be read into an object of the
 // class target: the head, and the tree read into new objects, asked the check when one is
-// given and dropped again. The offset of the tree on success; false with one error line
-// otherwise.
-bool CheckSlot(const std::vector<uint8_t>& bytes, const char* name, const ClassInfo* target, int32_t& tree_at,
-               const SlotTreeCheck& check = {});
+// given and dropped again. A slot without a pause record is read by the classes' own
+// numbering when its root comes out named so, else by the first of the older numberings
+// under which it reads whole with a named root, else by the classes' own when it reads so at
+// all. Where the tree lies and how it reads on success; false with one error line otherwise.
+bool CheckSlot(const std::vector<uint8_t>& bytes, const char* name, const ClassInfo* target, SlotTree& tree,
+               const SlotTreeCheck& check = {}, const std::vector<const MemberNumbering*>& older = {});
 
 // The whole file, or false when it cannot be opened or read.
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes);
@@ -56,6 +73,6 @@ bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes);
 // step fails. False with one error line naming the file and the system's reason.
 bool ReplaceFile(const std::string& path, const uint8_t* bytes, size_t size);
 
-// Rebuilds a checked slot's tree (from tree_at on) into the target through the persist server,
-// its data tail included; the target, or null when the read stopped.
-JObject* LoadSlotTree(const std::vector<uint8_t>& bytes, int32_t tree_at, const char* name, JObject* target);
+// Rebuilds a checked slot's tree into the target as a binary object file reads, its data tail
+// included; the target, or null when the read stopped.
+JObject* LoadSlotTree(const std::vector<uint8_t>& bytes, const SlotTree& tree, const char* name, JObject* target);

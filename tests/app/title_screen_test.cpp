@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -17,6 +18,8 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "game/character/character.h"
+#include "game/glyphs/glyph.h"
 #include "game/locations/location.h"
 #include "game/quest/quest_game.h"
 #include "core/files/file_server.h"
@@ -99,8 +102,43 @@ class TitleScreenTest : public RegistryTest {
     return title;
   }
 
+  // The title screen shown by a window server over 800 x 600 pixels, as the program shows it.
+  JDialog* ShowTitleInServer() {
+    server_ = Keep(static_cast<JWindowServer*>(Registry().CreateObject("windowserver")));
+    auto* title = server_ ? ObjectCast<JDialog>(LoadBootFile()) : nullptr;
+    if (!title) return nullptr;
+    server_->SetExtents({0, 0, 800, 600});
+    server_->AddChild(title);
+    title->Show();
+    return title;
+  }
+  void Frames(int count) {  // 0.05 seconds each
+    for (int i = 0; i < count; ++i) {
+      TraversalStack::Instance().Base().DeltaTime = 0.05;
+      server_->UpdateGui();
+    }
+  }
+  // A message through the server's window procedure.
+  void Route(platform::MessageKind kind, int32_t x, int32_t y, int32_t key = 0) {
+    platform::Message message;
+    message.kind = kind;
+    message.x = x;
+    message.y = y;
+    message.virtual_key = key;
+    message.button = kind == platform::MessageKind::ButtonDown || kind == platform::MessageKind::ButtonUp
+                         ? platform::kButtonLeft : 0;
+    server_->WindowProc(message);
+  }
+  void Click(int32_t x, int32_t y) {
+    for (auto kind : {platform::MessageKind::MouseMove, platform::MessageKind::ButtonDown,
+                      platform::MessageKind::ButtonUp}) {
+      Route(kind, x, y);
+    }
+  }
+
   TempFolder home_;  // where the demo game keeps its options
   JWidget* window_ = nullptr;
+  JWindowServer* server_ = nullptr;
   EnvironmentValue home_value_{"HOME", home_.Path().c_str()};
   EnvironmentValue config_value_{"XDG_CONFIG_HOME", nullptr};
   JPersistServer* persist_ = nullptr;
@@ -234,42 +272,15 @@ TEST_F(TitleScreenTest, TheNameTypedIsThePlayersAndThePausePanelLeadsOnBackOrOut
 // routing: a click on a saved game's line chooses nothing and closes the panel, as Escape does.
 TEST_F(TitleScreenTest, TheOpenOptionsKeepTheClicksBesideThemAndCloseOnEscapeOrThere) {
   ReadyTheGame();
-  auto* server = Keep(static_cast<JWindowServer*>(Registry().CreateObject("windowserver")));
-  ASSERT_NE(server, nullptr);
-  server->SetExtents({0, 0, 800, 600});
-  auto* title = ObjectCast<JDialog>(LoadBootFile());
+  JDialog* title = ShowTitleInServer();
   ASSERT_NE(title, nullptr);
-  server->AddChild(title);
-  title->Show();
-  auto frames = [&](int count) {
-    for (int i = 0; i < count; ++i) {
-      TraversalStack::Instance().Base().DeltaTime = 0.05;
-      server->UpdateGui();
-    }
-  };
-  auto route = [&](platform::MessageKind kind, int32_t x, int32_t y, int32_t key = 0) {
-    platform::Message message;
-    message.kind = kind;
-    message.x = x;
-    message.y = y;
-    message.virtual_key = key;
-    message.button = kind == platform::MessageKind::ButtonDown || kind == platform::MessageKind::ButtonUp
-                         ? platform::kButtonLeft : 0;
-    server->WindowProc(message);
-  };
-  auto click = [&](int32_t x, int32_t y) {
-    for (auto kind : {platform::MessageKind::MouseMove, platform::MessageKind::ButtonDown,
-                      platform::MessageKind::ButtonUp}) {
-      route(kind, x, y);
-    }
-  };
   auto* options = ObjectCast<JPopupPanel>(Find("options"));
   JWidget* shade = AsWidget(Find("options_shade"));
   auto* saves = ObjectCast<JListBox>(Find("saves"));
   ASSERT_NE(options, nullptr);
   ASSERT_NE(shade, nullptr);
   ASSERT_NE(saves, nullptr);
-  frames(40);  // faded in
+  Frames(40);  // faded in
   for (const char* way : {"a click beside it", "Escape"}) {
     SCOPED_TRACE(way);
     // Opened by its button (the panel slides on the clock, out of the button's way in time).
@@ -277,25 +288,94 @@ TEST_F(TitleScreenTest, TheOpenOptionsKeepTheClicksBesideThemAndCloseOnEscapeOrT
     ASSERT_NE(button, nullptr);
     button->Press();
     button->Unpress();
-    frames(2);
+    Frames(2);
     const int32_t opened = options->GetState();  // it slides in on the clock
     ASSERT_TRUE(opened == kPopupPopping || opened == kPopupPopped) << opened;
     ASSERT_TRUE(shade->IsVisible());
     if (std::string(way) == "Escape") {
-      route(platform::MessageKind::KeyDown, 0, 0, 27);
-      route(platform::MessageKind::KeyUp, 0, 0, 27);
+      Route(platform::MessageKind::KeyDown, 0, 0, 27);
+      Route(platform::MessageKind::KeyUp, 0, 0, 27);
     } else {
-      click(150, 431);  // a saved game's line
+      Click(150, 431);  // a saved game's line
     }
     EXPECT_EQ(saves->GetSelectedItem(), -1) << "nothing under the panel is chosen";
     EXPECT_FALSE(shade->IsVisible());
     const int32_t closed = options->GetState();
     EXPECT_TRUE(closed == kPopupHiding || closed == kPopupHidden) << closed;
     EXPECT_TRUE(title->IsVisible());
-    frames(2);
+    Frames(2);
   }
-  click(150, 431);
+  Click(150, 431);
   EXPECT_EQ(saves->GetSelectedItem(), 1) << "and with the panel closed the line is chosen";
+}
+
+// Games saved by the builds before, as their players saved them (a name typed into the box,
+// beside the one it offers, New game,
+// walked east to the pond, the sun stone put into its socket, Save, a slot): the build before
+// the pause was kept (its slot holds no pause), and the builds that kept it as the game's
+// member "Paused" (which moved the number of every member after it), saved paused at the pond
+// and running on the hillside. Each is listed on the title screen, loads when its line is
+// chosen, and shows its page with its stones, its player's name and its pause.
+TEST_F(TitleScreenTest, GamesSavedByTheBuildsBeforeLoadFromTheScreen) {
+  struct Slot {
+    const char* file;  // in tests/app/slots/
+    const char* line;
+    const char* page;
+    const char* name;
+    bool paused;
+    Vec2 sun;  // the sun stone, in its socket or where it lies
+  };
+  const Slot slots[] = {
+      {"before_pause_pond.sav", "Slot 1: Pond - 17 Dec 11:52", "pond", "WandererRobin", false, {626, 250}},
+      {"paused_member_pond_paused.sav", "Slot 2: Pond - 17 Dec 11:43", "pond", "RobinWanderer", true, {626, 250}},
+      {"paused_member_hillside_running.sav", "Slot 3: Hillside - 17 Dec 11:43", "hillside", "WandererSam", false,
+       {250, 525}},
+  };
+  const std::filesystem::path folder = home_.Path() / "Documents" / "My Games" / "Hollow Hill";
+  std::filesystem::create_directories(folder);
+  for (int slot = 1; slot <= 3; ++slot) {
+    std::filesystem::copy_file(std::filesystem::path(ENGINE_TEST_DIR) / "app" / "slots" / slots[slot - 1].file,
+                               folder / ("save0" + std::to_string(slot) + ".sav"));
+  }
+  for (int slot = 1; slot <= 3; ++slot) {
+    const Slot& saved = slots[slot - 1];
+    SCOPED_TRACE(saved.file);
+    TearDown();  // a program started afresh
+    SetUp();
+    FakeSound sound;
+    ReadyTheGame();
+    JDialog* title = ShowTitleInServer();
+    ASSERT_NE(title, nullptr);
+    Frames(40);  // faded in
+    auto* saves = ObjectCast<JListBox>(Find("saves"));
+    ASSERT_NE(saves, nullptr);
+    ASSERT_EQ(saves->GetNumItems(), 3);
+    EXPECT_STREQ(AsWidget(saves->GetChild(slot - 1))->GetText(), saved.line);
+    LogCapture log;
+    Click(150, 413 + 18 * (slot - 1));  // its line
+    EXPECT_TRUE(log.Messages().empty()) << ::testing::PrintToString(log.Messages());
+    JQuestGame* game = WaitingGame();
+    ASSERT_NE(game, nullptr);
+    EXPECT_FALSE(title->IsVisible()) << "the screen closed";
+    EXPECT_FALSE(AsWidget(Find("title_note"))->IsVisible()) << AsWidget(Find("title_note"))->GetText();
+    EXPECT_TRUE(game->IsVisible());
+    ASSERT_NE(game->CurrentLocation(), nullptr);
+    EXPECT_STREQ(game->CurrentLocation()->GetName(), saved.page);
+    EXPECT_TRUE(game->CurrentLocation()->IsVisible());
+    EXPECT_STREQ(game->GetGameTitle(), "Hollow Hill");
+    auto* player = ObjectCast<JQuestState>(Find("player"));
+    ASSERT_NE(player, nullptr);
+    EXPECT_STREQ(player->char_name_.c_str(), saved.name);
+    EXPECT_EQ(game->IsPaused(), saved.paused);
+    EXPECT_EQ(sound.Calls().back(), saved.paused ? "PauseAll 1" : "PauseAll 0");
+    auto* sun = ObjectCast<JGlyph>(Find("sun_stone"));
+    ASSERT_NE(sun, nullptr);
+    EXPECT_EQ((Vec2{sun->position_.x, sun->position_.y}), saved.sun);
+    JCharacter* character = game->Character();
+    ASSERT_NE(character, nullptr);
+    EXPECT_TRUE(character->IsVisible());
+    EXPECT_TRUE(game->IsEnabled()) << "the game's own members read as themselves";
+  }
 }
 
 // The walk: the script moves the figure round the path, facing the way it goes, while the

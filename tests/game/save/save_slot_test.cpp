@@ -4,7 +4,8 @@
 // the running game, the pointer and the good slot beside them as they were; a write that fails
 // keeps the old slot whole; a game whose page did not load is not saved, and a slot that would
 // show no page is refused; a slot of a build with more members loads; widgets with different
-// Tags save and show different slots. HOME points at a temporary folder.
+// Tags save and show different slots; the pause goes with a slot, never with the game's own
+// object file. HOME points at a temporary folder.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -256,6 +257,7 @@ TEST_F(SaveSlotTest, DamagedSlotsAreRefusedAndLeaveTheGameAndTheGoodSlot) {
   ASSERT_TRUE(game->Save(1));
   const std::string good = Bytes(SlotFile(1));
   const std::string head = good.substr(0, 12 + std::strlen("By the door"));
+  const size_t tree_end = good.size() - 8;  // the pause record follows the tree
   MemOutStream other;  // a whole slot whose tree is no game
   ASSERT_TRUE(ComposeSlot(other, "a variable", Var("coins", game)));
   std::mt19937 random(7);
@@ -289,7 +291,9 @@ TEST_F(SaveSlotTest, DamagedSlotsAreRefusedAndLeaveTheGameAndTheGoodSlot) {
       {"no tree", head, "Could not read binary object record"},
       {"a tree cut in its middle", good.substr(0, (head.size() + good.size()) / 2),
        "Could not read binary object record"},
-      {"a tree cut at its last bytes", good.substr(0, good.size() - 2), "Could not read binary object record"},
+      {"a tree cut at its last bytes", good.substr(0, tree_end - 2), "Could not read binary object record"},
+      {"a tree cut at its last bytes before its pause record", good.substr(0, tree_end - 2) + good.substr(tree_end),
+       "Could not read binary object record"},
       {"random bytes", noise, "Invalid save game fourcc ID"},
       {"random bytes after a good head", head + noise, "Could not read binary object record"},
       {"a tree that is no game", std::string(reinterpret_cast<const char*>(other.Block()), other.Used()),
@@ -379,7 +383,7 @@ TEST_F(SaveSlotTest, AGameWithoutItsPageIsNotSavedNorLoaded) {
 // A slot keeps the pause it was saved with, as it keeps whatever the game shows for it: a
 // loaded game is paused, its sounds too, exactly when it was saved paused, whatever the running
 // game was before the load (in a fresh program as well). A slot that does not load touches
-// neither the pause nor the sounds.
+// neither the pause nor the sounds; one without a pause record loads running.
 TEST_F(SaveSlotTest, ALoadedGameIsPausedExactlyWhenItWasSavedPaused) {
   FakeSound sound;
   JQuestGame* game = StartProgram();
@@ -402,7 +406,8 @@ TEST_F(SaveSlotTest, ALoadedGameIsPausedExactlyWhenItWasSavedPaused) {
   game->Pause();
   ASSERT_TRUE(game->Save(2));
   const std::string paused_slot = Bytes(SlotFile(2));
-  Write(SlotFile(3), paused_slot.substr(0, paused_slot.size() - 2));  // cut short
+  // The tree cut short before the pause record.
+  Write(SlotFile(3), paused_slot.substr(0, paused_slot.size() - 10) + paused_slot.substr(paused_slot.size() - 8));
   game->Unpause();
   const size_t calls = sound.Calls().size();
   {
@@ -411,6 +416,12 @@ TEST_F(SaveSlotTest, ALoadedGameIsPausedExactlyWhenItWasSavedPaused) {
   }
   EXPECT_FALSE(game->IsPaused()) << "a slot that does not load leaves the pause";
   EXPECT_EQ(sound.Calls().size(), calls) << ::testing::PrintToString(sound.Calls());
+  // Without its pause record, as the builds before wrote slots, it was saved running.
+  Write(SlotFile(4), paused_slot.substr(0, paused_slot.size() - 8));
+  game->Pause();
+  ASSERT_TRUE(game->Load(4));
+  EXPECT_FALSE(game->IsPaused());
+  EXPECT_EQ(sound.Calls().back(), "PauseAll 0");
 
   RestartProgram();
   game = StartProgram();
@@ -418,6 +429,26 @@ TEST_F(SaveSlotTest, ALoadedGameIsPausedExactlyWhenItWasSavedPaused) {
   ASSERT_FALSE(game->IsPaused());
   ASSERT_TRUE(game->Load(2));
   EXPECT_TRUE(game->IsPaused()) << "in a fresh program";
+}
+
+// The pause is the running game's, not its object file's: the game's own file written while it
+// is paused (by a script's SaveTree, as the editor's Save writes a tree) holds none, and a new
+// game read from it in a fresh program starts running, with its sounds.
+TEST_F(SaveSlotTest, TheGamesOwnFileWrittenWhilePausedStartsRunning) {
+  JQuestGame* game = StartProgram();
+  ASSERT_NE(game, nullptr);
+  game->Pause();
+  ASSERT_TRUE(game->InvokeMember("SaveTree", -1));
+  const std::string file = Bytes(folder_.Native("media") + "/game.tjml");
+  ASSERT_NE(file.find("Test Quest"), std::string::npos) << file;
+  EXPECT_EQ(file.find("Paused"), std::string::npos) << file;
+
+  RestartProgram();
+  FakeSound sound;
+  game = StartProgram();
+  ASSERT_NE(game, nullptr);
+  EXPECT_FALSE(game->IsPaused());
+  for (const std::string& call : sound.Calls()) EXPECT_NE(call, "PauseAll 1");
 }
 
 // A slot written by a build whose classes have more members: a record's member index past its

@@ -13,7 +13,10 @@
 // walked with the arrow keys (SDL key events through the message pump; a key tapped walks to
 // the next crossing) up into the burrow, where the adventure ends alone on the screen. A
 // puzzle half solved is saved and loaded with the stones where they lay, and is finished after
-// the load.
+// the load. A stone let go anywhere, over a button or outside the window too, ends its drag
+// where it can be picked up again, and one that does not fit takes its name along when it
+// goes back; the standing stone's face is no ground. Over the pause panel the pointer is the
+// arrow.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -375,10 +378,10 @@ TEST_F(DemoGameTest, TheStonesOpenTheStairAndTheTunnelsLeadUpIntoTheBurrow) {
   }
 }
 
-// A stone is let go wherever the release comes, and lies on the page's grass afterwards: let
-// go outside the window or over the sky (where the Save and Pause buttons are, which do not
-// hear the release) it goes back where it lay, past the page's edge it stops at the edge,
-// and a save keeps it there. A slot saved with a stone off the page, as builds before these
+// A stone is let go wherever the release comes, and lies where it can be picked up again
+// afterwards: let go outside the window, over the sky (where the Save and Pause buttons are,
+// which do not hear the release) or on the path west it goes back where it lay, past the
+// page's edge it stops at the edge, and a save keeps it there. A slot saved with a stone off the page, as builds before these
 // kept it, shows the stone at the page's edge.
 TEST_F(DemoGameTest, AStoneLetGoAnywhereEndsItsDragAndStaysOnTheGrass) {
   Frames(1);
@@ -396,6 +399,7 @@ TEST_F(DemoGameTest, AStoneLetGoAnywhereEndsItsDragAndStaysOnTheGrass) {
       {"outside the window", {890, 410}, {740, 430}},
       {"over the Save button", {754, 10}, {740, 430}},
       {"over the Pause button", {754, 38}, {740, 430}},
+      {"on the path west, where a press takes the path", {30, 545}, {740, 430}},
       {"past the right edge", {789, 420}, {782, 420}},
   };
   Vec2 from{740, 430};

@@ -54,6 +54,10 @@ void JGlyph::Describe(ClassInfo& info) {
 
 Vec2 JGlyph::PointerPosition() const { return g_window_interface ? g_window_interface->GetMousePos() : Vec2{}; }
 
+bool JGlyph::PointerInWindow(const Vec2& pointer) const {
+  return !g_window_interface || g_window_interface->GetExtents().Contains(pointer.x, pointer.y);
+}
+
 void JGlyph::Draw() {
   TraversalContext& context = PushContext();
   if (dragging_) {
@@ -83,6 +87,11 @@ void JGlyph::Draw() {
   if (smooth) {  // what later sprites are drawn with is theirs to choose, not this glyph's
     draw->SetHalfTexelInset(false);
     draw->SetLinearFilter(false);
+  }
+  // Put back or moved from under a pointer that rests, the glyph is no longer pointed at.
+  if (IsHovered() && !dragging_) {
+    const Vec2 pointer = PointerPosition();
+    if (!HitTest(TruncateToInt(pointer.x), TruncateToInt(pointer.y))) EndHover();
   }
 }
 
@@ -134,17 +143,21 @@ void JGlyph::StartDrag() {
   grab_offset_ = Vec2{position_.x, position_.y} - PointerPosition();
   drag_start_ = position_;
   dragging_ = true;
+  SetCapture(true);  // the release ends the drag wherever it comes, over a button as well
   if (hide_cursor_) SetGameCursorVisible(false);
   Emit("onstartdrag");
 }
 
 void JGlyph::StopDrag() {
   if (!dragging_) return;
-  // The glyph lands where the pointer let it go, even when it moved since the last draw.
-  const Vec2 drop = PointerPosition() + grab_offset_;
+  // The glyph lands where the pointer let it go, even when it moved since the last draw; let
+  // go outside the window, where it could be neither seen nor picked up again, it goes back.
+  const Vec2 pointer = PointerPosition();
+  const Vec2 drop = PointerInWindow(pointer) ? pointer + grab_offset_ : Vec2{drag_start_.x, drag_start_.y};
   position_.x = drop.x;
   position_.y = drop.y;
   dragging_ = false;
+  SetCapture(false);
   if (hide_cursor_) SetGameCursorVisible(true);
   Emit("ondrop");
   drag_start_ = position_;

@@ -5,8 +5,12 @@
 // is hit only where its frame is opaque (alpha above 0x50), or, with PickChildren, where a
 // child glyph is hit; while dragged it is always hit and follows the pointer at each draw.
 // The left button drags it by DragMode: Normal while held, Sticky from one press to the next.
-// StartDrag and StopDrag emit "onstartdrag" and "ondrop"; a drop's handlers still read the
-// start of the drag in DragStartX and DragStartY, which hold the drop position afterwards.
+// A dragged glyph holds the mouse capture, so the release that ends the drag reaches it
+// wherever it comes, over a button or a panel in front as well; let go with the pointer
+// outside the window, it goes back to where the drag started. StartDrag and StopDrag emit
+// "onstartdrag" and "ondrop"; a drop's handlers still read the start of the drag in
+// DragStartX and DragStartY, which hold the drop position afterwards. A glyph that leaves the
+// resting pointer (put back by a drop's handler) is no longer hovered from its next draw on.
 //
 // JSegment is a thick line from Beg to End, hit within half of ClickWidth of it.
 //
@@ -48,7 +52,7 @@ class JGlyph : public JWidget {
   void Draw();       // pushes the context, follows the pointer while dragged, draws the frame
   void DrawGizmo();  // the frame's outline and a cross at the origin, through the last transform
   void StartDrag();  // grab offset, drag start, "onstartdrag"
-  void StopDrag();   // when dragging: moves to the pointer, "ondrop", then the drag start
+  void StopDrag();   // when dragging: moves to the pointer (back, outside the window), "ondrop", then the drag start
   void OnStartDrag() {}  // the members that connections to the two signals name
   void OnDrop() {}
 
@@ -76,6 +80,7 @@ class JGlyph : public JWidget {
 
  private:
   Vec2 PointerPosition() const;  // (0, 0) without a window server
+  bool PointerInWindow(const Vec2& pointer) const;  // true without a window server
   bool HitsOwnFrame(int32_t x, int32_t y);
 
   bool dragging_ = false;

@@ -13,7 +13,10 @@
 // walked with the arrow keys (SDL key events through the message pump; a key tapped walks to
 // the next crossing) up into the burrow, where the adventure ends alone on the screen. A
 // puzzle half solved is saved and loaded with the stones where they lay, and is finished after
-// the load.
+// the load. A stone let go anywhere, over a button or outside the window too, ends its drag
+// where it can be picked up again, and one that does not fit takes its name along when it
+// goes back; the standing stone's face is no ground. Over the pause panel the pointer is the
+// arrow.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -373,6 +376,125 @@ TEST_F(DemoGameTest, TheStonesOpenTheStairAndTheTunnelsLeadUpIntoTheBurrow) {
   for (const char* name : {"save_button", "pause_button", "escape"}) {
     EXPECT_TRUE(AsWidget(Find(name))->IsVisible()) << name << " back for the next game";
   }
+}
+
+// A stone is let go wherever the release comes, and lies where it can be picked up again
+// afterwards: let go outside the window, over the sky (where the Save and Pause buttons are,
+// which do not hear the release) or on the path west it goes back where it lay, past the
+// page's edge it stops at the edge, and a save keeps it there. A slot saved with a stone off the page, as builds before these
+// kept it, shows the stone at the page's edge.
+TEST_F(DemoGameTest, AStoneLetGoAnywhereEndsItsDragAndStaysOnTheGrass) {
+  Frames(1);
+  Click(750, 500);  // the path east
+  ASSERT_TRUE(WalkUntil("pond", 60));
+  Frames(2);
+  auto star = [] { return AsGlyph(Find("star_stone")); };
+  auto saves = [] { return AsWidget(Find("save_panel")); };
+  struct Case {
+    const char* where;
+    Vec2 drop;   // where the stone's origin is let go
+    Vec2 lies;   // and where it lies then
+  };
+  const Case cases[] = {
+      {"outside the window", {890, 410}, {740, 430}},
+      {"over the Save button", {754, 10}, {740, 430}},
+      {"over the Pause button", {754, 38}, {740, 430}},
+      {"on the path west, where a press takes the path", {30, 545}, {740, 430}},
+      {"past the right edge", {789, 420}, {782, 420}},
+  };
+  Vec2 from{740, 430};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    Drag(static_cast<int32_t>(from.x), static_cast<int32_t>(from.y), static_cast<int32_t>(c.drop.x),
+         static_cast<int32_t>(c.drop.y));
+    EXPECT_FALSE(star()->IsDragging());
+    EXPECT_EQ(StonePosition("star_stone"), c.lies);
+    EXPECT_FALSE(saves()->IsVisible());
+    EXPECT_FALSE(game_->IsPaused());
+    const Vec3 at = character_->GetPosition();
+    Mouse(platform::MessageKind::MouseMove, 300, 300);  // the sky
+    Frames(2);
+    EXPECT_EQ(StonePosition("star_stone"), c.lies) << "it does not follow the pointer";
+    Click(300, 550);  // the grass: the character walks, and nothing is dropped there
+    EXPECT_EQ(StonePosition("star_stone"), c.lies);
+    Frames(2);
+    EXPECT_NE(character_->GetPosition(), at);
+    from = c.lies;
+  }
+  ASSERT_TRUE(game_->Save(1));
+  ASSERT_TRUE(game_->Load(1));
+  Frames(2);
+  EXPECT_EQ(StonePosition("star_stone"), (Vec2{782, 420})) << "saved on the page";
+  // A slot of a build before: the stone where the pointer left the window.
+  star()->SetPosX(1200);
+  star()->SetDragStartX(1200);
+  ASSERT_TRUE(game_->Save(2));
+  ASSERT_TRUE(game_->Load(2));
+  Frames(2);
+  EXPECT_EQ(StonePosition("star_stone"), (Vec2{782, 420})) << "back at the page's edge";
+  Frames(1);  // drawn there
+  Drag(782, 420, 626, 350);
+  EXPECT_EQ(StonePosition("star_stone"), (Vec2{626, 350})) << "and it still fits";
+}
+
+// A stone that does not fit goes back, and with it its name over the page, though the pointer
+// rests on the socket.
+TEST_F(DemoGameTest, AStonePutBackTakesItsCaptionAlong) {
+  Frames(1);
+  Click(750, 500);
+  ASSERT_TRUE(WalkUntil("pond", 60));
+  Frames(2);
+  JWidget* caption = AsWidget(Find("spot_caption"));
+  ASSERT_NE(caption, nullptr);
+  Mouse(platform::MessageKind::MouseMove, 530, 545);
+  EXPECT_STREQ(caption->GetText(), "The moon stone");
+  Drag(520, 535, 626, 250);  // into the sun's socket
+  ASSERT_EQ(StonePosition("moon_stone"), (Vec2{520, 535}));
+  Frames(1);
+  EXPECT_STREQ(caption->GetText(), "");
+}
+
+// Over the pause panel the pointer is the arrow, also when the pointer was on the ground as
+// Escape brought the panel: over the panel's box and over the shade beside it.
+TEST_F(DemoGameTest, OverThePausePanelThePointerIsTheArrow) {
+  JCursor* cursor = game_->Cursor();
+  ASSERT_NE(cursor, nullptr);
+  Frames(1);
+  for (const Vec2 over : {Vec2{300, 360}, Vec2{200, 500}}) {
+    SCOPED_TRACE(::testing::Message() << over.x << "," << over.y);
+    Mouse(platform::MessageKind::MouseMove, 250, 450);
+    Frames(1);
+    ASSERT_STREQ(cursor->GetActive(), "walk");
+    Escape();
+    Mouse(platform::MessageKind::MouseMove, static_cast<int32_t>(over.x), static_cast<int32_t>(over.y));
+    Frames(1);
+    EXPECT_STREQ(cursor->GetActive(), "default");
+    Escape();
+  }
+}
+
+// The standing stone's face is no ground: a click on it does not walk the character, and a
+// walk past it goes round its foot.
+TEST_F(DemoGameTest, TheWalkableGroundStopsAtTheStandingStonesFoot) {
+  Frames(1);
+  Click(750, 500);
+  ASSERT_TRUE(WalkUntil("pond", 60));
+  Frames(2);
+  Click(500, 330);  // left of the stone
+  ASSERT_TRUE(ReachedIn60({500, 330, 0}));
+  const Vec3 at = character_->GetPosition();
+  Click(630, 300);  // its face, between the sun and the moon
+  Frames(40);
+  EXPECT_EQ(character_->GetPosition(), at);
+  Click(760, 330);  // right of the stone
+  bool on_the_stone = false;
+  for (int i = 0; i < 1200 && Vec3::Distance(character_->GetPosition(), {760, 330, 0}) >= 0.01f; ++i) {
+    const Vec3 p = character_->GetPosition();
+    on_the_stone = on_the_stone || (p.x > 560 && p.x < 700 && p.y < 396);
+    Frames(1);
+  }
+  EXPECT_LT(Vec3::Distance(character_->GetPosition(), {760, 330, 0}), 0.01f);
+  EXPECT_FALSE(on_the_stone) << "round the stone's foot";
 }
 
 // Each tunnel ends at a crossing: a key tapped walks to the next one and the character stands

@@ -17,6 +17,8 @@
 #include "core/objects/object.h"
 #include "window/input/input_events.h"
 
+class ChildWalk;
+
 // Alignment of a widget in its parent ("enum_JXAlign" and "enum_JYAlign").
 enum JXAlign : int32_t { kXAlignNone = 0, kXAlignLeft, kXAlignCenter, kXAlignRight, kXAlignParent, kXAlignContent };
 enum JYAlign : int32_t { kYAlignNone = 0, kYAlignTop, kYAlignCenter, kYAlignBottom, kYAlignParent, kYAlignContent };
@@ -114,6 +116,12 @@ class JWidget : public JObject {
   void DispatchMouse(MouseEvent* event, DragState* drag, MouseRoute* route = nullptr);
   static void DispatchMouseToChildren(JObject* object, MouseEvent* event, DragState* drag,
                                       MouseRoute* route = nullptr);
+  // The pointer left the widget: "OnStopHover" when it was over it.
+  void EndHover();
+  // The siblings that rest has still to hand out lie behind one that took a mouse event, so
+  // the pointer is over none of them: each, and every widget below them, hears it leave
+  // (EndHover), except what the route offered the event to already.
+  static void EndHoverBehind(ChildWalk& rest, MouseRoute* route);
   void DispatchKey(KeyEvent* event, bool include_self);  // widget children last first, then itself
   void DispatchWheel(WheelEvent* event);                 // the same with OnWheel, itself included
 

@@ -1,7 +1,9 @@
 // The window server's input routing: the three operations the window procedure calls with
 // each input record. Mouse events go to the capture widget, then the focus widget, then the
 // top-level widgets from the front; wheel and key events go to the capture and focus
-// subtrees and then to every visible widget in front-most order. An event reaches each
+// subtrees and then to every visible widget in front-most order. The widgets behind the one
+// that takes a mouse event are no longer under the pointer, and hear it leave them (a panel's
+// shade over a page ends the hover of what lies on the page). An event reaches each
 // widget at most once, and every hook runs while its widget holds a count, so handlers may
 // take widgets out of the tree or destroy them.
 #include <cmath>
@@ -94,7 +96,10 @@ void JWindowServer::RouteMouse(MouseEvent* event) {
   while (JObject* child = top_level.Next()) {
     if (JWidget* widget = AsWidget(child)) {
       widget->DispatchMouse(event, &drag, &route);
-      if (event->handled) break;
+      if (event->handled) {
+        EndHoverBehind(top_level, &route);
+        break;
+      }
     }
   }
 

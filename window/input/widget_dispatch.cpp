@@ -28,6 +28,7 @@ const char* ButtonSignal(int32_t type, int32_t button) {
 
 bool TakesPart(const JObject* object) { return object->IsVisible() && object->IsEnabled(); }
 
+
 // A key or wheel event down a subtree: the widget children last first, each with its own
 // subtree, until one handles it; then the widget itself when asked.
 template <class Event>
@@ -75,9 +76,22 @@ void JWidget::DispatchMouse(MouseEvent* event, DragState* drag, MouseRoute* rout
   }
   // The capture widget hears what happens outside it too, a release above all.
   if (route && route->capture.Get() == this) OnMouse(event);
-  if (hovered_) {
-    Emit("OnStopHover");
-    hovered_ = false;
+  EndHover();
+}
+
+void JWidget::EndHover() {
+  if (!hovered_) return;
+  KeepAlive hold(this);
+  Emit("OnStopHover");
+  hovered_ = false;
+}
+
+void JWidget::EndHoverBehind(ChildWalk& rest, MouseRoute* route) {
+  while (JObject* child = rest.Next()) {
+    if (!TakesPart(child) || (route && route->WasOffered(child))) continue;
+    ChildWalk below(child, ChildWalk::Order::LastToFirst);
+    EndHoverBehind(below, route);
+    if (JWidget* widget = AsWidget(child)) widget->EndHover();
   }
 }
 
@@ -89,10 +103,10 @@ void JWidget::DispatchMouseToChildren(JObject* object, MouseEvent* event, DragSt
   while (JObject* child = walk.Next()) {
     if (JWidget* widget = AsWidget(child)) {
       widget->DispatchMouse(event, drag, route);
-      if (event->handled && (drag->state == kDragNone || drag->handled)) return;
+      if (event->handled && (drag->state == kDragNone || drag->handled)) return EndHoverBehind(walk, route);
     } else {
       DispatchMouseToChildren(child, event, drag, route);
-      if (event->handled) return;
+      if (event->handled) return EndHoverBehind(walk, route);
     }
   }
 }

@@ -130,6 +130,43 @@ TEST_F(GlyphTest, DraggedThroughTheWindowServerWithItsChildren) {
   EXPECT_EQ(glyph->GetDragStartY(), 90.0f);
 }
 
+// The release ends a drag wherever it comes: over a widget in front that takes it (the glyph
+// holds the capture while dragged), or outside the window, where the glyph goes back to where
+// the drag started before the drop's handlers run.
+TEST_F(GlyphTest, AReleaseAnywhereEndsTheDrag) {
+  struct Case {
+    const char* where;
+    Vec2 release;
+    Vec3 lands;
+  };
+  const Case cases[] = {
+      {"over a panel in front", {301, 49}, {300, 50, 7}},
+      {"outside the window", {901, 49}, {100, 50, 7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    JGlyph* glyph = Add(server, "glyph", 100, 50);
+    glyph->SetMemberText("DragMode", "Normal");
+    auto* front = static_cast<JWidget*>(Registry().CreateObject("panel"));
+    front->SetExtents({250, 0, 100, 100});
+    front->SetMemberText("ConsumeEvents", "true");
+    server->AddChild(front);
+    glyph->RenderTree();
+    signals.seen.clear();
+    Mouse(kMouseDown, 101, 49);
+    ASSERT_TRUE(glyph->IsDragging());
+    EXPECT_EQ(server->GetCaptureWidget(), glyph);
+    Mouse(kMouseMove, static_cast<int32_t>(c.release.x), static_cast<int32_t>(c.release.y));
+    Mouse(kMouseUp, static_cast<int32_t>(c.release.x), static_cast<int32_t>(c.release.y));
+    EXPECT_FALSE(glyph->IsDragging());
+    EXPECT_EQ(server->GetCaptureWidget(), nullptr);
+    EXPECT_EQ(signals.Drags(), (std::vector<std::string>{"onstartdrag 100,50", "ondrop 100,50"}));
+    EXPECT_EQ(glyph->position_, c.lands);
+    server->RemoveChild(front);
+    server->RemoveChild(glyph);
+  }
+}
+
 TEST_F(GlyphTest, DragModesTellWhichPressesDrag) {
   struct Case {
     const char* mode;

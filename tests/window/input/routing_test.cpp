@@ -225,6 +225,51 @@ TEST_F(RoutingTest, HiddenOrDisabledWidgetsHearNoMouseNorDoTheirChildren) {
   EXPECT_TRUE(Heard().empty()) << ::testing::PrintToString(Heard());
 }
 
+// A widget in front that takes a mouse event covers what lies behind it: the widgets behind
+// that the pointer was over hear it leave them, once, at any depth, while the capture widget
+// behind, which heard the event first, stays pointed at.
+TEST_F(RoutingTest, WidgetsBehindOneThatTakesTheEventAreNoLongerHovered) {
+  Probe* page = Add(server, "page");
+  Add(page, "spot", {0, 0, 50, 50});
+  Probe* held = Add(server, "held", {0, 0, 60, 60});
+  Probe* front = Add(server, "front", {20, 20, 100, 100});
+  Probe* shade = Add(front, "shade", {0, 0, 100, 100});
+  shade->handles = true;
+  const auto hovers = [&] {
+    CallList out;
+    for (const std::string& line : Heard()) {
+      if (line.find("Hover") != std::string::npos) out.push_back(line);
+    }
+    return out;
+  };
+  struct Step {
+    const char* what;
+    bool capture;
+    Vec2 at;
+    CallList heard;
+  };
+  const Step steps[] = {
+      {"beside the front", false, {10, 10}, {"emit held OnHover", "emit spot OnHover", "emit page OnHover"}},
+      {"onto the front", false, {30, 30},
+       {"emit shade OnHover", "emit front OnHover", "emit held OnStopHover", "emit spot OnStopHover",
+        "emit page OnStopHover"}},
+      {"on over it", false, {35, 35}, {}},
+      {"back beside it", false, {10, 10},
+       {"emit shade OnStopHover", "emit front OnStopHover", "emit held OnHover", "emit spot OnHover",
+        "emit page OnHover"}},
+      {"onto it, held captured", true, {30, 30},
+       {"emit shade OnHover", "emit front OnHover", "emit spot OnStopHover", "emit page OnStopHover"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    held->SetCapture(step.capture);
+    signals.calls.clear();
+    Mouse(kMouseMove, kMouseNone, static_cast<int32_t>(step.at.x), static_cast<int32_t>(step.at.y));
+    EXPECT_EQ(hovers(), step.heard);
+  }
+  EXPECT_TRUE(held->IsHovered());
+}
+
 TEST_F(RoutingTest, EveryReleaseIsADropForOneEventAndAStartNobodyTakesEndsAtTheNext) {
   Add(server, "plain");
   const DragState& drag = server->Drag();

@@ -1,6 +1,12 @@
 #include "app/startup.h"
 
-#include <cstdlib>
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <iterator>
+#include <limits>
+#include <string_view>
+#include <vector>
 
 #include "app/media_paths.h"
 #include "core/base/log.h"
@@ -34,9 +40,42 @@ const char* const kStartupServers[11] = {"animserver",  "stringserver",   "windo
 
 namespace {
 
-int WindowHandleOption(const OptionList& options) {
+// The options the program knows; each other one is named once, and the program goes on.
+constexpr const char* kKnownOptions[] = {"window", "convert", "model", "anim", "script", "media"};
+
+void WarnUnknownOptions(const OptionList& options) {
+  std::vector<std::string_view> named;
+  for (const OptionList::Option& option : options.Options()) {
+    const std::string_view name = option.name.View();
+    const bool known = std::any_of(std::begin(kKnownOptions), std::end(kKnownOptions),
+                                   [&](const char* option_name) { return name == option_name; });
+    if (known || std::find(named.begin(), named.end(), name) != named.end()) continue;
+    named.push_back(name);
+    LogWarning("Unknown option --%s; it is ignored", option.name.c_str());
+  }
+}
+
+// The X11 window id "--window" names, as xwininfo prints it ("0x1e00003") or in decimal; 0
+// without the option. False, with one line, for any other text and for an id outside 1 to
+// 4294967295 (0 names no window).
+bool ReadWindowOption(const OptionList& options, WindowHandle* handle) {
+  *handle = 0;
   const char* text = options.Find("window");
-  return text ? std::atoi(text) : 0;
+  if (!text) return true;
+  const std::string_view value(text);
+  const bool hex = value.size() > 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X');
+  const std::string_view digits = hex ? value.substr(2) : value;
+  uint64_t id = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), id, hex ? 16 : 10);
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || id == 0 ||
+      id > std::numeric_limits<WindowHandle>::max()) {
+    LogError("--window=%s names no window: a window id is a number from 1 to 4294967295, in decimal or as 0x "
+             "and hex digits",
+             text);
+    return false;
+  }
+  *handle = static_cast<WindowHandle>(id);
+  return true;
 }
 
 JObject* LoadObjectFile(const char* name) {
@@ -111,7 +150,9 @@ int RunEngine(const char* command_line) {
     return 1;
   }
   OptionList options(command_line);
-  const int window_handle = WindowHandleOption(options);
+  WarnUnknownOptions(options);
+  WindowHandle window_handle = 0;
+  if (!ReadWindowOption(options, &window_handle)) return Finish(core, 1);
   RegisterModules();
   core->Init();
 

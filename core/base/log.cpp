@@ -35,30 +35,49 @@ void LocalTimeText(char (&out)[32]) {
                 kMonths[local.tm_mon % 12], local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
 }
 
-// The message as the log writes it: a byte outside printable ASCII, which damaged text a message
-// quotes may hold, becomes "\xNN", so the log stays text; line breaks and tabs stay as they are,
-// for messages of several lines (a script's log of a table).
-std::string Escaped(std::string_view message) {
+// One byte as the log writes it: printable ASCII and tabs as they are; every other byte, line
+// breaks and zero bytes among them, as "\xNN", so that text a message quotes (a name from a
+// damaged file, a script's log) stays on its line and cannot start one of its own.
+void AppendEscaped(std::string& out, unsigned char byte) {
   static const char kHex[] = "0123456789abcdef";
+  if ((byte >= 0x20 && byte < 0x7f) || byte == '\t') {
+    out += static_cast<char>(byte);
+  } else {
+    out += "\\x";
+    out += kHex[byte >> 4];
+    out += kHex[byte & 15];
+  }
+}
+
+std::string Escaped(std::string_view message) {
   std::string out;
-  for (const char c : message) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte >= 0x20 && byte < 0x7f) || byte == '\n' || byte == '\t') {
-      out += c;
-    } else {
-      out += "\\x";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 15];
+  for (const char c : message) AppendEscaped(out, static_cast<unsigned char>(c));
+  return out;
+}
+
+// The length of the longest start of an escaped text that fits in `room` bytes and ends
+// between two escapes: a cut never leaves half of a "\xNN", whether the log wrote it or the
+// caller quoted it so (LogQuote).
+size_t CutBetweenEscapes(std::string_view text, size_t room) {
+  if (text.size() <= room) return text.size();
+  size_t cut = room;
+  // An escape is four bytes: one that starts in the last three bytes kept goes whole.
+  for (size_t back = 1; back <= 3 && back <= cut; ++back) {
+    const size_t at = cut - back;
+    if (text[at] == '\\' && at + 1 < text.size() && text[at + 1] == 'x' && at + 4 > cut) {
+      cut = at;
+      break;
     }
   }
-  return out;
+  return cut;
 }
 
 void Emit(LogSeverity severity, const char* format, va_list args) {
   char message[Log::kBufferSize];
   std::vsnprintf(message, sizeof(message), format, args);
   if (g_log_ended) {
-    platform::DebugOutput(Escaped(message));
+    const std::string escaped = Escaped(message);
+    platform::DebugOutput(escaped.substr(0, CutBetweenEscapes(escaped, Log::kBufferSize - 1)));
     platform::DebugOutput("\n");
     return;
   }
@@ -116,13 +135,19 @@ bool Log::HasLineSince(uint64_t since, std::string_view text) const {
 
 void Log::AddLine(LogSeverity severity, const char* message) {
   const uint32_t seconds = (platform::TickMs() - start_tick_) / 1000u;
-  char line[kBufferSize];
-  std::snprintf(line, sizeof(line), "%02u:%02u:%02u%s%s", seconds / 3600u, seconds / 60u % 60u, seconds % 60u,
-                SeverityField(severity), Escaped(message ? message : "").c_str());
-  Keep(InlineString(line));
-  platform::DebugOutput(line);
+  char stamp[64];
+  std::snprintf(stamp, sizeof(stamp), "%02u:%02u:%02u%s", seconds / 3600u, seconds / 60u % 60u, seconds % 60u,
+                SeverityField(severity));
+  std::string line = stamp;
+  const std::string escaped = Escaped(message ? message : "");
+  const size_t room = kBufferSize - 1 > line.size() ? kBufferSize - 1 - line.size() : 0;
+  line.append(escaped, 0, CutBetweenEscapes(escaped, room));
+  Keep(InlineString(line.c_str()));
+  platform::DebugOutput(line.c_str());
   platform::DebugOutput("\n");
 }
+
+std::string LogQuote(std::string_view text) { return Escaped(text); }
 
 void LogError(const char* format, ...) {
   va_list args;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <string_view>
 
 #include "core/base/inline_string.h"
@@ -24,7 +25,8 @@ class Log {
 
   // Builds "hh:mm:ss", the ten-character severity field and the message into one line,
   // keeps it and sends it to the debugger output followed by a separate "\n". Bytes of the
-  // message outside printable ASCII, other than line breaks and tabs, are written "\xNN".
+  // message outside printable ASCII other than tabs, line breaks among them, are written
+  // "\xNN", so every message is one line; a line too long is cut between escapes.
   void AddLine(LogSeverity severity, const char* message);
 
   // The kept lines, oldest first: the last kKeptLines of the LineCount() lines added so far.
@@ -52,6 +54,11 @@ class Log {
   uint64_t line_count_ = 0;  // lines added since construction, kept or not
   uint32_t start_tick_;
 };
+
+// A text that may hold zero bytes (a name read with its length, a script's string), escaped as
+// the log writes every byte, to go into a message through "%s": its zero bytes read "\x00"
+// instead of ending it there.
+std::string LogQuote(std::string_view text);
 
 void LogError(const char* format, ...) ENGINE_PRINTF(1, 2);
 void LogWarning(const char* format, ...) ENGINE_PRINTF(1, 2);

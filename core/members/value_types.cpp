@@ -164,25 +164,41 @@ bool ParseListFloat(const char* text, float& out, const char*& end) {
 
 bool ScanNumberList(const char* text, int32_t group, const ListNumberReader& read) {
   const char* p = text ? text : "";
-  int32_t depth = 0;     // braces open
-  int32_t slot = 0;      // numbers read of the current group
-  bool begun = false;    // a brace or a number came: a closing brace more than opened is ignored
+  int32_t depth = 0;             // braces open
+  int32_t slot = 0;              // numbers read of the current group
+  bool stuck = false;            // the last character was a number's or a closing brace after one
+  bool after_comma = false;      // a comma came since the last number or brace: a number is due
+  bool numbers = false;          // a number was read
+  bool empty_pair = false;       // a pair of braces held no number
+  bool closed_early = false;     // a brace closed where a number was due (after a comma)
+  bool open_holds_number = true; // a number came since the last opening brace
   while (*p) {
     const char c = *p;
     if (c == ',' || c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      if (c == ',') after_comma = true;
+      stuck = false;
       ++p;
     } else if ((c == '{' || c == '}') && slot != 0) {
       return false;  // a brace inside a group
     } else if (c == '{') {
       ++depth;
-      begun = true;
+      open_holds_number = false;
+      after_comma = stuck = false;
       ++p;
     } else if (c == '}') {
-      if (!begun) return false;  // a list does not begin with one
-      if (depth > 0) --depth;
+      if (depth == 0) {
+        if (!stuck) return false;  // it closes nothing, and no number before it ends there
+      } else {
+        --depth;
+        empty_pair = empty_pair || !open_holds_number;
+        closed_early = closed_early || after_comma;
+        open_holds_number = true;
+      }
+      after_comma = false;
       ++p;
     } else {
-      begun = true;
+      // A number where a closing brace stood in for one before it: that brace ended nothing.
+      if (closed_early) return false;
       const char* end = nullptr;
       if (!read(p, slot, end)) return false;
       if (*end && *end != ',' && *end != ' ' && *end != '\t' && *end != '\n' && *end != '\r' && *end != '}') {
@@ -190,9 +206,12 @@ bool ScanNumberList(const char* text, int32_t group, const ListNumberReader& rea
       }
       p = end;
       slot = slot + 1 == group ? 0 : slot + 1;
+      numbers = open_holds_number = stuck = true;
+      after_comma = false;
     }
   }
-  return slot == 0 && depth == 0;
+  // "{}" alone is the empty list; a pair without a number among numbers stands where one is due.
+  return slot == 0 && depth == 0 && !(empty_pair && numbers);
 }
 
 int32_t DwordTraits::Write(OutStream& out, const uint32_t& value) { return out.WriteU32(value) ? 4 : 0; }

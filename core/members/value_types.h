@@ -51,11 +51,14 @@ bool ParseListFloat(const char* text, float& out, const char*& end);
 // "{0.5, 0.25}" in ones) whole or not at all: every number it holds is read. Numbers stand
 // between commas, blanks, tabs and line breaks; braces stand only between whole groups and
 // group nothing else, so "{0, 1}, {1, 0}" and "{{0, 1}} {1, 0}" read as "{{0, 1}, {1, 0}}",
-// and a closing brace more than were opened is ignored. A text without braces is a flat list,
-// the form JML files hand over; "" and "{}" hold no numbers. read (text, place in the group,
-// end) reads the number at text and sets end past it. False for a number that does not read
-// or runs into other text, a group left short, a brace inside a group, a closing brace before
-// anything else, or a brace opened and never closed (a list cut short); the caller then
+// and closing braces more than were opened are ignored where they follow a number at once
+// ("{0, 1}}}"). A text without braces is a flat list, the form JML files hand over; "" and
+// "{}" hold no numbers, and a list may end in a comma. read (text, place in the group, end)
+// reads the number at text and sets end past it. False for a number that does not read or
+// runs into other text, a group left short, a brace inside a group, a brace opened and never
+// closed (a list cut short), and a closing brace where a number is due: one that closes
+// nothing after a blank or a comma ("{0.5} }", "0 1 }"), an empty pair among numbers
+// ("{} {4}") and one after a comma with numbers after it ("{0.5, } 7"); the caller then
 // leaves its value as it was.
 using ListNumberReader = std::function<bool(const char* text, int32_t slot, const char*& end)>;
 bool ScanNumberList(const char* text, int32_t group, const ListNumberReader& read);

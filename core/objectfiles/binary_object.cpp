@@ -178,7 +178,7 @@ JObject* RecordReader::Read(JObject* target, int32_t depth) {
   }
   const ClassInfo* info = classes_.Find(class_name);
   if (!info) {
-    Fail("unknown class <" + std::string(class_name) + ">");
+    Fail("unknown class <" + LogQuote(class_name) + ">");  // as it stands, zero bytes and all
     return nullptr;
   }
   if (target) {

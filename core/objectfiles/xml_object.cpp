@@ -284,7 +284,7 @@ JObject* LoadXmlText(std::string_view text, JObject* target, const char* source)
   text = text.substr(0, text.find('\0'));
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a UTF-8 byte order mark
   if (XmlNestingDepth(text, kMaxXmlDepth) > kMaxXmlDepth) {
-    LogError("Error parsing XML in %s: %s\n", source ? source : "", "elements are nested too deeply");
+    LogError("Error parsing XML in %s: %s", source ? source : "", "elements are nested too deeply");
     return nullptr;
   }
   // The parser looks a few bytes ahead for entities: the copy ends in enough zeros for that.
@@ -296,7 +296,7 @@ JObject* LoadXmlText(std::string_view text, JObject* target, const char* source)
   // part of one character.
   document.Parse(copy.c_str(), nullptr, TIXML_ENCODING_LEGACY);
   if (document.Error()) {
-    LogError("Error parsing XML in %s: %s\n", source ? source : "", document.ErrorDesc());
+    LogError("Error parsing XML in %s: %s", source ? source : "", document.ErrorDesc());
     return nullptr;
   }
   return BuildFromXml(document.FirstChildElement(), target);

@@ -35,9 +35,10 @@ std::unordered_map<std::string, size_t>& ReportedOptionsFaults() {
   return reported;
 }
 
-bool IsNewOptionsFault(const std::string& path, const std::vector<uint8_t>& bytes) {
-  const size_t content = std::hash<std::string_view>{}(
-      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+// Whether the fault of the file at the path, told by its content (or by a word for a file that
+// has none: "folder"), is one not said yet: a file is named once for each content it has.
+bool IsNewOptionsFault(const std::string& path, std::string_view content_or_kind) {
+  const size_t content = std::hash<std::string_view>{}(content_or_kind);
   const auto [at, added] = ReportedOptionsFaults().emplace(path, content);
   if (!added && at->second == content) return false;
   at->second = content;
@@ -224,17 +225,32 @@ std::string JQuestSettings::OptionsPath() const {
 
 bool JQuestSettings::Load() {
   const std::string path = OptionsPath();
-  std::vector<uint8_t> bytes;
-  if (path.empty() || !ReadWholeFile(path.c_str(), bytes) || bytes.empty()) return true;
-  MemInStream in(bytes.data(), static_cast<int32_t>(bytes.size()));
-  std::string why;
-  if (!ReadOptions(in, options_, &why)) {
-    if (IsNewOptionsFault(path, bytes)) {
-      LogError("Invalid options file %s: %s; the settings are kept as they were", path.c_str(), why.c_str());
+  if (path.empty()) return true;
+  // A folder where the file should be: nothing to read, and every save will fail there too.
+  if (platform::QueryPath(path.c_str()) == platform::PathKind::Folder) {
+    if (IsNewOptionsFault(path, "folder")) {
+      LogError("Could not read the options file %s: it is a folder; the settings are kept as they were", path.c_str());
     }
     return false;
   }
-  ReportedOptionsFaults().erase(path);
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(path.c_str(), bytes)) return true;  // none yet: the first save makes it
+  const std::string_view content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  MemInStream in(bytes.data(), static_cast<int32_t>(bytes.size()));
+  std::string why;
+  std::string note;
+  if (bytes.empty() || !ReadOptions(in, options_, &why, &note)) {
+    if (IsNewOptionsFault(path, content)) {
+      LogError("Invalid options file %s: %s; the settings are kept as they were", path.c_str(),
+               bytes.empty() ? "it is empty" : why.c_str());
+    }
+    return false;
+  }
+  if (note.empty()) {
+    ReportedOptionsFaults().erase(path);
+  } else if (IsNewOptionsFault(path, content)) {
+    LogWarning("Options file %s: %s; the next save writes the options as they are taken", path.c_str(), note.c_str());
+  }
   KeepAlive hold(this);
   for (const char* signal : {"MusicVolume", "SoundVolume", "PlayMusic", "PlaySounds", "Tier", "Text"}) Emit(signal);
   if (g_sound_interface) {

@@ -1,6 +1,7 @@
 #include "game/save/options_file.h"
 
 #include <cstdio>
+#include <string>
 #include <utility>
 
 #include "core/files/stream.h"
@@ -18,7 +19,7 @@ std::string NotAVolume(const char* which, float volume) {
 
 }  // namespace
 
-bool ReadOptions(InStream& in, OptionsRecord& out, std::string* why) {
+bool ReadOptions(InStream& in, OptionsRecord& out, std::string* why, std::string* note) {
   OptionsRecord read;
   uint8_t sounds = 0;
   uint8_t music = 0;
@@ -34,6 +35,17 @@ bool ReadOptions(InStream& in, OptionsRecord& out, std::string* why) {
   }
   read.play_sounds = sounds != 0;
   read.play_music = music != 0;
+  std::string noted;
+  if (read.tier < kLowestTier || read.tier > kHighestTier) {
+    noted = "its detail tier " + std::to_string(read.tier) + " is not from " + std::to_string(kLowestTier) + " to " +
+            std::to_string(kHighestTier) + ", so the default " + std::to_string(OptionsRecord{}.tier) + " is taken";
+    read.tier = OptionsRecord{}.tier;
+  }
+  if (in.Remaining() > 0) {
+    noted += (noted.empty() ? "" : "; ") + std::string("it holds ") + std::to_string(in.Remaining()) +
+             " bytes after its record, which are left unread";
+  }
+  if (note) *note = std::move(noted);
   out = std::move(read);
   return true;
 }

@@ -9,6 +9,10 @@ each a small picture of a colour gradient with a disc, encoded here:
   dxt5_mips.dds     16x16 DXT5 with its whole mip chain (five levels)
   rle8.bmp,         16x8 run-length coded BMPs of 8 and 4 bits a texel (runs, literal runs, a
   rle4.bmp          move, the ends of rows and of the image)
+  rle8_wide_short_rows.bmp  1100x8 run-length coded BMP of 96 bytes whose rows end early (a
+                    short run, then the end of the row)
+  rle8_top_down.bmp 1100x8 run-length coded BMP stored top-down, which that coding forbids
+  rle8_cut.bmp      the wide one cut inside its codes
 
 into fuzz/seeds/image_file/ and fuzz/seeds/texture_upload/. Only the standard library is used.
 
@@ -288,6 +292,16 @@ def rle_bmp(bits, width, height):
     return struct.pack("<2sIHHI", b"BM", data_at + len(codes), 0, 0, data_at) + info + colours + bytes(codes)
 
 
+def rle_bmp_of_short_rows(height_sign=1):
+    """A wide RLE8 image of two colours whose every row is a short run and the escape that ends it."""
+    width, height = 1100, 8
+    codes = b"\x04\x01\x00\x00" * (height - 1) + b"\x02\x01\x02\x00\x00\x01"
+    colours = bytes([0, 0, 0, 0, 0, 0, 255, 0])
+    data_at = 14 + 40 + len(colours)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height * height_sign, 1, 8, 1, len(codes), 2835, 2835, 2, 0)
+    return struct.pack("<2sIHHI", b"BM", data_at + len(codes), 0, 0, data_at) + info + colours + codes
+
+
 def main():
     seeds = {
         "progressive.jpg": progressive_jpeg(16, 16),
@@ -296,6 +310,9 @@ def main():
         "dxt5_mips.dds": dxt5_dds(16),
         "rle8.bmp": rle_bmp(8, 16, 8),
         "rle4.bmp": rle_bmp(4, 16, 8),
+        "rle8_wide_short_rows.bmp": rle_bmp_of_short_rows(),
+        "rle8_top_down.bmp": rle_bmp_of_short_rows(-1),
+        "rle8_cut.bmp": rle_bmp_of_short_rows()[:-3],
     }
     for folder in FOLDERS:
         os.makedirs(os.path.join(SEEDS, folder), exist_ok=True)

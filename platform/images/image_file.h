@@ -44,6 +44,10 @@ std::vector<uint8_t> WriteDds(const ImageData& image);  // empty when the image 
 // Run-length coded BMP (BI_RLE8, BI_RLE4) on its own, as X8R8G8B8: stb_image reads no such file.
 bool IsRleBmp(const void* data, size_t size);  // what the header's compression field says
 bool ReadRleBmp(const void* data, size_t size, ImageData* out, bool header_only = false);
+// Why a run-length coded BMP is not read (cut short, stored top-down, claiming more texels
+// than its codes hold, of a size or depth not read), for the caller's line; null for a file
+// that reads, or is no such BMP.
+const char* DescribeRleBmpFault(const void* data, size_t size);
 
 // The whole contents of a texture (what was rendered, for a render target).
 bool ReadTextureImage(GpuTexture& texture, ImageData* out);

@@ -493,7 +493,9 @@ int32_t JRenderServer::LoadTexture(const char* name) {
                                                          platform::GpuPool::Managed, &result);
   if (!texture) {
     platform::ImageInfo info;
-    const char* reason = !platform::ReadImageInfo(bytes.data(), bytes.size(), &info)
+    const char* run_length_fault = platform::DescribeRleBmpFault(bytes.data(), bytes.size());
+    const char* reason = run_length_fault ? run_length_fault
+                         : !platform::ReadImageInfo(bytes.data(), bytes.size(), &info)
                              ? "it is no BMP, TGA, PNG, JPEG or DDS image the engine reads"
                          : result == GpuResult::InvalidArg ? "its image data is damaged or cut short"
                                                            : DescribeGpuError(result);

@@ -316,7 +316,9 @@ int LuaLog(lua_State* state) {
     LogError("LUA: Incorrect command usage: <log>. Function expects 1 string argument, for example: log('hello, world!')");
     return Nil(state);
   }
-  LogInfo("LUA: %s", Text(state, 1));
+  size_t length = 0;
+  const char* text = lua_tolstring(state, 1, &length);
+  LogInfo("LUA: %s", LogQuote(std::string_view(text, length)).c_str());  // the whole text, on its line
   return Nothing(state);
 }
 
@@ -389,7 +391,7 @@ int LuaRequire(lua_State* state) {
 int LuaDumpStack(lua_State* state) {
   InlineString text;
   JLuaServer::StackToText(state, 1, &text);
-  LogError("LUA: Error in lua script: %s", text.c_str());
+  LogError("LUA: Error in lua script: %s", LogQuote(text.View()).c_str());
   return 0;
 }
 

@@ -332,7 +332,7 @@ int JLuaServer::Resume(JLuaThread* thread, int arguments) {
   JLuaScript* script = scripts_.Find(thread->script_id);
   InlineString message;
   if (lua_gettop(thread->coroutine) > 0) StackToText(thread->coroutine, 1, &message);
-  if ((!script || !script->failed) && !stopped_) LogError("LUA: Error resuming script thread: %s", message.c_str());
+  if ((!script || !script->failed) && !stopped_) LogError("LUA: Error resuming script thread: %s", LogQuote(message.View()).c_str());
   if (script) script->failed = true;
   return status;
 }
@@ -373,7 +373,7 @@ int32_t JLuaServer::RunScript(int32_t script_id, JObject* context, InlineString*
   if (status != 0 && status != LUA_YIELD) {
     InlineString message;
     StackToText(thread->coroutine, 1, &message);
-    if (!stopped_) LogError("LUA: Could not run script <%s>: %s", script->script_name.c_str(), message.c_str());
+    if (!stopped_) LogError("LUA: Could not run script <%s>: %s", script->script_name.c_str(), LogQuote(message.View()).c_str());
     if (JLuaScript* still = scripts_.Find(script_id)) still->failed = true;
   }
   return Finish(thread, status, result);
@@ -398,7 +398,7 @@ int32_t JLuaServer::RunString(const char* text, JObject* context, InlineString* 
   if (status != 0 && status != LUA_YIELD) {
     InlineString message;
     StackToText(thread->coroutine, 1, &message);
-    if (!stopped_) LogError("LUA: Could not run script [%s]: %s", text, message.c_str());
+    if (!stopped_) LogError("LUA: Could not run script [%s]: %s", text, LogQuote(message.View()).c_str());
   }
   return Finish(thread, status, result);
 }
@@ -436,7 +436,7 @@ JLuaThread* JLuaServer::ForkFunction(JLuaThread* parent, const char* function, J
     StackToText(thread->coroutine, 1, &message);
     if (!stopped_) {
       LogError("LUA: Could not run function <%s> in script <%s>: %s", function, thread->GetScriptName(),
-               message.c_str());
+               LogQuote(message.View()).c_str());
     }
   }
   InlineString result;

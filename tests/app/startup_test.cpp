@@ -70,6 +70,11 @@ class StartupTest : public RegistryTest {
     }
     return false;
   }
+  // A script of one quitter, run for a frame, in a "media" folder of the folder.
+  std::string QuitterScript(TempFolder& folder) {
+    RegisterClassOf<Quitter>("Quitter");
+    return folder.WriteFile("media/start.tjml", "quitter \"start\" { Frames = 1; }\n");
+  }
   std::vector<std::string> messages_;
 };
 
@@ -146,16 +151,43 @@ TEST_F(StartupTest, AScriptThatLoadsNothingEndsTheProgram) {
 
 TEST_F(StartupTest, AWindowOptionIsHandedToTheWindowServer) {
   TempFolder folder;
-  const auto script = folder.Path() / "media" / "start.tjml";
-  std::filesystem::create_directories(script.parent_path());
-  std::ofstream(script) << "quitter \"start\" { Frames = 1; }\n";
-  RegisterClassOf<Quitter>("Quitter");
-  // No other program's window goes by that number here: the window server says it tried it.
-  Run("--window=4242 --script=" + script.string());
-  const bool tried = std::any_of(messages_.begin(), messages_.end(), [](const std::string& message) {
-    return message.rfind("Could not adopt window 4242:", 0) == 0;
-  });
-  EXPECT_TRUE(tried) << ::testing::PrintToString(messages_);
+  const std::string script = QuitterScript(folder);
+  // No other program's window goes by that number here: the window server says it tried it,
+  // given in decimal or as xwininfo prints it.
+  for (const char* id : {"4242", "0x1092", "0X1092", "0x00001092", "04242"}) {
+    Run(std::string("--window=") + id + " --script=" + script);
+    const bool tried = std::any_of(messages_.begin(), messages_.end(), [](const std::string& message) {
+      return message.rfind("Could not adopt window 4242:", 0) == 0;
+    });
+    EXPECT_TRUE(tried) << id << ": " << ::testing::PrintToString(messages_);
+  }
+  // Anything else names no window: one line, exit code 1, and no window of the program's own.
+  for (const char* id : {"abc", "", "0", "0x0", "-1", "+5", "12345678901234567890", "4294967296", "0x100000000",
+                         "0x", "0x1g", "12ab", "4294967295x"}) {
+    g_seen = Seen{};
+    EXPECT_EQ(Run(std::string("--window=") + id + " --script=" + script), 1) << id;
+    EXPECT_EQ(std::count_if(messages_.begin(), messages_.end(),
+                            [](const std::string& message) { return message.find("window") != std::string::npos; }),
+              1)
+        << id << ": " << ::testing::PrintToString(messages_);
+    EXPECT_TRUE(Logged(std::string("--window=") + id +
+                       " names no window: a window id is a number from 1 to 4294967295, in decimal or as 0x and hex "
+                       "digits"))
+        << id << ": " << ::testing::PrintToString(messages_);
+    EXPECT_EQ(g_seen.frames_drawn, 0) << id;
+  }
+}
+
+TEST_F(StartupTest, AnUnknownOptionIsNamedOnceAndTheProgramGoesOn) {
+  TempFolder folder;
+  const std::string script = QuitterScript(folder);
+  EXPECT_EQ(Run("--bogus --script=" + script + " --bogus=2 --Media=x"), 0);
+  EXPECT_EQ(std::count(messages_.begin(), messages_.end(), "Unknown option --bogus; it is ignored"), 1)
+      << ::testing::PrintToString(messages_);
+  EXPECT_TRUE(Logged("Unknown option --Media; it is ignored")) << ::testing::PrintToString(messages_);
+  EXPECT_EQ(g_seen.frames_drawn, 1);
+  Run("--script=" + script + " --media=" + folder.Native());
+  for (const std::string& message : messages_) EXPECT_EQ(message.rfind("Unknown option", 0), std::string::npos) << message;
 }
 
 TEST_F(StartupTest, ConvertWritesBesideItsInputAndEndsWithZero) {

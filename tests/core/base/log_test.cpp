@@ -43,19 +43,59 @@ TEST(Log, LineFormat) {
   }
 }
 
-// Damaged text quoted in a message (a script's compile error on a flipped byte) keeps the log
-// text: bytes outside printable ASCII are written escaped, line breaks and tabs stay.
+// Damaged text quoted in a message (a script's compile error on a flipped byte, a class name
+// read from a damaged slot) keeps the log text and every line one line: bytes outside printable
+// ASCII, line breaks among them, are written escaped; tabs stay.
 TEST(Log, BytesOutsidePrintableAsciiAreWrittenEscaped) {
   LogCapture capture;
   LogError("near '%s'", "a\xe9" "b\x01\x7f\r");
   LogInfo("%s", "rows:\n\t1\n\t2");
-  ASSERT_EQ(capture.Messages().size(), 2u);
+  LogError("unknown class <%s>", "JQ\n00:00:01 ERROR:   the game is lost");
+  ASSERT_EQ(capture.Messages().size(), 3u);
   EXPECT_EQ(capture.Messages()[0], "near 'a\\xe9b\\x01\\x7f\\x0d'");
-  EXPECT_EQ(capture.Messages()[1], "rows:\n\t1\n\t2");
+  EXPECT_EQ(capture.Messages()[1], "rows:\\x0a\t1\\x0a\t2");
+  EXPECT_EQ(capture.Messages()[2], "unknown class <JQ\\x0a00:00:01 ERROR:   the game is lost>");
   EXPECT_EQ(capture.Output()[0].find('\xe9'), std::string::npos) << "the debugger output is escaped too";
+  for (const std::string& piece : capture.Output()) {
+    if (piece != "\n") {
+      EXPECT_EQ(piece.find('\n'), std::string::npos) << piece;
+    }
+  }
   // A caller that asks whether a line named a file finds it as the line writes it.
-  const uint64_t before = Log::Instance().LineCount() - 2;
+  const uint64_t before = Log::Instance().LineCount() - 3;
   EXPECT_TRUE(Log::Instance().HasLineSince(before, "a\xe9"));
+}
+
+// A text read with its length (a script's string, a name from a binary file) goes in whole:
+// its zero bytes are written escaped instead of ending the message there.
+TEST(Log, AQuotedTextKeepsWhatFollowsAZeroByte) {
+  LogCapture capture;
+  const std::string text("before\0after\nnext", 17);
+  LogInfo("LUA: %s", LogQuote(text).c_str());
+  ASSERT_EQ(capture.Messages().size(), 1u);
+  EXPECT_EQ(capture.Messages()[0], "LUA: before\\x00after\\x0anext");
+}
+
+// A long line is cut between escapes, never inside one, whether the log wrote the escapes or
+// the caller quoted them.
+TEST(Log, ALongEscapedTextIsCutBetweenEscapes) {
+  for (size_t lead = 0; lead < 4; ++lead) {
+    for (const bool quoted : {false, true}) {
+      LogCapture capture;
+      const std::string text = std::string(lead, 'm') + std::string(600, '\x01');
+      if (quoted) {
+        LogInfo("%s", LogQuote(text).c_str());
+      } else {
+        LogInfo("%s", text.c_str());
+      }
+      ASSERT_EQ(capture.Lines().size(), 1u);
+      const std::string line = capture.Lines()[0];
+      EXPECT_LE(line.size(), Log::kBufferSize - 1);
+      const std::string escapes = line.substr(18 + lead);
+      EXPECT_EQ(escapes.size() % 4, 0u) << "lead " << lead << ": " << escapes.substr(escapes.size() - 8);
+      EXPECT_EQ(escapes.substr(escapes.size() - 4), "\\x01");
+    }
+  }
 }
 
 TEST(Log, PrintfFunctionsFormatIntoTheProgramLog) {

@@ -115,6 +115,9 @@ TEST(PolyLineText, WritesPointsInBracesAndReadsThemWithTheCrossingCheck) {
       {"{0, 0}, {1, 0}", true, {{0, 0}, {1, 0}}},
       {"{0, 0} {1, 0}", true, {{0, 0}, {1, 0}}},
       {"}", false, kept},
+      // A closing brace where a number is due.
+      {"{{0, 0}, {1, 0}} }", false, kept},
+      {"{{0, 0}, } {1, 0}", false, kept},
       {"{{0}, {0, 1}}", false, kept},
       {"{{0, 0}, {1, 0}", false, kept},
   };

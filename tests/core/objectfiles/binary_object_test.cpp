@@ -240,6 +240,10 @@ TEST_F(FormatTest, BrokenRecordsEndTheWholeRead) {
       {"an unknown class in a child",
        Bytes().Str("item").I32(1).Str("gadget").I32(0).Append(end.Get()).Append(end.Get()),
        "unknown class <gadget>"},
+      // A class name quoted whole and on its line, however damaged.
+      {"a class name holding a line break and a zero byte",
+       Bytes().Str(std::string("JQ\n00:00:01 ERROR:   lost\0more", 30)).I32(0).Append(end.Get()),
+       "unknown class <JQ\\x0a00:00:01 ERROR:   lost\\x00"},
       {"more entries than members", [] {
          Bytes b = Bytes().Str("item").I32(0).U8(1);
          for (int i = 0; i < 19; ++i) b.U8(8).I32(i);

@@ -68,30 +68,30 @@ TEST_F(XmlTest, BuildsTreesFromText) {
        R"(item "e"(0,1,a <b> & "c" 'd',Left,dark))", {}},
       // Only the first element of the document is built.
       {R"(<!-- comment --><item name="first"/>)", R"(item "first"(0,1,,Left,dark))", {}},
-      {R"(<item name="a")", "null", {"Error parsing XML in test.txml: Error parsing Element.\n"}},
-      {"", "null", {"Error parsing XML in test.txml: Error document empty.\n"}},
+      {R"(<item name="a")", "null", {"Error parsing XML in test.txml: Error parsing Element."}},
+      {"", "null", {"Error parsing XML in test.txml: Error document empty."}},
       // A text that ends inside a multi-byte character after a UTF-8 declaration.
       {"<?xml version=\"1.0\"?><item name=\"a\xed", "null",
-       {"Error parsing XML in test.txml: Error parsing Element.\n"}},
+       {"Error parsing XML in test.txml: Error parsing Element."}},
       {R"(<item name="a"><item></box></item>)", "null",
-       {"Error parsing XML in test.txml: Error reading end tag.\n"}},
+       {"Error parsing XML in test.txml: Error reading end tag."}},
       {Nested(kMaxXmlDepth), nullptr, {}},
       {Nested(kMaxXmlDepth + 1), "null",
-       {"Error parsing XML in test.txml: elements are nested too deeply\n"}},
+       {"Error parsing XML in test.txml: elements are nested too deeply"}},
       // Markup that hides end tags from a quick look still counts: quoted declaration values,
       // constructs that end at their first '>'.
       {Nested(100000, R"(<?xml version="></x>"?>)"), "null",
-       {"Error parsing XML in test.txml: elements are nested too deeply\n"}},
+       {"Error parsing XML in test.txml: elements are nested too deeply"}},
       {Nested(kMaxXmlDepth + 1, "<?xml version=1\vencoding=\"x\"?>"), "null",  // \v is white space
-       {"Error parsing XML in test.txml: elements are nested too deeply\n"}},
+       {"Error parsing XML in test.txml: elements are nested too deeply"}},
       {Repeated("<item>&#x</item>x1;", kMaxXmlDepth + 1), "null",  // the reference runs to the ';'
-       {"Error parsing XML in test.txml: elements are nested too deeply\n"}},
+       {"Error parsing XML in test.txml: elements are nested too deeply"}},
       {"<!x \">" + Nested(kMaxXmlDepth + 1), "null",
-       {"Error parsing XML in test.txml: elements are nested too deeply\n"}},
+       {"Error parsing XML in test.txml: elements are nested too deeply"}},
       {"<1 \">" + Nested(kMaxXmlDepth + 1), "null",
-       {"Error parsing XML in test.txml: elements are nested too deeply\n"}},
+       {"Error parsing XML in test.txml: elements are nested too deeply"}},
       {Nested(kMaxXmlDepth + 1, "\xF0</a>"), "null",  // the byte does not take the end tag along
-       {"Error parsing XML in test.txml: Error reading end tag.\n"}},
+       {"Error parsing XML in test.txml: Error reading end tag."}},
       // Texts are bytes, also after a declaration: a value may end in a byte above 127.
       {"<?xml version=\"1.0\"?><item name=\"a\" label=\"gr\xFC\xDF\" count=\"2\"/>",
        "item \"a\"(2,1,gr\xFC\xDF,Left,dark)", {}},

@@ -245,7 +245,9 @@ TEST(Vec3ListTest, TextAndBinaryForms) {
       {"{{1, x, 3}}", false, nullptr},
       {"{{nan, 1, 2}}", false, nullptr},
       // Read whole or refused: a closing brace after a blank ends nothing early.
-      {"{} {4, 5, 6}", true, "{{4, 5, 6}}"},
+      {"{} {4, 5, 6}", false, nullptr},  // a closing brace where a number is due
+      {"{{1, 2, 3}} }", false, nullptr},
+      {"1 2 3 }", false, nullptr},
       {"{1, 2, 3}, {4, 5, 6}}}", true, "{{1, 2, 3}, {4, 5, 6}}"},
       {"{{1, 2, 3}, {4, 5, 6}", false, nullptr},
       {"{{1, 2, 3 }, {4, 5, 6}}", true, "{{1, 2, 3}, {4, 5, 6}}"},

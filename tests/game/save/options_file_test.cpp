@@ -1,7 +1,7 @@
 // The options file: the settings saved and read back by a fresh settings object apply to the
 // sound server's groups in order; a mute read from the file is lifted at once through the
-// property; a missing file changes nothing, a lying one or one whose volumes are not from 0
-// to 1 is refused with one line, while a volume set beyond that is held at its end, so what is
+// property; a missing file changes nothing, an empty or lying one or one whose volumes are not
+// from 0 to 1 is refused with one line, while a volume set beyond that is held at its end, so what is
 // saved reads back; a failed write keeps the old file; a game without a title
 // keeps its options in "My Games" itself. HOME points at a temporary folder.
 #include <gtest/gtest.h>
@@ -127,7 +127,7 @@ TEST_F(OptionsFileTest, MissingOrLyingFilesChangeNothing) {
   };
   const Case cases[] = {
       {"no file", nullptr, 0, false},
-      {"an empty file", "", 0, false},
+      {"an empty file", "", 0, true},
       {"a file cut inside the fields", good.data(), 10, true},
       {"a text cut short", good.data(), good.size() - 1, true},
       {"a text length past the end", lying_length.data(), lying_length.size(), true},
@@ -217,6 +217,69 @@ widget "options"
   EXPECT_TRUE(sound.Calls().empty());
   ASSERT_EQ(log.Messages().size(), 1u) << ::testing::PrintToString(log.Messages());
   EXPECT_NE(log.Messages()[0].find("sound volume"), std::string::npos) << log.Messages()[0];
+}
+
+// A record read whole with what it cannot keep is taken, named once: a detail tier out of
+// range as the default, bytes after it left unread; the next save writes it in range and whole.
+TEST_F(OptionsFileTest, ATierOutOfRangeOrBytesAfterTheRecordAreNamedOnceAndSavedRight) {
+  OptionsRecord options;
+  options.sound_volume = 0.5f;
+  options.play_music = false;
+  options.text = "kept";
+  const auto with_tier = [&](int32_t tier) {
+    OptionsRecord odd = options;
+    odd.tier = tier;
+    return Composed(odd);
+  };
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* said;
+    int32_t tier;
+  } cases[] = {
+      {"a tier far above the highest", with_tier(99999), "its detail tier 99999 is not from 0 to 2", 1},
+      {"a negative tier", with_tier(-7), "its detail tier -7 is not from 0 to 2", 1},
+      {"bytes after the record", with_tier(2) + "xyz", "it holds 3 bytes after its record", 2},
+      {"the highest tier", with_tier(2), nullptr, 2},
+      {"the lowest tier", with_tier(0), nullptr, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteOptions(c.bytes);
+    LogCapture log;
+    JQuestSettings settings;
+    ASSERT_TRUE(settings.Load());
+    EXPECT_EQ(settings.GetTier(), c.tier);
+    EXPECT_EQ(settings.GetSoundVolume(), 0.5f) << "the other settings are taken";
+    EXPECT_FALSE(settings.GetPlayMusic());
+    EXPECT_STREQ(settings.GetText(), "kept");
+    ASSERT_EQ(log.Messages().size(), c.said ? 1u : 0u) << ::testing::PrintToString(log.Messages());
+    if (c.said) {
+      EXPECT_NE(log.Messages()[0].find(c.said), std::string::npos) << log.Messages()[0];
+      EXPECT_NE(log.Messages()[0].find("options.ini"), std::string::npos) << log.Messages()[0];
+    }
+    JQuestSettings again;  // as the title screen reads it: said already
+    ASSERT_TRUE(again.Load());
+    EXPECT_EQ(log.Messages().size(), c.said ? 1u : 0u);
+    ASSERT_TRUE(settings.Save());
+    OptionsRecord written = options;
+    written.tier = c.tier;
+    EXPECT_EQ(Bytes(OptionsFile()), Composed(written));
+  }
+}
+
+// An options path that is a folder is named once, and the settings are kept.
+TEST_F(OptionsFileTest, AnOptionsPathThatIsAFolderIsNamedOnce) {
+  std::filesystem::create_directories(OptionsFile());
+  LogCapture log;
+  for (int i = 0; i < 2; ++i) {
+    JQuestSettings settings;
+    settings.SetTier(2);
+    EXPECT_FALSE(settings.Load());
+    EXPECT_EQ(settings.GetTier(), 2);
+  }
+  ASSERT_EQ(log.Messages().size(), 1u) << ::testing::PrintToString(log.Messages());
+  EXPECT_NE(log.Messages()[0].find("options.ini: it is a folder"), std::string::npos) << log.Messages()[0];
 }
 
 TEST_F(OptionsFileTest, ABadFileIsSaidAgainOnlyOnceChangedOrReadWellMeanwhile) {

@@ -11,6 +11,7 @@
 
 #include "platform/gpu/gpu_pixels.h"
 #include "support/gpu_fixture.h"
+#include "support/rle_bmp.h"
 
 using namespace platform;
 
@@ -38,26 +39,6 @@ void AppendTo(void* context, void* data, int size) {
 }
 
 void Put32(std::vector<uint8_t>& file, size_t offset, uint32_t value) { std::memcpy(&file[offset], &value, 4); }
-
-// A run-length coded BMP (compression 1 at 8 bits, 2 at 4) with a palette of BGRx entries and
-// the codes as given.
-std::vector<uint8_t> RleBmp(uint32_t bits, int32_t width, int32_t height, const std::vector<uint32_t>& palette,
-                            const std::vector<uint8_t>& codes) {
-  std::vector<uint8_t> file(54 + 4 * palette.size());
-  file[0] = 'B', file[1] = 'M';
-  Put32(file, 2, static_cast<uint32_t>(file.size() + codes.size()));
-  Put32(file, 10, static_cast<uint32_t>(file.size()));
-  Put32(file, 14, 40);
-  Put32(file, 18, static_cast<uint32_t>(width));
-  Put32(file, 22, static_cast<uint32_t>(height));
-  file[26] = 1, file[28] = static_cast<uint8_t>(bits);
-  Put32(file, 30, bits == 8 ? 1 : 2);
-  Put32(file, 34, static_cast<uint32_t>(codes.size()));
-  Put32(file, 46, static_cast<uint32_t>(palette.size()));
-  for (size_t i = 0; i < palette.size(); ++i) Put32(file, 54 + 4 * i, palette[i]);
-  file.insert(file.end(), codes.begin(), codes.end());
-  return file;
-}
 
 // The texel at (x, y from the top) of a decoded four-byte image, as 0xRRGGBB.
 uint32_t RgbAt(const ImageData& image, uint32_t x, uint32_t y) {
@@ -329,6 +310,52 @@ TEST(ImageFile, RunLengthCodedBmpFilesAreRead) {
   ImageData image;
   EXPECT_FALSE(DecodeImage(huge.data(), huge.size(), &image)) << "a whole image claimed by one code";
   EXPECT_FALSE(DecodeImage(top_down.data(), top_down.size(), &image)) << "coded rows run from the bottom";
+}
+
+// A wide image whose rows end early holds more texels than two bytes of codes make runs of,
+// and is read whole; each file refused says why: cut, top-down, or claiming more texels than
+// its codes hold.
+TEST(ImageFile, RunLengthCodedBmpsOfShortRowsAreReadAndEachRefusalIsNamed) {
+  const std::vector<uint8_t> wide = WideRleBmpOfShortRows();
+  ASSERT_EQ(wide.size(), 96u);
+  ImageData image;
+  ASSERT_TRUE(DecodeImage(wide.data(), wide.size(), &image));
+  EXPECT_EQ(image.info.width, 1100u);
+  EXPECT_EQ(image.info.height, 8u);
+  EXPECT_EQ(RgbAt(image, 3, 7), 0xff0000u);  // the bottom row's run
+  EXPECT_EQ(RgbAt(image, 4, 7), 0x000000u);  // the rest of the row, passed over
+  EXPECT_EQ(RgbAt(image, 1, 0), 0xff0000u);  // the top row's run of two
+  EXPECT_EQ(RgbAt(image, 2, 0), 0x000000u);
+  EXPECT_EQ(RgbAt(image, 1099, 0), 0x000000u);
+  EXPECT_EQ(DescribeRleBmpFault(wide.data(), wide.size()), nullptr);
+
+  const std::vector<uint32_t> palette = {0x000000, 0xff0000};
+  // Runs of 255 past the row's end cost no more work than the row holds.
+  const std::vector<uint8_t> overlong = RleBmp(8, 2, 1, palette, {255, 1, 255, 1, 0, 1});
+  ASSERT_TRUE(DecodeImage(overlong.data(), overlong.size(), &image));
+  EXPECT_EQ(RgbAt(image, 1, 0), 0xff0000u);
+  std::vector<uint8_t> cut_before_codes = wide;
+  cut_before_codes.resize(58);  // inside the palette
+  const struct {
+    const char* what;
+    std::vector<uint8_t> file;
+    const char* why;
+  } refused[] = {
+      {"top-down", RleBmp(8, 1100, -8, palette, {4, 1, 0, 1}), "stored top-down"},
+      {"cut inside its codes", std::vector<uint8_t>(wide.begin(), wide.end() - 3), "whose codes are cut short"},
+      {"cut before its codes", cut_before_codes, "cut short before its codes"},
+      {"a whole image claimed by one code", RleBmp(8, 16384, 16384, palette, {0, 1}),
+       "claiming more texels than its codes hold"},
+      {"of a depth not read", RleBmp(4, 4, 4, palette, {0, 1}), nullptr},
+  };
+  for (const auto& c : refused) {
+    std::vector<uint8_t> file = c.file;
+    if (!c.why) file[28] = 8, file[30] = 2;  // 8 bits with the 4-bit coding
+    EXPECT_FALSE(DecodeImage(file.data(), file.size(), &image)) << c.what;
+    const char* why = DescribeRleBmpFault(file.data(), file.size());
+    ASSERT_NE(why, nullptr) << c.what;
+    EXPECT_NE(std::string(why).find(c.why ? c.why : "size or texel depth"), std::string::npos) << c.what << ": " << why;
+  }
 }
 
 using ImageTextureTest = GpuFixture;

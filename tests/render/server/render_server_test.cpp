@@ -20,6 +20,7 @@
 #include "core/objects/class_registry.h"
 #include "platform/gpu/gpu_device.h"
 #include "support/log_capture.h"
+#include "support/rle_bmp.h"
 #include "support/temp_folder.h"
 #include "render/test_window.h"
 
@@ -706,6 +707,44 @@ TEST_F(RenderServerTest, AnImageThatDoesNotLoadIsNamedOnceAndNotReadAgain) {
   ASSERT_TRUE(server_->SaveTexture(target, folder.Native("broken.tga").c_str()));
   EXPECT_EQ(server_->LoadTexture("BROKEN.TGA"), -1);
   EXPECT_EQ(log.Messages().size(), 1u);
+}
+
+// A run-length coded BMP refused is named for what is wrong with it; a wide one whose rows end
+// early loads.
+TEST_F(RenderServerTest, ARefusedRunLengthBmpIsNamedForWhatIsWrong) {
+  TempFolder folder;
+  JFileServer files;
+  std::string root = folder.Native();
+  std::replace(root.begin(), root.end(), '/', '\\');
+  const std::vector<uint8_t> wide = WideRleBmpOfShortRows();
+  const std::vector<uint32_t> palette = {0x000000, 0xff0000};
+  const struct {
+    const char* file;
+    std::vector<uint8_t> bytes;
+    const char* said;  // null: it loads
+  } cases[] = {
+      {"wide.bmp", wide, nullptr},
+      {"top_down.bmp", RleBmp(8, 1100, -8, palette, {4, 1, 0, 1}),
+       "it is a run-length coded BMP stored top-down, which that coding does not allow"},
+      {"cut.bmp", std::vector<uint8_t>(wide.begin(), wide.end() - 3),
+       "it is a run-length coded BMP whose codes are cut short"},
+      {"huge.bmp", RleBmp(8, 16384, 16384, palette, {0, 1}),
+       "it is a run-length coded BMP claiming more texels than its codes hold"},
+  };
+  for (const auto& c : cases) folder.WriteFile(c.file, std::string(c.bytes.begin(), c.bytes.end()));
+  ASSERT_TRUE(files.AddSearchPath(root.c_str()));
+  for (const auto& c : cases) {
+    LogCapture log;
+    const int32_t texture = server_->LoadTexture(c.file);
+    if (!c.said) {
+      EXPECT_GE(texture, 0) << c.file;
+      EXPECT_TRUE(log.Messages().empty()) << ::testing::PrintToString(log.Messages());
+      continue;
+    }
+    EXPECT_EQ(texture, -1) << c.file;
+    ASSERT_EQ(log.Messages().size(), 1u) << c.file;
+    EXPECT_NE(log.Messages()[0].find(std::string(c.file) + ">: " + c.said), std::string::npos) << log.Messages()[0];
+  }
 }
 
 TEST_F(RenderServerTest, TexturesSaveToFilesAndLoadThroughTheFileServer) {

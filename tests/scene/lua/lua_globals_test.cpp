@@ -148,6 +148,9 @@ TEST_F(LuaGlobalsTest, LogWaitForkConnectRequireDumpstack) {
   Check({
       {"log('%s %d %n')", "", "LUA: %s %d %n"},  // script text is never a format
       {"log(5)", "", "LUA: 5"},
+      // A script's text stays on its line, whole: a line break or a zero byte in it is escaped.
+      {"log('a\\n00:00:01 ERROR:   lost')", "", "LUA: a\\x0a00:00:01 ERROR:   lost"},
+      {"log('before\\0after')", "", "LUA: before\\x00after"},
       {"log({})", "", "LUA: Incorrect command usage: <log>. Function expects 1 string argument, for example: log('hello, world!')"},
       {"log()", "", "LUA: Incorrect command usage: <log>. Function takes 1 string argument, but 0 is provided"},
       {"wait()", "", "LUA: Incorrect command usage: <wait>. Function takes 1 number argument, but 0 is provided"},

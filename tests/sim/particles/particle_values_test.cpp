@@ -82,6 +82,9 @@ TEST(RampTest, TextFormsReadBackAndRefuseWhatIsNotAList) {
       // Every number it holds, however its braces group it.
       {"{0, 1}, {1, 0}", true, 2},        {"{0, 1} {1, 0}", true, 2},   {"{{0, 1}} {1, 0}", true, 2},
       {"{{0, 1}, {1, 0}}}", true, 2},     {"{0, 1}, {1", false, 0},     {"} {0, 1}", false, 0},
+      // A closing brace where a number is due is refused; a list may end in a comma.
+      {"{{0, 1}} }", false, 0},           {"0 1 }", false, 0},          {"{} {0, 1}", false, 0},
+      {"{{0, 1},} {2, 3}", false, 0},     {"{{0, 1}, {1, 0},}", true, 2}, {"{{}}", true, 0},
   };
   for (const auto& c : ramps) {
     Ramp ramp = RampOf({{9, 9}});
@@ -97,8 +100,10 @@ TEST(RampTest, TextFormsReadBackAndRefuseWhatIsNotAList) {
     const char* text;
     bool accepted;
     size_t values;
-  } lists[] = {{"{0.5, zz}", false, 0},       {"{0.5, } 7", true, 2},       {"{0.5, 0.25 }", true, 2},
-               {"{} {4}", true, 1},            {"{0.5}, 7", true, 2},         {"0.5, 0.25, 3", true, 3},
+  } lists[] = {{"{0.5, zz}", false, 0},       {"{0.5, } 7", false, 0},      {"{0.5, 0.25 }", true, 2},
+               {"{} {4}", false, 0},           {"{0.5}, 7", true, 2},         {"0.5, 0.25, 3", true, 3},
+               {"{0.5} }", false, 0},          {"0 1 }", false, 0},           {"0 1}", true, 2},
+               {"{0.5, }", true, 1},           {"{0.5 } 7", true, 2},         {"{4} {}", false, 0},
                {"{0, 1}, {1, 0}", true, 4},    {"{0, 1} {1, 0}", true, 4},    {"{{0, 1}} {1, 0}", true, 4},
                {"{{0, 1}, {1, 0}}}", true, 4}, {"{{0, 1}, {1, 0}", false, 0}, {"{0.5}} x", false, 0}};
   for (const auto& c : lists) {

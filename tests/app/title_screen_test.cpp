@@ -8,12 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/startup.h"
@@ -296,6 +299,60 @@ TEST_F(TitleScreenTest, TheOpenOptionsKeepTheClicksBesideThemAndCloseOnEscapeOrT
   }
   click(150, 431);
   EXPECT_EQ(saves->GetSelectedItem(), 1) << "and with the panel closed the line is chosen";
+
+  // Its own controls keep it open: each click changes its setting and leaves the panel up,
+  // and the open detail list leaves Close in reach.
+  auto* music_on = ObjectCast<JButton>(Find("music_on"));
+  auto* detail = ObjectCast<JComboBox>(Find("detail"));
+  auto* list = AsWidget(Find("DropList"));
+  auto* close = AsWidget(Find("close_options"));
+  ASSERT_NE(music_on, nullptr);
+  ASSERT_NE(detail, nullptr);
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(close, nullptr);
+  auto* button = ObjectCast<JButton>(Find("options_button"));
+  button->Press();
+  button->Unpress();
+  // It slides in by the clock.
+  for (int i = 0; i < 500 && options->GetState() != kPopupPopped; ++i) {
+    frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(options->GetState(), kPopupPopped);
+  const Rect box = music_on->GetAbsoluteExtents();
+  const Rect field = detail->GetAbsoluteExtents();
+  const bool music_was = music_on->IsPressed();
+  struct Control {
+    const char* what;
+    int32_t x, y;
+    std::function<bool()> changed;
+  };
+  const Control controls[] = {
+      {"the Music box", static_cast<int32_t>(box.Left) + 8, static_cast<int32_t>(box.Top) + 10,
+       [&] { return music_on->IsPressed() != music_was; }},
+      {"the Detail box's text", static_cast<int32_t>(field.Left) + 20, static_cast<int32_t>(field.Top) + 11,
+       [&] { return list->IsVisible(); }},
+      {"the last pick of the open list", static_cast<int32_t>(field.Left) + 20,
+       static_cast<int32_t>(field.Top + field.Height + 55), [&] { return detail->GetSelectedItem() == 2; }},
+  };
+  for (const Control& control : controls) {
+    SCOPED_TRACE(control.what);
+    if (std::string(control.what) == "the last pick of the open list") {
+      const Rect drop = list->GetAbsoluteExtents();
+      const Rect reach = close->GetAbsoluteExtents();
+      EXPECT_TRUE(drop.Top + drop.Height <= reach.Top || drop.Left + drop.Width <= reach.Left)
+          << "the open list leaves Close uncovered";
+    }
+    click(control.x, control.y);
+    frames(2);
+    EXPECT_TRUE(control.changed());
+    EXPECT_TRUE(shade->IsVisible());
+    EXPECT_EQ(options->GetState(), kPopupPopped);
+  }
+  EXPECT_FALSE(list->IsVisible()) << "a pick closes the list";
+  const Rect reach = close->GetAbsoluteExtents();
+  click(static_cast<int32_t>(reach.Left + reach.Width / 2), static_cast<int32_t>(reach.Top + reach.Height / 2));
+  EXPECT_FALSE(shade->IsVisible()) << "Close closes it";
 }
 
 // The walk: the script moves the figure round the path, facing the way it goes, while the

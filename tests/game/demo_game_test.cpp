@@ -18,11 +18,15 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "game/character/character.h"
 #include "game/game_fixture.h"
@@ -34,6 +38,7 @@
 #include "render/modelserver/model_server.h"
 #include "render/render_module.h"
 #include "scene/instances/model_instance.h"
+#include "scene/lua/lua_module.h"
 #include "scene/lua/lua_server.h"
 #include "scene/widgets/game_cursor.h"
 #include "support/sdl_events.h"
@@ -57,6 +62,7 @@ class DemoGameTest : public GameTest {
     model_.anims = {{"figure_walk", 0}, {"figure_idle", 1}};
     server_ = NewWindowServer();
     ASSERT_NE(server_, nullptr);
+    RegisterLuaModule();  // as at start-up: a script's connections reach its threads
     Keep(new JLuaServer)->Init();  // the pages' scripts
     // The puzzle's stones: 36 pixels square, opaque all over, their origin at the top left.
     draw_.packs = {{"puzzle_pieces", 7}};
@@ -253,7 +259,7 @@ TEST_F(DemoGameTest, AGameSavedPausedComesBackPausedWithItsPanelAndIgnoresClicks
     Click(764, 20);  // Save
     Frames(1);
     ASSERT_TRUE(saves()->IsVisible());
-    Click(612, 145);  // its second slot
+    Click(672, 213);  // its second slot
     EXPECT_FALSE(saves()->IsVisible());
     ObjectCast<JAnimation>(Find("leave_game"))->Play();  // back to the title screen
     ASSERT_FALSE(game_->IsPaused());
@@ -312,6 +318,73 @@ TEST_F(DemoGameTest, EscapeAndAClickBesideItCloseTheSavePanelFirst) {
   EXPECT_FALSE(saves->IsVisible());
   Frames(40);
   EXPECT_EQ(character_->GetPosition(), at);
+}
+
+// The Save panel and its note leave the lines a page gives to read uncovered. A slot saved in
+// the pause says so under the pause's shade, and the note goes after its time though the
+// game's time stands still; the Save panel opened again shows without it, and a click on the
+// panel's title keeps the panel open.
+TEST_F(DemoGameTest, TheSavedNoteGoesInThePauseTooAndLiesUnderThePanels) {
+  JWidget* note = AsWidget(Find("game_note"));
+  JWidget* box = AsWidget(Find("save_box"));
+  JWidget* saves = AsWidget(Find("save_panel"));
+  ASSERT_NE(note, nullptr);
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(saves, nullptr);
+  Frames(1);
+  const auto meets = [](const Rect& a, const Rect& b) {
+    return a.Left < b.Left + b.Width && b.Left < a.Left + a.Width && a.Top < b.Top + b.Height &&
+           b.Top < a.Top + a.Height;
+  };
+  for (const char* line : {"speech", "maze_hint", "maze_hint_hold", "maze_hint_door", "hill_hint", "pond_hint",
+                           "burrow_hint", "spot_caption"}) {
+    JWidget* label = AsWidget(Find(line));
+    ASSERT_NE(label, nullptr) << line;
+    EXPECT_FALSE(meets(label->GetExtents(), box->GetExtents())) << line << " under the Save panel";
+    EXPECT_FALSE(meets(label->GetExtents(), note->GetExtents())) << line << " under the note";
+  }
+
+  Escape();
+  ASSERT_TRUE(game_->IsPaused());
+  Click(764, 20);
+  ASSERT_TRUE(saves->IsVisible());
+  Frames(1);
+  const Rect title = AsWidget(Find("save_title"))->GetAbsoluteExtents();
+  Click(static_cast<int32_t>(title.Left) + 4, static_cast<int32_t>(title.Top) + 4);
+  EXPECT_TRUE(saves->IsVisible()) << "a click on its title keeps it open";
+  const Rect slot = AsWidget(Find("save_slot1"))->GetAbsoluteExtents();
+  Click(static_cast<int32_t>(slot.Left + slot.Width / 2), static_cast<int32_t>(slot.Top + slot.Height / 2));
+  EXPECT_FALSE(saves->IsVisible());
+  ASSERT_TRUE(note->IsVisible());
+  EXPECT_STREQ(note->GetText(), "Slot 1 saved");
+  // Drawn before the pause's shade, so under it.
+  const size_t drawn_before = draw_.Calls().size();
+  Frames(1);
+  const std::vector<std::string> frame(draw_.Calls().begin() + static_cast<std::ptrdiff_t>(drawn_before),
+                                       draw_.Calls().end());
+  const Rect at = note->GetAbsoluteExtents();
+  const auto drawn = [&](const std::string& call) {
+    return std::find(frame.begin(), frame.end(), call) - frame.begin();
+  };
+  const auto note_at = drawn("FillRect " + RectText(at.Left, at.Top, at.Width, at.Height) + " " + HexText(note->BgColor()));
+  const auto shade_at = drawn("FillRect 0 0 800 600 " + HexText(AsWidget(Find("pause_shade"))->BgColor()));
+  ASSERT_LT(note_at, static_cast<std::ptrdiff_t>(frame.size()));
+  EXPECT_LT(note_at, shade_at);
+  // Its time passes by the clock while the game's stands still.
+  for (int i = 0; i < 500 && note->IsVisible(); ++i) {
+    Frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_FALSE(note->IsVisible());
+  EXPECT_TRUE(game_->IsPaused());
+  // Saved again, and the panel opened again at once: the note makes way for it.
+  Click(764, 20);
+  Frames(1);
+  Click(static_cast<int32_t>(slot.Left + slot.Width / 2), static_cast<int32_t>(slot.Top + slot.Height / 2));
+  ASSERT_TRUE(note->IsVisible());
+  Click(764, 20);
+  EXPECT_TRUE(saves->IsVisible());
+  EXPECT_FALSE(note->IsVisible());
 }
 
 TEST_F(DemoGameTest, TheStonesOpenTheStairAndTheTunnelsLeadUpIntoTheBurrow) {

@@ -11,9 +11,11 @@
 // figure's bones on the real model server). At the pond the standing stone's stones are
 // dragged into their sockets with the mouse, and the opened stair leads into the tunnels,
 // walked with the arrow keys (SDL key events through the message pump; a key tapped walks to
-// the next crossing) up into the burrow, where the adventure ends alone on the screen. A
+// the next crossing) up into the burrow, where the adventure ends alone on the screen, neither
+// paused nor saved from the round door on (a slot saved as it began loads into the ending). A
 // puzzle half solved is saved and loaded with the stones where they lay, and is finished after
-// the load.
+// the load. The saved note goes after its time in a pause too, under the panels, and neither
+// it nor the Save panel covers a line the pages give to read.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -422,7 +424,26 @@ TEST_F(DemoGameTest, TheStonesOpenTheStairAndTheTunnelsLeadUpIntoTheBurrow) {
   Key(SDLK_UP, SDL_SCANCODE_UP, true);
   Key(SDLK_RIGHT, SDL_SCANCODE_RIGHT, false);
   EXPECT_TRUE(ReachedIn60({480, 360, 0}));
-  EXPECT_TRUE(WalkUntil("burrow", 60));
+  // From the moment the round door is reached, through the first seconds in the burrow, the
+  // game is neither paused nor saved: Escape does nothing, and Save is not there.
+  JWidget* save_button = AsWidget(Find("save_button"));
+  JWidget* saves = AsWidget(Find("save_panel"));
+  ASSERT_NE(save_button, nullptr);
+  ASSERT_NE(saves, nullptr);
+  int tried = 0, in_burrow = 0;
+  for (int i = 0; i < 1200 && in_burrow < 40; ++i) {
+    Frames(1);
+    if (std::string(Current()) == "burrow") ++in_burrow;
+    if (save_button->IsVisible()) continue;  // not there yet
+    ++tried;
+    Escape();
+    Mouse(platform::MessageKind::ButtonDown, 764, 20);
+    Mouse(platform::MessageKind::ButtonUp, 764, 20);
+    ASSERT_FALSE(game_->IsPaused()) << "frame " << tried;
+    ASSERT_FALSE(saves->IsVisible()) << "frame " << tried;
+  }
+  EXPECT_GE(tried, in_burrow) << "from the first frame in the burrow on";
+  EXPECT_STREQ(Current(), "burrow");
   Key(SDLK_UP, SDL_SCANCODE_UP, false);
   EXPECT_STREQ(Current(), "burrow");
   ExpectStandsAt({640, 420, 0}, 180);  // beside the host
@@ -446,6 +467,26 @@ TEST_F(DemoGameTest, TheStonesOpenTheStairAndTheTunnelsLeadUpIntoTheBurrow) {
   for (const char* name : {"save_button", "pause_button", "escape"}) {
     EXPECT_TRUE(AsWidget(Find(name))->IsVisible()) << name << " back for the next game";
   }
+}
+
+// A slot that builds before this one let the player save in the ending's first second (the
+// ending under way) loads into its ending.
+TEST_F(DemoGameTest, ASlotSavedAsTheEndingBeganLoadsIntoTheEnding) {
+  Frames(1);
+  Click(400, 230);
+  ASSERT_TRUE(WalkUntil("burrow", 30));
+  JObject* way = Find("way_found");
+  ASSERT_NE(way, nullptr);
+  ASSERT_TRUE(way->SetMemberText("Value", "2"));  // as the ending's first second left it
+  ASSERT_TRUE(game_->Save(3));
+  ObjectCast<JAnimation>(Find("leave_game"))->Play();  // back to the title screen
+  ASSERT_TRUE(game_->Load(3));
+  game_->SetVisible(true);  // as the title screen's load does
+  JWidget* end_card = AsWidget(Find("end_card"));
+  ASSERT_NE(end_card, nullptr);
+  for (int i = 0; i < 400 && !end_card->IsVisible(); ++i) Frames(1);
+  EXPECT_TRUE(end_card->IsVisible());
+  EXPECT_FALSE(AsWidget(Find("save_button"))->IsVisible());
 }
 
 // Each tunnel ends at a crossing: a key tapped walks to the next one and the character stands

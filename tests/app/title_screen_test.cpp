@@ -4,7 +4,9 @@
 // a camera shows the demo figure walking round its path with its walk playing in a loop, on
 // the ground under a sky, casting its shadow; "New game" hands over to the demo game with the
 // name typed as the player's, and the game's pause panel goes on, comes back here or quits;
-// the open options panel keeps the clicks beside it and closes on one of them or on Escape.
+// the open options panel keeps the clicks beside it and closes on one of them or on Escape,
+// and stays open while its own controls are used; a double click that changes the page acts
+// once, on the page it was begun on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "game/character/character.h"
 #include "game/locations/location.h"
 #include "game/quest/quest_game.h"
 #include "core/files/file_server.h"
@@ -102,6 +105,45 @@ class TitleScreenTest : public RegistryTest {
     return title;
   }
 
+  // The title screen shown among the widgets of a window server of the demo's size, whose
+  // own routing the input below goes through.
+  JDialog* ShowTitleInServer() {
+    server_ = Keep(static_cast<JWindowServer*>(Registry().CreateObject("windowserver")));
+    if (!server_) return nullptr;
+    server_->SetExtents({0, 0, 800, 600});
+    auto* title = ObjectCast<JDialog>(LoadBootFile());
+    if (!title) return nullptr;
+    server_->AddChild(title);
+    title->Show();
+    return title;
+  }
+  // GUI passes through the server, 0.05 seconds each.
+  void Frames(int count) {
+    for (int i = 0; i < count; ++i) {
+      TraversalStack::Instance().Base().DeltaTime = 0.05;
+      server_->UpdateGui();
+    }
+  }
+  // A message through the server's window procedure; a button message is the left button's.
+  void Route(platform::MessageKind kind, int32_t x, int32_t y, int32_t key = 0) {
+    platform::Message message;
+    message.kind = kind;
+    message.x = x;
+    message.y = y;
+    message.virtual_key = key;
+    message.button = kind == platform::MessageKind::MouseMove || kind == platform::MessageKind::KeyDown ||
+                             kind == platform::MessageKind::KeyUp
+                         ? 0 : platform::kButtonLeft;
+    server_->WindowProc(message);
+  }
+  void Click(int32_t x, int32_t y) {
+    for (auto kind : {platform::MessageKind::MouseMove, platform::MessageKind::ButtonDown,
+                      platform::MessageKind::ButtonUp}) {
+      Route(kind, x, y);
+    }
+  }
+
+  JWindowServer* server_ = nullptr;
   TempFolder home_;  // where the demo game keeps its options
   JWidget* window_ = nullptr;
   EnvironmentValue home_value_{"HOME", home_.Path().c_str()};
@@ -237,35 +279,11 @@ TEST_F(TitleScreenTest, TheNameTypedIsThePlayersAndThePausePanelLeadsOnBackOrOut
 // routing: a click on a saved game's line chooses nothing and closes the panel, as Escape does.
 TEST_F(TitleScreenTest, TheOpenOptionsKeepTheClicksBesideThemAndCloseOnEscapeOrThere) {
   ReadyTheGame();
-  auto* server = Keep(static_cast<JWindowServer*>(Registry().CreateObject("windowserver")));
-  ASSERT_NE(server, nullptr);
-  server->SetExtents({0, 0, 800, 600});
-  auto* title = ObjectCast<JDialog>(LoadBootFile());
+  JDialog* title = ShowTitleInServer();
   ASSERT_NE(title, nullptr);
-  server->AddChild(title);
-  title->Show();
-  auto frames = [&](int count) {
-    for (int i = 0; i < count; ++i) {
-      TraversalStack::Instance().Base().DeltaTime = 0.05;
-      server->UpdateGui();
-    }
-  };
-  auto route = [&](platform::MessageKind kind, int32_t x, int32_t y, int32_t key = 0) {
-    platform::Message message;
-    message.kind = kind;
-    message.x = x;
-    message.y = y;
-    message.virtual_key = key;
-    message.button = kind == platform::MessageKind::ButtonDown || kind == platform::MessageKind::ButtonUp
-                         ? platform::kButtonLeft : 0;
-    server->WindowProc(message);
-  };
-  auto click = [&](int32_t x, int32_t y) {
-    for (auto kind : {platform::MessageKind::MouseMove, platform::MessageKind::ButtonDown,
-                      platform::MessageKind::ButtonUp}) {
-      route(kind, x, y);
-    }
-  };
+  auto frames = [&](int count) { Frames(count); };
+  auto route = [&](platform::MessageKind kind, int32_t x, int32_t y, int32_t key = 0) { Route(kind, x, y, key); };
+  auto click = [&](int32_t x, int32_t y) { Click(x, y); };
   auto* options = ObjectCast<JPopupPanel>(Find("options"));
   JWidget* shade = AsWidget(Find("options_shade"));
   auto* saves = ObjectCast<JListBox>(Find("saves"));
@@ -353,6 +371,59 @@ TEST_F(TitleScreenTest, TheOpenOptionsKeepTheClicksBesideThemAndCloseOnEscapeOrT
   const Rect reach = close->GetAbsoluteExtents();
   click(static_cast<int32_t>(reach.Left + reach.Width / 2), static_cast<int32_t>(reach.Top + reach.Height / 2));
   EXPECT_FALSE(shade->IsVisible()) << "Close closes it";
+}
+
+// A double click acts once where its first click changes the page: on "New game" its second
+// click does not walk the character to the hillside's door behind the button, and on the
+// pause's "Back to the title screen" it does not press the title screen's Quit behind that
+// one. A new page acts again from the next press on.
+TEST_F(TitleScreenTest, ADoubleClickThatChangesThePageActsOnce) {
+  ReadyTheGame();
+  JDialog* title = ShowTitleInServer();
+  ASSERT_NE(title, nullptr);
+  JQuestGame* game = WaitingGame();
+  auto* quit = ObjectCast<JButton>(Find("quit"));
+  ASSERT_NE(game, nullptr);
+  ASSERT_NE(quit, nullptr);
+  Frames(40);  // faded in
+  using platform::MessageKind;
+  auto double_click = [&](int32_t x, int32_t y) {
+    Click(x, y);
+    Frames(2);  // the page the first click showed is drawn before the second comes
+    Route(MessageKind::DoubleClick, x, y);
+  };
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    double_click(400, 206);  // "New game", before the hillside's round door
+    Route(MessageKind::ButtonUp, 400, 206);
+    ASSERT_TRUE(game->IsVisible());
+    JCharacter* walker = game->Character();
+    ASSERT_NE(walker, nullptr);
+    const Vec3 start = walker->GetPosition();
+    Frames(20);
+    EXPECT_EQ(walker->GetPosition(), start) << "the second click walks nowhere";
+    ASSERT_NE(game->CurrentLocation(), nullptr);
+    EXPECT_STREQ(game->CurrentLocation()->GetName(), "hillside");
+    Route(MessageKind::KeyDown, 0, 0, 27);
+    Route(MessageKind::KeyUp, 0, 0, 27);
+    ASSERT_TRUE(game->IsPaused());
+    const Rect back = AsWidget(Find("to_title"))->GetAbsoluteExtents();
+    const int32_t x = static_cast<int32_t>(back.Left + back.Width / 2), y = static_cast<int32_t>(back.Top + back.Height / 2);
+    ASSERT_TRUE(quit->HitTest(x, y)) << "Quit lies behind it";
+    double_click(x, y);
+    EXPECT_TRUE(title->IsVisible());
+    EXPECT_FALSE(quit->IsPressed()) << "the second click does not press Quit";
+    Route(MessageKind::ButtonUp, x, y);
+    Frames(2);
+  }
+  // The next click on the title screen acts, and so does the next on a page.
+  Click(400, 206);
+  ASSERT_TRUE(game->IsVisible());
+  Frames(2);
+  const Vec3 start = game->Character()->GetPosition();
+  Click(400, 230);
+  Frames(20);
+  EXPECT_NE(game->Character()->GetPosition(), start);
 }
 
 // The walk: the script moves the figure round the path, facing the way it goes, while the

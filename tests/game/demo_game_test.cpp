@@ -489,6 +489,25 @@ TEST_F(DemoGameTest, ASlotSavedAsTheEndingBeganLoadsIntoTheEnding) {
   EXPECT_FALSE(AsWidget(Find("save_button"))->IsVisible());
 }
 
+// A slot loaded by a press (a saved game's line on the title screen) hears nothing more of
+// that click on its page: a double click's second press there walks nowhere; the next click
+// does.
+TEST_F(DemoGameTest, TheClickThatLoadsASlotDoesNotActOnItsPage) {
+  Frames(1);
+  ASSERT_TRUE(game_->Save(1));
+  ASSERT_TRUE(game_->Load(1));
+  character_ = game_->Character();
+  Frames(2);
+  const Vec3 at = character_->GetPosition();
+  Mouse(platform::MessageKind::DoubleClick, 400, 206);  // on the round door
+  Mouse(platform::MessageKind::ButtonUp, 400, 206);
+  Frames(20);
+  EXPECT_EQ(character_->GetPosition(), at);
+  Click(400, 206);
+  Frames(20);
+  EXPECT_NE(character_->GetPosition(), at);
+}
+
 // Each tunnel ends at a crossing: a key tapped walks to the next one and the character stands
 // there, however far the corridor goes on beyond it.
 TEST_F(DemoGameTest, AKeyTappedWalksATunnelToTheNextCrossing) {

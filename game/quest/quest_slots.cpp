@@ -152,7 +152,10 @@ bool JQuestGame::Load(int32_t slot) {
     LogError("Could not load save game %s: it stopped part way, the game holds what was read", path.c_str());
     return false;
   }
-  if (JLocation* current = CurrentLocation()) current->SetVisible(true);
+  if (JLocation* current = CurrentLocation()) {
+    current->SetVisible(true);
+    current->SkipClickUnderWay();  // the click that chose the slot does not act on its page
+  }
   return true;
 }
 

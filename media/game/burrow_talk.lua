@@ -1,10 +1,11 @@
 -- The burrow page's host. Walking up to him, he greets the player by the name typed on the
 -- title screen (the game's "player") and tells where to look next: the standing stone by the
 -- pond until its stones are back (its stair, opened, is then the way on). When the player has
--- come up from the tunnels (the round door there sets "way_found"), he has a last word, "The
--- end" shows alone (the page's line goes, and with it Save, Pause and Escape, which the way back
--- to the title screen restores), and the game goes back to the title screen. The script stays,
--- waiting, so that Greet can be called while the page lives.
+-- come up from the tunnels (the round door there sets "way_found" and takes Save, Pause and
+-- Escape away at once), he has a last word, "The end" shows alone (the page's line goes, and
+-- Save, Pause and Escape stay away until the way back to the title screen restores them), and
+-- the game goes back to the title screen. The script stays, waiting, so that Greet can be
+-- called while the page lives.
 local function player_name()
   local name = get("player", "CharName") or ""
   if name == "" then name = "wanderer" end
@@ -44,8 +45,12 @@ local function the_end()
   call("leave_game", "Play")
 end
 
+-- A slot saved while the ending ran ("2": builds before this one offered Save in its first
+-- second) ends again when it is loaded, rather than leave a game that no longer ends.
+local ending = get("way_found", "Value") == "2"
 while true do
-  if get("way_found", "Value") == "1" then
+  if ending or get("way_found", "Value") == "1" then
+    ending = false
     set("way_found", "Value", "2")  -- once
     log("burrow: the way up was found; the adventure ends")
     the_end()

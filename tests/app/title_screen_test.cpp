@@ -4,17 +4,22 @@
 // a camera shows the demo figure walking round its path with its walk playing in a loop, on
 // the ground under a sky, casting its shadow; "New game" hands over to the demo game with the
 // name typed as the player's, and the game's pause panel goes on, comes back here or quits;
-// the open options panel keeps the clicks beside it and closes on one of them or on Escape.
+// the open options panel keeps the clicks beside it and closes on one of them or on Escape,
+// and stays open while its own controls are used; a double click that changes the page acts
+// once, on the page it was begun on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/startup.h"
@@ -102,12 +107,14 @@ class TitleScreenTest : public RegistryTest {
     return title;
   }
 
-  // The title screen shown by a window server over 800 x 600 pixels, as the program shows it.
+  // The title screen shown among the widgets of a window server of the demo's size, whose
+  // own routing the input below goes through.
   JDialog* ShowTitleInServer() {
     server_ = Keep(static_cast<JWindowServer*>(Registry().CreateObject("windowserver")));
-    auto* title = server_ ? ObjectCast<JDialog>(LoadBootFile()) : nullptr;
-    if (!title) return nullptr;
+    if (!server_) return nullptr;
     server_->SetExtents({0, 0, 800, 600});
+    auto* title = ObjectCast<JDialog>(LoadBootFile());
+    if (!title) return nullptr;
     server_->AddChild(title);
     title->Show();
     return title;
@@ -118,15 +125,16 @@ class TitleScreenTest : public RegistryTest {
       server_->UpdateGui();
     }
   }
-  // A message through the server's window procedure.
+  // A message through the server's window procedure; a button message is the left button's.
   void Route(platform::MessageKind kind, int32_t x, int32_t y, int32_t key = 0) {
     platform::Message message;
     message.kind = kind;
     message.x = x;
     message.y = y;
     message.virtual_key = key;
-    message.button = kind == platform::MessageKind::ButtonDown || kind == platform::MessageKind::ButtonUp
-                         ? platform::kButtonLeft : 0;
+    message.button = kind == platform::MessageKind::MouseMove || kind == platform::MessageKind::KeyDown ||
+                             kind == platform::MessageKind::KeyUp
+                         ? 0 : platform::kButtonLeft;
     server_->WindowProc(message);
   }
   void Click(int32_t x, int32_t y) {
@@ -307,6 +315,113 @@ TEST_F(TitleScreenTest, TheOpenOptionsKeepTheClicksBesideThemAndCloseOnEscapeOrT
   }
   Click(150, 431);
   EXPECT_EQ(saves->GetSelectedItem(), 1) << "and with the panel closed the line is chosen";
+
+  // Its own controls keep it open: each click changes its setting and leaves the panel up,
+  // and the open detail list leaves Close in reach.
+  auto* music_on = ObjectCast<JButton>(Find("music_on"));
+  auto* detail = ObjectCast<JComboBox>(Find("detail"));
+  auto* list = AsWidget(Find("DropList"));
+  auto* close = AsWidget(Find("close_options"));
+  ASSERT_NE(music_on, nullptr);
+  ASSERT_NE(detail, nullptr);
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(close, nullptr);
+  auto* button = ObjectCast<JButton>(Find("options_button"));
+  button->Press();
+  button->Unpress();
+  // It slides in by the clock.
+  for (int i = 0; i < 500 && options->GetState() != kPopupPopped; ++i) {
+    Frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(options->GetState(), kPopupPopped);
+  const Rect box = music_on->GetAbsoluteExtents();
+  const Rect field = detail->GetAbsoluteExtents();
+  const bool music_was = music_on->IsPressed();
+  struct Control {
+    const char* what;
+    int32_t x, y;
+    std::function<bool()> changed;
+  };
+  const Control controls[] = {
+      {"the Music box", static_cast<int32_t>(box.Left) + 8, static_cast<int32_t>(box.Top) + 10,
+       [&] { return music_on->IsPressed() != music_was; }},
+      {"the Detail box's text", static_cast<int32_t>(field.Left) + 20, static_cast<int32_t>(field.Top) + 11,
+       [&] { return list->IsVisible(); }},
+      {"the last pick of the open list", static_cast<int32_t>(field.Left) + 20,
+       static_cast<int32_t>(field.Top + field.Height + 55), [&] { return detail->GetSelectedItem() == 2; }},
+  };
+  for (const Control& control : controls) {
+    SCOPED_TRACE(control.what);
+    if (std::string(control.what) == "the last pick of the open list") {
+      const Rect drop = list->GetAbsoluteExtents();
+      const Rect reach = close->GetAbsoluteExtents();
+      EXPECT_TRUE(drop.Top + drop.Height <= reach.Top || drop.Left + drop.Width <= reach.Left)
+          << "the open list leaves Close uncovered";
+    }
+    Click(control.x, control.y);
+    Frames(2);
+    EXPECT_TRUE(control.changed());
+    EXPECT_TRUE(shade->IsVisible());
+    EXPECT_EQ(options->GetState(), kPopupPopped);
+  }
+  EXPECT_FALSE(list->IsVisible()) << "a pick closes the list";
+  const Rect reach = close->GetAbsoluteExtents();
+  Click(static_cast<int32_t>(reach.Left + reach.Width / 2), static_cast<int32_t>(reach.Top + reach.Height / 2));
+  EXPECT_FALSE(shade->IsVisible()) << "Close closes it";
+}
+
+// A double click acts once where its first click changes the page: on "New game" its second
+// click does not walk the character to the hillside's door behind the button, and on the
+// pause's "Back to the title screen" it does not press the title screen's Quit behind that
+// one. A new page acts again from the next press on.
+TEST_F(TitleScreenTest, ADoubleClickThatChangesThePageActsOnce) {
+  ReadyTheGame();
+  JDialog* title = ShowTitleInServer();
+  ASSERT_NE(title, nullptr);
+  JQuestGame* game = WaitingGame();
+  auto* quit = ObjectCast<JButton>(Find("quit"));
+  ASSERT_NE(game, nullptr);
+  ASSERT_NE(quit, nullptr);
+  Frames(40);  // faded in
+  using platform::MessageKind;
+  auto double_click = [&](int32_t x, int32_t y) {
+    Click(x, y);
+    Frames(2);  // the page the first click showed is drawn before the second comes
+    Route(MessageKind::DoubleClick, x, y);
+  };
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    double_click(400, 206);  // "New game", before the hillside's round door
+    Route(MessageKind::ButtonUp, 400, 206);
+    ASSERT_TRUE(game->IsVisible());
+    JCharacter* walker = game->Character();
+    ASSERT_NE(walker, nullptr);
+    const Vec3 start = walker->GetPosition();
+    Frames(20);
+    EXPECT_EQ(walker->GetPosition(), start) << "the second click walks nowhere";
+    ASSERT_NE(game->CurrentLocation(), nullptr);
+    EXPECT_STREQ(game->CurrentLocation()->GetName(), "hillside");
+    Route(MessageKind::KeyDown, 0, 0, 27);
+    Route(MessageKind::KeyUp, 0, 0, 27);
+    ASSERT_TRUE(game->IsPaused());
+    const Rect back = AsWidget(Find("to_title"))->GetAbsoluteExtents();
+    const int32_t x = static_cast<int32_t>(back.Left + back.Width / 2), y = static_cast<int32_t>(back.Top + back.Height / 2);
+    ASSERT_TRUE(quit->HitTest(x, y)) << "Quit lies behind it";
+    double_click(x, y);
+    EXPECT_TRUE(title->IsVisible());
+    EXPECT_FALSE(quit->IsPressed()) << "the second click does not press Quit";
+    Route(MessageKind::ButtonUp, x, y);
+    Frames(2);
+  }
+  // The next click on the title screen acts, and so does the next on a page.
+  Click(400, 206);
+  ASSERT_TRUE(game->IsVisible());
+  Frames(2);
+  const Vec3 start = game->Character()->GetPosition();
+  Click(400, 230);
+  Frames(20);
+  EXPECT_NE(game->Character()->GetPosition(), start);
 }
 
 // Games saved by the builds before, as their players saved them (a name typed into the box,

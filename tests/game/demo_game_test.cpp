@@ -11,21 +11,27 @@
 // figure's bones on the real model server). At the pond the standing stone's stones are
 // dragged into their sockets with the mouse, and the opened stair leads into the tunnels,
 // walked with the arrow keys (SDL key events through the message pump; a key tapped walks to
-// the next crossing) up into the burrow, where the adventure ends alone on the screen. A
+// the next crossing) up into the burrow, where the adventure ends alone on the screen, neither
+// paused nor saved from the round door on (a slot saved as it began loads into the ending). A
 // puzzle half solved is saved and loaded with the stones where they lay, and is finished after
 // the load. A stone let go anywhere, over a button or outside the window too, ends its drag
 // where it can be picked up again, and one that does not fit takes its name along when it
 // goes back; the standing stone's face is no ground. Over the pause panel the pointer is the
-// arrow.
+// arrow. The saved note goes after its time in a pause too, under the panels, and neither
+// it nor the Save panel covers a line the pages give to read.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "game/character/character.h"
 #include "game/game_fixture.h"
@@ -37,6 +43,7 @@
 #include "render/modelserver/model_server.h"
 #include "render/render_module.h"
 #include "scene/instances/model_instance.h"
+#include "scene/lua/lua_module.h"
 #include "scene/lua/lua_server.h"
 #include "scene/widgets/game_cursor.h"
 #include "support/sdl_events.h"
@@ -60,6 +67,7 @@ class DemoGameTest : public GameTest {
     model_.anims = {{"figure_walk", 0}, {"figure_idle", 1}};
     server_ = NewWindowServer();
     ASSERT_NE(server_, nullptr);
+    RegisterLuaModule();  // as at start-up: a script's connections reach its threads
     Keep(new JLuaServer)->Init();  // the pages' scripts
     // The puzzle's stones: 36 pixels square, opaque all over, their origin at the top left.
     draw_.packs = {{"puzzle_pieces", 7}};
@@ -256,7 +264,7 @@ TEST_F(DemoGameTest, AGameSavedPausedComesBackPausedWithItsPanelAndIgnoresClicks
     Click(764, 20);  // Save
     Frames(1);
     ASSERT_TRUE(saves()->IsVisible());
-    Click(612, 145);  // its second slot
+    Click(672, 213);  // its second slot
     EXPECT_FALSE(saves()->IsVisible());
     ObjectCast<JAnimation>(Find("leave_game"))->Play();  // back to the title screen
     ASSERT_FALSE(game_->IsPaused());
@@ -317,6 +325,73 @@ TEST_F(DemoGameTest, EscapeAndAClickBesideItCloseTheSavePanelFirst) {
   EXPECT_EQ(character_->GetPosition(), at);
 }
 
+// The Save panel and its note leave the lines a page gives to read uncovered. A slot saved in
+// the pause says so under the pause's shade, and the note goes after its time though the
+// game's time stands still; the Save panel opened again shows without it, and a click on the
+// panel's title keeps the panel open.
+TEST_F(DemoGameTest, TheSavedNoteGoesInThePauseTooAndLiesUnderThePanels) {
+  JWidget* note = AsWidget(Find("game_note"));
+  JWidget* box = AsWidget(Find("save_box"));
+  JWidget* saves = AsWidget(Find("save_panel"));
+  ASSERT_NE(note, nullptr);
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(saves, nullptr);
+  Frames(1);
+  const auto meets = [](const Rect& a, const Rect& b) {
+    return a.Left < b.Left + b.Width && b.Left < a.Left + a.Width && a.Top < b.Top + b.Height &&
+           b.Top < a.Top + a.Height;
+  };
+  for (const char* line : {"speech", "maze_hint", "maze_hint_hold", "maze_hint_door", "hill_hint", "pond_hint",
+                           "burrow_hint", "spot_caption"}) {
+    JWidget* label = AsWidget(Find(line));
+    ASSERT_NE(label, nullptr) << line;
+    EXPECT_FALSE(meets(label->GetExtents(), box->GetExtents())) << line << " under the Save panel";
+    EXPECT_FALSE(meets(label->GetExtents(), note->GetExtents())) << line << " under the note";
+  }
+
+  Escape();
+  ASSERT_TRUE(game_->IsPaused());
+  Click(764, 20);
+  ASSERT_TRUE(saves->IsVisible());
+  Frames(1);
+  const Rect title = AsWidget(Find("save_title"))->GetAbsoluteExtents();
+  Click(static_cast<int32_t>(title.Left) + 4, static_cast<int32_t>(title.Top) + 4);
+  EXPECT_TRUE(saves->IsVisible()) << "a click on its title keeps it open";
+  const Rect slot = AsWidget(Find("save_slot1"))->GetAbsoluteExtents();
+  Click(static_cast<int32_t>(slot.Left + slot.Width / 2), static_cast<int32_t>(slot.Top + slot.Height / 2));
+  EXPECT_FALSE(saves->IsVisible());
+  ASSERT_TRUE(note->IsVisible());
+  EXPECT_STREQ(note->GetText(), "Slot 1 saved");
+  // Drawn before the pause's shade, so under it.
+  const size_t drawn_before = draw_.Calls().size();
+  Frames(1);
+  const std::vector<std::string> frame(draw_.Calls().begin() + static_cast<std::ptrdiff_t>(drawn_before),
+                                       draw_.Calls().end());
+  const Rect at = note->GetAbsoluteExtents();
+  const auto drawn = [&](const std::string& call) {
+    return std::find(frame.begin(), frame.end(), call) - frame.begin();
+  };
+  const auto note_at = drawn("FillRect " + RectText(at.Left, at.Top, at.Width, at.Height) + " " + HexText(note->BgColor()));
+  const auto shade_at = drawn("FillRect 0 0 800 600 " + HexText(AsWidget(Find("pause_shade"))->BgColor()));
+  ASSERT_LT(note_at, static_cast<std::ptrdiff_t>(frame.size()));
+  EXPECT_LT(note_at, shade_at);
+  // Its time passes by the clock while the game's stands still.
+  for (int i = 0; i < 500 && note->IsVisible(); ++i) {
+    Frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_FALSE(note->IsVisible());
+  EXPECT_TRUE(game_->IsPaused());
+  // Saved again, and the panel opened again at once: the note makes way for it.
+  Click(764, 20);
+  Frames(1);
+  Click(static_cast<int32_t>(slot.Left + slot.Width / 2), static_cast<int32_t>(slot.Top + slot.Height / 2));
+  ASSERT_TRUE(note->IsVisible());
+  Click(764, 20);
+  EXPECT_TRUE(saves->IsVisible());
+  EXPECT_FALSE(note->IsVisible());
+}
+
 TEST_F(DemoGameTest, TheStonesOpenTheStairAndTheTunnelsLeadUpIntoTheBurrow) {
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
   platform::DiscardMessages();
@@ -352,7 +427,26 @@ TEST_F(DemoGameTest, TheStonesOpenTheStairAndTheTunnelsLeadUpIntoTheBurrow) {
   Key(SDLK_UP, SDL_SCANCODE_UP, true);
   Key(SDLK_RIGHT, SDL_SCANCODE_RIGHT, false);
   EXPECT_TRUE(ReachedIn60({480, 360, 0}));
-  EXPECT_TRUE(WalkUntil("burrow", 60));
+  // From the moment the round door is reached, through the first seconds in the burrow, the
+  // game is neither paused nor saved: Escape does nothing, and Save is not there.
+  JWidget* save_button = AsWidget(Find("save_button"));
+  JWidget* saves = AsWidget(Find("save_panel"));
+  ASSERT_NE(save_button, nullptr);
+  ASSERT_NE(saves, nullptr);
+  int tried = 0, in_burrow = 0;
+  for (int i = 0; i < 1200 && in_burrow < 40; ++i) {
+    Frames(1);
+    if (std::string(Current()) == "burrow") ++in_burrow;
+    if (save_button->IsVisible()) continue;  // not there yet
+    ++tried;
+    Escape();
+    Mouse(platform::MessageKind::ButtonDown, 764, 20);
+    Mouse(platform::MessageKind::ButtonUp, 764, 20);
+    ASSERT_FALSE(game_->IsPaused()) << "frame " << tried;
+    ASSERT_FALSE(saves->IsVisible()) << "frame " << tried;
+  }
+  EXPECT_GE(tried, in_burrow) << "from the first frame in the burrow on";
+  EXPECT_STREQ(Current(), "burrow");
   Key(SDLK_UP, SDL_SCANCODE_UP, false);
   EXPECT_STREQ(Current(), "burrow");
   ExpectStandsAt({640, 420, 0}, 180);  // beside the host
@@ -495,6 +589,45 @@ TEST_F(DemoGameTest, TheWalkableGroundStopsAtTheStandingStonesFoot) {
   }
   EXPECT_LT(Vec3::Distance(character_->GetPosition(), {760, 330, 0}), 0.01f);
   EXPECT_FALSE(on_the_stone) << "round the stone's foot";
+}
+
+// A slot that builds before this one let the player save in the ending's first second (the
+// ending under way) loads into its ending.
+TEST_F(DemoGameTest, ASlotSavedAsTheEndingBeganLoadsIntoTheEnding) {
+  Frames(1);
+  Click(400, 230);
+  ASSERT_TRUE(WalkUntil("burrow", 30));
+  JObject* way = Find("way_found");
+  ASSERT_NE(way, nullptr);
+  ASSERT_TRUE(way->SetMemberText("Value", "2"));  // as the ending's first second left it
+  ASSERT_TRUE(game_->Save(3));
+  ObjectCast<JAnimation>(Find("leave_game"))->Play();  // back to the title screen
+  ASSERT_TRUE(game_->Load(3));
+  game_->SetVisible(true);  // as the title screen's load does
+  JWidget* end_card = AsWidget(Find("end_card"));
+  ASSERT_NE(end_card, nullptr);
+  for (int i = 0; i < 400 && !end_card->IsVisible(); ++i) Frames(1);
+  EXPECT_TRUE(end_card->IsVisible());
+  EXPECT_FALSE(AsWidget(Find("save_button"))->IsVisible());
+}
+
+// A slot loaded by a press (a saved game's line on the title screen) hears nothing more of
+// that click on its page: a double click's second press there walks nowhere; the next click
+// does.
+TEST_F(DemoGameTest, TheClickThatLoadsASlotDoesNotActOnItsPage) {
+  Frames(1);
+  ASSERT_TRUE(game_->Save(1));
+  ASSERT_TRUE(game_->Load(1));
+  character_ = game_->Character();
+  Frames(2);
+  const Vec3 at = character_->GetPosition();
+  Mouse(platform::MessageKind::DoubleClick, 400, 206);  // on the round door
+  Mouse(platform::MessageKind::ButtonUp, 400, 206);
+  Frames(20);
+  EXPECT_EQ(character_->GetPosition(), at);
+  Click(400, 206);
+  Frames(20);
+  EXPECT_NE(character_->GetPosition(), at);
 }
 
 // Each tunnel ends at a crossing: a key tapped walks to the next one and the character stands

@@ -60,6 +60,8 @@ class JWidget : public JObject {
   virtual void Layout() {}                     // containers lay out their children here
   virtual void OnHoverStart() {}
   virtual void OnHoverEnd() {}
+  // Whether the widget and its subtree hear the event at all; asked before anything else.
+  virtual bool TakesMouse(const MouseEvent& /*event*/) { return true; }
 
   // Rectangles.
   Rect GetExtents() const { return extents_; }

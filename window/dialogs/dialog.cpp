@@ -42,8 +42,14 @@ void JDialog::Show() {
   OnShown();
   SetVisible(true);
   SetEnabled(true);
+  SkipClickUnderWay();
   SetFocus(true);
   Emit("OnShow");
+}
+
+bool JDialog::TakesMouse(const MouseEvent& event) {
+  if (event.type == kMouseDown) click_under_way_ = false;
+  return !click_under_way_ || (event.type != kMouseUp && event.type != kMouseDoubleClick);
 }
 
 void JDialog::Close() {

@@ -28,6 +28,13 @@ class JDialog : public JWidget {
   void Show();   // visible, enabled, the root object, OnShown, the focus, "OnShow"
   void Close();  // hidden, OnClosed, "OnClose"
 
+  // A page just shown hears nothing of a click begun before it, such as the click whose
+  // release showed it: neither that release nor a double click's second press (and its
+  // release) acts on it; the next press does. Show sets this; a caller that shows the page
+  // otherwise (a loaded game makes its page visible) calls it.
+  void SkipClickUnderWay() { click_under_way_ = true; }
+  bool TakesMouse(const MouseEvent& event) override;
+
   const char* GetDefaultFocus() const { return default_focus_.c_str(); }
   void SetDefaultFocus(const char* name) { default_focus_ = name; }
   int32_t Result() const { return result_; }  // 0, or the last OK (1) or Cancel (2)
@@ -41,6 +48,7 @@ class JDialog : public JWidget {
   InlineString default_focus_;
   int32_t result_ = 0;
   bool handing_focus_ = false;  // inside OnFocusChanged, passing the focus on
+  bool click_under_way_ = false;  // shown since the last press: the rest of that click is not for it
 };
 
 // The object as a dialog when JDialog is its class or a base of it; null otherwise.

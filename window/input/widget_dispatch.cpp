@@ -51,6 +51,7 @@ void JWidget::DispatchMouse(MouseEvent* event, DragState* drag, MouseRoute* rout
   if (!event || !drag || !TakesPart(this)) return;
   if (route && route->WasOffered(this)) return;  // this subtree heard the event already
   KeepAlive hold(this);
+  if (!TakesMouse(*event)) return;
   DispatchMouseToChildren(this, event, drag, route);
   if (HitTest(event->x, event->y)) {
     if (!hovered_) {

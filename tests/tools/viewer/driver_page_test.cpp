@@ -1,9 +1,10 @@
 // The bundled test driver page with its script: it lists the bundled test scenes, runs again
 // the one its settings name, and on "Run" puts the scene chosen in the list on its stage in
 // place of the last one and remembers it in the user's own settings. Every bundled test scene
-// loads without a word.
+// loads without a word. The tools' hovered buttons keep their labels dark on the pale frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -16,8 +17,10 @@
 #include "sim/particles/server/particle_server.h"
 #include "sim/physics/physics_module.h"
 #include "sim/physics/server/physics_server.h"
+#include "support/fake_draw.h"
 #include "support/fake_model.h"
 #include "support/log_capture.h"
+#include "tools/editor/editor_module.h"
 #include "tools/viewer/test_driver.h"
 #include "tools/viewer/viewer_fixture.h"
 #include "window/widgets/buttons.h"
@@ -105,6 +108,45 @@ TEST_F(DriverPageTest, TheChosenSceneRunsOnTheStageAndIsRemembered) {
   std::vector<std::string> expected = {"LUA: testdriver: running test_sky"};
   for (const InlineString& name : names) expected.push_back(std::string("LUA: testdriver: running ") + name.c_str());
   EXPECT_EQ(log.Messages(), expected);
+}
+
+// The tools' buttons light up under the pointer with the skin's pale hover frame: their labels
+// stay dark there, as at rest, so they can still be read.
+TEST_F(DriverPageTest, TheToolsHoveredButtonsKeepTheirLabelsReadable) {
+  RegisterEditorModule();
+  for (const char* name : {"testdriver.tjml", "modelviewer.tjml", "editor.tjml"}) {
+    SCOPED_TRACE(name);
+    std::ifstream file(std::string(ENGINE_MEDIA_DIR) + "/" + name, std::ios::binary);
+    JObject* page = LoadPage(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
+    ASSERT_NE(page, nullptr);
+    int hovered = 0;
+    std::vector<JObject*> nodes{page};
+    while (!nodes.empty()) {
+      JObject* node = nodes.back();
+      nodes.pop_back();
+      for (int32_t i = 0; i < node->NumChildren(); ++i) nodes.push_back(node->GetChild(i));
+      auto* button = ObjectCast<JButton>(node);
+      InlineString frame;
+      if (!button || !*button->GetText() || !button->GetMemberText("HoverFrame", frame) || frame == "-1") continue;
+      SCOPED_TRACE(button->GetName());
+      FakeDraw draw;
+      const Rect at = button->GetAbsoluteExtents();
+      MouseEvent over{false, kMouseNone, kMouseMove, static_cast<int32_t>(at.Left + at.Width / 2),
+                      static_cast<int32_t>(at.Top + at.Height / 2)};
+      DragState drag;
+      button->DispatchMouse(&over, &drag);
+      button->PreRender();
+      const std::string text = std::string(" ") + button->GetText() + " ";
+      const auto line = std::find_if(draw.Calls().begin(), draw.Calls().end(), [&](const std::string& call) {
+        return call.rfind("DrawText ", 0) == 0 && call.find(text) != std::string::npos;
+      });
+      ASSERT_NE(line, draw.Calls().end());
+      const uint32_t colour = static_cast<uint32_t>(std::stoul(line->substr(line->find(text) + text.size(), 8), nullptr, 16));
+      for (int shift : {0, 8, 16}) EXPECT_LT((colour >> shift) & 0xffu, 0x80u) << std::hex << colour;
+      ++hovered;
+    }
+    EXPECT_GT(hovered, 0);
+  }
 }
 
 }  // namespace

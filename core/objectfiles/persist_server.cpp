@@ -261,6 +261,11 @@ std::string JPersistServer::ApplyingAt() const {
   return source_name_.empty() ? "named on " + line : "named in " + ShownName(source_name_) + " on " + line;
 }
 
+std::string JPersistServer::LoadedFrom(const JObject* object) const {
+  const ScriptRecord* record = object ? FindScriptRecord(object) : nullptr;
+  return record ? std::string(record->path.c_str()) : std::string();
+}
+
 // --- Loading ---
 
 JObject* JPersistServer::Load(const char* name_text, JObject* target) {

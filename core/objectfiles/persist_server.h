@@ -68,6 +68,7 @@ class JPersistServer : public JObject, public PersistInterface {
   void ReloadScripts() override;
   void SaveAll() override;
   std::string ApplyingAt() const override;
+  std::string LoadedFrom(const JObject* object) const override;
 
   // JML. LoadJmlText parses and builds; whole (when given) tells whether the text parsed to
   // its end. BuildFromJml builds one block, into the target when one is given; the

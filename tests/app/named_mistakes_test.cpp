@@ -64,6 +64,41 @@ class MistakeProbe : public JObject {
   }
 };
 
+std::string g_slot_edit;  // the name put in the saved slot in place of the right one
+
+// Saves slot 1, damages a sprite pack's name in it as a hand edit would, loads it, ends the run.
+class SlotProbe : public JObject {
+  ENGINE_CLASS(SlotProbe)
+  void Describe(ClassInfo& info) override { info.SetBaseClassName("object"); }
+  void PreRender() override {
+    KeepAlive hold(this);
+    JQuestGame* game = AsQuestGame(GetParent());
+    if (!game) return;
+    switch (++g_frame) {
+      case 3: {
+        game->InvokeMember("Save", 1);
+        std::string path;
+        ASSERT_TRUE(game->GetSaveSlotPath(path, 1, false));
+        std::FILE* file = std::fopen(path.c_str(), "r+b");
+        ASSERT_NE(file, nullptr);
+        std::string bytes;
+        char block[4096];
+        for (size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;) bytes.append(block, got);
+        const size_t at = bytes.find("puzzle_pieces");
+        ASSERT_NE(at, std::string::npos);
+        bytes.replace(at, g_slot_edit.size(), g_slot_edit);
+        std::fseek(file, 0, SEEK_SET);
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+        break;
+      }
+      case 4: game->InvokeMember("Load", 1); break;
+      case 8: if (g_window_interface) g_window_interface->Exit(); break;
+      default: break;
+    }
+  }
+};
+
 // One triangle whose material names a texture that is not there, for --convert.
 void WriteBeacon(const TempFolder& folder) {
   folder.WriteFile("media/beacon.tbm",
@@ -116,6 +151,7 @@ class NamedMistakesTest : public RegistryTest {
   void SetUp() override {
     RegistryTest::SetUp();
     RegisterClassOf<MistakeProbe>("MistakeProbe");
+    RegisterClassOf<SlotProbe>("SlotProbe");
   }
   static std::string Joined(const std::vector<std::string>& lines) {
     std::string text;
@@ -215,6 +251,30 @@ TEST_F(NamedMistakesTest, AScriptOutsideEveryMediaFolderIsToldItsFolderIsNotSear
   g_frame = 0;
   ASSERT_EQ(RunEngine((options + " --media=" + folder.Native("keep")).c_str()), 0);
   EXPECT_EQ(Containing(again.Messages(), "is not searched"), 0u) << Joined(again.Messages());
+}
+
+TEST_F(NamedMistakesTest, APackNameDamagedInASlotIsNamedWithTheSlot) {
+  TempFolder folder;
+  const std::string script = folder.WriteFile(
+      "media/keep.tjml",
+      "questgame \"keep\" {\n"
+      "  GameTitle = \"Keep\"; XAlign = Parent; YAlign = Parent;\n"
+      "  switch \"Locations\" { ActiveIdx = -1; location \"gate\"; }\n"
+      "  setlocation \"SetLocationDelegate\" { AutoPlay = true; Visible = true; Location = \"gate\"; }\n"
+      "  slotprobe \"probe\" {}\n"
+      "}\n");
+  folder.WriteFile("media/gate.tjml",
+                   "location \"gate\" { glyph \"stone\" { SkinPack = \"puzzle_pieces\"; SkinFrame = 0; Extents = {10, 10, 40, 40}; } }\n");
+  g_frame = 0;
+  g_slot_edit = "puzzle_piecez";
+  LogCapture log;
+  ASSERT_EQ(RunEngine(("--script=" + script + " --media=" + ENGINE_MEDIA_DIR).c_str()), 0);
+  const std::vector<std::string> lines = log.Messages();
+  EXPECT_EQ(Count(lines, "Could not load sprite pack <puzzle_piecez>: there is no puzzle_piecez.tspr among the media "
+                         "(named in save01.sav)"),
+            1u)
+      << Joined(lines);
+  EXPECT_EQ(Containing(lines, "puzzle_piecez"), 1u) << Joined(lines);
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include "app/media_paths.h"
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "core/base/log.h"
 #include "core/files/file_path.h"
 #include "core/interfaces/file_interface.h"
+#include "platform/files/files.h"
 #include "platform/files/program_path.h"
 
 namespace {
@@ -14,6 +17,24 @@ std::string EngineForm(std::string path) {
     if (c == '/') c = '\\';
   }
   return path;
+}
+
+// The folder as the system names it, with its links and ".." resolved, for comparing folders.
+std::filesystem::path CanonicalFolder(const char* engine_path) {
+  std::error_code error;
+  std::string native = *engine_path ? platform::ResolvePath(engine_path) : std::string(".");
+  if (native.empty()) native = platform::NativePath(engine_path);
+  auto folder = std::filesystem::weakly_canonical(native.empty() ? "." : native, error);
+  return error ? std::filesystem::path(native) : folder;
+}
+
+bool Inside(const std::filesystem::path& folder, const std::filesystem::path& root) {
+  auto f = folder.begin();
+  for (auto r = root.begin(); r != root.end(); ++r, ++f) {
+    if (r->empty()) continue;  // a trailing separator
+    if (f == folder.end() || *f != *r) return false;
+  }
+  return true;
 }
 
 void AddIfFolder(const std::string& folder) {
@@ -65,4 +86,17 @@ void AddMediaOption(const char* path) {
     return;
   }
   g_file_interface->AddSearchPath(path);
+}
+
+void WarnUnsearchedScriptFolder(const char* script_path) {
+  if (!script_path || !*script_path || !g_file_interface) return;
+  const FilePath script(script_path);
+  const std::filesystem::path folder = CanonicalFolder(script.DriveAndDirectory());
+  for (int32_t i = 0; i < g_file_interface->NumSearchPaths(); ++i) {
+    if (Inside(folder, CanonicalFolder(g_file_interface->GetSearchPath(i)))) return;
+  }
+  LogWarning("The folder of <%s> is in no media search path and is not searched: the files beside it (its "
+             "window file, pages and scripts) are not found. Keep them in a folder named \"media\" or add "
+             "the folder with --media=<folder>.",
+             script_path);
 }

@@ -11,5 +11,8 @@ void AddScriptMediaPath(const char* script_path);
 // The "media" option's folder (a file's folder, when it names a file); a path that names
 // nothing is refused with a warning.
 void AddMediaOption(const char* path);
+// Says once, when the script's own folder lies below none of the search paths, that it is not
+// searched: the files beside the script (its window file, pages, scripts) are then not found.
+void WarnUnsearchedScriptFolder(const char* script_path);
 // The program's folder in the engine's path form, ending in '\'.
 const char* ProgramFolderText();

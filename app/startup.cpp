@@ -170,6 +170,7 @@ int RunEngine(const char* command_line) {
   for (const OptionList::Option& option : options.Options()) {
     if (option.name == "media") AddMediaOption(option.value.c_str());
   }
+  WarnUnsearchedScriptFolder(script);
 
   JObject* root = nullptr;
   if (script) {

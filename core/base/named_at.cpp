@@ -1,22 +1,35 @@
 #include "core/base/named_at.h"
 
+#include "core/files/file_path.h"
 #include "core/interfaces/persist_interface.h"
 
 namespace {
 
-const InlineString* g_current = nullptr;
+const NamedAt* g_current = nullptr;
 
 }  // namespace
 
-NamedAt::NamedAt(const InlineString& where) : outer_(g_current) { g_current = &where; }
+NamedAt::NamedAt(const InlineString& where, const char* what) : outer_(g_current), where_(where), what_(what) {
+  g_current = this;
+}
 
 NamedAt::~NamedAt() { g_current = outer_; }
 
 std::string NamedAt::Suffix() {
-  if (!g_current || g_current->Empty()) return "";
-  return std::string(" (") + g_current->c_str() + ")";
+  if (!g_current || g_current->where_.Empty()) return "";
+  return std::string(" (") + g_current->where_.c_str() + ")";
+}
+
+const char* NamedAt::What(const char* fallback) {
+  return g_current && g_current->what_ ? g_current->what_ : fallback;
 }
 
 InlineString NamedHere() {
   return g_persist_interface ? InlineString(g_persist_interface->ApplyingAt().c_str()) : InlineString();
+}
+
+std::string NotAmongTheMedia(const char* name, const char* extension) {
+  FilePath file(name ? name : "");
+  if (extension && *extension) file.SetExtension(extension);
+  return std::string("there is no ") + file.NameExt() + " among the media";
 }

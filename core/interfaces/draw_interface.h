@@ -76,7 +76,8 @@ class DrawInterface : public RenderListener {
   virtual void DrawVertices2D(const VertexXYZWDSUV* vertices, int32_t count, int32_t primitive_type) = 0;
 
   // Sprite packs, sprites and text.
-  // The handle of the pack of that name, loading it on first use; -1 when there is none.
+  // The handle of the pack of that name, loading it on first use; -1 when there is none (a
+  // name that finds no file is named once, with the where and what of the NamedAt in force).
   virtual int32_t LoadSpritePack(const char* name, SpritePixelCallback callback, bool always_cache) = 0;
   virtual Rect GetFrameRect(int32_t pack, int32_t frame) = 0;        // zero for a bad pack or frame
   virtual int32_t GetFrameWidth(int32_t pack, int32_t frame) = 0;    // 0 for a bad pack or frame

@@ -19,7 +19,8 @@ class ParticleInterface {
   virtual ~ParticleInterface() = default;
 
   // The index of the system of that name (without regard to case), loading its object file
-  // on first use; -1 when it does not load or its root is not an emitter.
+  // on first use; -1 when it does not load or its root is not an emitter (a name that finds no
+  // file is named once as a particle effect, with where the NamedAt in force says it was written).
   virtual int32_t LoadSystem(const char* name) = 0;
   virtual int32_t CreateInstance(int32_t system) = 0;  // a new root instance; -1 for a bad index
   virtual void DestroyInstance(int32_t instance) = 0;  // with its particles and sub-instances

@@ -31,8 +31,12 @@ class PersistInterface {
   virtual void ReloadScripts() = 0;                 // rebuilds trees whose files changed
   virtual void SaveAll() = 0;                       // every loaded file, from its root
   // While a member's value read from an object file is being set: where it was written,
-  // "named in page.tjml on line 12"; empty at any other time.
+  // "named in page.tjml on line 12" ("named in save01.sav" from a binary file, which has no
+  // lines); empty at any other time.
   virtual std::string ApplyingAt() const { return {}; }
+  // The path of the file the object was loaded from as the root of its tree; empty when it was
+  // not (built in code, a child of a file's root, or loaded from a stream).
+  virtual std::string LoadedFrom(const JObject* object) const { (void)object; return {}; }
 };
 
 extern PersistInterface* g_persist_interface;  // null until the persist server exists

@@ -47,7 +47,9 @@ class RenderInterface {
   virtual Mat4 GetTextureTransform() = 0;
 
   // Textures and render targets.
-  virtual int32_t LoadTexture(const char* name) = 0;        // an entry of that name, or the file of that name
+  // An entry of that name, or the file of that name; a file not found is named once when a
+  // NamedAt says where the name was written (a model's material does).
+  virtual int32_t LoadTexture(const char* name) = 0;
   virtual void SetTexture(int32_t texture, int32_t stage) = 0;  // a bad handle unbinds the stage
   virtual void ReleaseTexture(int32_t texture) = 0;          // the entry stays, width and height 0
   virtual int32_t CreateTexture(const TextureDesc& desc) = 0;  // by the description's name

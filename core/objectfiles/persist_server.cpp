@@ -256,9 +256,14 @@ ScriptRecord& JPersistServer::RecordFor(const InlineString& path, const JObject*
 }
 
 std::string JPersistServer::ApplyingAt() const {
-  if (applying_line_ <= 0) return "";
+  if (applying_line_ <= 0) return reading_binary_ && !source_name_.empty() ? "named in " + ShownName(source_name_) : "";
   const std::string line = "line " + std::to_string(applying_line_);
   return source_name_.empty() ? "named on " + line : "named in " + ShownName(source_name_) + " on " + line;
+}
+
+std::string JPersistServer::LoadedFrom(const JObject* object) const {
+  const ScriptRecord* record = object ? FindScriptRecord(object) : nullptr;
+  return record ? std::string(record->path.c_str()) : std::string();
 }
 
 // --- Loading ---
@@ -345,6 +350,18 @@ JObject* JPersistServer::ReadStream(InStream& in, ObjectFileKind kind, JObject* 
   if (complete) *complete = true;
   if (in.Size() <= 0) return nullptr;
   if (kind == ObjectFileKind::Binary) {
+    // A binary file has no lines: a value read from it was written by the file (a save slot, say).
+    const bool outer_binary = std::exchange(reading_binary_, true);
+    // A stream names its file, or its kind ("MemInStream"), which has no extension.
+    const FilePath stream_name(in.Name() ? in.Name() : "");
+    const std::string source =
+        source_name_.empty() && *stream_name.Extension() ? std::string(stream_name.NameExt()) : source_name_;
+    const SourceNameScope named(source_name_, source.c_str());
+    struct Restore {
+      bool& flag;
+      bool value;
+      ~Restore() { flag = value; }
+    } restore{reading_binary_, outer_binary};
     // Read whole first: the record reader asks for a few bytes at a time, which from a file
     // would be one system call each.
     std::vector<uint8_t> buffer;

@@ -68,6 +68,7 @@ class JPersistServer : public JObject, public PersistInterface {
   void ReloadScripts() override;
   void SaveAll() override;
   std::string ApplyingAt() const override;
+  std::string LoadedFrom(const JObject* object) const override;
 
   // JML. LoadJmlText parses and builds; whole (when given) tells whether the text parsed to
   // its end. BuildFromJml builds one block, into the target when one is given; the
@@ -119,6 +120,7 @@ class JPersistServer : public JObject, public PersistInterface {
   bool joins_outer_tree_ = false;  // the next JML build is a reference block's file
   int32_t reference_line_ = 0;     // the next Load is that reference block's, on this line
   int32_t applying_line_ = 0;      // the line of the file's value being set, while it is set
+  bool reading_binary_ = false;    // a binary file's values are being set (they have no line)
   JmlBuildCache* build_cache_ = nullptr;  // lookups of the JML tree being built
 };
 

@@ -1,6 +1,7 @@
 #include "game/locations/location.h"
 
 #include "core/base/log.h"
+#include "core/base/named_at.h"
 #include "core/interfaces/draw_interface.h"
 #include "core/interfaces/model_interface.h"
 #include "core/interfaces/render_interface.h"
@@ -123,10 +124,23 @@ JSetLocation::JSetLocation() = default;
 
 void JSetLocation::Describe(ClassInfo& info) {
   info.SetBaseClassName("animation");
-  BindString(info, "Location", &JSetLocation::location_);
+  BindStringAccessor(info, "Location", &JSetLocation::GetLocation, &JSetLocation::SetLocation);
   BindFloat(info, "CharDir", &JSetLocation::char_dir_);
   BindVec3(info, "CharPos", &JSetLocation::char_pos_);
   BindString(info, "Delegate", &JSetLocation::delegate_);
+}
+
+void JSetLocation::SetLocation(const char* name) {
+  location_ = name;
+  location_named_at_ = NamedHere();
+}
+
+std::string JSetLocation::Asker() const {
+  InlineString path;
+  GetFullPath(path);
+  std::string text = std::string("the track <") + path.c_str() + ">";
+  if (!location_named_at_.Empty()) text += std::string(", ") + location_named_at_.c_str();
+  return text;
 }
 
 JSetLocation* JSetLocation::Delegate() const { return AsSetLocation(delegate_handle_.Get()); }
@@ -143,6 +157,7 @@ void JSetLocation::OnPlay() {
     delegate->char_dir_ = char_dir_;
     delegate->char_pos_ = char_pos_;
     delegate->location_ = location_;
+    delegate->asked_by_ = Asker().c_str();  // named, should the page not be in the list
     delegate->SetVisible(true);  // an AutoPlay delegate starts at its next visit
     Stop();
     return;
@@ -166,20 +181,28 @@ void JSetLocation::PlaceInWalkableArea(JLocation& page, JQuestGame& game) const 
 
 void JSetLocation::ChangeLocation() {
   JQuestGame* game = JQuestGame::Instance();
+  const std::string asker = asked_by_.Empty() ? Asker() : std::string(asked_by_.c_str());
+  asked_by_ = "";
   JLocation* next = nullptr;
   if (!location_.Empty()) {
+    // Looked up before anything changes: a page that is not in the game's list (a typo) leaves
+    // the page on screen and the character where it is.
+    next = FindLocation(location_.c_str(), game);
+    if (!next) {
+      LogError("Could not set current location: %s. Please, ensure, that it is in location list. (%s)",
+               location_.c_str(), asker.c_str());
+      SetVisible(false);
+      Stop();
+      return;
+    }
     if (game) game->SetCurLocation(nullptr);
     if (g_draw_interface && g_window_interface) {
       g_draw_interface->Flush();
       g_draw_interface->FillRect(g_window_interface->GetExtents(), kBlank);
       g_draw_interface->Flush();
     }
-    next = FindLocation(location_.c_str(), game);
-    if (!next) {
-      LogError("Could not set current location: %s. Please, ensure, that it is in location list.", location_.c_str());
-    }
   }
-  if (game && (next || location_.Empty())) {
+  if (game) {
     if (next && Vec3::NearEqual(char_pos_, kInsideArea, kSameVector)) {
       PlaceInWalkableArea(*next, *game);
     } else if (!Vec3::NearEqual(char_pos_, {kLowest, kLowest, kLowest}, kSameVector) &&

@@ -13,9 +13,12 @@
 // with AutoPlay), it closes the current page, blanks the screen for the rest of the frame,
 // places the character (at CharPos, or inside the new page's walkable area), shows the new
 // page and resets the cursor to "default". A Location that names no page under the game is
-// logged, and the game stays without a page; the track ends either way, so a delegate that
-// could not change the page does not try again at every visit.
+// looked up first and logged with the track that asked for it and where its file named the
+// page; nothing changes then: the page stays on screen, the character where it is. The track
+// ends either way, so a delegate that could not change the page does not try again at every
+// visit.
 #include <cstdint>
+#include <string>
 
 #include "core/base/inline_string.h"
 #include "core/math/math3d.h"
@@ -67,6 +70,8 @@ class JSetLocation : public JAnimation {
   void OnPlay() override;  // hands over to the delegate, or changes the location
 
   JSetLocation* Delegate() const;
+  const char* GetLocation() const { return location_.c_str(); }
+  void SetLocation(const char* name);  // "Location": the name, and where an object file named it
 
   InlineString location_;
   float char_dir_ = 0.0f;  // degrees
@@ -76,7 +81,10 @@ class JSetLocation : public JAnimation {
  private:
   void ChangeLocation();
   void PlaceInWalkableArea(JLocation& page, JQuestGame& game) const;
+  std::string Asker() const;  // "the track <path>, named in page.tjml on line 12", for a page not found
   WeakHandle delegate_handle_;
+  InlineString location_named_at_;  // where an object file named the page; empty otherwise
+  InlineString asked_by_;           // the track that handed this change over, while it is made
 };
 
 // Typed lookups relative to the context object (null: the whole tree), and the class checks.

@@ -125,7 +125,7 @@ DialogAnswer ProgramDialogHost::ChooseFile(const FileRequest& request, std::stri
   std::vector<std::string> arguments{"--file-selection", "--title=" + request.title};
   if (request.save) arguments.emplace_back("--save");
   if (!request.folder.empty()) {
-    arguments.push_back("--filename=" + request.folder + (request.folder.back() == '/' ? "" : "/"));
+    arguments.push_back("--filename=" + request.folder + (request.folder.back() == '/' ? "" : "/") + request.name);
   }
   for (const FileFilter& filter : request.filters) arguments.push_back(FilterArgument(filter));
   std::string out;

@@ -31,6 +31,7 @@ struct FileRequest {
   std::string title;
   bool save = false;               // the save dialog; otherwise the open dialog
   std::string folder;              // the folder it opens in
+  std::string name;                // the file name it offers in that folder; empty: none
   std::vector<FileFilter> filters;  // in order, the first chosen at first
 };
 

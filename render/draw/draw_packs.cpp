@@ -5,6 +5,8 @@
 
 #include "core/base/inline_string.h"
 #include "core/base/log.h"
+#include "core/base/named_at.h"
+#include "core/files/file_path.h"
 #include "core/files/stream.h"
 #include "core/interfaces/file_interface.h"
 #include "core/interfaces/render_interface.h"
@@ -45,7 +47,17 @@ int32_t JDrawServer::LoadSpritePack(const char* name, SpritePixelCallback callba
   if (failed_packs_.Contains(name)) return -1;  // reported when it failed
   FileInStream in;
   SpriteTables tables;
-  if (!g_file_interface || !g_file_interface->OpenFile(name, kSpriteExtension, in) || !ReadSpriteTables(in, &tables)) {
+  if (!g_file_interface) return -1;
+  if (!g_file_interface->OpenFile(name, kSpriteExtension, in)) {
+    // Named once, as what its caller asked for ("font", else "sprite pack"), with where it was written.
+    const bool found = g_file_interface->FindFile(FilePath(name).Name(), kSpriteExtension, nullptr);
+    LogWarning("Could not load %s <%s>: %s%s", NamedAt::What("sprite pack"), name,
+               found ? "its file is empty" : NotAmongTheMedia(name, kSpriteExtension).c_str(),
+               NamedAt::Suffix().c_str());
+    failed_packs_.Add(name);
+    return -1;
+  }
+  if (!ReadSpriteTables(in, &tables)) {  // the reader said why
     failed_packs_.Add(name);
     return -1;
   }

@@ -1,5 +1,8 @@
 #include "render/models/material.h"
 
+#include <string>
+
+#include "core/base/named_at.h"
 #include "core/interfaces/render_interface.h"
 #include "core/members/value_types.h"
 
@@ -22,10 +25,18 @@ void JMaterial::Init() {
   RenderInterface* render = g_render_interface;
   if (!render) return;
   shader_ = render->GetShader(shader.c_str());
-  diffuse_ = render->LoadTexture(diffuse_map.c_str());
-  diffuse2_ = render->LoadTexture(diffuse2_map.c_str());
-  normal_ = render->LoadTexture(normal_map.c_str());
-  env_ = render->LoadTexture(env_map.c_str());
+  {
+    // A texture it names that is not found is named with the material and its model.
+    const JObject* model = GetParent();
+    const InlineString where(("named by material " + std::string(GetName()) +
+                              (model ? std::string(" of model ") + model->GetName() : std::string()))
+                                 .c_str());
+    const NamedAt named(where);
+    diffuse_ = render->LoadTexture(diffuse_map.c_str());
+    diffuse2_ = render->LoadTexture(diffuse2_map.c_str());
+    normal_ = render->LoadTexture(normal_map.c_str());
+    env_ = render->LoadTexture(env_map.c_str());
+  }
   if (diffuse_ == -1) diffuse_ = render->LoadTexture("white.tga");
 }
 

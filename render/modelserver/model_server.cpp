@@ -118,7 +118,7 @@ C* JModelServer::Acquire(const char* name, C* given, const char* extension, cons
 }
 
 int32_t JModelServer::LoadModel(const char* name, JModel* model) {
-  if (!name) return -1;
+  if (!name || (!*name && !model)) return -1;  // an empty name means none
   const std::string key = KeyOf(name);
   const int32_t found = FindLoaded(models_, key.c_str());
   if (found >= 0) return found;
@@ -144,7 +144,7 @@ int32_t JModelServer::LoadModel(const char* name, JModel* model) {
 }
 
 int32_t JModelServer::LoadAnim(const char* name, JModelAnim* anim) {
-  if (!name) return -1;
+  if (!name || (!*name && !anim)) return -1;  // an empty name means none
   const std::string key = KeyOf(name);
   const int32_t found = FindLoaded(anims_, key.c_str());
   if (found >= 0) return found;

@@ -5,6 +5,7 @@
 
 #include "core/base/inline_string.h"
 #include "core/base/log.h"
+#include "core/base/named_at.h"
 #include "core/files/stream.h"
 #include "core/interfaces/file_interface.h"
 #include "core/interfaces/persist_interface.h"
@@ -477,15 +478,26 @@ int32_t JRenderServer::FindTextureByName(const char* name) const {
   return -1;
 }
 
-int32_t JRenderServer::LoadTexture(const char* name) {
+int32_t JRenderServer::LoadTexture(const char* name) { return LoadTextureFile(name, true); }
+
+int32_t JRenderServer::LoadTextureFile(const char* name, bool name_missing) {
   if (!name || !name[0] || !device_) return -1;
   const int32_t found = FindTextureByName(name);
   if (found >= 0) return found;
   if (failed_textures_.Contains(name) || !FitsTextureName(name) || !g_file_interface) return -1;
   FileInStream in;
   std::vector<uint8_t> bytes;
-  if (!g_file_interface->OpenFile(name, "", in) || !ReadWholeFile(in, bytes)) {
-    failed_textures_.Add(name);  // missing: callers fall back to textures of their own
+  const bool opened = g_file_interface->OpenFile(name, "", in);
+  if (!opened || !ReadWholeFile(in, bytes)) {
+    // Missing: callers fall back to textures of their own. One who said where the name was
+    // written has it named; a lookup of a texture made by name (a render target) has not.
+    const std::string where = NamedAt::Suffix();
+    if (name_missing && !where.empty()) {
+      const std::string why = opened ? "its file could not be read"
+                              : in.IsOk() ? "its file is empty" : NotAmongTheMedia(name, nullptr);
+      LogWarning("Could not load texture <%s>: %s%s", name, why.c_str(), where.c_str());
+    }
+    failed_textures_.Add(name);
     return -1;
   }
   GpuResult result = GpuResult::Ok;
@@ -538,7 +550,7 @@ int32_t JRenderServer::CreateTexture(const TextureDesc& desc) {
     LogError("Could not create texture: its name is not terminated.");
     return -1;
   }
-  int32_t handle = LoadTexture(desc.name);
+  int32_t handle = LoadTextureFile(desc.name, false);
   if (handle >= 0 && textures_[static_cast<size_t>(handle)].texture) return handle;
   if (handle < 0) {
     // The name is bound to the new entry at once, so a failed creation tried again by that
@@ -607,7 +619,7 @@ bool JRenderServer::CopyTextureRects(int32_t dest, int32_t source, const Rect* r
 
 int32_t JRenderServer::CreateRenderTarget(const char* name, int32_t width, int32_t height, int32_t format) {
   if (!device_ || (name && name[0] && !FitsTextureName(name))) return -1;  // unnamed ones are allowed
-  const int32_t found = LoadTexture(name);
+  const int32_t found = LoadTextureFile(name, false);
   // A released entry of that name is filled again in its own place.
   if (found >= 0 && (textures_[static_cast<size_t>(found)].texture || textures_[static_cast<size_t>(found)].surface)) {
     return found;

@@ -153,6 +153,9 @@ class JRenderServer : public JObject, public RenderInterface {
 
   TextureRecord* FindTexture(int32_t texture);
   int32_t FindTextureByName(const char* name) const;
+  // LoadTexture's work; a missing file is named (once) only when asked and its caller said
+  // where the name was written (a material of a model does).
+  int32_t LoadTextureFile(const char* name, bool name_missing);
   VertexBufferRecord* FindVertex(int32_t buffer);
   IndexBufferRecord* FindIndex(int32_t buffer);
   template <class Record>

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/base/log.h"
+#include "core/base/named_at.h"
 #include "core/interfaces/particle_interface.h"
 #include "core/interfaces/render_interface.h"
 #include "core/members/value_types.h"
@@ -12,7 +13,7 @@
 
 void JEffectInstance::Describe(ClassInfo& info) {
   info.SetBaseClassName("animation");
-  BindString(info, "Effect", &JEffectInstance::effect_);
+  BindStringAccessor(info, "Effect", &JEffectInstance::GetEffect, &JEffectInstance::SetEffect);
   BindInt(info, "EffectID", &JEffectInstance::effect_id_);
   BindFloat(info, "Scale", &JEffectInstance::scale_);
   BindFloat(info, "Alpha", &JEffectInstance::alpha_);
@@ -48,8 +49,14 @@ JEffectInstance::~JEffectInstance() {
   }
 }
 
+void JEffectInstance::SetEffect(const char* name) {
+  effect_ = name;
+  effect_named_at_ = NamedHere();
+}
+
 void JEffectInstance::Init() {
   JAnimation::Init();
+  const NamedAt named(effect_named_at_);
   if (g_particle_interface) effect_id_ = g_particle_interface->LoadSystem(effect_.c_str());
 }
 
@@ -60,7 +67,10 @@ bool JEffectInstance::ReloadedSincePlay() const {
 void JEffectInstance::OnPlay() {
   ParticleInterface* particles = g_particle_interface;
   if (!particles) return;
-  if (effect_id_ == -1) effect_id_ = particles->LoadSystem(effect_.c_str());
+  if (effect_id_ == -1) {
+    const NamedAt named(effect_named_at_);
+    effect_id_ = particles->LoadSystem(effect_.c_str());
+  }
   if (effect_id_ == -1) return;
   if (instance_ != -1) particles->DestroyInstance(instance_);
   instance_ = particles->CreateInstance(effect_id_);

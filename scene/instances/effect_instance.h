@@ -35,8 +35,11 @@ class JEffectInstance : public JAnimation {
   void SetAttachInstance(const char* name) { attach_.SetInstance(name); }
   const char* GetAttachBone() const { return attach_.bone.c_str(); }
   void SetAttachBone(const char* name) { attach_.SetBone(name); }
+  const char* GetEffect() const { return effect_.c_str(); }
+  void SetEffect(const char* name);  // "Effect": the name, and where an object file named it
 
   InlineString effect_;       // particle-system name
+  InlineString effect_named_at_;  // where an object file named it; empty otherwise
   int32_t effect_id_ = -1;    // particle-system index
   float scale_ = 1.0f;
   float alpha_ = 1.0f;

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "core/base/log.h"
+#include "core/base/named_at.h"
 #include "core/files/stream.h"
 #include "core/interfaces/file_interface.h"
 #include "core/interfaces/signal_interface.h"
@@ -71,7 +72,7 @@ bool JLuaScript::Compile(lua_State* state) {
     if (stream.IsOk() && stream.Size() == 0) {
       LogError("LUA: Script <%s> is empty: its file <%s> holds nothing to run", script_name.c_str(), stream.Name());
     } else if (!script_name.Empty()) {
-      LogError("LUA: Could not find script <%s>", script_name.c_str());
+      LogError("LUA: Could not find script <%s>%s", script_name.c_str(), NamedAt::Suffix().c_str());
     }
     return false;
   }

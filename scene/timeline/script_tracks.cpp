@@ -1,6 +1,7 @@
 #include "scene/timeline/script_tracks.h"
 
 #include "core/base/log.h"
+#include "core/base/named_at.h"
 #include "core/interfaces/lua_interface.h"
 #include "core/members/value_types_text.h"
 #include "scene/clock/traversal_context.h"
@@ -9,7 +10,7 @@ JScript::~JScript() { KillThread(); }
 
 void JScript::Describe(ClassInfo& info) {
   info.SetBaseClassName("animation");
-  BindString(info, "Script", &JScript::script_);
+  BindStringAccessor(info, "Script", &JScript::GetScript, &JScript::SetScript);
   BindString(info, "Result", &JScript::result_);
   BindStringList(info, "Dispatchtable", &JScript::dispatch_table_);
   BindMethod(info, "Reload", &JScript::Reload);
@@ -23,15 +24,25 @@ void JScript::KillThread() {
   if (g_lua_interface) g_lua_interface->KillThread(thread);
 }
 
+void JScript::SetScript(const char* name) {
+  script_ = name;
+  script_named_at_ = NamedHere();
+}
+
+int32_t JScript::LoadScript() const {
+  const NamedAt named(script_named_at_);
+  return g_lua_interface ? g_lua_interface->LoadScript(script_.c_str()) : -1;
+}
+
 void JScript::Init() {
   KillThread();
-  script_id_ = g_lua_interface ? g_lua_interface->LoadScript(script_.c_str()) : -1;
+  script_id_ = LoadScript();
 }
 
 void JScript::OnPlay() {
   KillThread();
   if (!g_lua_interface) return;
-  if (script_id_ == -1) script_id_ = g_lua_interface->LoadScript(script_.c_str());
+  if (script_id_ == -1) script_id_ = LoadScript();
   InlineString result;
   const int32_t thread = g_lua_interface->RunScript(script_id_, this, &result);
   if (thread == 0) {

@@ -27,6 +27,8 @@ class JScript : public JAnimation {
 
   int32_t ScriptId() const { return script_id_; }
   int32_t ThreadId() const { return thread_id_; }
+  const char* GetScript() const { return script_.c_str(); }
+  void SetScript(const char* name);  // "Script": the name, and where an object file named it
 
   InlineString script_;       // the Lua script's name
   InlineString result_;       // what a run that finished without waiting returned
@@ -34,9 +36,11 @@ class JScript : public JAnimation {
 
  private:
   void KillThread();
+  int32_t LoadScript() const;  // the Lua server's id of the script; a missing file is named with where
 
   int32_t script_id_ = -1;
   int32_t thread_id_ = -1;
+  InlineString script_named_at_;  // where an object file named the script; empty otherwise
 };
 
 class JScriptEvent : public JAnimation {

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 
 #include "core/base/log.h"
@@ -97,6 +98,11 @@ bool FileDialog::Run(bool save) {
   request.title = save ? "Save As" : "Open";
   request.save = save;
   request.folder = folder;
+  if (!initial_file_.empty()) {
+    const std::filesystem::path initial(initial_file_);
+    if (initial.has_parent_path()) request.folder = initial.parent_path().string();
+    request.name = initial.filename().string();
+  }
   request.filters = ParseFilters(filters_);
   std::string path;
   std::string why;

@@ -39,6 +39,9 @@ class FileDialog {
   void AddFilter(const char* description, const char* pattern);
   const std::string& FilterList() const { return filters_; }  // the NULs included
   void SetDefaultExtension(const char* extension) { default_extension_ = extension ? extension : ""; }
+  // The dialog opens in this file's folder with its name offered; empty: in the current
+  // folder with no name.
+  void SetInitialFile(const std::string& path) { initial_file_ = path; }
 
   // The current folder becomes the dialog's initial folder and is set back afterwards,
   // whatever the dialog did; true when the author chose a file (then FileName). A file name
@@ -52,5 +55,6 @@ class FileDialog {
 
   std::string file_name_;
   std::string default_extension_;
+  std::string initial_file_;
   std::string filters_;  // pairs of NUL-terminated texts, then one NUL
 };

@@ -262,6 +262,14 @@ bool JObjectTree::SaveSelected() {
   if (!selected_.Get()) return false;
   FileDialog dialog;
   dialog.SetDefaultExtension("tjml");
+  // A subtree read from a file is offered that file, so saving it back is a press of Return.
+  if (g_persist_interface) {
+    const std::string loaded_from = g_persist_interface->LoadedFrom(selected_.Get());
+    if (!loaded_from.empty()) {
+      const std::string resolved = platform::ResolvePath(loaded_from.c_str());
+      dialog.SetInitialFile(resolved.empty() ? platform::NativePath(loaded_from.c_str()) : resolved);
+    }
+  }
   if (!dialog.Save()) return false;
   return SaveSelectedTo(dialog.FileName().c_str());
 }

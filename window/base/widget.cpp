@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/base/named_at.h"
 #include "core/base/utilities.h"
 #include "core/interfaces/draw_interface.h"
 #include "core/interfaces/window_interface.h"
@@ -189,6 +190,7 @@ void JWidget::SetYAlign(int32_t align) {
 
 void JWidget::SetFont(const char* name) {
   font_ = name;
+  font_named_at_ = NamedHere();
   // As the skin: looked up again only once it was; a font named while an object file loads
   // before the servers exist (a --script file) is looked up by the real draw server later.
   if (font_id_ != -1) ResolveFont();
@@ -200,7 +202,9 @@ int32_t JWidget::GetFontId() {
 }
 
 void JWidget::ResolveFont() {
-  if (g_draw_interface) font_id_ = g_draw_interface->LoadSpritePack(font_.c_str(), nullptr, false);
+  if (!g_draw_interface) return;
+  const NamedAt named(font_named_at_, "font");
+  font_id_ = g_draw_interface->LoadSpritePack(font_.c_str(), nullptr, false);
 }
 
 int32_t JWidget::GetFontHeight() {
@@ -210,7 +214,9 @@ int32_t JWidget::GetFontHeight() {
 }
 
 void JWidget::SetSkinPack(const char* name) {
+  skin_named_at_ = NamedHere();
   if (skin_index_ != -1 && g_draw_interface) {
+    const NamedAt named(skin_named_at_);
     skin_index_ = g_draw_interface->LoadSpritePack(name, nullptr, always_cache_skin_);
   }
   skin_pack_ = name;
@@ -218,6 +224,7 @@ void JWidget::SetSkinPack(const char* name) {
 
 int32_t JWidget::GetSkinPackId() {
   if (skin_index_ < 0 && g_draw_interface) {
+    const NamedAt named(skin_named_at_);
     skin_index_ = g_draw_interface->LoadSpritePack(skin_pack_.c_str(), nullptr, always_cache_skin_);
   }
   return skin_index_;
@@ -225,8 +232,11 @@ int32_t JWidget::GetSkinPackId() {
 
 void JWidget::ResolveNames() {
   if (!g_draw_interface) return;
-  skin_index_ = g_draw_interface->LoadSpritePack(skin_pack_.c_str(), nullptr, false);
-  font_id_ = g_draw_interface->LoadSpritePack(font_.c_str(), nullptr, false);
+  {
+    const NamedAt named(skin_named_at_);
+    skin_index_ = g_draw_interface->LoadSpritePack(skin_pack_.c_str(), nullptr, false);
+  }
+  ResolveFont();
 }
 
 void JWidget::DrawBounds() {

@@ -200,6 +200,7 @@ class JWidget : public JObject {
   int32_t y_align_ = kYAlignNone;
   bool focusable_ = false;
   InlineString skin_pack_;
+  InlineString font_named_at_, skin_named_at_;  // where an object file named them; empty otherwise
   int32_t skin_frame_ = -1;
   int32_t skin_index_ = -1;  // the resolved skin handle; -1 until resolved
   bool hovered_ = false;     // the pointer was inside at the last dispatch

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/base/named_at.h"
 #include "core/interfaces/draw_interface.h"
 #include "core/members/member_binders.h"
 #include "core/members/value_types.h"
@@ -37,6 +38,8 @@ void JButton::Describe(ClassInfo& info) {
 
 void JButton::SetGlyphPack(const char* name) {
   glyph_pack_ = name;
+  const InlineString where = NamedHere();
+  const NamedAt named(where);
   glyph_index_ = g_draw_interface ? g_draw_interface->LoadSpritePack(name, nullptr, false) : -1;
 }
 

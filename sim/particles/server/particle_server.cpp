@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "core/base/log.h"
+#include "core/base/named_at.h"
+#include "core/files/file_path.h"
+#include "core/interfaces/file_interface.h"
 #include "core/interfaces/persist_interface.h"
 #include "core/members/member_binders.h"
 #include "sim/particles/emitters/ps_emitter.h"
@@ -57,7 +60,31 @@ void ParticleServer::Describe(ClassInfo& info) {
 
 void ParticleServer::Init() { SetName("particle"); }
 
+namespace {
+
+// Whether the persist server would find an object file of that name: at the path as written,
+// else by its bare name among the media, with the extension written or one of the object
+// files' own. Without a file server the persist server answers alone.
+bool FindsObjectFile(const char* name) {
+  if (!g_file_interface) return true;
+  const FilePath file(name);
+  if (file.Exists()) return true;
+  if (*file.Extension()) return g_file_interface->FindFile(file.Name(), file.Extension(), nullptr);
+  for (const char* extension : {"tjml", "txml", "tbin"}) {
+    if (g_file_interface->FindFile(file.Name(), extension, nullptr)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 JObject* ParticleServer::LoadEmitterFile(const char* name) {
+  if (!FindsObjectFile(name)) {  // named as a particle effect, not as an object file
+    const FilePath file(name);
+    LogWarning("Could not load particle effect <%s>: %s%s", name,
+               NotAmongTheMedia(name, *file.Extension() ? nullptr : "tjml").c_str(), NamedAt::Suffix().c_str());
+    return nullptr;
+  }
   JObject* loaded = g_persist_interface ? g_persist_interface->Load(name, nullptr) : nullptr;
   if (ObjectCast<PSEmitter>(loaded)) return loaded;
   if (loaded) LogError("Could not load particle system <%s>: it holds a <%s>", name, loaded->GetClassName());

@@ -1,6 +1,7 @@
 // Location pages and the track that changes them: a page's camera, the change itself (the
 // old page closed, the screen blanked, the new one shown, the cursor reset), the hand-over to
-// the delegate and a page that does not exist, after which the delegate still changes pages.
+// the delegate and a page that does not exist (named with the track that asked for it, and
+// changing nothing), after which the delegate still changes pages.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -137,12 +138,17 @@ TEST_F(LocationTest, AnEmptyLocationOnlyResetsTheCursorAndAMissingOneIsLogged) {
 
   game_->SetCursorState("walk");
   LogCapture log;
+  FakeWindow window;
+  FakeDraw draw;
   JSetLocation* to_nowhere = Track("to_nowhere");
   ASSERT_NE(to_nowhere, nullptr);
   to_nowhere->Play();
   EXPECT_EQ(log.Messages(), (std::vector<std::string>{
-                                "Could not set current location: nowhere. Please, ensure, that it is in location list."}));
-  EXPECT_EQ(game_->CurrentLocation(), nullptr) << "the old page is closed, no new one shown";
+                                "Could not set current location: nowhere. Please, ensure, that it is in location list. "
+                                "(the track <game.to_nowhere>, named in game.tjml on line 13)"}));
+  EXPECT_STREQ(Current(), "first") << "looked up first: the page on screen stays";
+  EXPECT_TRUE(game_->CurrentLocation()->IsVisible());
+  EXPECT_EQ(draw.Calls(), CallList{}) << "the screen is not blanked";
   EXPECT_STREQ(game_->Cursor()->GetActive(), "walk") << "the cursor keeps its state";
   EXPECT_FALSE(to_nowhere->IsPlaying()) << "the one-shot track is done";
 }
@@ -163,7 +169,10 @@ TEST_F(LocationTest, AFailedChangeLeavesTheDelegateReadyForTheNext) {
     EXPECT_FALSE(delegate->IsVisible());
   }
   EXPECT_STREQ(Current(), "second");
-  EXPECT_EQ(log.Messages().size(), 1u) << "the missing page, once";
+  EXPECT_EQ(log.Messages(), (std::vector<std::string>{
+                                "Could not set current location: nowhere. Please, ensure, that it is in location list. "
+                                "(the track <game.lost_way>, named in game.tjml on line 14)"}))
+      << "the missing page, once, with the track that handed it to the delegate";
 }
 
 }  // namespace

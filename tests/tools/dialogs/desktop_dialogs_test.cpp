@@ -188,6 +188,13 @@ TEST_F(DesktopDialogs, AFileNameIsTypedIntoTheSaveDialogAndTheOpenDialogIsCancel
   save.SetDefaultExtension("tjml");
   EXPECT_TRUE(Answer("Save As", "picked", "Return", [&] { return save.Save(); }));
   EXPECT_EQ(save.FileName(), folder + "/picked.tjml");
+  // Offered a file in another folder, Return alone saves there under its name.
+  TempFolder pages;
+  FileDialog offered;
+  offered.SetDefaultExtension("tjml");
+  offered.SetInitialFile(pages.Native("hall.tjml"));
+  EXPECT_TRUE(Answer("Save As", "", "Return", [&] { return offered.Save(); }));
+  EXPECT_EQ(offered.FileName(), pages.Native("hall.tjml"));
   FileDialog open;
   open.AddFilter("Script Files", "*.tjml");
   EXPECT_FALSE(Answer("Open", "", "Escape", [&] { return open.Open(); }));

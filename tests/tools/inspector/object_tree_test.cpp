@@ -270,10 +270,20 @@ TEST_F(ObjectTreeTest, ASavedSubtreeLoadsBackAsAChild) {
   const std::string copy = folder.Native("copy.tjml");
   ASSERT_TRUE(tree_->SaveSelectedTo(copy.c_str()));
   EXPECT_EQ(folder.ReadFile("copy.tjml"), folder.ReadFile("a.tjml"));
-  // Through the save dialog, which adds the extension.
+  // Through the save dialog, which adds the extension. A subtree read from a file opens it at
+  // that file, its name offered; one built otherwise in the current folder with no name.
   dialogs.path_answer = folder.Native("dialog");
   EXPECT_TRUE(tree_->SaveSelected());
   EXPECT_EQ(folder.ReadFile("dialog.tjml"), folder.ReadFile("a.tjml"));
+  ASSERT_EQ(dialogs.files.size(), 2u);
+  EXPECT_TRUE(dialogs.files[1].save);
+  EXPECT_EQ(std::filesystem::weakly_canonical(dialogs.files[1].folder), std::filesystem::weakly_canonical(folder.Path()));
+  EXPECT_EQ(dialogs.files[1].name, "a.tjml");
+  tree_->Select(page_);  // read from a stream
+  EXPECT_TRUE(tree_->SaveSelected());
+  ASSERT_EQ(dialogs.files.size(), 3u);
+  EXPECT_EQ(dialogs.files[2].folder, std::filesystem::current_path().string());
+  EXPECT_EQ(dialogs.files[2].name, "");
 }
 
 TEST_F(ObjectTreeTest, ABackupThatCannotBeWrittenSaysSoAndTheSaveGoesOn) {

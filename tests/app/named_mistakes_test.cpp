@@ -1,0 +1,280 @@
+// An author's game with one mistake of each kind, run through the real program: a sprite pack,
+// a font, a particle effect, a Lua script and a texture a model's material names that are
+// nowhere, each named once with the file and line that wrote it (the texture with its model,
+// on a page and in the model viewer), however often the page is visited; a door to a page that
+// is not in the game's list keeps the page on screen and the character where it stood, and
+// names the track and its file; a --script file outside every media folder is told at the start
+// that its own folder is not searched. HOME points at a temporary folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/startup.h"
+#include "core/interfaces/window_interface.h"
+#include "core/members/member_binders.h"
+#include "core/objects/class_registry.h"
+#include "game/character/character.h"
+#include "game/locations/location.h"
+#include "game/quest/quest_game.h"
+#include "support/environment_value.h"
+#include "support/log_capture.h"
+#include "support/registry_fixture.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+std::vector<std::string> g_notes;
+int g_frame = 0;
+
+// Sits in the game: plays the door with the typo, then the right door there and back, noting
+// the page and the character after each; ends the run. Outside a game it only ends the run.
+class MistakeProbe : public JObject {
+  ENGINE_CLASS(MistakeProbe)
+  void Describe(ClassInfo& info) override { info.SetBaseClassName("object"); }
+  void PreRender() override {
+    ++g_frame;
+    JQuestGame* game = AsQuestGame(GetParent());
+    auto play = [this](const char* track) {
+      if (JObject* found = ClassRegistry::Instance().FindObject(track, nullptr, this)) found->InvokeMember("Play", -1);
+    };
+    if (!game) {
+      if (g_frame == 6 && g_window_interface) g_window_interface->Exit();
+      return;
+    }
+    switch (g_frame) {
+      case 3: play("to_yardd"); break;
+      case 6: Note(*game); play("to_yard"); break;
+      case 9: Note(*game); play("back"); break;
+      case 12: Note(*game); if (g_window_interface) g_window_interface->Exit(); break;
+      default: break;
+    }
+  }
+
+ private:
+  static void Note(const JQuestGame& game) {
+    const JLocation* page = game.CurrentLocation();
+    JCharacter* walker = AsCharacter(ClassRegistry::Instance().FindObject("Char", nullptr, nullptr));
+    char where[64] = "";
+    if (walker) std::snprintf(where, sizeof where, " at %g,%g", walker->GetPosition().x, walker->GetPosition().y);
+    g_notes.push_back(std::string(page ? page->GetName() : "no page") + (page && page->IsVisible() ? " shown" : "") +
+                      where);
+  }
+};
+
+std::string g_slot_edit;  // the name put in the saved slot in place of the right one
+
+// Saves slot 1, damages a sprite pack's name in it as a hand edit would, loads it, ends the run.
+class SlotProbe : public JObject {
+  ENGINE_CLASS(SlotProbe)
+  void Describe(ClassInfo& info) override { info.SetBaseClassName("object"); }
+  void PreRender() override {
+    KeepAlive hold(this);
+    JQuestGame* game = AsQuestGame(GetParent());
+    if (!game) return;
+    switch (++g_frame) {
+      case 3: {
+        game->InvokeMember("Save", 1);
+        std::string path;
+        ASSERT_TRUE(game->GetSaveSlotPath(path, 1, false));
+        std::FILE* file = std::fopen(path.c_str(), "r+b");
+        ASSERT_NE(file, nullptr);
+        std::string bytes;
+        char block[4096];
+        for (size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;) bytes.append(block, got);
+        const size_t at = bytes.find("puzzle_pieces");
+        ASSERT_NE(at, std::string::npos);
+        bytes.replace(at, g_slot_edit.size(), g_slot_edit);
+        std::fseek(file, 0, SEEK_SET);
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+        break;
+      }
+      case 4: game->InvokeMember("Load", 1); break;
+      case 8: if (g_window_interface) g_window_interface->Exit(); break;
+      default: break;
+    }
+  }
+};
+
+// One triangle whose material names a texture that is not there, for --convert.
+void WriteBeacon(const TempFolder& folder) {
+  folder.WriteFile("media/beacon.tbm",
+                   "JModel \"beacon\" {\n"
+                   "  GeomFile = \"beacon.tbg\";\n"
+                   "  JMaterial \"glass\" { Shader = \"model_lit\"; DiffuseMap = \"beacon_glas.tga\"; }\n"
+                   "  JMesh \"lamp\" { Material = \"glass\"; VertexType = \"XYZNUV\"; FirstVByte = 0; NumVertices = 3;\n"
+                   "    FirstIndex = 0; NumIndices = 3; }\n"
+                   "}\n");
+  std::string geometry;
+  auto put = [&geometry](const void* bytes, size_t size) { geometry.append(static_cast<const char*>(bytes), size); };
+  const uint16_t indices[3] = {0, 1, 2};
+  const float vertices[3][8] = {{0, 0, 0, 0, -1, 0, 0, 0}, {1, 0, 0, 0, -1, 0, 0, 0}, {0, 0, 1, 0, -1, 0, 0, 0}};
+  const uint32_t index_bytes = sizeof indices, vertex_bytes = sizeof vertices;
+  put(&index_bytes, 4);
+  put(indices, sizeof indices);
+  put(&vertex_bytes, 4);
+  put(vertices, sizeof vertices);
+  folder.WriteFile("media/beacon.tbg", geometry);
+}
+
+constexpr const char* kGame =
+    "questgame \"keep\" {\n"
+    "  GameTitle = \"Keep\"; XAlign = Parent; YAlign = Parent;\n"
+    "  switch \"Locations\" { ActiveIdx = -1; location \"gate\"; location \"yard\"; }\n"
+    "  widget \"cast\" { Visible = false; character \"Char\" { Position = {400, 450, 0}; } }\n"
+    "  setlocation \"SetLocationDelegate\" { AutoPlay = true; Visible = true; Location = \"gate\"; CharPos = {400, 450, 0}; }\n"
+    "  mistakeprobe \"probe\" {}\n"
+    "}\n";
+
+constexpr const char* kGate =
+    "location \"gate\" {\n"
+    "  glyph \"stone\" { SkinPack = \"puzle_pieces\"; SkinFrame = 0; Extents = {10, 10, 40, 40}; }\n"
+    "  button \"ring\" { SkinPack = \"buton\"; Extents = {60, 10, 80, 24}; Text = \"Ring\"; }\n"
+    "  label \"title\" { Font = \"font_titel\"; Text = \"Gate\"; Extents = {10, 60, 200, 20}; }\n"
+    "  label \"plain\" { Font = \"\"; SkinPack = \"\"; Text = \"none meant\"; Extents = {10, 90, 200, 20}; }\n"
+    "  ambient \"light\" { Color = 0xffa0a0a0; }\n"
+    "  effectinstance \"glow\" { Effect = \"firefly\"; Duration = 100; AutoPlay = true; Visible = true; }\n"
+    "  modelinstance \"lamp\" { Model = \"beacon\"; }\n"
+    "  script \"keeper\" { Script = \"keeper_begin\"; AutoPlay = true; Visible = true; }\n"
+    "  setlocation \"to_yardd\" {\n"
+    "    Location = \"yardd\"; CharPos = {100, 100, 0}; }\n"
+    "  setlocation \"to_yard\" { Location = \"yard\"; CharPos = {200, 450, 0}; }\n"
+    "}\n";
+
+constexpr const char* kYard = "location \"yard\" { setlocation \"back\" { Location = \"gate\"; CharPos = {300, 450, 0}; } }\n";
+
+class NamedMistakesTest : public RegistryTest {
+ protected:
+  void SetUp() override {
+    RegistryTest::SetUp();
+    RegisterClassOf<MistakeProbe>("MistakeProbe");
+    RegisterClassOf<SlotProbe>("SlotProbe");
+  }
+  static std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+  }
+  static size_t Count(const std::vector<std::string>& lines, const std::string& start) {
+    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.rfind(start, 0) == 0;
+    }));
+  }
+  static size_t Containing(const std::vector<std::string>& lines, const std::string& text) {
+    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.find(text) != std::string::npos;
+    }));
+  }
+
+  TempFolder home_;
+  EnvironmentValue home_value_{"HOME", home_.Path().c_str()};
+  EnvironmentValue config_value_{"XDG_CONFIG_HOME", nullptr};
+};
+
+TEST_F(NamedMistakesTest, EachNameThatFindsNothingIsNamedOnceWhereItStands) {
+  TempFolder folder;
+  WriteBeacon(folder);
+  ASSERT_EQ(RunEngine(("--convert --model=" + folder.Native("media/beacon.tbm")).c_str()), 0);
+  const std::string script = folder.WriteFile("media/keep.tjml", kGame);
+  folder.WriteFile("media/gate.tjml", kGate);
+  folder.WriteFile("media/yard.tjml", kYard);
+  g_notes.clear();
+  g_frame = 0;
+  LogCapture log;
+  const std::string options = "--script=" + script + " --media=" + ENGINE_MEDIA_DIR;
+  ASSERT_EQ(RunEngine(options.c_str()), 0) << options;
+  const std::vector<std::string> lines = log.Messages();
+  const std::string all = Joined(lines);
+  // The door with the typo changed nothing; the right one there and back still works.
+  EXPECT_EQ(g_notes, (std::vector<std::string>{"gate shown at 400,450", "yard shown at 200,450", "gate shown at 300,450"}))
+      << all;
+  for (const char* expected : {
+           "Could not load sprite pack <puzle_pieces>: there is no puzle_pieces.tspr among the media (named in gate.tjml on line 2)",
+           "Could not load sprite pack <buton>: there is no buton.tspr among the media (named in gate.tjml on line 3)",
+           "Could not load font <font_titel>: there is no font_titel.tspr among the media (named in gate.tjml on line 4)",
+           "Could not load particle effect <firefly>: there is no firefly.tjml among the media (named in gate.tjml on line 7)",
+           "Could not load texture <beacon_glas.tga>: there is no beacon_glas.tga among the media (named by material glass of model beacon)",
+           "LUA: Could not find script <keeper_begin> (named in gate.tjml on line 9)",
+           "Could not set current location: yardd. Please, ensure, that it is in location list. (the track "
+           "<core.srv.wnd.keep.Locations.gate.to_yardd>, named in gate.tjml on line 11)",
+       }) {
+    EXPECT_EQ(Count(lines, expected), 1u) << expected << "\n" << all;
+  }
+  for (const char* name : {"puzle_pieces", "buton", "font_titel", "firefly", "beacon_glas", "keeper_begin", "yardd"}) {
+    EXPECT_EQ(Containing(lines, name), 1u) << name << " named once, not at every frame or visit\n" << all;
+  }
+  EXPECT_EQ(Containing(lines, "script file"), 0u) << "nothing is called a script file\n" << all;
+  EXPECT_EQ(Containing(lines, "is not searched"), 0u) << "the game lies in a media folder\n" << all;
+  EXPECT_EQ(Containing(lines, "<>"), 0u) << "an empty name means none\n" << all;
+
+  // The model viewer names the same texture with the same model.
+  LogCapture viewer_log;
+  std::string page;
+  {
+    std::FILE* in = std::fopen((std::string(ENGINE_MEDIA_DIR) + "/modelviewer.tjml").c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    char block[4096];
+    for (size_t got; (got = std::fread(block, 1, sizeof block, in)) > 0;) page.append(block, got);
+    std::fclose(in);
+  }
+  const size_t last = page.rfind('}');
+  ASSERT_NE(last, std::string::npos);
+  page.insert(last, "    mistakeprobe \"probe\" {}\n");
+  const std::string viewer_page = folder.WriteFile("viewer/media/modelviewer.tjml", page);
+  g_frame = 0;
+  const std::string viewer_options = "--script=" + viewer_page + " --model=" + folder.Native("media/beacon.tmdl") +
+                                     " --media=" + ENGINE_MEDIA_DIR;
+  ASSERT_EQ(RunEngine(viewer_options.c_str()), 0) << viewer_options;
+  EXPECT_EQ(Count(viewer_log.Messages(),
+                  "Could not load texture <beacon_glas.tga>: there is no beacon_glas.tga among the media (named by "
+                  "material glass of model beacon)"),
+            1u)
+      << Joined(viewer_log.Messages());
+}
+
+TEST_F(NamedMistakesTest, AScriptOutsideEveryMediaFolderIsToldItsFolderIsNotSearched) {
+  TempFolder folder;
+  const std::string script = folder.WriteFile("keep/keep.tjml", "widget \"keep\" { mistakeprobe \"probe\" {} }\n");
+  folder.WriteFile("keep/rootwindow.tjml", "windowserver \"wnd\" { Text = \"Keep\"; }\n");
+  g_frame = 0;
+  LogCapture log;
+  const std::string options = "--script=" + script + " --media=" + ENGINE_MEDIA_DIR;
+  ASSERT_EQ(RunEngine(options.c_str()), 0) << options;
+  const std::vector<std::string> lines = log.Messages();
+  EXPECT_EQ(Count(lines, "The folder of <" + script + "> is in no media search path and is not searched"), 1u)
+      << Joined(lines);
+  // Given as a media folder, it is searched, and nothing is said.
+  LogCapture again;
+  g_frame = 0;
+  ASSERT_EQ(RunEngine((options + " --media=" + folder.Native("keep")).c_str()), 0);
+  EXPECT_EQ(Containing(again.Messages(), "is not searched"), 0u) << Joined(again.Messages());
+}
+
+TEST_F(NamedMistakesTest, APackNameDamagedInASlotIsNamedWithTheSlot) {
+  TempFolder folder;
+  const std::string script = folder.WriteFile(
+      "media/keep.tjml",
+      "questgame \"keep\" {\n"
+      "  GameTitle = \"Keep\"; XAlign = Parent; YAlign = Parent;\n"
+      "  switch \"Locations\" { ActiveIdx = -1; location \"gate\"; }\n"
+      "  setlocation \"SetLocationDelegate\" { AutoPlay = true; Visible = true; Location = \"gate\"; }\n"
+      "  slotprobe \"probe\" {}\n"
+      "}\n");
+  folder.WriteFile("media/gate.tjml",
+                   "location \"gate\" { glyph \"stone\" { SkinPack = \"puzzle_pieces\"; SkinFrame = 0; Extents = {10, 10, 40, 40}; } }\n");
+  g_frame = 0;
+  g_slot_edit = "puzzle_piecez";
+  LogCapture log;
+  ASSERT_EQ(RunEngine(("--script=" + script + " --media=" + ENGINE_MEDIA_DIR).c_str()), 0);
+  const std::vector<std::string> lines = log.Messages();
+  EXPECT_EQ(Count(lines, "Could not load sprite pack <puzzle_piecez>: there is no puzzle_piecez.tspr among the media "
+                         "(named in save01.sav)"),
+            1u)
+      << Joined(lines);
+  EXPECT_EQ(Containing(lines, "puzzle_piecez"), 1u) << Joined(lines);
+}
+
+}  // namespace

@@ -176,6 +176,9 @@ JObject* LoadSlotTree(const std::vector<uint8_t>& bytes, const SlotTree& tree, c
     return nullptr;
   }
   NamedBlock in(bytes.data() + tree.at, static_cast<size_t>(tree.end - tree.at), name);
+  // A tree of the classes' own numbering is read as any binary object file, so that a name in
+  // it that finds nothing is said to be named in the slot.
+  if (!tree.numbering) return g_persist_interface->LoadFromStream(in, ObjectFileKind::Binary, target, nullptr);
   RecordReadOptions options;
   options.numbering = tree.numbering;
   JObject* root = ReadObjectRecord(in, target, options);

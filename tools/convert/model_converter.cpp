@@ -59,7 +59,8 @@ bool ConvertModelFile(FilePath path) {
       path.SetExtension("tmdl");
       if (!model) {
         Refuse(since, given, "its geometry is refused");
-      } else if (!g_persist_interface->SaveToFile(model, path.Full(), ObjectFileKind::Jml)) {
+      } else if (since = Log::Instance().LineCount();
+                 !g_persist_interface->SaveToFile(model, path.Full(), ObjectFileKind::Jml)) {
         // The persist server composes the whole file before it creates it.
         Refuse(since, given, "the model file cannot be written");
       } else {
@@ -81,7 +82,7 @@ bool ConvertAnimFile(FilePath path) {
     LogError("Could not convert <%s>: the animation file cannot be opened; nothing was written", Shown(given).c_str());
     return false;
   }
-  const uint64_t since = Log::Instance().LineCount();
+  uint64_t since = Log::Instance().LineCount();
   JModelAnim* anim = ReadRawAnim(path.Name(), in);
   in.Close();
   if (!anim) {
@@ -89,6 +90,7 @@ bool ConvertAnimFile(FilePath path) {
     return false;
   }
   path.SetExtension("tanm");
+  since = Log::Instance().LineCount();
   const bool written = g_persist_interface->SaveToFile(anim, path.Full(), ObjectFileKind::Jml);
   if (!written) Refuse(since, given, "the animation file cannot be written");
   anim->Release();

@@ -20,6 +20,9 @@ class PersistInterface {
 
   // Loads the object file of that name, into the target when one is given; the root or null.
   virtual JObject* Load(const char* name, JObject* target) = 0;
+  // Whether the file Load built this root from parsed to its end: false for a tree that a
+  // damaged file gave as far as it went, and for a root no Load made.
+  virtual bool LoadedWhole(const JObject* root) const = 0;
   virtual bool SaveToFile(JObject* object, const char* path, ObjectFileKind kind) = 0;
   // Builds a tree from a stream of that kind; the file's hash goes to hash when given.
   virtual JObject* LoadFromStream(InStream& in, ObjectFileKind kind, JObject* target, int32_t* hash) = 0;

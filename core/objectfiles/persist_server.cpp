@@ -341,6 +341,11 @@ JObject* JPersistServer::Load(const char* name_text, JObject* target) {
   return root;
 }
 
+bool JPersistServer::LoadedWhole(const JObject* root) const {
+  const ScriptRecord* record = FindScriptRecord(root);
+  return record && record->complete;
+}
+
 JObject* JPersistServer::LoadFromStream(InStream& in, ObjectFileKind kind, JObject* target, int32_t* hash) {
   return ReadStream(in, kind, target, hash, nullptr);
 }

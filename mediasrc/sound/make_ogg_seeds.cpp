@@ -2,8 +2,10 @@
 //   multipage.ogg         three seconds of the title music, stereo at 22.05 kHz, over many pages
 //   chained.ogg           two links of the title music, at 22.05 and at 44.1 kHz, each with its
 //                         own serial
-//   cut_link_headers.ogg  the same chain with the second link cut after its first page, so its
+//   cut_link_headers.ogg  two links of a tone, the second cut after its first page, so its
 //                         headers are missing: the decoder refuses it
+//   cut_third_link.ogg    three links of a tone, the third cut so: the installed decoder, refusing
+//                         it, would keep the second link's decoder setup (the engine refuses it first)
 //   setup_fault.ogg       a second of the title music whose setup header makes the installed
 //                         decoder divide by zero (see ogg_pages.h)
 //   stale_page.ogg        two seconds of a tone in small pages whose audio pages tell no position, with
@@ -38,14 +40,15 @@ int main(int argc, char** argv) {
       Write(folder + "multipage.ogg", OggVorbisBytes(mediasrc::TitleMusic(3.0, 22050), 0.0f)) &&
       Write(folder + "chained.ogg", mediasrc::ChainedOgg({OggVorbisBytes(mediasrc::TitleMusic(2.0, 22050), 0.0f),
                                                           OggVorbisBytes(mediasrc::TitleMusic(1.0), 0.0f)})) &&
-      Write(folder + "cut_link_headers.ogg", mediasrc::CutSecondLinkOgg()) &&
+      Write(folder + "cut_link_headers.ogg", mediasrc::CutLastLinkOgg(2)) &&
+      Write(folder + "cut_third_link.ogg", mediasrc::CutLastLinkOgg(3)) &&
       Write(folder + "setup_fault.ogg", mediasrc::SetupFaultOgg()) &&
       Write(folder + "stale_page.ogg", mediasrc::StalePageOgg());
   if (!ok) {
     std::fprintf(stderr, "make_ogg_seeds: could not write the seeds into %s\n", argv[1]);
     return 1;
   }
-  std::printf("make_ogg_seeds: wrote multipage.ogg, chained.ogg, cut_link_headers.ogg, setup_fault.ogg and stale_page.ogg into %s\n",
+  std::printf("make_ogg_seeds: wrote multipage.ogg, chained.ogg, cut_link_headers.ogg, cut_third_link.ogg, setup_fault.ogg and stale_page.ogg into %s\n",
               argv[1]);
   return 0;
 }

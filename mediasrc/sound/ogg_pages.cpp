@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include "mediasrc/sound/sound_synth.h"
 
@@ -56,13 +57,17 @@ std::vector<uint8_t> ChainedOgg(std::vector<std::vector<uint8_t>> links) {
   return out;
 }
 
-std::vector<uint8_t> CutSecondLinkOgg() {
-  const std::vector<uint8_t> first = OggVorbisBytes(Tone(440.0, 0.5, 0.5, 1, 22050), 0.0f);
-  std::vector<uint8_t> second = OggVorbisBytes(Tone(660.0, 0.5, 0.5, 2, 44100), 0.0f);
-  const std::vector<OggPage> pages = OggPages(second);
+std::vector<uint8_t> CutLastLinkOgg(size_t links) {
+  std::vector<std::vector<uint8_t>> chain;
+  for (size_t i = 0; i < links; ++i) {
+    chain.push_back(i % 2 == 0 ? OggVorbisBytes(Tone(440.0, 0.5, 0.5, 1, 22050), 0.0f)
+                               : OggVorbisBytes(Tone(660.0, 0.5, 0.5, 2, 44100), 0.0f));
+  }
+  if (chain.empty()) return {};
+  const std::vector<OggPage> pages = OggPages(chain.back());
   if (pages.empty()) return {};
-  second.resize(pages.front().size);
-  return ChainedOgg({first, second});
+  chain.back().resize(pages.front().size);
+  return ChainedOgg(std::move(chain));
 }
 
 std::vector<uint8_t> SetupFaultOgg() {

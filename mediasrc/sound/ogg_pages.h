@@ -1,6 +1,6 @@
 #pragma once
 // Ogg files made from the project's encoder and then changed page by page, for the seeds of
-// the Ogg fuzz target and for the sound tests: chained links, a link cut after its first page,
+// the Ogg fuzz target and for the sound tests: chained links, a last link cut after its first page,
 // a setup header damaged in one bit, a link whose audio pages tell no position. Every page changed gets its checksum made right again, so
 // a reader finds the pages as it would in an intact file.
 #include <cstddef>
@@ -20,8 +20,9 @@ void SetOggSerial(std::vector<uint8_t>& bytes, uint32_t serial);  // every page'
 
 // The links one after another, the n-th (from 0) given the serial 0x51b0 + n.
 std::vector<uint8_t> ChainedOgg(std::vector<std::vector<uint8_t>> links);
-// Two links whose second is cut after its first page: its comment and setup headers are missing.
-std::vector<uint8_t> CutSecondLinkOgg();
+// A chain of that many links (half-second tones, mono at 22.05 kHz and stereo at 44.1 kHz in
+// turn) whose last is cut after its first page: its comment and setup headers are missing.
+std::vector<uint8_t> CutLastLinkOgg(size_t links);
 // A second of the title music (stereo, 44.1 kHz, quality 0.1) whose setup header has bit 3 of
 // its byte 2547 cleared: the installed Vorbis decoder takes the header, fails to start at the
 // first read, and, read or sought again, starts with a codebook left empty and divides by zero

@@ -4,7 +4,9 @@
 // in the stream is passed over without losing what was decoded around it. A file the decoder
 // fails on while playing is said once and plays no further (no read or rewind asks the decoder
 // anything again until it is opened anew), and a rewind goes back by byte offset: the installed
-// decoder is brought down by damaged files on both of those other paths.
+// decoder is brought down by damaged files on both of those other paths. A chain whose later
+// link has no headers is refused before the decoder sees it (it would keep memory it cannot
+// free).
 #include <cstdint>
 
 #include <vorbis/vorbisfile.h>

@@ -190,17 +190,20 @@ TEST_F(StartupTest, AnUnknownOptionIsNamedOnceAndTheProgramGoesOn) {
   for (const std::string& message : messages_) EXPECT_EQ(message.rfind("Unknown option", 0), std::string::npos) << message;
 }
 
-TEST_F(StartupTest, ConvertWritesBesideItsInputAndEndsWithZero) {
+// Exit code 0 only when every file asked for was written.
+TEST_F(StartupTest, ConvertWritesBesideItsInputAndEndsWithWhetherItDid) {
   const mediasrc::FigureExport figure = mediasrc::MakeFigureExport();
   struct Case {
     const char* options;  // %s: the folder
+    int exit_code;
     std::vector<const char*> written;
     std::vector<const char*> not_written;
   };
   const Case cases[] = {
-      {"--convert --model=%s/ship.tbm", {"ship.tmdl"}, {"walk.tanm"}},
-      {"--convert --anim=%s/walk.raw", {"walk.tanm"}, {"ship.tmdl"}},
-      {"--convert --model=%s/boat.tbm", {}, {"ship.tmdl", "boat.tmdl", "walk.tanm"}},  // no such file
+      {"--convert --model=%s/ship.tbm", 0, {"ship.tmdl"}, {"walk.tanm"}},
+      {"--convert --anim=%s/walk.raw", 0, {"walk.tanm"}, {"ship.tmdl"}},
+      {"--convert --model=%s/boat.tbm", 1, {}, {"ship.tmdl", "boat.tmdl", "walk.tanm"}},  // no such file
+      {"--convert --model=%s/ship.tbm --anim=%s/run.raw", 1, {"ship.tmdl"}, {"run.tanm", "walk.tanm"}},
   };
   for (const Case& c : cases) {
     TempFolder folder;
@@ -208,8 +211,10 @@ TEST_F(StartupTest, ConvertWritesBesideItsInputAndEndsWithZero) {
     folder.WriteFile("ship.tbg", std::string(figure.tbg.begin(), figure.tbg.end()));
     folder.WriteFile("walk.raw", std::string(figure.walk.begin(), figure.walk.end()));
     std::string options = c.options;
-    options.replace(options.find("%s"), 2, folder.Native());
-    EXPECT_EQ(Run(options), 0) << options;
+    for (size_t at = options.find("%s"); at != std::string::npos; at = options.find("%s")) {
+      options.replace(at, 2, folder.Native());
+    }
+    EXPECT_EQ(Run(options), c.exit_code) << options;
     EXPECT_FALSE(Logged("Servers: signal, persist, file, anim, string, wnd")) << options;  // no other server
     for (const char* file : c.written) EXPECT_TRUE(std::filesystem::exists(folder.Path() / file)) << options;
     for (const char* file : c.not_written) EXPECT_FALSE(std::filesystem::exists(folder.Path() / file)) << options;

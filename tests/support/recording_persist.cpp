@@ -19,6 +19,8 @@ JObject* RecordingPersist::Load(const char* name, JObject*) {
   return nullptr;
 }
 
+bool RecordingPersist::LoadedWhole(const JObject*) const { return false; }  // no load makes a tree
+
 bool RecordingPersist::SaveToFile(JObject* object, const char*, ObjectFileKind) {
   calls.push_back("save-file " + NameOf(object));
   return false;

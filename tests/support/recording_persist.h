@@ -16,6 +16,7 @@ class RecordingPersist : public PersistInterface {
   RecordingPersist& operator=(const RecordingPersist&) = delete;
 
   JObject* Load(const char* name, JObject* target) override;
+  bool LoadedWhole(const JObject* root) const override;
   bool SaveToFile(JObject* object, const char* path, ObjectFileKind kind) override;
   JObject* LoadFromStream(InStream& in, ObjectFileKind kind, JObject* target, int32_t* hash) override;
   bool SaveIntoOwnScript(JObject* object) override;

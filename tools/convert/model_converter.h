@@ -5,11 +5,13 @@
 // "<name>.tmdl" beside them. "anim" names a raw animation file (the "TVAN" chunk alone); it
 // becomes "<name>.tanm" beside it, holding an animation named after the file.
 //
-// Promises: an output file is written only after its input loaded whole and passed every
-// check (a failed or refused conversion leaves any earlier output as it was), and only then
-// is "Converted model." printed. The converter logs nothing of its own: the persist server
-// and the readers say what they refused. Runs after the core's initialisation (signal,
-// persist and file servers), needing no other server.
+// Promises: an output file is written only after its input loaded whole (its object file
+// parsed to its end) and passed every check (a failed or refused conversion leaves any
+// earlier output as it was), and only a model written prints "Converted model.". Each
+// failure is one line of the log: the reader's or writer's own when it said what it refused,
+// else the converter's (no such file, no model in the object file, no geometry file, nothing
+// asked for). Runs after the core's initialisation (signal, persist and file servers), needing
+// no other server.
 #include "core/files/stream.h"
 
 class JModel;
@@ -17,7 +19,8 @@ class JModelAnim;
 class JObject;
 class OptionList;
 
-// Converts the model and the animation that the options name; the exit code, always 0.
+// Converts the model and the animation that the options name; the exit code: 0 when every
+// file asked for was written, else 1 (nothing asked for counts as a failure).
 int ConvertModel(const OptionList& options);
 
 // The checked steps, shared with the fuzz targets. The loaded tree must be a JModel; its

@@ -170,14 +170,18 @@ TEST_F(SoundFilesTest, DamagedOggFilesPlayWhatTheyCanAndSayItOnce) {
     EXPECT_EQ(ReadAll(sound), first) << "played again from the start";
     EXPECT_TRUE(capture.Messages().empty()) << ::testing::PrintToString(capture.Messages());
   }
-  {
-    const std::vector<uint8_t> cut = mediasrc::CutSecondLinkOgg();
+  // Chains whose last link has no headers; refused before the decoder, which would keep what
+  // it made for the links on the way (the leak check of the sanitizer build sees it).
+  for (const size_t links : {size_t{2}, size_t{3}}) {
+    const std::vector<uint8_t> cut = mediasrc::CutLastLinkOgg(links);
     OggFile sound;
     sound.SetOpener(SoundSource::MemoryOpener(cut.data(), static_cast<int32_t>(cut.size())));
     LogCapture capture;
-    EXPECT_FALSE(sound.Open()) << "a chain whose second link has no headers";
+    EXPECT_FALSE(sound.Open()) << links << " links, the last without headers";
     ASSERT_EQ(capture.Messages().size(), 1u) << ::testing::PrintToString(capture.Messages());
-    EXPECT_EQ(capture.Messages()[0].rfind("Unknown error opening ogg vorbis file", 0), 0u) << capture.Messages()[0];
+    EXPECT_NE(capture.Messages()[0].find("a chain of Ogg Vorbis links whose later link has no headers"),
+              std::string::npos)
+        << capture.Messages()[0];
     EXPECT_EQ(sound.Read(std::vector<uint8_t>(64).data(), 64), 0);
   }
 

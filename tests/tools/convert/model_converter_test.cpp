@@ -156,6 +156,7 @@ TEST_F(ConverterTest, TheSkyModelsAndTheGroundConvertToOneMeshEach) {
   }
 }
 
+// Each failure: exit code 1, one line saying why, nothing printed, the earlier output kept.
 TEST_F(ConverterTest, RefusedInputLeavesTheEarlierOutputAlone) {
   const mediasrc::FigureExport figure = mediasrc::MakeFigureExport();
   std::string cut_geometry = Text(figure.tbg);
@@ -168,39 +169,72 @@ TEST_F(ConverterTest, RefusedInputLeavesTheEarlierOutputAlone) {
   bad_magic[3] = 'X';
   std::string cut_anim = Text(figure.walk);
   cut_anim.resize(cut_anim.size() / 2);
+  const std::string none = "(none)";  // the option names a file that is not there
   struct Case {
     const char* what;
-    std::string tbm, tbg, raw;
+    std::string tbm, tbg, raw;  // empty: not written (tbm, raw: not named either)
     const char* log;
   };
   const Case cases[] = {
       {"geometry cut short", figure.tbm, cut_geometry, "", "Model <figure>: its vertex data runs past the end"},
       {"a mesh past the vertices", figure.tbm, short_geometry, "", "Model <figure>: mesh <leg_r> has vertices outside"},
-      {"no geometry file", figure.tbm, "", "", nullptr},
-      {"a tree that is no model", "JMaterial \"figure\" { }\n", Text(figure.tbg), "", nullptr},
+      {"no geometry file", figure.tbm, "", "", "figure.tbg> cannot be opened"},
+      {"a tree that is no model", "JMaterial \"figure\" { }\n", Text(figure.tbg), "", "holds a material, not a model"},
+      {"an object file cut at byte 100", figure.tbm.substr(0, 100), Text(figure.tbg), "", "figure.tbm"},
+      {"an empty object file", " ", Text(figure.tbg), "", "figure.tbm"},
+      {"no object file", none, Text(figure.tbg), "", "figure.tbm>: there is no such file (--model)"},
       {"animation of another kind", "", "", bad_magic, "File walk is not model animation file."},
       {"animation cut short", "", "", cut_anim, "Animation file walk"},
+      {"no animation file", "", "", none, "walk.raw>: there is no such file (--anim)"},
+      {"nothing named", "", "", "", "Nothing to convert"},
   };
   for (const Case& c : cases) {
     TempFolder folder;
     std::string command = "--convert";
+    folder.WriteFile("figure.tmdl", "earlier");
+    folder.WriteFile("walk.tanm", "earlier");
     if (!c.tbm.empty()) {
-      command += " --model=" + folder.WriteFile("figure.tbm", c.tbm);
+      command += " --model=" + folder.Native("figure.tbm");
+      if (c.tbm != none) folder.WriteFile("figure.tbm", c.tbm);
       if (!c.tbg.empty()) folder.WriteFile("figure.tbg", c.tbg);
-      folder.WriteFile("figure.tmdl", "earlier");
     }
     if (!c.raw.empty()) {
-      command += " --anim=" + folder.WriteFile("walk.raw", c.raw);
-      folder.WriteFile("walk.tanm", "earlier");
+      command += " --anim=" + folder.Native("walk.raw");
+      if (c.raw != none) folder.WriteFile("walk.raw", c.raw);
     }
     LogCapture log;
-    EXPECT_EQ(Convert(command), 0) << c.what;
+    EXPECT_EQ(Convert(command), 1) << c.what;
     EXPECT_EQ(printed_, "") << c.what;
-    if (c.log) {
-      EXPECT_TRUE(log.Contains(c.log)) << c.what << ": " << ::testing::PrintToString(log.Messages());
-    }
-    EXPECT_EQ(folder.ReadFile(c.tbm.empty() ? "walk.tanm" : "figure.tmdl"), "earlier") << c.what;
+    const std::vector<std::string> lines = log.Messages();
+    ASSERT_EQ(lines.size(), 1u) << c.what << ": " << ::testing::PrintToString(lines);
+    EXPECT_NE(lines[0].find(c.log), std::string::npos) << c.what << ": " << lines[0];
+    for (const char* output : {"figure.tmdl", "walk.tanm"}) EXPECT_EQ(folder.ReadFile(output), "earlier") << c.what;
   }
+}
+
+// A model written is announced and kept even when the animation beside it fails, and an
+// output that cannot be created is a failure too.
+TEST_F(ConverterTest, EachOutputIsWrittenOrNamedAsNotWritten) {
+  const mediasrc::FigureExport figure = mediasrc::MakeFigureExport();
+  folder_.WriteFile("figure.tbm", figure.tbm);
+  folder_.WriteFile("figure.tbg", Text(figure.tbg));
+  folder_.WriteFile("walk.raw", "TVAX");
+  {
+    LogCapture log;
+    EXPECT_EQ(Convert("--convert --model=" + Path("figure.tbm") + " --anim=" + Path("walk.raw")), 1);
+    EXPECT_EQ(printed_, "Converted model.");
+    EXPECT_EQ(log.Messages().size(), 1u) << ::testing::PrintToString(log.Messages());
+    EXPECT_NE(folder_.ReadFile("figure.tmdl").find("model \"figure\""), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(folder_.Path() / "walk.tanm"));
+  }
+  std::filesystem::remove(folder_.Path() / "figure.tmdl");
+  std::filesystem::create_directory(folder_.Path() / "figure.tmdl");  // no file can be made there
+  LogCapture log;
+  EXPECT_EQ(Convert("--convert --model=" + Path("figure.tbm")), 1);
+  EXPECT_EQ(printed_, "");
+  EXPECT_EQ(log.Messages().size(), 1u) << ::testing::PrintToString(log.Messages());
+  EXPECT_TRUE(log.Contains("figure.tmdl")) << ::testing::PrintToString(log.Messages());
+  EXPECT_TRUE(std::filesystem::is_directory(folder_.Path() / "figure.tmdl"));
 }
 
 }  // namespace

@@ -28,7 +28,6 @@ const char* ButtonSignal(int32_t type, int32_t button) {
 
 bool TakesPart(const JObject* object) { return object->IsVisible() && object->IsEnabled(); }
 
-
 // A key or wheel event down a subtree: the widget children last first, each with its own
 // subtree, until one handles it; then the widget itself when asked.
 template <class Event>

@@ -57,6 +57,7 @@ class JGlyph : public JWidget {
   void OnDrop() {}
 
   bool IsDragging() const { return dragging_; }
+  bool TakesPress() const { return drag_mode_ != kGlyphDragNone; }  // a left press picks it up or lets it go
   const Mat3& Transform() const { return transform_; }  // glyph pixels to the screen, as last drawn
   float GetPosX() const { return position_.x; }
   void SetPosX(float value) { position_.x = value; }

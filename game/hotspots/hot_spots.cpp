@@ -3,6 +3,7 @@
 #include "core/interfaces/draw_interface.h"
 #include "core/members/value_types_3d.h"
 #include "core/objects/object_lookup.h"
+#include "game/glyphs/glyph.h"
 #include "game/quest/quest_game.h"
 #include "scene/widgets/pixels.h"
 
@@ -49,8 +50,25 @@ bool JAreaControl::WalkTo(const Vec3& point, bool /*clear*/, float final_dir) {
   return true;
 }
 
+namespace {
+
+// A glyph that a left press at the point picks up or lets go, among the siblings before the
+// widget: they hear the press after it.
+bool PressPicksGlyphBehind(const JWidget* widget, int32_t x, int32_t y) {
+  const JObject* parent = widget->GetParent();
+  if (!parent) return false;
+  for (int32_t i = 0; i < parent->NumChildren() && parent->GetChild(i) != widget; ++i) {
+    JGlyph* glyph = AsGlyph(parent->GetChild(i));
+    if (glyph && glyph->IsVisible() && glyph->IsEnabled() && glyph->TakesPress() && glyph->HitTest(x, y)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void JAreaControl::OnMouse(MouseEvent* event) {
   if (!event || !Character() || event->type != kMouseDown || event->button != kMouseLeft) return;
+  if (PressPicksGlyphBehind(this, event->x, event->y)) return;
   WalkTo({static_cast<float>(event->x), static_cast<float>(event->y), 0.0f}, true, -1.0f);
 }
 

@@ -20,7 +20,9 @@ class JAreaControl : public JCharControl {
   // pointer has left.
   void PreRender() override;
   bool HitTest(int32_t x, int32_t y) override;  // inside Contour
-  void OnMouse(MouseEvent* event) override;     // a left press walks there; not handled
+  // A left press walks there, unless it picks up a glyph lying behind the area (drawn
+  // before it, so that the character stands in front); not handled.
+  void OnMouse(MouseEvent* event) override;
   void RenderBounds() override;
   // The route inside Contour from the character to the point replaces the path; a walk under
   // way heads for its first point at once. False, nothing changed, when either end lies

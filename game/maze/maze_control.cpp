@@ -1,6 +1,7 @@
 #include "game/maze/maze_control.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "core/math/geometry2d.h"
 #include "core/objects/object_lookup.h"
@@ -56,16 +57,32 @@ bool JMazeControl::MoveAlongBestPath(float degrees) {
   return true;
 }
 
+namespace {
+
+constexpr struct {
+  int32_t key;
+  float degrees;
+} kArrows[] = {{platform::kVkRight, 0.0f}, {platform::kVkDown, 90.0f}, {platform::kVkLeft, 180.0f},
+               {platform::kVkUp, 270.0f}};
+
+}  // namespace
+
 void JMazeControl::PreRender() {
   JCharControl::PreRender();
+  // A press and its release taken in the same frame leave the key up when it is polled: the
+  // press is counted once, at this look, and a press during a walk is not kept for later.
+  const uint32_t pressed = pressed_;
+  pressed_ = 0;
   if (move_state_ != kMoveIdle) return;
-  static constexpr struct {
-    int32_t key;
-    float degrees;
-  } kArrows[] = {{platform::kVkRight, 0.0f}, {platform::kVkDown, 90.0f}, {platform::kVkLeft, 180.0f},
-                 {platform::kVkUp, 270.0f}};
-  for (const auto& arrow : kArrows) {
-    if (platform::IsKeyDown(arrow.key)) MoveAlongBestPath(arrow.degrees);
+  for (size_t i = 0; i < std::size(kArrows); ++i) {
+    if (platform::IsKeyDown(kArrows[i].key) || (pressed & (1u << i))) MoveAlongBestPath(kArrows[i].degrees);
+  }
+}
+
+void JMazeControl::OnKey(KeyEvent* event) {
+  if (!event || event->type != kKeyDown) return;
+  for (size_t i = 0; i < std::size(kArrows); ++i) {
+    if (event->virtual_key == kArrows[i].key) pressed_ |= 1u << i;
   }
 }
 

@@ -424,6 +424,68 @@ TEST_F(TitleScreenTest, ADoubleClickThatChangesThePageActsOnce) {
   EXPECT_NE(game->Character()->GetPosition(), start);
 }
 
+// A button hidden while the pointer is over it is no longer hovered, and shown again it is
+// drawn as the others until the pointer comes back to it: "New game" when the title screen
+// comes back after the game it started, and the slot line saved into when Save opens again.
+TEST_F(TitleScreenTest, AButtonHiddenUnderThePointerComesBackUnhovered) {
+  ReadyTheGame();
+  JDialog* title = ShowTitleInServer();
+  ASSERT_NE(title, nullptr);
+  JQuestGame* game = WaitingGame();
+  auto* new_game = ObjectCast<JButton>(Find("new_game"));
+  ASSERT_NE(game, nullptr);
+  ASSERT_NE(new_game, nullptr);
+  Frames(40);  // faded in
+  using platform::MessageKind;
+  auto centre = [](const JWidget* widget, int32_t& x, int32_t& y) {
+    const Rect at = widget->GetAbsoluteExtents();
+    x = static_cast<int32_t>(at.Left + at.Width / 2), y = static_cast<int32_t>(at.Top + at.Height / 2);
+  };
+  int32_t x = 0, y = 0;
+  centre(new_game, x, y);
+  Route(MessageKind::MouseMove, x, y);
+  ASSERT_TRUE(new_game->IsHovered());
+  Click(x, y);
+  ASSERT_TRUE(game->IsVisible());
+  Frames(2);
+  Route(MessageKind::MouseMove, 600, 500);  // over the hillside's ground
+  Frames(2);
+  // Save, the second slot, and Save again, the pointer resting on Save.
+  Click(764, 20);
+  Frames(2);
+  JWidget* saves = AsWidget(Find("save_panel"));
+  auto* slot = ObjectCast<JButton>(Find("save_slot2"));
+  ASSERT_NE(saves, nullptr);
+  ASSERT_NE(slot, nullptr);
+  ASSERT_TRUE(saves->IsVisible());
+  centre(slot, x, y);
+  Route(MessageKind::MouseMove, x, y);
+  ASSERT_TRUE(slot->IsHovered());
+  Click(x, y);
+  ASSERT_FALSE(saves->IsVisible()) << "saving closes the panel";
+  Frames(2);
+  Route(MessageKind::MouseMove, 764, 20);
+  Click(764, 20);
+  Frames(2);
+  ASSERT_TRUE(saves->IsVisible());
+  EXPECT_FALSE(slot->IsHovered()) << "the slot saved into, the pointer on Save";
+  // Escape closes the panel and pauses; "Back to the title screen".
+  for (int i = 0; i < 2; ++i) {
+    Route(MessageKind::KeyDown, 0, 0, 27);
+    Route(MessageKind::KeyUp, 0, 0, 27);
+    Frames(1);
+  }
+  ASSERT_TRUE(game->IsPaused());
+  centre(AsWidget(Find("to_title")), x, y);
+  Route(MessageKind::MouseMove, x, y);
+  Click(x, y);
+  ASSERT_TRUE(title->IsVisible());
+  EXPECT_FALSE(new_game->IsHovered()) << "the pointer left it long ago";
+  centre(new_game, x, y);
+  Route(MessageKind::MouseMove, x, y);
+  EXPECT_TRUE(new_game->IsHovered()) << "and hovers it when it comes back";
+}
+
 // Games saved by the builds before, as their players saved them (a name typed into the box,
 // beside the one it offers, New game,
 // walked east to the pond, the sun stone put into its socket, Save, a slot): the build before

@@ -402,8 +402,14 @@ TEST_F(DemoGameTest, TheStonesOpenTheStairAndTheTunnelsLeadUpIntoTheBurrow) {
   JWidget* stair = AsWidget(Find("stair"));
   ASSERT_NE(stair, nullptr);
   EXPECT_FALSE(stair->IsEnabled());
+  auto* ground = ObjectCast<JCharControl>(Find("ground"));
+  ASSERT_NE(ground, nullptr);
+  for (int i = 0; i < 200 && ground->GetMoveState() != kMoveIdle; ++i) Frames(1);
+  const Vec3 stands = character_->GetPosition();
   Drag(520, 535, 626, 250);  // the moon into the sun's socket: back where it lay
   EXPECT_EQ(StonePosition("moon_stone"), (Vec2{520, 535}));
+  Frames(20);
+  EXPECT_EQ(character_->GetPosition(), stands) << "a stone picked up on the grass walks nobody there";
   Drag(250, 525, 620, 255);  // the sun, near its own: it settles there
   EXPECT_EQ(StonePosition("sun_stone"), (Vec2{626, 250}));
   Drag(626, 250, 300, 300);  // and stays

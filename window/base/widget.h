@@ -112,7 +112,8 @@ class JWidget : public JObject {
 
   // Input dispatch. A mouse event goes to the children first (last first), then to the widget
   // itself when its hit test succeeds: hover signals, OnMouse, the button signal, the drag.
-  // Hidden or disabled widgets take no part, nor do their subtrees. The route (the window
+  // Hidden or disabled widgets take no part, nor do their subtrees; a hidden one's subtree
+  // is no longer hovered (EndHoverOfSubtree). The route (the window
   // server's) marks subtrees offered the event already and the capture widget; without one
   // the event is offered to the whole subtree.
   void DispatchMouse(MouseEvent* event, DragState* drag, MouseRoute* route = nullptr);
@@ -124,6 +125,9 @@ class JWidget : public JObject {
   // the pointer is over none of them: each, and every widget below them, hears it leave
   // (EndHover), except what the route offered the event to already.
   static void EndHoverBehind(ChildWalk& rest, MouseRoute* route);
+  // A hidden object is under the pointer nowhere: every widget in its subtree that was
+  // hovered hears the pointer leave, so that shown again it is drawn as not hovered.
+  static void EndHoverOfSubtree(JObject* object);
   void DispatchKey(KeyEvent* event, bool include_self);  // widget children last first, then itself
   void DispatchWheel(WheelEvent* event);                 // the same with OnWheel, itself included
 

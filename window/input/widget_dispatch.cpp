@@ -47,7 +47,9 @@ void DispatchDown(JWidget* widget, Event* event, void (JWidget::*hook)(Event*), 
 }  // namespace
 
 void JWidget::DispatchMouse(MouseEvent* event, DragState* drag, MouseRoute* route) {
-  if (!event || !drag || !TakesPart(this)) return;
+  if (!event || !drag) return;
+  if (!IsVisible()) return EndHoverOfSubtree(this);
+  if (!IsEnabled()) return;
   if (route && route->WasOffered(this)) return;  // this subtree heard the event already
   KeepAlive hold(this);
   if (!TakesMouse(*event)) return;
@@ -86,9 +88,20 @@ void JWidget::EndHover() {
   hovered_ = false;
 }
 
+void JWidget::EndHoverOfSubtree(JObject* object) {
+  KeepAlive hold(object);
+  ChildWalk walk(object, ChildWalk::Order::LastToFirst);
+  while (JObject* child = walk.Next()) EndHoverOfSubtree(child);
+  if (JWidget* widget = AsWidget(object)) widget->EndHover();
+}
+
 void JWidget::EndHoverBehind(ChildWalk& rest, MouseRoute* route) {
   while (JObject* child = rest.Next()) {
-    if (!TakesPart(child) || (route && route->WasOffered(child))) continue;
+    if (!child->IsVisible()) {
+      EndHoverOfSubtree(child);
+      continue;
+    }
+    if (!child->IsEnabled() || (route && route->WasOffered(child))) continue;
     ChildWalk below(child, ChildWalk::Order::LastToFirst);
     EndHoverBehind(below, route);
     if (JWidget* widget = AsWidget(child)) widget->EndHover();
@@ -97,7 +110,9 @@ void JWidget::EndHoverBehind(ChildWalk& rest, MouseRoute* route) {
 
 void JWidget::DispatchMouseToChildren(JObject* object, MouseEvent* event, DragState* drag,
                                       MouseRoute* route) {
-  if (!object || !event || !drag || !TakesPart(object)) return;
+  if (!object || !event || !drag) return;
+  if (!object->IsVisible()) return EndHoverOfSubtree(object);
+  if (!object->IsEnabled()) return;
   KeepAlive hold(object);
   ChildWalk walk(object, ChildWalk::Order::LastToFirst);
   while (JObject* child = walk.Next()) {

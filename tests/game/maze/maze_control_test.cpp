@@ -2,7 +2,7 @@
 // the message pump and handed to the window procedure as the frame loop does, then polled by
 // the controller in the GUI pass. From a junction each key queues the corridor that points
 // most nearly its way (or walks one backwards); held keys choose again at every point; a
-// left press chooses toward the click.
+// left press chooses toward the click; a key tapped between two frames walks as a held one.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -168,6 +168,33 @@ TEST_F(MazeTest, AHeldKeyWalksTheCorridorAndChoosesAgainAtEachPoint) {
   }
   Key(kRight.sym, kRight.code, false);
   EXPECT_TRUE(reached);
+}
+
+// A key tapped quickly, pressed and released before the frame that looks at the keys, walks
+// as a held one would for that look: to the next crossing, and no further. A tap while the
+// character walks is not kept for when it stands.
+TEST_F(MazeTest, AKeyTappedBetweenTwoFramesWalksToTheNextPoint) {
+  StandAt({300, 300, 0});
+  Key(kUp.sym, kUp.code, true);
+  Key(kUp.sym, kUp.code, false);
+  Frames(1);
+  EXPECT_EQ(maze_->Path(), (Points{{300, 100, 0}})) << "the corridor up is queued";
+  Frames(30);
+  EXPECT_EQ(character_->GetPosition(), (Vec3{300, 100, 0}));
+  EXPECT_EQ(maze_->GetMoveState(), kMoveIdle);
+  Frames(1);
+  EXPECT_TRUE(maze_->Path().empty()) << "the tap counted once";
+
+  StandAt({300, 300, 0});
+  Key(kRight.sym, kRight.code, true);
+  Key(kRight.sym, kRight.code, false);
+  Frames(2);  // on its way east, to the corner
+  ASSERT_NE(maze_->GetMoveState(), kMoveIdle);
+  Key(kLeft.sym, kLeft.code, true);
+  Key(kLeft.sym, kLeft.code, false);
+  Frames(30);
+  EXPECT_EQ(character_->GetPosition(), (Vec3{500, 200, 0})) << "round the corner to the end, not back west";
+  EXPECT_TRUE(maze_->Path().empty());
 }
 
 TEST_F(MazeTest, ALeftPressChoosesTowardTheClick) {

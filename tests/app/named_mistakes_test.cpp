@@ -209,7 +209,8 @@ TEST_F(NamedMistakesTest, EachNameThatFindsNothingIsNamedOnceWhereItStands) {
            "Could not load sprite pack <buton>: there is no buton.tspr among the media (named in gate.tjml on line 3)",
            "Could not load font <font_titel>: there is no font_titel.tspr among the media (named in gate.tjml on line 4)",
            "Could not load particle effect <firefly>: there is no firefly.tjml among the media (named in gate.tjml on line 7)",
-           "Could not load texture <beacon_glas.tga>: there is no beacon_glas.tga among the media (named by material glass of model beacon)",
+           "Could not load texture <beacon_glas.tga>: there is no beacon_glas.tga among the media (named by material glass "
+           "of model beacon, the model named in gate.tjml on line 8)",
            "LUA: Could not find script <keeper_begin> (named in gate.tjml on line 9)",
            "Could not load location <cellar>: no object file of that name is among the media (named in keep.tjml on line 3)",
            "Could not load sprite pack <sparkls>: there is no sparkls.tspr among the media (named in gate.tjml on line 13)",

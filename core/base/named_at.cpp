@@ -15,9 +15,11 @@ NamedAt::NamedAt(const InlineString& where, const char* what) : outer_(g_current
 
 NamedAt::~NamedAt() { g_current = outer_; }
 
+std::string NamedAt::Where() { return g_current ? std::string(g_current->where_.c_str()) : std::string(); }
+
 std::string NamedAt::Suffix() {
-  if (!g_current || g_current->where_.Empty()) return "";
-  return std::string(" (") + g_current->where_.c_str() + ")";
+  const std::string where = Where();
+  return where.empty() ? where : " (" + where + ")";
 }
 
 const char* NamedAt::What(const char* fallback) {

@@ -17,6 +17,7 @@ class NamedAt {
   NamedAt& operator=(const NamedAt&) = delete;
 
   static std::string Suffix();                    // " (named in page.tjml on line 12)", or empty
+  static std::string Where();                     // "named in page.tjml on line 12", or empty
   static const char* What(const char* fallback);  // the innermost NamedAt's what, else the fallback
 
  private:

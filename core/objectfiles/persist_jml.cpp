@@ -180,6 +180,7 @@ JObject* JPersistServer::BuildBlock(const JmlNode& node, JObject* target) {
   if (!node.full) {
     joins_outer_tree_ = true;
     reference_line_ = node.line;  // a file that cannot be opened is named with this line
+    reference_class_ = node.class_name.c_str();  // and as what it was asked for
     JObject* object = Load(node.name.c_str(), target);
     joins_outer_tree_ = false;
     reference_line_ = 0;

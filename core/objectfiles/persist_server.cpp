@@ -270,6 +270,7 @@ std::string JPersistServer::LoadedFrom(const JObject* object) const {
 
 JObject* JPersistServer::Load(const char* name_text, JObject* target) {
   const int32_t referring_line = std::exchange(reference_line_, 0);  // source_name_ is that file
+  const std::string referring_class = std::exchange(reference_class_, std::string());
   if (!name_text || !*name_text) return nullptr;
   const InlineString name_copy(name_text);  // it may be the target's own name, which the load sets
   const char* name = name_copy.c_str();
@@ -290,12 +291,13 @@ JObject* JPersistServer::Load(const char* name_text, JObject* target) {
     const std::string shown = ShownName(path.NameExt());
     if (referring_line <= 0) {
       LogWarning("Could not open script file: %s", shown.c_str());
-    } else if (source_name_.empty()) {
-      LogWarning("Could not open script file: %s (named on line %d)", shown.c_str(), referring_line);
-    } else {
-      LogWarning("Could not open script file: %s (named in %s on line %d)", shown.c_str(),
-                 ShownName(source_name_).c_str(), referring_line);
+      return nullptr;
     }
+    // A reference block (`location "cellar";`) is named as what it asked for, where it stands.
+    const std::string what = ShownName(referring_class);
+    const std::string where = source_name_.empty() ? "" : " in " + ShownName(source_name_);
+    LogWarning("Could not load %s <%s>: no object file of that name is among the media (named%s on line %d)",
+               what.c_str(), shown.c_str(), where.c_str(), referring_line);
     return nullptr;
   }
   std::string identity = FileIdentity(opened_path.c_str());

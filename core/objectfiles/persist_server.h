@@ -120,6 +120,7 @@ class JPersistServer : public JObject, public PersistInterface {
   std::vector<PendingConnection>* pending_connections_ = nullptr;
   bool joins_outer_tree_ = false;  // the next JML build is a reference block's file
   int32_t reference_line_ = 0;     // the next Load is that reference block's, on this line
+  std::string reference_class_;    // and the class word it was written with
   int32_t applying_line_ = 0;      // the line of the file's value being set, while it is set
   bool reading_binary_ = false;    // a binary file's values are being set (they have no line)
   JmlBuildCache* build_cache_ = nullptr;  // lookups of the JML tree being built

@@ -26,10 +26,13 @@ void JMaterial::Init() {
   if (!render) return;
   shader_ = render->GetShader(shader.c_str());
   {
-    // A texture it names that is not found is named with the material and its model.
+    // A texture it names that is not found is named with the material and its model, and with
+    // where the model was named when an object file asked for it.
     const JObject* model = GetParent();
+    const std::string model_named = NamedAt::Where();
     const InlineString where(("named by material " + std::string(GetName()) +
-                              (model ? std::string(" of model ") + model->GetName() : std::string()))
+                              (model ? std::string(" of model ") + model->GetName() : std::string()) +
+                              (model && !model_named.empty() ? ", the model " + model_named : std::string()))
                                  .c_str());
     const NamedAt named(where);
     diffuse_ = render->LoadTexture(diffuse_map.c_str());

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/base/named_at.h"
 #include "core/interfaces/draw_interface.h"
 #include "core/interfaces/render_interface.h"
 #include "core/members/value_types.h"
@@ -50,7 +51,7 @@ void JAnmSprite::Describe(ClassInfo& info) {
   info.SetBaseClassName("animation");
   BindFloat(info, "StartAngle", &JAnmSprite::start_angle_);
   BindFloat(info, "EndAngle", &JAnmSprite::end_angle_);
-  BindString(info, "Package", &JAnmSprite::package_);
+  BindStringAccessor(info, "Package", &JAnmSprite::GetPackage, &JAnmSprite::SetPackage);
   BindInt(info, "StartFrame", &JAnmSprite::start_frame_);
   BindInt(info, "NumFrames", &JAnmSprite::num_frames_);
   BindFloat(info, "FPS", &JAnmSprite::fps_);
@@ -74,6 +75,16 @@ void JAnmSprite::Describe(ClassInfo& info) {
   BindEnum<SpriteAlignmentEnum>(info, "Align", &JAnmSprite::align_);
 }
 
+void JAnmSprite::SetPackage(const char* name) {
+  package_ = name;
+  package_named_at_ = NamedHere();
+}
+
+int32_t JAnmSprite::LoadPack(bool always_cache) {
+  const NamedAt named(package_named_at_);
+  return g_draw_interface->LoadSpritePack(package_.c_str(), nullptr, always_cache);
+}
+
 void JAnmSprite::SetTransparency(float alpha) {
   color_ = (color_ & 0x00ffffffu) | (AlphaByte(alpha) << 24);
 }
@@ -84,7 +95,7 @@ int32_t JAnmSprite::RunLength() {
 }
 
 void JAnmSprite::OnPlay() {
-  if (pack_ < 0 && g_draw_interface) pack_ = g_draw_interface->LoadSpritePack(package_.c_str(), nullptr, always_cache_);
+  if (pack_ < 0 && g_draw_interface) pack_ = LoadPack(always_cache_);
   const int32_t n = RunLength();
   // A run without frames or speed has no length to take.
   if (duration_ == 0.0f && n > 0 && fps_ > 0.0f) duration_ = static_cast<float>(n) / fps_;
@@ -115,7 +126,7 @@ void JAnmSprite::PreRender() {
   JAnimation::PreRender();
   const TraversalContext& top = CurrentContext();
   if (!InAngleRange(top.Angle) || !g_draw_interface) return;
-  if (pack_ == -1) pack_ = g_draw_interface->LoadSpritePack(package_.c_str(), nullptr, false);
+  if (pack_ == -1) pack_ = LoadPack(false);
   const float t = GetCurTime();
   if (t > duration_ && !looped_ && IsPlaying()) Stop();
   if (top.Skipping) return;

@@ -48,6 +48,8 @@ class JAnmSprite : public JAnimation {
   int32_t CurrentFrame() const { return frame_; }
   int32_t PackIndex() const { return pack_; }
 
+  const char* GetPackage() const { return package_.c_str(); }
+  void SetPackage(const char* name);  // also keeps where an object file named it
   float GetTransparency() const { return static_cast<float>(color_ >> 24) / 255.0f; }
   void SetTransparency(float alpha);  // alpha x 255 as the alpha byte, held to 0..255
   float GetPosX() const { return position_.x; }
@@ -86,7 +88,10 @@ class JAnmSprite : public JAnimation {
   void DrawOnScreen(float s, bool filtered);
   void DrawInScene(float s);
 
+  int32_t LoadPack(bool always_cache);  // the pack, named with where it was written when missing
+
   BoneAttachment attach_;
+  InlineString package_named_at_;  // where an object file named the pack; empty otherwise
   int32_t pack_ = -1;
   int32_t frame_ = 0;
 };

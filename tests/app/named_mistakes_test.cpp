@@ -1,10 +1,12 @@
-// An author's game with one mistake of each kind, run through the real program: a sprite pack,
-// a font, a particle effect, a Lua script and a texture a model's material names that are
-// nowhere, each named once with the file and line that wrote it (the texture with its model,
-// on a page and in the model viewer), however often the page is visited; a door to a page that
-// is not in the game's list keeps the page on screen and the character where it stood, and
-// names the track and its file; a --script file outside every media folder is told at the start
-// that its own folder is not searched. HOME points at a temporary folder.
+// An author's game with one mistake of each kind, run through the real program: a page in the
+// game's list, a sprite pack (on a widget, a sprite track, a particle file's sprite), a font (on
+// a label, a particle file's text), a particle effect, a Lua script and a texture a model's
+// material names that are nowhere, each named once with the file and line that wrote it (the
+// texture with its model, on a page and in the model viewer), however often the page is
+// visited; a door to a page that is not in the game's list keeps the page on screen and the
+// character where it stood, and names the track and its file; a --script file outside every
+// media folder is told at the start that its own folder is not searched. HOME points at a
+// temporary folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -123,7 +125,7 @@ void WriteBeacon(const TempFolder& folder) {
 constexpr const char* kGame =
     "questgame \"keep\" {\n"
     "  GameTitle = \"Keep\"; XAlign = Parent; YAlign = Parent;\n"
-    "  switch \"Locations\" { ActiveIdx = -1; location \"gate\"; location \"yard\"; }\n"
+    "  switch \"Locations\" { ActiveIdx = -1; location \"gate\"; location \"yard\"; location \"cellar\"; }\n"
     "  widget \"cast\" { Visible = false; character \"Char\" { Position = {400, 450, 0}; } }\n"
     "  setlocation \"SetLocationDelegate\" { AutoPlay = true; Visible = true; Location = \"gate\"; CharPos = {400, 450, 0}; }\n"
     "  mistakeprobe \"probe\" {}\n"
@@ -142,6 +144,16 @@ constexpr const char* kGate =
     "  setlocation \"to_yardd\" {\n"
     "    Location = \"yardd\"; CharPos = {100, 100, 0}; }\n"
     "  setlocation \"to_yard\" { Location = \"yard\"; CharPos = {200, 450, 0}; }\n"
+    "  anmsprite \"sparks\" { Package = \"sparkls\"; AutoPlay = true; Visible = true; }\n"
+    "  effectinstance \"embers\" { Effect = \"embers\"; Duration = 100; AutoPlay = true; Visible = true; }\n"
+    "}\n";
+
+// A particle system of the game's own whose sprite and text name packs that are nowhere.
+constexpr const char* kEmbers =
+    "psemitter \"embers\" {\n"
+    "  Rate = 20;\n"
+    "  pssprite \"glow\" { Package = \"particls\"; }\n"
+    "  pstext \"writing\" { Font = \"font_bse\"; }\n"
     "}\n";
 
 constexpr const char* kYard = "location \"yard\" { setlocation \"back\" { Location = \"gate\"; CharPos = {300, 450, 0}; } }\n";
@@ -181,6 +193,7 @@ TEST_F(NamedMistakesTest, EachNameThatFindsNothingIsNamedOnceWhereItStands) {
   const std::string script = folder.WriteFile("media/keep.tjml", kGame);
   folder.WriteFile("media/gate.tjml", kGate);
   folder.WriteFile("media/yard.tjml", kYard);
+  folder.WriteFile("media/embers.tjml", kEmbers);
   g_notes.clear();
   g_frame = 0;
   LogCapture log;
@@ -196,14 +209,20 @@ TEST_F(NamedMistakesTest, EachNameThatFindsNothingIsNamedOnceWhereItStands) {
            "Could not load sprite pack <buton>: there is no buton.tspr among the media (named in gate.tjml on line 3)",
            "Could not load font <font_titel>: there is no font_titel.tspr among the media (named in gate.tjml on line 4)",
            "Could not load particle effect <firefly>: there is no firefly.tjml among the media (named in gate.tjml on line 7)",
-           "Could not load texture <beacon_glas.tga>: there is no beacon_glas.tga among the media (named by material glass of model beacon)",
+           "Could not load texture <beacon_glas.tga>: there is no beacon_glas.tga among the media (named by material glass "
+           "of model beacon, the model named in gate.tjml on line 8)",
            "LUA: Could not find script <keeper_begin> (named in gate.tjml on line 9)",
+           "Could not load location <cellar>: no object file of that name is among the media (named in keep.tjml on line 3)",
+           "Could not load sprite pack <sparkls>: there is no sparkls.tspr among the media (named in gate.tjml on line 13)",
+           "Could not load sprite pack <particls>: there is no particls.tspr among the media (named in embers.tjml on line 3)",
+           "Could not load font <font_bse>: there is no font_bse.tspr among the media (named in embers.tjml on line 4)",
            "Could not set current location: yardd. Please, ensure, that it is in location list. (the track "
            "<core.srv.wnd.keep.Locations.gate.to_yardd>, named in gate.tjml on line 11)",
        }) {
     EXPECT_EQ(Count(lines, expected), 1u) << expected << "\n" << all;
   }
-  for (const char* name : {"puzle_pieces", "buton", "font_titel", "firefly", "beacon_glas", "keeper_begin", "yardd"}) {
+  for (const char* name : {"puzle_pieces", "buton", "font_titel", "firefly", "beacon_glas", "keeper_begin", "yardd", "cellar",
+                           "sparkls", "particls", "font_bse"}) {
     EXPECT_EQ(Containing(lines, name), 1u) << name << " named once, not at every frame or visit\n" << all;
   }
   EXPECT_EQ(Containing(lines, "script file"), 0u) << "nothing is called a script file\n" << all;

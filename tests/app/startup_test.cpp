@@ -257,7 +257,7 @@ TEST_F(StartupTest, AScriptPathRelativeToTheMediaFolderAddsIt) {
   std::filesystem::current_path(before);
   EXPECT_EQ(code, 0);
   for (const std::string& message : messages_) {
-    EXPECT_NE(message.rfind("Could not open script file: inner", 0), 0u) << message;  // named with its line
+    EXPECT_EQ(message.find("<inner>"), std::string::npos) << message;  // found, so not named
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/base/named_at.h"
 #include "core/interfaces/draw_interface.h"
 #include "core/interfaces/render_interface.h"
 #include "core/members/value_types.h"
@@ -39,14 +40,20 @@ bool PixelOf(float value, int32_t& out) {
 
 void PSSprite::Describe(ClassInfo& info) {
   info.SetBaseClassName("PSOperator");
-  BindString(info, "Package", &PSSprite::package_);
+  BindStringAccessor(info, "Package", &PSSprite::GetPackage, &PSSprite::SetPackage);
   BindInt(info, "Frame", &PSSprite::frame_);
   BindBool(info, "Additive", &PSSprite::additive_);
   BindBool(info, "Flush", &PSSprite::flush_);
   BindBool(info, "ScreenSpace", &PSSprite::screen_space_);
 }
 
+void PSSprite::SetPackage(const char* name) {
+  package_ = name;
+  package_named_at_ = NamedHere();
+}
+
 void PSSprite::Init() {
+  const NamedAt named(package_named_at_);
   pack_ = g_draw_interface ? g_draw_interface->LoadSpritePack(package_.c_str(), nullptr, true) : -1;
 }
 
@@ -77,7 +84,7 @@ void PSSprite::Apply(ParticleInstance& instance, float, int32_t flags, ParticleS
 void PSText::Describe(ClassInfo& info) {
   info.SetBaseClassName("PSOperator");
   BindString(info, "String", &PSText::string_);
-  BindString(info, "Font", &PSText::font_);
+  BindStringAccessor(info, "Font", &PSText::GetFont, &PSText::SetFont);
   BindEnum<PSTextModeEnum>(info, "Mode", &PSText::mode_);
   BindDword(info, "ShadowColor", &PSText::shadow_color_);
   BindVec2(info, "ShadowShift", &PSText::shadow_shift_);
@@ -86,7 +93,13 @@ void PSText::Describe(ClassInfo& info) {
   BindBool(info, "Additive", &PSText::additive_);
 }
 
+void PSText::SetFont(const char* name) {
+  font_ = name;
+  font_named_at_ = NamedHere();
+}
+
 void PSText::Init() {
+  const NamedAt named(font_named_at_, "font");
   font_pack_ = g_draw_interface ? g_draw_interface->LoadSpritePack(font_.c_str(), nullptr, true) : -1;
 }
 

@@ -28,8 +28,11 @@ class PSSprite : public PSOperator {
   void Describe(ClassInfo& info) override;
   void Init() override;  // loads the pack
   void Apply(ParticleInstance& instance, float dt, int32_t flags, ParticleServer& server) override;
+  const char* GetPackage() const { return package_.c_str(); }
+  void SetPackage(const char* name);  // also keeps where an object file named it
 
   InlineString package_ = "particles";
+  InlineString package_named_at_;  // where an object file named the pack; empty otherwise
   int32_t frame_ = 0;
   bool additive_ = false;
   bool flush_ = false;
@@ -43,9 +46,12 @@ class PSText : public PSOperator {
   void Describe(ClassInfo& info) override;
   void Init() override;  // loads the font
   void Apply(ParticleInstance& instance, float dt, int32_t flags, ParticleServer& server) override;
+  const char* GetFont() const { return font_.c_str(); }
+  void SetFont(const char* name);  // also keeps where an object file named it
 
   InlineString string_ = "Particle Text";
   InlineString font_ = "font_base";
+  InlineString font_named_at_;        // where an object file named the font; empty otherwise
   int32_t mode_ = 0;                  // PSTextMode
   uint32_t shadow_color_ = 0xff000000u;  // stored and saved only
   Vec2 shadow_shift_{2.0f, 3.0f};        // stored and saved only

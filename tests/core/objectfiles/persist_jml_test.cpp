@@ -50,7 +50,7 @@ TEST_F(PersistTest, BuildsTreesFromText) {
       {"}", "null", {"(1): Error in script - parse error, expecting `$end'. Stopped at token (})"}},
       // A reference block whose file cannot be found is left out.
       {R"(panel "p" { widget "nowhere"; widget "b" {} })", R"(panel "p"(0,1,,Left)title=[widget "b"(0,1,,Left)])",
-       {"Could not open script file: nowhere (named on line 1)"}},
+       {"Could not load widget <nowhere>: no object file of that name is among the media (named on line 1)"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

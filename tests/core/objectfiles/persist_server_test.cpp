@@ -585,9 +585,10 @@ TEST_F(PersistFiles, AReferenceThatCannotBeOpenedIsNamedWithTheFileAndLineOfIt) 
   LogCapture log;
   EXPECT_EQ(DumpTree(LoadFile("door")), R"(widget "door"(0,1,,Left)[widget "other"(0,1,,Left)])");
   EXPECT_EQ(log.Messages(), (Texts{"door.tjml(9): Error in script - parse error, expecting `$end'. Stopped at token (})",
-                                   "Could not open script file: " + std::string(64, 'k') +
-                                       "... (named in door.tjml on line 4)",
-                                   "Could not open script file: knob... (named in door.tjml on line 5)"}));
+                                   "Could not load widget <" + std::string(64, 'k') +
+                                       "...>: no object file of that name is among the media (named in door.tjml on line 4)",
+                                   "Could not load widget <knob...>: no object file of that name is among the media "
+                                   "(named in door.tjml on line 5)"}));
   // Asked for by a caller, not by a file, the name stands alone.
   log.Clear();
   EXPECT_EQ(LoadFile("nowhere\nat all"), nullptr);

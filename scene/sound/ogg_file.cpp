@@ -154,7 +154,10 @@ bool LinkHasHeaders(OggPageReader& pages, std::vector<int>& serials) {
 bool LaterLinksHaveHeaders(SoundSource& source) {
   int last_serial = 0;
   {
-    OggPageReader pages(source, 0);
+    // The last page begins within the last page size of the file: only the tail is read, and
+    // a page search from anywhere finds only whole pages (their checksums must hold).
+    const int64_t tail = 2 * kHeaderSearch;
+    OggPageReader pages(source, source.Size() > tail ? source.Size() - tail : 0);
     ogg_page page;
     bool any = false;
     while (pages.Next(page, 0)) {

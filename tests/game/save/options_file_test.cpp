@@ -268,6 +268,25 @@ TEST_F(OptionsFileTest, ATierOutOfRangeOrBytesAfterTheRecordAreNamedOnceAndSaved
   }
 }
 
+// The tier a setter is given is held to what the file holds: one out of range is refused with
+// a line, and the file written afterwards reads back without a word.
+TEST_F(OptionsFileTest, ATierOutOfRangeIsRefusedBySetterAsByTheFile) {
+  JQuestSettings settings;
+  settings.SetTier(2);
+  LogCapture log;
+  for (const char* text : {"99999", "-7", "3"}) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(settings.SetMemberText("Tier", text));
+    EXPECT_EQ(settings.GetTier(), 2);
+  }
+  EXPECT_EQ(log.Messages().size(), 3u);
+  ASSERT_TRUE(settings.Save());
+  JQuestSettings reader;
+  ASSERT_TRUE(reader.Load());
+  EXPECT_EQ(reader.GetTier(), 2);
+  EXPECT_EQ(log.Messages().size(), 3u) << ::testing::PrintToString(log.Messages());
+}
+
 // An options path that is a folder is named once, and the settings are kept.
 TEST_F(OptionsFileTest, AnOptionsPathThatIsAFolderIsNamedOnce) {
   std::filesystem::create_directories(OptionsFile());

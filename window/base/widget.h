@@ -146,7 +146,7 @@ class JWidget : public JObject {
   void ButtonHook() {}  // the empty members that button-signal connections name
 
   bool IsHovered() const { return hovered_; }
-  void SetHovered(bool hovered) { hovered_ = hovered; }
+  void SetHovered(bool hovered);  // kept among the hovered widgets, for a subtree hidden under the pointer
   bool IsBeingDragged() const { return being_dragged_; }
   void SetBeingDragged(bool dragged) { being_dragged_ = dragged; }
 

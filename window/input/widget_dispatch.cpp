@@ -1,6 +1,9 @@
 // JWidget's part of input routing: offering mouse, key and wheel events to a widget and its
 // subtree. Every hook runs while the widget holds a count, and child lists are walked with
 // ChildWalk, so a handler may remove or destroy any widget, itself included.
+#include <algorithm>
+#include <vector>
+
 #include "core/objects/weak_handle.h"
 #include "window/base/widget.h"
 #include "window/input/child_walk.h"
@@ -27,6 +30,20 @@ const char* ButtonSignal(int32_t type, int32_t button) {
 }
 
 bool TakesPart(const JObject* object) { return object->IsVisible() && object->IsEnabled(); }
+
+// The widgets hovered now, in the order they became so (a child before its parent), so that a
+// subtree hidden or put behind another lets go of its hover without a walk over all of it.
+std::vector<WeakHandle>& HoveredWidgets() {
+  static std::vector<WeakHandle> hovered;
+  return hovered;
+}
+
+// Those hovered now, as widgets; handlers run for each may change the list.
+std::vector<WeakHandle> HoveredNow() {
+  auto& hovered = HoveredWidgets();
+  std::erase_if(hovered, [](const WeakHandle& handle) { return handle.IsEmpty(); });
+  return hovered;
+}
 
 // A key or wheel event down a subtree: the widget children last first, each with its own
 // subtree, until one handles it; then the widget itself when asked.
@@ -58,7 +75,7 @@ void JWidget::DispatchMouse(MouseEvent* event, DragState* drag, MouseRoute* rout
     if (!hovered_) {
       Emit("OnHover");
       OnHoverStart();
-      hovered_ = true;
+      SetHovered(true);
     }
     OnMouse(event);
     if (const char* signal = ButtonSignal(event->type, event->button)) Emit(signal);
@@ -81,30 +98,57 @@ void JWidget::DispatchMouse(MouseEvent* event, DragState* drag, MouseRoute* rout
   EndHover();
 }
 
+void JWidget::SetHovered(bool hovered) {
+  if (hovered && !hovered_) HoveredWidgets().emplace_back(this);
+  if (!hovered && hovered_) {
+    std::erase_if(HoveredWidgets(), [this](const WeakHandle& handle) { return handle.Get() == this; });
+  }
+  hovered_ = hovered;
+}
+
 void JWidget::EndHover() {
   if (!hovered_) return;
   KeepAlive hold(this);
   Emit("OnStopHover");
-  hovered_ = false;
+  SetHovered(false);
 }
 
 void JWidget::EndHoverOfSubtree(JObject* object) {
+  if (!object) return;
   KeepAlive hold(object);
-  ChildWalk walk(object, ChildWalk::Order::LastToFirst);
-  while (JObject* child = walk.Next()) EndHoverOfSubtree(child);
-  if (JWidget* widget = AsWidget(object)) widget->EndHover();
+  for (const WeakHandle& handle : HoveredNow()) {
+    JObject* hovered = handle.Get();
+    JWidget* widget = hovered ? AsWidget(hovered) : nullptr;
+    if (widget && (hovered == object || hovered->IsDescendantOf(object))) widget->EndHover();
+  }
 }
 
 void JWidget::EndHoverBehind(ChildWalk& rest, MouseRoute* route) {
-  while (JObject* child = rest.Next()) {
-    if (!child->IsVisible()) {
-      EndHoverOfSubtree(child);
-      continue;
+  std::vector<JObject*> behind;
+  while (JObject* child = rest.Next()) behind.push_back(child);
+  if (behind.empty()) return;
+  std::vector<JObject*> chain;
+  for (const WeakHandle& handle : HoveredNow()) {
+    JObject* hovered = handle.Get();
+    JWidget* widget = hovered ? AsWidget(hovered) : nullptr;
+    if (!widget) continue;
+    // The hovered widget's line of ancestors up to the sibling behind it, if one is.
+    chain.clear();
+    JObject* at = hovered;
+    for (; at && std::find(behind.begin(), behind.end(), at) == behind.end(); at = at->GetParent()) chain.push_back(at);
+    if (!at) continue;
+    chain.push_back(at);
+    // Down from that sibling: a hidden one ends the hover below it; a disabled one, or one the
+    // event was offered to already, keeps it.
+    bool ends = true;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+      if (!(*it)->IsVisible()) break;
+      if (!(*it)->IsEnabled() || (route && route->WasOffered(*it))) {
+        ends = false;
+        break;
+      }
     }
-    if (!child->IsEnabled() || (route && route->WasOffered(child))) continue;
-    ChildWalk below(child, ChildWalk::Order::LastToFirst);
-    EndHoverBehind(below, route);
-    if (JWidget* widget = AsWidget(child)) widget->EndHover();
+    if (ends) widget->EndHover();
   }
 }
 

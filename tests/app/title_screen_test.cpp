@@ -29,6 +29,7 @@
 #include "game/quest/quest_game.h"
 #include "core/files/file_server.h"
 #include "core/files/stream.h"
+#include "core/interfaces/signal_interface.h"
 #include "core/objects/core_registration.h"
 #include "core/objectfiles/persist_server.h"
 #include "core/signals/signal_server.h"
@@ -39,6 +40,7 @@
 #include "scene/lights/lights.h"
 #include "scene/lua/lua_server.h"
 #include "scene/nature/nature.h"
+#include "scene/timeline/animation.h"
 #include "scene/widgets/path.h"
 #include "platform/window/messages.h"
 #include "support/environment_value.h"
@@ -422,6 +424,68 @@ TEST_F(TitleScreenTest, ADoubleClickThatChangesThePageActsOnce) {
   Click(400, 230);
   Frames(20);
   EXPECT_NE(game->Character()->GetPosition(), start);
+}
+
+// The title screen shown while a click is under way over where its name box lies (as the
+// way back from the game shows it) hears nothing of that click at the name box, though the box
+// has the focus: neither the release (here it counts, as New game does) nor a double click's
+// second press, which would choose the whole name for the next letter typed to replace, nor its
+// release. The next press is the name box's again.
+TEST_F(TitleScreenTest, TheFocusedNameBoxHearsNothingOfAClickBegunBeforeTheScreenShowed) {
+  ReadyTheGame();
+  JDialog* title = ShowTitleInServer();
+  ASSERT_NE(title, nullptr);
+  JQuestGame* game = WaitingGame();
+  JWidget* name_box = AsWidget(Find("name_box"));
+  JWidget* tries = AsWidget(Find("tries"));
+  ASSERT_NE(game, nullptr);
+  ASSERT_NE(name_box, nullptr);
+  ASSERT_TRUE(g_signal_interface->Connect(name_box, "OnLBUp", Find("count_tries"), "Play"));
+  Frames(40);  // faded in
+  using platform::MessageKind;
+  auto type = [&](char letter) {
+    platform::Message message;
+    message.kind = MessageKind::KeyDown;
+    message.virtual_key = letter;
+    message.character = letter;
+    server_->WindowProc(message);
+  };
+  auto back_to_the_title = [&](const std::function<void()>& begin_click) {
+    Click(400, 206);  // New game
+    ASSERT_TRUE(game->IsVisible());
+    Frames(2);
+    begin_click();  // on the game's page, where the name box lies on the title screen
+    auto* leave = ObjectCast<JAnimation>(Find("leave_game"));  // the game's, read at New game
+    ASSERT_NE(leave, nullptr);
+    leave->Play();
+    ASSERT_TRUE(title->IsVisible());
+    ASSERT_TRUE(name_box->HasFocus());
+    Frames(1);
+  };
+  // The release.
+  back_to_the_title([&] {
+    Route(MessageKind::MouseMove, 600, 410);
+    Route(MessageKind::ButtonDown, 600, 410);
+  });
+  const std::string counted = tries->GetText();
+  Route(MessageKind::ButtonUp, 600, 410);
+  EXPECT_EQ(tries->GetText(), counted) << "the release is not the name box's";
+  // A double click.
+  back_to_the_title([&] { Click(600, 410); });
+  const std::string counted_again = tries->GetText();
+  Route(MessageKind::DoubleClick, 600, 410);
+  Route(MessageKind::ButtonUp, 600, 410);
+  EXPECT_EQ(tries->GetText(), counted_again);
+  type('X');
+  EXPECT_NE(std::string(name_box->GetText()).find("Wanderer"), std::string::npos)
+      << "the name was not chosen: " << name_box->GetText();
+  // The next click and double click are the name box's.
+  Click(600, 410);
+  EXPECT_NE(tries->GetText(), counted_again);
+  Route(MessageKind::DoubleClick, 600, 410);
+  Route(MessageKind::ButtonUp, 600, 410);
+  type('Y');
+  EXPECT_STREQ(name_box->GetText(), "Y");
 }
 
 // A button hidden while the pointer is over it is no longer hovered, and shown again it is

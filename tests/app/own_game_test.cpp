@@ -2,9 +2,14 @@
 // page in a folder of its own --media given before the bundled media: the game changes its own
 // pages, saves into its own folder and loads from it, through its own object, with a window file
 // of its own (whose title and size the window takes) and without one (the bundled window file's
-// settings, which hold no game). HOME points at a temporary folder.
+// settings, which hold no game); its character, led through a door from a page whose camera is
+// 16 away to one 40 away, is drawn at the new page's size from the page's first frame (rows of
+// the window read back). HOME points at a temporary folder.
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -77,6 +82,45 @@ class GameProbe : public JObject {
   }
 };
 
+// The rows the drawing so far covers in the window's back buffer: those holding a pixel other
+// than the clear colour of the top left corner. Read from a probe after the page's children.
+int CoveredRows() {
+  const Rect window = g_window_interface ? g_window_interface->GetExtents() : Rect{};
+  const int width = static_cast<int>(window.Width), height = static_cast<int>(window.Height);
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+  glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+  const uint32_t clear = pixels[static_cast<size_t>(height - 1) * static_cast<size_t>(width)];
+  int rows = 0;
+  for (int y = 0; y < height; ++y) {
+    const auto row = pixels.begin() + static_cast<std::ptrdiff_t>(y) * width;
+    if (std::any_of(row, row + width, [clear](uint32_t pixel) { return pixel != clear; })) ++rows;
+  }
+  return rows;
+}
+
+std::vector<int> g_heights;
+
+// Sits in the game after its pages and the delegate: notes how many rows the character covers
+// on the first page, at the frame its door is played, at the next (the delegate's change, which
+// blanks the screen), on the first frame of the next page, and after a step there; ends the run.
+class SizeProbe : public JObject {
+  ENGINE_CLASS(SizeProbe)
+  void Describe(ClassInfo& info) override { info.SetBaseClassName("object"); }
+  void PreRender() override {
+    KeepAlive hold(this);
+    auto play = [this](const char* track) {
+      if (JObject* found = ClassRegistry::Instance().FindObject(track, nullptr, this)) found->InvokeMember("Play", -1);
+    };
+    switch (++g_frame) {
+      case 3: case 9: case 10: case 30: g_heights.push_back(CoveredRows()); break;
+      case 8: g_heights.push_back(CoveredRows()); play("to_vault"); break;
+      case 11: play("step"); break;
+      case 31: if (g_window_interface) g_window_interface->Exit(); break;
+      default: break;
+    }
+  }
+};
+
 class OwnGameTest : public RegistryTest {
  protected:
   TempFolder home_;
@@ -124,3 +168,47 @@ TEST_F(OwnGameTest, ItChangesItsPagesAndSavesAndLoadsThroughItsOwnObject) {
 }
 
 }  // namespace
+
+namespace {
+
+// A page, its camera CameraDist away; the character stands on its ground, drawn by its area.
+std::string Page(const char* name, int camera_dist) {
+  return std::string("location \"") + name + "\" {\n  CameraTilt = 6.2; CameraDist = " + std::to_string(camera_dist) +
+         ";\n  ambient \"light\" { Color = 0xffa0a0a0; }\n"
+         "  areacontrol \"ground\" { Char = \"Char\"; Is3D = true; MoveSpeed = 1.1;\n"
+         "    Contour = {{20, 300}, {780, 300}, {780, 590}, {20, 590}}; }\n"
+         "  setlocation \"to_vault\" { Location = \"vault\"; CharPos = {400, 450, 0}; }\n"
+         "  movechar \"step\" { CharControl = \"ground\"; Position = {402, 450, 0}; }\n"
+         "}\n";
+}
+
+}  // namespace
+
+TEST_F(OwnGameTest, TheCharacterTakesTheSizeOfANewPageFromItsFirstFrame) {
+  RegisterClassOf<SizeProbe>("SizeProbe");
+  TempFolder folder;
+  const std::string script = folder.WriteFile(
+      "media/shop.tjml",
+      "questgame \"shop\" {\n"
+      "  GameTitle = \"Shop\"; XAlign = Parent; YAlign = Parent;\n"
+      "  switch \"Locations\" { ActiveIdx = -1; location \"counter\"; location \"vault\"; }\n"
+      "  widget \"cast\" { Visible = false;\n"
+      "    character \"Char\" { modelinstance \"body\" { Model = \"figure\"; Scale = 0.7; } } }\n"
+      "  setlocation \"SetLocationDelegate\" { AutoPlay = true; Visible = true; Location = \"counter\"; CharPos = {400, 450, 0}; }\n"
+      "  sizeprobe \"probe\" {}\n"
+      "}\n");
+  folder.WriteFile("media/counter.tjml", Page("counter", 16));
+  folder.WriteFile("media/vault.tjml", Page("vault", 40));
+  g_heights.clear();
+  g_frame = 0;
+  LogCapture log;
+  ASSERT_EQ(RunEngine(("--script=" + script + " --media=" + ENGINE_MEDIA_DIR).c_str()), 0);
+  ASSERT_EQ(g_heights.size(), 5u) << ::testing::PrintToString(log.Messages());
+  EXPECT_GT(g_heights[0], 100) << "the figure, 16 away";
+  EXPECT_EQ(g_heights[1], g_heights[0]);
+  EXPECT_EQ(g_heights[2], 0) << "the change blanks the screen";
+  // Two and a half times as far away: well under half as high, from the first frame on.
+  EXPECT_LT(g_heights[3] * 2, g_heights[0]);
+  EXPECT_GT(g_heights[3], 0);
+  EXPECT_EQ(g_heights[3], g_heights[4]) << "a step changes nothing of its size";
+}

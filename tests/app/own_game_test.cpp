@@ -4,7 +4,8 @@
 // of its own (whose title and size the window takes) and without one (the bundled window file's
 // settings, which hold no game); its character, led through a door from a page whose camera is
 // 16 away to one 40 away, is drawn at the new page's size from the page's first frame (rows of
-// the window read back). HOME points at a temporary folder.
+// the window read back); a new game whose first page both the game and its delegate name
+// shows it once (its OnShow counts one visit). HOME points at a temporary folder.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -121,6 +122,22 @@ class SizeProbe : public JObject {
   }
 };
 
+std::string g_visits;  // the visit counter's value when the probe ended the run
+
+// Sits in a game that a title screen starts: at its tenth frame notes the counter "visits"
+// and ends the run.
+class VisitProbe : public JObject {
+  ENGINE_CLASS(VisitProbe)
+  void Describe(ClassInfo& info) override { info.SetBaseClassName("object"); }
+  void PreRender() override {
+    if (++g_frame != 10) return;
+    InlineString value;
+    JObject* visits = ClassRegistry::Instance().FindObject("visits", nullptr, this);
+    if (visits && visits->GetMemberText("Value", value, -1)) g_visits = value.c_str();
+    if (g_window_interface) g_window_interface->Exit();
+  }
+};
+
 class OwnGameTest : public RegistryTest {
  protected:
   TempFolder home_;
@@ -211,4 +228,48 @@ TEST_F(OwnGameTest, TheCharacterTakesTheSizeOfANewPageFromItsFirstFrame) {
   EXPECT_LT(g_heights[3] * 2, g_heights[0]);
   EXPECT_GT(g_heights[3], 0);
   EXPECT_EQ(g_heights[3], g_heights[4]) << "a step changes nothing of its size";
+}
+
+TEST_F(OwnGameTest, ANewGamesFirstPageNamedTwiceIsShownOnce) {
+  RegisterClassOf<VisitProbe>("VisitProbe");
+  // The game's CurLocation and its delegate's Location both name the first page; or only one.
+  struct Case {
+    const char* cur_location;
+    const char* delegate;
+  };
+  for (const Case& c : {Case{"CurLocation = \"counter\";", "Visible = true; Location = \"counter\";"},
+                        Case{"CurLocation = \"counter\";", ""}, Case{"", "Visible = true; Location = \"counter\";"}}) {
+    SCOPED_TRACE(std::string(c.cur_location) + " " + c.delegate);
+    TempFolder folder;
+    const std::string script = folder.WriteFile(
+        "media/title.tjml",
+        "dialog \"title\" { XAlign = Parent; YAlign = Parent;\n"
+        "  script \"start\" { Script = \"start\"; AutoPlay = true; Visible = true; }\n"
+        "  questgame \"shop\" { Visible = false; } }\n");
+    folder.WriteFile("media/start.lua",
+                     "local game = obj(\"shop\")\n"
+                     "call(game, \"StartNewGame\")\n"
+                     "setparent(game, parent(obj(\"title\")))\n"
+                     "call(\"title\", \"Close\")\n"
+                     "set(game, \"Visible\", true)\n"
+                     "while true do wait(3600) end\n");
+    folder.WriteFile("media/shop.tjml",
+                     std::string("questgame \"shop\" {\n  GameTitle = \"Shop\"; XAlign = Parent; YAlign = Parent; ") +
+                         c.cur_location +
+                         "\n"
+                         "  switch \"Locations\" { ActiveIdx = -1; location \"counter\"; }\n"
+                         "  setlocation \"SetLocationDelegate\" { AutoPlay = true; " +
+                         c.delegate +
+                         " }\n"
+                         "  var \"visits\" { Default = \"0\"; }\n"
+                         "  setvar \"count_visit\" { Var = \"visits\"; Operation = Add; Value = \"1\"; }\n"
+                         "  visitprobe \"probe\" {}\n"
+                         "}\n");
+    folder.WriteFile("media/counter.tjml", "location \"counter\" { OnShow = >>count_visit.Play; }\n");
+    g_frame = 0;
+    g_visits.clear();
+    LogCapture log;
+    ASSERT_EQ(RunEngine(("--script=" + script + " --media=" + ENGINE_MEDIA_DIR).c_str()), 0);
+    EXPECT_EQ(g_visits, "1") << ::testing::PrintToString(log.Messages());
+  }
 }

@@ -5,17 +5,22 @@
 // settings, which hold no game); its character, led through a door from a page whose camera is
 // 16 away to one 40 away, is drawn at the new page's size from the page's first frame (rows of
 // the window read back); a new game whose first page both the game and its delegate name
-// shows it once (its OnShow counts one visit). HOME points at a temporary folder.
+// shows it once (its OnShow counts one visit); a page whose gear falls at its start, saved
+// after the fall and loaded, begins again: the gear falls again and comes to rest where it lay.
+// HOME points at a temporary folder.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/startup.h"
+#include "core/interfaces/physics_interface.h"
 #include "core/interfaces/window_interface.h"
 #include "core/members/member_binders.h"
 #include "core/objects/class_registry.h"
@@ -138,6 +143,49 @@ class VisitProbe : public JObject {
   }
 };
 
+std::vector<float> g_heights_of_gear;  // where the gear's body stood at the moments noted
+
+// Sits in a game whose page drops a gear at its start, after the page: once the gear has come
+// to rest, notes the highest it stood and where it rests, saves slot 1 and loads it; notes the
+// same of the loaded page; ends the run. The load builds the game again, this probe with it:
+// the phase lives outside.
+int g_phase = 0;
+class GearProbe : public JObject {
+  ENGINE_CLASS(GearProbe)
+  void Describe(ClassInfo& info) override { info.SetBaseClassName("object"); }
+  void PreRender() override {
+    KeepAlive hold(this);
+    JQuestGame* game = JQuestGame::Instance();
+    InlineString index;
+    JObject* track = ClassRegistry::Instance().FindObject("gear_physics", nullptr, nullptr);
+    if (!game || !track || !track->GetMemberText("PhysObjInstID", index, -1) || !g_physics_interface) return;
+    const float z = g_physics_interface->GetPosition(std::atoi(index.c_str())).z;
+    if (++g_frame > 5000) g_phase = 9;  // never at rest: the run ends with what it has
+    if (g_phase == 0 || g_phase == 1) {
+      highest_ = std::max(highest_, z);
+      still_ = std::fabs(z - last_) < 1e-4f ? still_ + 1 : 0;
+      last_ = z;
+      if (still_ >= 20 && z < 1.0f) {
+        g_heights_of_gear.push_back(highest_);
+        g_heights_of_gear.push_back(z);
+        if (g_phase == 0) {
+          game->InvokeMember("Save", 1);
+          g_phase = 1;
+          game->InvokeMember("Load", 1);
+          return;
+        }
+        g_phase = 9;
+      }
+    }
+    if (g_phase == 9 && g_window_interface) g_window_interface->Exit();
+  }
+
+ private:
+  float last_ = 0.0f;
+  float highest_ = 0.0f;
+  int still_ = 0;
+};
+
 class OwnGameTest : public RegistryTest {
  protected:
   TempFolder home_;
@@ -188,6 +236,11 @@ TEST_F(OwnGameTest, ItChangesItsPagesAndSavesAndLoadsThroughItsOwnObject) {
 
 namespace {
 
+// The game "Shop" holding these lines.
+std::string ShopGame(const std::string& lines) {
+  return "questgame \"shop\" {\n  GameTitle = \"Shop\"; XAlign = Parent; YAlign = Parent;\n" + lines + "}\n";
+}
+
 // A page, its camera CameraDist away; the character stands on its ground, drawn by its area.
 std::string Page(const char* name, int camera_dist) {
   return std::string("location \"") + name + "\" {\n  CameraTilt = 6.2; CameraDist = " + std::to_string(camera_dist) +
@@ -206,14 +259,11 @@ TEST_F(OwnGameTest, TheCharacterTakesTheSizeOfANewPageFromItsFirstFrame) {
   TempFolder folder;
   const std::string script = folder.WriteFile(
       "media/shop.tjml",
-      "questgame \"shop\" {\n"
-      "  GameTitle = \"Shop\"; XAlign = Parent; YAlign = Parent;\n"
-      "  switch \"Locations\" { ActiveIdx = -1; location \"counter\"; location \"vault\"; }\n"
-      "  widget \"cast\" { Visible = false;\n"
-      "    character \"Char\" { modelinstance \"body\" { Model = \"figure\"; Scale = 0.7; } } }\n"
-      "  setlocation \"SetLocationDelegate\" { AutoPlay = true; Visible = true; Location = \"counter\"; CharPos = {400, 450, 0}; }\n"
-      "  sizeprobe \"probe\" {}\n"
-      "}\n");
+      ShopGame("  switch \"Locations\" { ActiveIdx = -1; location \"counter\"; location \"vault\"; }\n"
+               "  widget \"cast\" { Visible = false;\n"
+               "    character \"Char\" { modelinstance \"body\" { Model = \"figure\"; Scale = 0.7; } } }\n"
+               "  setlocation \"SetLocationDelegate\" { AutoPlay = true; Visible = true; Location = \"counter\"; CharPos = {400, 450, 0}; }\n"
+               "  sizeprobe \"probe\" {}\n"));
   folder.WriteFile("media/counter.tjml", Page("counter", 16));
   folder.WriteFile("media/vault.tjml", Page("vault", 40));
   g_heights.clear();
@@ -254,17 +304,15 @@ TEST_F(OwnGameTest, ANewGamesFirstPageNamedTwiceIsShownOnce) {
                      "set(game, \"Visible\", true)\n"
                      "while true do wait(3600) end\n");
     folder.WriteFile("media/shop.tjml",
-                     std::string("questgame \"shop\" {\n  GameTitle = \"Shop\"; XAlign = Parent; YAlign = Parent; ") +
-                         c.cur_location +
-                         "\n"
-                         "  switch \"Locations\" { ActiveIdx = -1; location \"counter\"; }\n"
-                         "  setlocation \"SetLocationDelegate\" { AutoPlay = true; " +
-                         c.delegate +
-                         " }\n"
-                         "  var \"visits\" { Default = \"0\"; }\n"
-                         "  setvar \"count_visit\" { Var = \"visits\"; Operation = Add; Value = \"1\"; }\n"
-                         "  visitprobe \"probe\" {}\n"
-                         "}\n");
+                     ShopGame(std::string("  ") + c.cur_location +
+                              "\n"
+                              "  switch \"Locations\" { ActiveIdx = -1; location \"counter\"; }\n"
+                              "  setlocation \"SetLocationDelegate\" { AutoPlay = true; " +
+                              c.delegate +
+                              " }\n"
+                              "  var \"visits\" { Default = \"0\"; }\n"
+                              "  setvar \"count_visit\" { Var = \"visits\"; Operation = Add; Value = \"1\"; }\n"
+                              "  visitprobe \"probe\" {}\n"));
     folder.WriteFile("media/counter.tjml", "location \"counter\" { OnShow = >>count_visit.Play; }\n");
     g_frame = 0;
     g_visits.clear();
@@ -272,4 +320,46 @@ TEST_F(OwnGameTest, ANewGamesFirstPageNamedTwiceIsShownOnce) {
     ASSERT_EQ(RunEngine(("--script=" + script + " --media=" + ENGINE_MEDIA_DIR).c_str()), 0);
     EXPECT_EQ(g_visits, "1") << ::testing::PrintToString(log.Messages());
   }
+}
+
+TEST_F(OwnGameTest, APageWithPhysicsLoadsFromASlotAsItBegan) {
+  RegisterClassOf<GearProbe>("GearProbe");
+  TempFolder folder;
+  const std::string script = folder.WriteFile(
+      "media/shop.tjml",
+      ShopGame("  switch \"Locations\" { ActiveIdx = -1; location \"workshop\"; }\n"
+               "  setlocation \"SetLocationDelegate\" { AutoPlay = true; Visible = true; Location = \"workshop\"; }\n"
+               "  gearprobe \"probe\" {}\n"));
+  folder.WriteFile("media/workshop.tjml",
+                   "location \"workshop\" {\n"
+                   "  modelinstance \"floor\" { Model = \"floor\"; }\n"
+                   "  modelinstance \"gear\" { Model = \"crate\"; Position = {0, 0, 2}; }\n"
+                   "  animation \"drop\" { AutoPlay = true; Visible = true;\n"
+                   "    setprop \"metres\" { Object = \"physics\"; Prop = \"WorldScale\"; Value = \"1\"; }\n"
+                   "    setprop \"earth\" { Object = \"physics\"; Prop = \"Gravity\"; Value = \"{0, 0, -9.81}\"; }\n"
+                   "    anmphysics \"floor_physics\" { ModelInstance = \"floor\"; }\n"
+                   "    anmphysics \"gear_physics\" { ModelInstance = \"gear\"; } }\n"
+                   "}\n");
+  folder.WriteFile("media/rootwindow.tjml",
+                   "windowserver \"wnd\" { Text = \"Shop\"; ScreenMode = Window; DisplayWidth = 320;\n"
+                   "  DisplayHeight = 240; FPSCap = 1000; }\n");
+  g_frame = 0;
+  g_phase = 0;
+  g_heights_of_gear.clear();
+  LogCapture log;
+  ASSERT_EQ(RunEngine(("--script=" + script + " --media=" + ENGINE_MEDIA_DIR).c_str()), 0);
+  const std::string logged = ::testing::PrintToString(log.Messages());
+  ASSERT_EQ(g_heights_of_gear.size(), 4u) << logged;
+  const std::string heights = ::testing::PrintToString(g_heights_of_gear);
+  EXPECT_GT(g_heights_of_gear[0], 1.9f) << heights;
+  EXPECT_LT(g_heights_of_gear[1], 1.0f) << heights;
+  // The slot holds the page's tree, not the bodies' places: the gear starts again where the
+  // page put it, falls again and comes to rest where it lay when it was saved.
+  EXPECT_GT(g_heights_of_gear[2], 1.9f) << heights;
+  EXPECT_NEAR(g_heights_of_gear[3], g_heights_of_gear[1], 0.05f) << heights;
+  const std::vector<std::string> lines = log.Messages();
+  EXPECT_TRUE(std::none_of(lines.begin(), lines.end(),
+                           [](const std::string& line) { return line.find("physics") != std::string::npos &&
+                                                                line.rfind("Servers:", 0) != 0; }))
+      << logged;
 }

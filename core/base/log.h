@@ -26,7 +26,9 @@ class Log {
   // Builds "hh:mm:ss", the ten-character severity field and the message into one line,
   // keeps it and sends it to the debugger output followed by a separate "\n". Bytes of the
   // message outside printable ASCII other than tabs, line breaks among them, are written
-  // "\xNN", so every message is one line; a line too long is cut between escapes.
+  // "\xNN", so every message is one line, except those of well-formed UTF-8 characters beyond
+  // ASCII (C1 controls excepted), which stay as they are; a line too long is cut between
+  // escapes and between characters.
   void AddLine(LogSeverity severity, const char* message);
 
   // The kept lines, oldest first: the last kKeptLines of the LineCount() lines added so far.

@@ -44,11 +44,13 @@
 #include "scene/widgets/path.h"
 #include "platform/window/messages.h"
 #include "support/environment_value.h"
+#include "support/fake_draw.h"
 #include "support/fake_model.h"
 #include "support/fake_sound.h"
 #include "support/fake_window.h"
 #include "support/log_capture.h"
 #include "support/registry_fixture.h"
+#include "support/sdl_events.h"
 #include "support/temp_folder.h"
 #include "window/base/widget.h"
 #include "window/dialogs/dialog.h"
@@ -548,6 +550,91 @@ TEST_F(TitleScreenTest, AButtonHiddenUnderThePointerComesBackUnhovered) {
   centre(new_game, x, y);
   Route(MessageKind::MouseMove, x, y);
   EXPECT_TRUE(new_game->IsHovered()) << "and hovers it when it comes back";
+}
+
+// A name beyond ASCII typed through the window system's text input, a letter with its key
+// press and one that no key press brought (an input method's, or a letter the keyboard has no
+// key for), is the player's whole: in the box, the host's greeting, the slot on the disk and
+// the game that the slot's line on the title screen loads. Back on the title screen (by the
+// pause panel, after that load too), no line of the saved games is left chosen.
+TEST_F(TitleScreenTest, ANameBeyondAsciiIsKeptWholeAndNoSavedGameStaysChosen) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+  platform::DiscardMessages();
+  FakeDraw draw;
+  ReadyTheGame();
+  model_->models["host"] = 4;  // the burrow's
+  JDialog* title = ShowTitleInServer();
+  ASSERT_NE(title, nullptr);
+  JQuestGame* game = WaitingGame();
+  JWidget* box = AsWidget(Find("name_box"));
+  auto* saves = ObjectCast<JListBox>(Find("saves"));
+  ASSERT_NE(game, nullptr);
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(saves, nullptr);
+  Frames(40);  // faded in
+  ASSERT_EQ(server_->GetFocusWidget(), box);
+  const std::string zoe = "Zo\xC3\xAB";
+  Route(platform::MessageKind::DoubleClick, 600, 411);  // the offered name selected whole
+  Route(platform::MessageKind::ButtonUp, 600, 411);
+  std::vector<SDL_Event> typed = {KeyPress(0, SDL_KEYDOWN, SDLK_z, SDL_SCANCODE_Z, KMOD_LSHIFT), TextInput(0, "Z"),
+                                  KeyPress(0, SDL_KEYUP, SDLK_z, SDL_SCANCODE_Z, KMOD_NONE),
+                                  KeyPress(0, SDL_KEYDOWN, SDLK_o, SDL_SCANCODE_O, KMOD_NONE), TextInput(0, "o"),
+                                  KeyPress(0, SDL_KEYUP, SDLK_o, SDL_SCANCODE_O, KMOD_NONE),
+                                  TextInput(0, "\xC3\xAB")};
+  for (SDL_Event& event : typed) ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+  for (platform::Message message; platform::TakeMessage(message);) server_->WindowProc(message);
+  EXPECT_EQ(std::string(box->GetText()), zoe);
+
+  auto centre = [](const char* name, int32_t& x, int32_t& y) {
+    const Rect at = AsWidget(Find(name))->GetAbsoluteExtents();
+    x = static_cast<int32_t>(at.Left + at.Width / 2), y = static_cast<int32_t>(at.Top + at.Height / 2);
+  };
+  auto click = [&](const char* name) {
+    int32_t x = 0, y = 0;
+    centre(name, x, y);
+    Click(x, y);
+    Frames(2);
+  };
+  auto player = [] { return std::string(ObjectCast<JQuestState>(Find("player"))->char_name_.c_str()); };
+  auto greeting = [&] {
+    game->SetCurLocation("burrow");
+    Frames(2);
+    Find("host_spot")->Emit("OnCharIn");  // walked up to the host
+    Frames(1);
+    return std::string(AsWidget(Find("speech"))->GetText());
+  };
+  click("new_game");
+  ASSERT_TRUE(game->IsVisible());
+  EXPECT_EQ(player(), zoe);
+  EXPECT_EQ(greeting(), "Come in, " + zoe + ", sit by the lamp!");
+  ASSERT_TRUE(game->Save(1));
+  std::ifstream file(home_.Path() / "Documents" / "My Games" / "Hollow Hill" / "save01.sav", std::ios::binary);
+  const std::string slot((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_NE(slot.find(zoe), std::string::npos) << "the slot holds the name's bytes";
+
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "back from a new game" : "back from the slot loaded");
+    click("pause_button");
+    click("to_title");
+    ASSERT_TRUE(title->IsVisible());
+    draw.calls.clear();
+    Frames(2);
+    EXPECT_EQ(saves->GetSelectedItem(), -1);
+    int chosen_drawn = 0;
+    for (const std::string& call : draw.Calls()) {
+      if (call.rfind("FillRect ", 0) == 0 && call.find(" 60f3c27a") != std::string::npos) ++chosen_drawn;
+    }
+    EXPECT_EQ(chosen_drawn, 0) << "no line is drawn chosen";
+    if (round == 1) break;
+    ObjectCast<JQuestState>(Find("player"))->char_name_ = "Nobody";
+    Click(150, 413);  // "Slot 1: ..."
+    Frames(2);
+    ASSERT_TRUE(game->IsVisible());
+    EXPECT_EQ(player(), zoe) << "as the slot keeps it";
+    EXPECT_EQ(greeting(), "Come in, " + zoe + ", sit by the lamp!");
+  }
+  platform::DiscardMessages();
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 // Games saved by the builds before, as their players saved them (a name typed into the box,

@@ -94,7 +94,7 @@ class SavedGamesTest : public RegistryTest {
     button->Unpress();
   }
   static JObject* Find(const char* name) { return Registry().FindObject(name, nullptr, nullptr); }
-  static JQuestSettings* Settings() { return AsQuestSettings(Find("gamesettings")); }
+  static JQuestSettings* Settings() { return AsQuestSettings(Find("options_settings")); }
   // The demo game that waits hidden in the boot file until a game starts.
   static JQuestGame* WaitingGame() { return ObjectCast<JQuestGame>(Find("hollow_hill")); }
 

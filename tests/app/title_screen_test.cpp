@@ -143,6 +143,13 @@ class TitleScreenTest : public RegistryTest {
       Route(kind, x, y);
     }
   }
+  // A click at the middle of the named widget, where the player sees it.
+  void ClickOn(const char* name) {
+    const JWidget* widget = AsWidget(Find(name));
+    ASSERT_NE(widget, nullptr) << name;
+    const Rect at = widget->GetAbsoluteExtents();
+    Click(static_cast<int32_t>(at.Left + at.Width / 2), static_cast<int32_t>(at.Top + at.Height / 2));
+  }
 
   TempFolder home_;  // where the demo game keeps its options
   JWidget* window_ = nullptr;
@@ -484,6 +491,64 @@ TEST_F(TitleScreenTest, AButtonHiddenUnderThePointerComesBackUnhovered) {
   centre(new_game, x, y);
   Route(MessageKind::MouseMove, x, y);
   EXPECT_TRUE(new_game->IsHovered()) << "and hovers it when it comes back";
+}
+
+// Options changed on the title screen are kept for the next start, whether no game has been
+// played in the run yet or one came back to the screen by its pause panel: the music unticked
+// and the detail "High", clicked as the player does, then Close.
+TEST_F(TitleScreenTest, OptionsChangedBeforeOrAfterAGameAreInForceAtTheNextStart) {
+  const std::filesystem::path options = home_.Path() / "Documents" / "My Games" / "Hollow Hill" / "options.ini";
+  for (const bool after_a_game : {false, true}) {
+    SCOPED_TRACE(after_a_game ? "after a game" : "before any game");
+    std::filesystem::remove(options);
+    TearDown();  // a program started afresh
+    SetUp();
+    ReadyTheGame();
+    JDialog* title = ShowTitleInServer();
+    ASSERT_NE(title, nullptr);
+    Frames(40);  // faded in
+    LogCapture log;
+    if (after_a_game) {
+      ClickOn("new_game");
+      ASSERT_FALSE(title->IsVisible());
+      Frames(2);
+      Route(platform::MessageKind::KeyDown, 0, 0, 27);  // Escape pauses
+      Route(platform::MessageKind::KeyUp, 0, 0, 27);
+      Frames(2);
+      ClickOn("to_title");
+      ASSERT_TRUE(title->IsVisible());
+      Frames(40);
+    }
+    ClickOn("options_button");
+    Frames(10);  // slid in
+    ClickOn("music_on");
+    ClickOn("detail");
+    Frames(1);
+    auto* detail = ObjectCast<JComboBox>(Find("detail"));
+    ASSERT_NE(detail, nullptr);
+    ASSERT_TRUE(detail->GetDropVisible());
+    const Rect box = detail->GetAbsoluteExtents();
+    Click(static_cast<int32_t>(box.Left + 20), static_cast<int32_t>(box.Top + box.Height + 55));  // "High"
+    Frames(1);
+    ClickOn("close_options");
+    Frames(10);
+    EXPECT_TRUE(log.Messages().empty()) << ::testing::PrintToString(log.Messages());
+    EXPECT_TRUE(std::filesystem::exists(options)) << "written at Close";
+
+    TearDown();
+    SetUp();
+    ReadyTheGame();
+    ASSERT_NE(ShowTitleInServer(), nullptr);
+    Frames(2);
+    auto* music_on = ObjectCast<JButton>(Find("music_on"));
+    ASSERT_NE(music_on, nullptr);
+    EXPECT_FALSE(music_on->IsPressed()) << "the music stays off";
+    EXPECT_EQ(ObjectCast<JComboBox>(Find("detail"))->GetSelectedItem(), 2);
+    JQuestSettings* settings = AsQuestSettings(Find("options_settings"));
+    ASSERT_NE(settings, nullptr);
+    EXPECT_FALSE(settings->GetPlayMusic());
+    EXPECT_EQ(settings->GetTier(), 2);
+  }
 }
 
 // Games saved by the builds before, as their players saved them (a name typed into the box,

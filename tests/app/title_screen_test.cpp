@@ -572,6 +572,9 @@ TEST_F(TitleScreenTest, GamesSavedByTheBuildsBeforeLoadFromTheScreen) {
       {"paused_member_pond_paused.sav", "Slot 2: Pond - 17 Dec 11:43", "pond", "RobinWanderer", true, {626, 250}},
       {"paused_member_hillside_running.sav", "Slot 3: Hillside - 17 Dec 11:43", "hillside", "WandererSam", false,
        {250, 525}},
+      // Saved paused by the build before the pause was kept: its pause panel shows, so it
+      // loads paused.
+      {"before_pause_pond_paused.sav", "Slot 1: Pond - 17 Dec 18:57", "pond", "Wanderer", true, {250, 525}},
   };
   const std::filesystem::path folder = home_.Path() / "Documents" / "My Games" / "Hollow Hill";
   std::filesystem::create_directories(folder);
@@ -579,9 +582,15 @@ TEST_F(TitleScreenTest, GamesSavedByTheBuildsBeforeLoadFromTheScreen) {
     std::filesystem::copy_file(std::filesystem::path(ENGINE_TEST_DIR) / "app" / "slots" / slots[slot - 1].file,
                                folder / ("save0" + std::to_string(slot) + ".sav"));
   }
-  for (int slot = 1; slot <= 3; ++slot) {
-    const Slot& saved = slots[slot - 1];
+  for (size_t row = 0; row < std::size(slots); ++row) {
+    const Slot& saved = slots[row];
+    const int slot = static_cast<int>(row % 3) + 1;
     SCOPED_TRACE(saved.file);
+    if (row >= 3) {
+      std::filesystem::copy_file(std::filesystem::path(ENGINE_TEST_DIR) / "app" / "slots" / saved.file,
+                                 folder / ("save0" + std::to_string(slot) + ".sav"),
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
     TearDown();  // a program started afresh
     SetUp();
     FakeSound sound;
@@ -617,6 +626,13 @@ TEST_F(TitleScreenTest, GamesSavedByTheBuildsBeforeLoadFromTheScreen) {
     ASSERT_NE(character, nullptr);
     EXPECT_TRUE(character->IsVisible());
     EXPECT_TRUE(game->IsEnabled()) << "the game's own members read as themselves";
+    // The pause and its panel agree: a paused game's click on the grass walks nowhere.
+    EXPECT_EQ(AsWidget(Find("pause_note"))->IsVisible(), saved.paused);
+    const Vec3 start = character->GetPosition();
+    Frames(2);
+    Click(400, 560);
+    Frames(20);
+    EXPECT_EQ(Vec3::Distance(character->GetPosition(), start) < 1.0f, saved.paused);  // a step is longer
   }
 }
 

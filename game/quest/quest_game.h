@@ -163,7 +163,7 @@ class JQuestSettings : public JObject {
   float GetSoundVolume() const { return options_.sound_volume; }
   void SetSoundVolume(float volume);  // group 0, the same
   int32_t GetTier() const { return options_.tier; }
-  void SetTier(int32_t tier);  // kLowestTier to kHighestTier; another is refused (logged)
+  void SetTier(int32_t tier);  // any tier: a game's Options may offer more than three
   const char* GetText() const { return options_.text.c_str(); }
   void SetText(const char* text);  // emits "Text"
   const OptionsRecord& Options() const { return options_; }

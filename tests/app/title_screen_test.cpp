@@ -147,6 +147,13 @@ class TitleScreenTest : public RegistryTest {
       Route(kind, x, y);
     }
   }
+  // A click at the middle of the named widget, where the player sees it.
+  void ClickOn(const char* name) {
+    const JWidget* widget = AsWidget(Find(name));
+    ASSERT_NE(widget, nullptr) << name;
+    const Rect at = widget->GetAbsoluteExtents();
+    Click(static_cast<int32_t>(at.Left + at.Width / 2), static_cast<int32_t>(at.Top + at.Height / 2));
+  }
 
   TempFolder home_;  // where the demo game keeps its options
   JWidget* window_ = nullptr;
@@ -637,6 +644,64 @@ TEST_F(TitleScreenTest, ANameBeyondAsciiIsKeptWholeAndNoSavedGameStaysChosen) {
   SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
+// Options changed on the title screen are kept for the next start, whether no game has been
+// played in the run yet or one came back to the screen by its pause panel: the music unticked
+// and the detail "High", clicked as the player does, then Close.
+TEST_F(TitleScreenTest, OptionsChangedBeforeOrAfterAGameAreInForceAtTheNextStart) {
+  const std::filesystem::path options = home_.Path() / "Documents" / "My Games" / "Hollow Hill" / "options.ini";
+  for (const bool after_a_game : {false, true}) {
+    SCOPED_TRACE(after_a_game ? "after a game" : "before any game");
+    std::filesystem::remove(options);
+    TearDown();  // a program started afresh
+    SetUp();
+    ReadyTheGame();
+    JDialog* title = ShowTitleInServer();
+    ASSERT_NE(title, nullptr);
+    Frames(40);  // faded in
+    LogCapture log;
+    if (after_a_game) {
+      ClickOn("new_game");
+      ASSERT_FALSE(title->IsVisible());
+      Frames(2);
+      Route(platform::MessageKind::KeyDown, 0, 0, 27);  // Escape pauses
+      Route(platform::MessageKind::KeyUp, 0, 0, 27);
+      Frames(2);
+      ClickOn("to_title");
+      ASSERT_TRUE(title->IsVisible());
+      Frames(40);
+    }
+    ClickOn("options_button");
+    Frames(10);  // slid in
+    ClickOn("music_on");
+    ClickOn("detail");
+    Frames(1);
+    auto* detail = ObjectCast<JComboBox>(Find("detail"));
+    ASSERT_NE(detail, nullptr);
+    ASSERT_TRUE(detail->GetDropVisible());
+    const Rect box = detail->GetAbsoluteExtents();
+    Click(static_cast<int32_t>(box.Left + 20), static_cast<int32_t>(box.Top + box.Height + 55));  // "High"
+    Frames(1);
+    ClickOn("close_options");
+    Frames(10);
+    EXPECT_TRUE(log.Messages().empty()) << ::testing::PrintToString(log.Messages());
+    EXPECT_TRUE(std::filesystem::exists(options)) << "written at Close";
+
+    TearDown();
+    SetUp();
+    ReadyTheGame();
+    ASSERT_NE(ShowTitleInServer(), nullptr);
+    Frames(2);
+    auto* music_on = ObjectCast<JButton>(Find("music_on"));
+    ASSERT_NE(music_on, nullptr);
+    EXPECT_FALSE(music_on->IsPressed()) << "the music stays off";
+    EXPECT_EQ(ObjectCast<JComboBox>(Find("detail"))->GetSelectedItem(), 2);
+    JQuestSettings* settings = AsQuestSettings(Find("options_settings"));
+    ASSERT_NE(settings, nullptr);
+    EXPECT_FALSE(settings->GetPlayMusic());
+    EXPECT_EQ(settings->GetTier(), 2);
+  }
+}
+
 // Games saved by the builds before, as their players saved them (a name typed into the box,
 // beside the one it offers, New game,
 // walked east to the pond, the sun stone put into its socket, Save, a slot): the build before
@@ -658,6 +723,9 @@ TEST_F(TitleScreenTest, GamesSavedByTheBuildsBeforeLoadFromTheScreen) {
       {"paused_member_pond_paused.sav", "Slot 2: Pond - 17 Dec 11:43", "pond", "RobinWanderer", true, {626, 250}},
       {"paused_member_hillside_running.sav", "Slot 3: Hillside - 17 Dec 11:43", "hillside", "WandererSam", false,
        {250, 525}},
+      // Saved paused by the build before the pause was kept: its pause panel shows, so it
+      // loads paused.
+      {"before_pause_pond_paused.sav", "Slot 1: Pond - 17 Dec 18:57", "pond", "Wanderer", true, {250, 525}},
   };
   const std::filesystem::path folder = home_.Path() / "Documents" / "My Games" / "Hollow Hill";
   std::filesystem::create_directories(folder);
@@ -665,9 +733,15 @@ TEST_F(TitleScreenTest, GamesSavedByTheBuildsBeforeLoadFromTheScreen) {
     std::filesystem::copy_file(std::filesystem::path(ENGINE_TEST_DIR) / "app" / "slots" / slots[slot - 1].file,
                                folder / ("save0" + std::to_string(slot) + ".sav"));
   }
-  for (int slot = 1; slot <= 3; ++slot) {
-    const Slot& saved = slots[slot - 1];
+  for (size_t row = 0; row < std::size(slots); ++row) {
+    const Slot& saved = slots[row];
+    const int slot = static_cast<int>(row % 3) + 1;
     SCOPED_TRACE(saved.file);
+    if (row >= 3) {
+      std::filesystem::copy_file(std::filesystem::path(ENGINE_TEST_DIR) / "app" / "slots" / saved.file,
+                                 folder / ("save0" + std::to_string(slot) + ".sav"),
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
     TearDown();  // a program started afresh
     SetUp();
     FakeSound sound;
@@ -703,6 +777,13 @@ TEST_F(TitleScreenTest, GamesSavedByTheBuildsBeforeLoadFromTheScreen) {
     ASSERT_NE(character, nullptr);
     EXPECT_TRUE(character->IsVisible());
     EXPECT_TRUE(game->IsEnabled()) << "the game's own members read as themselves";
+    // The pause and its panel agree: a paused game's click on the grass walks nowhere.
+    EXPECT_EQ(AsWidget(Find("pause_note"))->IsVisible(), saved.paused);
+    const Vec3 start = character->GetPosition();
+    Frames(2);
+    Click(400, 560);
+    Frames(20);
+    EXPECT_EQ(Vec3::Distance(character->GetPosition(), start) < 1.0f, saved.paused);  // a step is longer
   }
 }
 

@@ -1,11 +1,13 @@
 #include "core/base/log.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
 
+#include "core/base/super_fast_hash.h"
 #include "platform/system/clock.h"
 #include "platform/system/debug_output.h"
 #include "platform/system/text_encoding.h"
@@ -102,7 +104,10 @@ void Emit(LogSeverity severity, const char* format, va_list args) {
 
 Log::Log() : start_tick_(platform::TickMs()) { AddBanner("Started"); }
 
-Log::~Log() { AddBanner("Ended"); }
+Log::~Log() {
+  SayRepeats();
+  AddBanner("Ended");
+}
 
 bool Log::HasEnded() { return g_log_ended; }
 
@@ -144,21 +149,77 @@ bool Log::HasLineSince(uint64_t since, std::string_view text) const {
     const InlineString* line = LineAt(i);
     if (line && line->View().find(written) != std::string_view::npos) return true;
   }
+  for (const Recent& recent : recent_) {
+    if (recent.repeats > 0 && recent.repeated_at >= since &&
+        Escaped(recent.message).find(written) != std::string::npos) {
+      return true;
+    }
+  }
   return false;
 }
 
 void Log::AddLine(LogSeverity severity, const char* message) {
+  const std::string_view text = message ? message : "";
+  const uint32_t hash = SuperFastHash(text.data(), static_cast<int32_t>(text.size()));  // under kBufferSize
+  if (Recent* recent = FindRecent(severity, text, hash)) {
+    ++recent->repeats;
+    recent->repeated_at = line_count_;
+    recent->used = ++said_;
+    return;
+  }
+  SayRepeats();
+  Remember(severity, text, hash);
+  Write(severity, Escaped(text), {});
+}
+
+void Log::Write(LogSeverity severity, std::string_view escaped, std::string_view suffix) {
   const uint32_t seconds = (platform::TickMs() - start_tick_) / 1000u;
   char stamp[64];
   std::snprintf(stamp, sizeof(stamp), "%02u:%02u:%02u%s", seconds / 3600u, seconds / 60u % 60u, seconds % 60u,
                 SeverityField(severity));
   std::string line = stamp;
-  const std::string escaped = Escaped(message ? message : "");
-  const size_t room = kBufferSize - 1 > line.size() ? kBufferSize - 1 - line.size() : 0;
+  const size_t used = line.size() + suffix.size();
+  const size_t room = kBufferSize - 1 > used ? kBufferSize - 1 - used : 0;
   line.append(escaped, 0, CutBetweenEscapes(escaped, room));
+  line.append(suffix);
   Keep(InlineString(line.c_str()));
   platform::DebugOutput(line.c_str());
   platform::DebugOutput("\n");
+}
+
+Log::Recent* Log::FindRecent(LogSeverity severity, std::string_view message, uint32_t hash) {
+  for (Recent& recent : recent_) {
+    if (recent.hash == hash && recent.severity == severity && recent.message == message) return &recent;
+  }
+  return nullptr;
+}
+
+void Log::Remember(LogSeverity severity, std::string_view message, uint32_t hash) {
+  Recent fresh{severity, std::string(message), hash, 0, 0, ++said_};
+  if (recent_.size() < kRecentLines) {
+    recent_.push_back(std::move(fresh));
+    return;
+  }
+  // The line said longest ago makes room; SayRepeats has just written its count.
+  auto oldest = std::min_element(recent_.begin(), recent_.end(),
+                                 [](const Recent& a, const Recent& b) { return a.used < b.used; });
+  *oldest = std::move(fresh);
+}
+
+void Log::SayRepeats() {
+  for (Recent& recent : recent_) {
+    if (recent.repeats == 0) continue;
+    char suffix[64];
+    std::snprintf(suffix, sizeof(suffix), " ... said %llu time%s more",
+                  static_cast<unsigned long long>(recent.repeats), recent.repeats == 1 ? "" : "s");
+    recent.repeats = 0;
+    Write(recent.severity, Escaped(recent.message), suffix);
+  }
+}
+
+void Log::ForgetRepeats() {
+  SayRepeats();
+  recent_.clear();
 }
 
 std::string LogQuote(std::string_view text) { return Escaped(text); }

@@ -310,7 +310,10 @@ TEST_F(OptionsFileTest, ABadFileIsSaidAgainOnlyOnceChangedOrReadWellMeanwhile) {
     JQuestSettings reader;
     reader.Load();
   }
-  EXPECT_EQ(log.Messages().size(), 3u) << ::testing::PrintToString(log.Messages());
+  // Said three times: once, then counted (the log counts a line said again).
+  const std::vector<std::string> lines = log.Messages();
+  ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines[1], lines[0] + " ... said 2 times more");
 }
 
 TEST_F(OptionsFileTest, AFailedWriteKeepsTheOldFile) {

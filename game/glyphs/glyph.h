@@ -8,10 +8,10 @@
 // A dragged glyph holds the mouse capture, so the release that ends the drag reaches it
 // wherever it comes, over a button or a panel in front as well; let go with the pointer
 // outside the window, or called off (the game pauses), it goes back to where the drag
-// started. StartDrag and StopDrag emit
-// "onstartdrag" and "ondrop"; a drop's handlers still read the start of the drag in
-// DragStartX and DragStartY, which hold the drop position afterwards. A glyph that leaves the
-// resting pointer (put back by a drop's handler) is no longer hovered from its next draw on.
+// started. StartDrag and StopDrag emit "onstartdrag" and "ondrop"; a drop's handlers still
+// read the start of the drag in DragStartX and DragStartY, which hold the drop position
+// afterwards. A glyph that leaves the resting pointer (put back by a drop's handler or by a
+// drag called off) is no longer hovered from its next draw on.
 //
 // JSegment is a thick line from Beg to End, hit within half of ClickWidth of it.
 //

@@ -488,6 +488,22 @@ TEST_F(TitleScreenTest, TheFocusedNameBoxHearsNothingOfAClickBegunBeforeTheScree
   type('X');
   EXPECT_NE(std::string(name_box->GetText()).find("Wanderer"), std::string::npos)
       << "the name was not chosen: " << name_box->GetText();
+  // The pointer dragged on with the button held from before.
+  back_to_the_title([&] {
+    Route(MessageKind::MouseMove, 640, 410);
+    Route(MessageKind::ButtonDown, 640, 410);
+  });
+  for (int32_t x = 640; x >= 560; x -= 20) {
+    platform::Message held;
+    held.kind = MessageKind::MouseMove;
+    held.x = x, held.y = 410;
+    held.button = platform::kButtonLeft;
+    server_->WindowProc(held);
+  }
+  Route(MessageKind::ButtonUp, 560, 410);
+  type('Z');
+  EXPECT_NE(std::string(name_box->GetText()).find("Wanderer"), std::string::npos)
+      << "no part of the name was chosen: " << name_box->GetText();
   // The next click and double click are the name box's.
   Click(600, 410);
   EXPECT_NE(tries->GetText(), counted_again);

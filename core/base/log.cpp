@@ -1,13 +1,16 @@
 #include "core/base/log.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
 
+#include "core/base/super_fast_hash.h"
 #include "platform/system/clock.h"
 #include "platform/system/debug_output.h"
+#include "platform/system/text_encoding.h"
 
 namespace {
 
@@ -38,6 +41,7 @@ void LocalTimeText(char (&out)[32]) {
 // One byte as the log writes it: printable ASCII and tabs as they are; every other byte, line
 // breaks and zero bytes among them, as "\xNN", so that text a message quotes (a name from a
 // damaged file, a script's log) stays on its line and cannot start one of its own.
+// (Escaped lets the bytes of UTF-8 characters through whole.)
 void AppendEscaped(std::string& out, unsigned char byte) {
   static const char kHex[] = "0123456789abcdef";
   if ((byte >= 0x20 && byte < 0x7f) || byte == '\t') {
@@ -49,18 +53,30 @@ void AppendEscaped(std::string& out, unsigned char byte) {
   }
 }
 
+// Text beyond ASCII goes in as it is, each well-formed UTF-8 character whole; its C1 controls
+// and the bytes that form no character are escaped as the ASCII controls are.
 std::string Escaped(std::string_view message) {
   std::string out;
-  for (const char c : message) AppendEscaped(out, static_cast<unsigned char>(c));
+  while (!message.empty()) {
+    int32_t code = 0;
+    const size_t bytes = platform::Utf8Next(message, code);
+    if (code > 0x9F) {
+      out.append(message.substr(0, bytes));
+    } else {
+      for (size_t i = 0; i < bytes; ++i) AppendEscaped(out, static_cast<unsigned char>(message[i]));
+    }
+    message.remove_prefix(bytes);
+  }
   return out;
 }
 
 // The length of the longest start of an escaped text that fits in `room` bytes and ends
-// between two escapes: a cut never leaves half of a "\xNN", whether the log wrote it or the
-// caller quoted it so (LogQuote).
+// between two escapes and two characters: a cut never leaves half of a "\xNN", whether the
+// log wrote it or the caller quoted it so (LogQuote), nor part of a UTF-8 character.
 size_t CutBetweenEscapes(std::string_view text, size_t room) {
   if (text.size() <= room) return text.size();
   size_t cut = room;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
   // An escape is four bytes: one that starts in the last three bytes kept goes whole.
   for (size_t back = 1; back <= 3 && back <= cut; ++back) {
     const size_t at = cut - back;
@@ -88,7 +104,10 @@ void Emit(LogSeverity severity, const char* format, va_list args) {
 
 Log::Log() : start_tick_(platform::TickMs()) { AddBanner("Started"); }
 
-Log::~Log() { AddBanner("Ended"); }
+Log::~Log() {
+  SayRepeats();
+  AddBanner("Ended");
+}
 
 bool Log::HasEnded() { return g_log_ended; }
 
@@ -130,21 +149,77 @@ bool Log::HasLineSince(uint64_t since, std::string_view text) const {
     const InlineString* line = LineAt(i);
     if (line && line->View().find(written) != std::string_view::npos) return true;
   }
+  for (const Recent& recent : recent_) {
+    if (recent.repeats > 0 && recent.repeated_at >= since &&
+        Escaped(recent.message).find(written) != std::string::npos) {
+      return true;
+    }
+  }
   return false;
 }
 
 void Log::AddLine(LogSeverity severity, const char* message) {
+  const std::string_view text = message ? message : "";
+  const uint32_t hash = SuperFastHash(text.data(), static_cast<int32_t>(text.size()));  // under kBufferSize
+  if (Recent* recent = FindRecent(severity, text, hash)) {
+    ++recent->repeats;
+    recent->repeated_at = line_count_;
+    recent->used = ++said_;
+    return;
+  }
+  SayRepeats();
+  Remember(severity, text, hash);
+  Write(severity, Escaped(text), {});
+}
+
+void Log::Write(LogSeverity severity, std::string_view escaped, std::string_view suffix) {
   const uint32_t seconds = (platform::TickMs() - start_tick_) / 1000u;
   char stamp[64];
   std::snprintf(stamp, sizeof(stamp), "%02u:%02u:%02u%s", seconds / 3600u, seconds / 60u % 60u, seconds % 60u,
                 SeverityField(severity));
   std::string line = stamp;
-  const std::string escaped = Escaped(message ? message : "");
-  const size_t room = kBufferSize - 1 > line.size() ? kBufferSize - 1 - line.size() : 0;
+  const size_t used = line.size() + suffix.size();
+  const size_t room = kBufferSize - 1 > used ? kBufferSize - 1 - used : 0;
   line.append(escaped, 0, CutBetweenEscapes(escaped, room));
+  line.append(suffix);
   Keep(InlineString(line.c_str()));
   platform::DebugOutput(line.c_str());
   platform::DebugOutput("\n");
+}
+
+Log::Recent* Log::FindRecent(LogSeverity severity, std::string_view message, uint32_t hash) {
+  for (Recent& recent : recent_) {
+    if (recent.hash == hash && recent.severity == severity && recent.message == message) return &recent;
+  }
+  return nullptr;
+}
+
+void Log::Remember(LogSeverity severity, std::string_view message, uint32_t hash) {
+  Recent fresh{severity, std::string(message), hash, 0, 0, ++said_};
+  if (recent_.size() < kRecentLines) {
+    recent_.push_back(std::move(fresh));
+    return;
+  }
+  // The line said longest ago makes room; SayRepeats has just written its count.
+  auto oldest = std::min_element(recent_.begin(), recent_.end(),
+                                 [](const Recent& a, const Recent& b) { return a.used < b.used; });
+  *oldest = std::move(fresh);
+}
+
+void Log::SayRepeats() {
+  for (Recent& recent : recent_) {
+    if (recent.repeats == 0) continue;
+    char suffix[64];
+    std::snprintf(suffix, sizeof(suffix), " ... said %llu time%s more",
+                  static_cast<unsigned long long>(recent.repeats), recent.repeats == 1 ? "" : "s");
+    recent.repeats = 0;
+    Write(recent.severity, Escaped(recent.message), suffix);
+  }
+}
+
+void Log::ForgetRepeats() {
+  SayRepeats();
+  recent_.clear();
 }
 
 std::string LogQuote(std::string_view text) { return Escaped(text); }

@@ -2,12 +2,16 @@
 // The one log of the program. Every line carries the time since the log started and a
 // severity; it goes to the debugger output, and the most recent lines stay in memory (a
 // program that logs every frame does not grow without end). Nothing is written to a file.
-// Main thread only.
+// A line said again while it is among the last kRecentLines different lines is not written
+// again: its repeats are counted, and the count is written as one line of its own
+// ("<the line> ... said 250 times more") before the next different line, at SayRepeats and
+// at the log's end, so no input that repeats a failure can flood the log. Main thread only.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/base/inline_string.h"
 
@@ -19,6 +23,7 @@ class Log {
  public:
   static constexpr size_t kBufferSize = 1024;  // longer messages and lines are cut
   static constexpr size_t kKeptLines = 4096;   // older lines leave memory first
+  static constexpr size_t kRecentLines = 64;   // different lines whose repeats are counted
 
   Log();   // takes the start tick and writes the start banner
   ~Log();  // writes the end banner
@@ -26,8 +31,16 @@ class Log {
   // Builds "hh:mm:ss", the ten-character severity field and the message into one line,
   // keeps it and sends it to the debugger output followed by a separate "\n". Bytes of the
   // message outside printable ASCII other than tabs, line breaks among them, are written
-  // "\xNN", so every message is one line; a line too long is cut between escapes.
+  // "\xNN", so every message is one line, except those of well-formed UTF-8 characters beyond
+  // ASCII (C1 controls excepted), which stay as they are; a line too long is cut between
+  // escapes and between characters. A repeat of a recent line of the same severity and text
+  // is counted instead.
   void AddLine(LogSeverity severity, const char* message);
+  // Writes the count of each recent line said again since it or its last count was written.
+  void SayRepeats();
+  // SayRepeats, then forgets the recent lines, so that each is written once more when said
+  // (a test that begins anew).
+  void ForgetRepeats();
 
   // The kept lines, oldest first: the last kKeptLines of the LineCount() lines added so far.
   const std::deque<InlineString>& Lines() const { return lines_; }
@@ -36,7 +49,8 @@ class Log {
   // longer kept or not added yet.
   const InlineString* LineAt(uint64_t index) const;
   // Whether a line added since the line count `since` holds the text (escaped as the lines
-  // are): a caller that reports a failure says which file only when the code below it did not.
+  // are), a repeat counted since then included: a caller that reports a failure says which
+  // file only when the code below it did not.
   bool HasLineSince(uint64_t since, std::string_view text) const;
 
   // The program's log. It is created on first use and lives until process exit, after
@@ -47,11 +61,27 @@ class Log {
   static bool HasEnded();
 
  private:
+  // A line said lately, with the repeats not yet written.
+  struct Recent {
+    LogSeverity severity;
+    std::string message;   // as given, before escaping
+    uint32_t hash;         // of the message, looked at first
+    uint64_t repeats;      // since the line or its last count was written
+    uint64_t repeated_at;  // the line count at its latest repeat
+    uint64_t used;         // when it was last said, on the log's own clock: the oldest goes first
+  };
+
   void AddBanner(const char* label);
   void Keep(InlineString line);
+  // Stamps, cuts and writes one line: the escaped message, then the suffix whole.
+  void Write(LogSeverity severity, std::string_view escaped, std::string_view suffix);
+  Recent* FindRecent(LogSeverity severity, std::string_view message, uint32_t hash);
+  void Remember(LogSeverity severity, std::string_view message, uint32_t hash);
 
   std::deque<InlineString> lines_;
   uint64_t line_count_ = 0;  // lines added since construction, kept or not
+  std::vector<Recent> recent_;  // at most kRecentLines
+  uint64_t said_ = 0;           // lines said, repeats included: the clock of Recent::used
   uint32_t start_tick_;
 };
 

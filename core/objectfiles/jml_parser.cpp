@@ -170,7 +170,7 @@ bool ParseJml(JmlNode& root, std::string_view text, const char* source_name) {
     LogError("JML text too long: %zu bytes.", text.size());
     return false;
   }
-  JmlScanner scanner(text);
+  JmlScanner scanner(text, true, source_name);
   JmlBuilder builder(root);
   JmlParser parser(scanner, builder, source_name);
   const bool ok = parser.Run();

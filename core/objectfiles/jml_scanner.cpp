@@ -27,8 +27,11 @@ JmlTokenType SingleType(char c) {
 
 }  // namespace
 
-JmlScanner::JmlScanner(std::string_view text, bool report_long_lines)
-    : text_(text.data()), length_(text.size()), report_long_lines_(report_long_lines) {
+JmlScanner::JmlScanner(std::string_view text, bool report_long_lines, const char* source_name)
+    : text_(text.data()),
+      length_(text.size()),
+      report_long_lines_(report_long_lines),
+      source_name_(source_name ? source_name : "") {
   if (const void* nul = length_ ? std::memchr(text_, 0, length_) : nullptr) {
     length_ = static_cast<size_t>(static_cast<const char*>(nul) - text_);
   }
@@ -118,10 +121,17 @@ void JmlScanner::ReadThrough(size_t position) {
     if (newline) {
       read_end_ = static_cast<size_t>(static_cast<const char*>(newline) - text_) + 1;
     } else {
-      if (room == kReadSize && report_long_lines_) LogError("Too long JML input buffer.");
+      if (room == kReadSize && report_long_lines_) ReportLongLine();
       read_end_ += room;
     }
   }
+}
+
+void JmlScanner::ReportLongLine() {
+  // Once a text: the line is counted from the start, which a text pays for only once.
+  const auto line = 1 + std::count(text_, text_ + read_end_, '\n');
+  LogError("%s(%lld): Too long JML input buffer.", source_name_, static_cast<long long>(line));
+  report_long_lines_ = false;
 }
 
 JmlToken JmlScanner::Next() {

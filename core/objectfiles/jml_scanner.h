@@ -15,10 +15,10 @@
 //   any other character                                            skipped
 // Every '\n' passed, inside a token or skipped, advances the line counter.
 //
-// The text is taken in reads of at most 8192 characters that end after a '\n'; a read that
-// fills up before reaching the '\n' logs the error "Too long JML input buffer." and the rest
-// of the line comes with the next read. Scanning itself is unaffected: a token may be of
-// any length.
+// The text is taken in reads of at most 8192 characters that end after a '\n'; the first read
+// that fills up before reaching the '\n' logs the error "<source>(<line>): Too long JML input
+// buffer." once for the whole text, whatever the length of its long lines, and the rest of the
+// line comes with the next read. Scanning itself is unaffected: a token may be of any length.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -52,9 +52,10 @@ class JmlScanner {
  public:
   static constexpr size_t kReadSize = 8192;  // characters one read takes at most
 
-  // The text ends at its first NUL, if any. Lines longer than one read are reported as an
-  // error unless report_long_lines is false (a check of a value, not the reading of a file).
-  explicit JmlScanner(std::string_view text, bool report_long_lines = true);
+  // The text ends at its first NUL, if any. A line longer than one read is reported as an
+  // error unless report_long_lines is false (a check of a value, not the reading of a file);
+  // source_name goes in front of the line number of that line and may be empty.
+  explicit JmlScanner(std::string_view text, bool report_long_lines = true, const char* source_name = "");
 
   JmlToken Next();  // the next token; tEnd, again and again, once the text is used up
   int32_t Line() const { return line_; }  // 1 + the line breaks passed so far
@@ -68,6 +69,7 @@ class JmlScanner {
   size_t MatchIdentifier(size_t start);    // length of an identifier at start, or 0
   size_t NextNewline(size_t from);         // position of the next '\n' at or after from, or the end
   void ReadThrough(size_t position);       // takes reads until the one holding position
+  void ReportLongLine();                   // logs the line of the read at read_end_, once
 
   const char* text_;
   size_t length_;
@@ -78,5 +80,6 @@ class JmlScanner {
   size_t newline_at_ = 0;     // ... and its answer
   bool newline_known_ = false;
   int32_t line_ = 1;
-  bool report_long_lines_ = true;
+  bool report_long_lines_ = true;  // cleared once a long line was reported
+  const char* source_name_;
 };

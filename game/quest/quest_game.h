@@ -4,6 +4,7 @@
 // ("Locations"), the game cursor ("GameCursor") and the character by name, keeps which
 // location is current, switches locations, starts a new game by reading its own object file
 // again, pauses the game's time and the sounds, computes the per-user save folder and quits.
+// A pause calls off the press under way in the game: the rest of that click acts on nothing.
 //
 // Each visit it pushes a fresh traversal context for its subtree (screen space, identity
 // world) whose time step is 0 while the game is paused, and pops it after the children: every
@@ -76,7 +77,7 @@ class JQuestGame : public JWidget {
   void HideCurLocation();
   void ShowCurLocation();
   void CloseCurLocation();
-  void Pause();        // paused; every sound paused (also when already paused)
+  void Pause();        // paused; every sound paused, a press under way called off (also when already paused)
   void Unpause();      // running; every sound resumed
   void TogglePause();
   void Quit();         // ends the frame loop with exit code 0
@@ -117,6 +118,9 @@ class JQuestGame : public JWidget {
 
  private:
   void SetPaused(bool paused);
+  // A press under way in the game when it pauses (the widget holding the mouse capture lies
+  // below it) is called off: a stone dragged goes back, a button held comes up unclicked.
+  void CallOffPressUnderWay();
   void SetCurrent(JObject* active);  // the handle follows the switch's active child when it is a page
   static void NameInstance(JQuestGame* game);  // Instance again after a slot check built and dropped games
 
@@ -159,7 +163,7 @@ class JQuestSettings : public JObject {
   float GetSoundVolume() const { return options_.sound_volume; }
   void SetSoundVolume(float volume);  // group 0, the same
   int32_t GetTier() const { return options_.tier; }
-  void SetTier(int32_t tier);  // kLowestTier to kHighestTier; another is refused (logged)
+  void SetTier(int32_t tier);  // any tier: a game's Options may offer more than three
   const char* GetText() const { return options_.text.c_str(); }
   void SetText(const char* text);  // emits "Text"
   const OptionsRecord& Options() const { return options_; }

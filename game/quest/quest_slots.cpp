@@ -214,15 +214,7 @@ void JQuestSettings::SetGroupVolume(int32_t group, const char* which, float volu
   kept = volume;
 }
 
-void JQuestSettings::SetTier(int32_t tier) {
-  // As the options file reads it: a tier the file could not hold is never written there.
-  if (tier < kLowestTier || tier > kHighestTier) {
-    LogError("Could not set the detail tier %d: it is not from %d to %d; it stays %d", tier, kLowestTier, kHighestTier,
-             options_.tier);
-    return;
-  }
-  options_.tier = tier;
-}
+void JQuestSettings::SetTier(int32_t tier) { options_.tier = tier; }
 
 void JQuestSettings::SetText(const char* text) {
   options_.text = text ? text : "";

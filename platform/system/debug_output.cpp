@@ -7,8 +7,10 @@ namespace platform {
 namespace {
 
 DebugSink& Sink() {
-  static DebugSink sink;  // constructed on first use, so early static users are safe
-  return sink;
+  // Made on first use and never destroyed, so static users are safe early and at exit alike
+  // (the log writes its last lines while statics are being destroyed).
+  static DebugSink* const sink = new DebugSink;
+  return *sink;
 }
 
 }  // namespace

@@ -13,12 +13,15 @@
 
 #include "app/startup.h"
 #include "core/files/file_server.h"
+#include "core/files/stream.h"
 #include "core/objectfiles/persist_server.h"
 #include "core/objects/core_registration.h"
 #include "core/objects/object_lookup.h"
 #include "core/signals/signal_server.h"
 #include "game/locations/location.h"
 #include "game/quest/quest_game.h"
+#include "game/save/options_file.h"
+#include "game/save/slot_file.h"
 #include "scene/clock/traversal_context.h"
 #include "scene/lua/lua_server.h"
 #include "support/environment_value.h"
@@ -94,7 +97,7 @@ class SavedGamesTest : public RegistryTest {
     button->Unpress();
   }
   static JObject* Find(const char* name) { return Registry().FindObject(name, nullptr, nullptr); }
-  static JQuestSettings* Settings() { return AsQuestSettings(Find("gamesettings")); }
+  static JQuestSettings* Settings() { return AsQuestSettings(Find("options_settings")); }
   // The demo game that waits hidden in the boot file until a game starts.
   static JQuestGame* WaitingGame() { return ObjectCast<JQuestGame>(Find("hollow_hill")); }
 
@@ -245,6 +248,36 @@ TEST_F(SavedGamesTest, TheOptionsPanelSetsTheSettingsInForceAtTheNextStart) {
   EXPECT_EQ(ObjectCast<JSlider>(Find("volume"))->GetPosition(), 0.25f);
   EXPECT_FALSE(ObjectCast<JButton>(Find("music_on"))->IsPressed());
   EXPECT_EQ(Detail()->GetSelectedItem(), 2);
+}
+
+// A tier beyond the panel's three, kept by a game whose Options offer more: the detail box
+// holds it (and shows none of its three), and opening and closing the panel keeps it.
+TEST_F(SavedGamesTest, ATierBeyondThePanelsThreeIsKeptByIt) {
+  const std::filesystem::path folder = home_.Path() / "Documents" / "My Games" / "Hollow Hill";
+  std::filesystem::create_directories(folder);
+  for (const int32_t tier : {3, -1}) {
+    SCOPED_TRACE(tier);
+    OptionsRecord options;
+    options.tier = tier;
+    MemOutStream bytes;
+    ComposeOptions(bytes, options);
+    ASSERT_TRUE(ReplaceFile((folder / "options.ini").string(), bytes.Block(), static_cast<size_t>(bytes.Used())));
+    RestartProgram();
+    LogCapture log;
+    JDialog* title = ShowTitle();
+    ASSERT_NE(title, nullptr);
+    Click("options_button");
+    Frame(title);
+    EXPECT_EQ(Settings()->GetTier(), tier);
+    EXPECT_EQ(Detail()->GetSelectedItem(), tier) << "the box holds it";
+    Click("close_options");
+    Frame(title);
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{"LUA: intro: title screen shown"});
+    std::vector<uint8_t> written;
+    ASSERT_TRUE(ReadWholeFile((folder / "options.ini").string().c_str(), written));
+    EXPECT_EQ(std::string(written.begin(), written.end()),
+              std::string(reinterpret_cast<const char*>(bytes.Block()), static_cast<size_t>(bytes.Used())));
+  }
 }
 
 }  // namespace

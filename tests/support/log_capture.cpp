@@ -3,7 +3,9 @@
 #include "core/base/log.h"
 #include "platform/system/debug_output.h"
 
-LogCapture::LogCapture() : first_line_(Log::Instance().LineCount()) {
+// A capture begins anew: counts of repeats from before it are written before its first line, and
+// a line said before it is written again when said within it.
+LogCapture::LogCapture() : first_line_((Log::Instance().ForgetRepeats(), Log::Instance().LineCount())) {
   platform::SetDebugSink([this](std::string_view text) { output_.emplace_back(text); });
 }
 
@@ -11,7 +13,8 @@ LogCapture::~LogCapture() { platform::SetDebugSink({}); }
 
 std::vector<std::string> LogCapture::Lines() const {
   std::vector<std::string> lines;
-  const Log& log = Log::Instance();
+  Log& log = Log::Instance();
+  log.SayRepeats();  // a line said again and again shows as its count, not as nothing
   for (uint64_t i = first_line_; i < log.LineCount(); ++i) {
     if (const InlineString* line = log.LineAt(i)) lines.emplace_back(line->View());
   }
@@ -32,6 +35,7 @@ bool LogCapture::Contains(const std::string& text) const {
 }
 
 void LogCapture::Clear() {
+  Log::Instance().ForgetRepeats();
   output_.clear();
   first_line_ = Log::Instance().LineCount();
 }

@@ -7,6 +7,9 @@
 //
 // The edit box's caret and selection are character indices kept inside the text before
 // every edit and every draw, so text set from outside never leaves them pointing past it.
+// Its text is UTF-8: it inserts a typed character's bytes, and moves over and erases whole
+// characters (a byte that forms no character counts as one).
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -77,8 +80,11 @@ class JEditBox : public JWidget {
   void Store(const std::string& text, KeyEvent* event);  // Text without emitting; handled
   void RestartBlink();
   void TakeFocus();  // unless it has it
-  int32_t CharWidth(char c);
+  int32_t CharWidth(const char* character, size_t bytes);  // of one character, its bytes given
   int32_t WidthUpTo(int32_t count);  // of the first count characters
+  // The character under the pointer: the first whose centre (by_centre) or right edge is at
+  // or right of it; the count of characters when none is.
+  int32_t IndexAt(float pointer, bool by_centre);
   void DrawCaret(const Rect& area);
   float TextLeft() const;            // where the first character starts
 

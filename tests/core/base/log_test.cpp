@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/system/clock.h"
 #include "support/log_capture.h"
@@ -27,6 +29,7 @@ TEST(Log, LineFormat) {
   for (const Case& c : {Case{3000, "00:00:03"}, Case{61999, "00:01:01"}, Case{3661000, "01:01:01"},
                         Case{4503000, "01:15:03"}, Case{360000000, "100:00:00"}}) {
     g_fake_tick = 4000000000u + c.ms;
+    log.ForgetRepeats();  // the same three lines at every time
     LogCapture capture;
     log.AddLine(LogSeverity::Warning, "careful");
     log.AddLine(LogSeverity::Error, "bad");
@@ -64,6 +67,39 @@ TEST(Log, BytesOutsidePrintableAsciiAreWrittenEscaped) {
   // A caller that asks whether a line named a file finds it as the line writes it.
   const uint64_t before = Log::Instance().LineCount() - 3;
   EXPECT_TRUE(Log::Instance().HasLineSince(before, "a\xe9"));
+}
+
+// Text beyond ASCII in UTF-8 (a player's name, a file's) is written as it is, character by
+// character; its C1 controls and bytes that form no character are escaped.
+TEST(Log, Utf8TextIsWrittenAsItIs) {
+  LogCapture capture;
+  const struct {
+    const char* text;
+    const char* written;
+  } cases[] = {
+      {"Zo\xC3\xAB M\xC3\xBCller", "Zo\xC3\xAB M\xC3\xBCller"},
+      {"\xE2\x82\xAC \xF0\x9F\x98\x80 \xCE\xB1", "\xE2\x82\xAC \xF0\x9F\x98\x80 \xCE\xB1"},
+      {"next\xC2\x85line", "next\\xc2\\x85line"},           // NEL, a C1 control
+      {"cut \xC3", "cut \\xc3"},                             // a character cut short
+      {"\xC0\xAF\xED\xA0\x80", "\\xc0\\xaf\\xed\\xa0\\x80"},  // an overlong '/', a surrogate
+  };
+  for (const auto& c : cases) LogInfo("%s", c.text);
+  ASSERT_EQ(capture.Messages().size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(capture.Messages()[i], cases[i].written) << i;
+  EXPECT_TRUE(Log::Instance().HasLineSince(Log::Instance().LineCount() - 5, "Zo\xC3\xAB"));
+  // A long line is cut between characters.
+  for (size_t lead = 0; lead < 3; ++lead) {
+    LogCapture cut;
+    LogInfo("%s", (std::string(lead, 'm') + [] {
+                    std::string many;
+                    for (int i = 0; i < 400; ++i) many += "\xE2\x82\xAC";
+                    return many;
+                  }()).c_str());
+    const std::string line = cut.Lines()[0];
+    EXPECT_LE(line.size(), Log::kBufferSize - 1);
+    EXPECT_EQ((line.size() - 18 - lead) % 3, 0u) << "lead " << lead;
+    EXPECT_EQ(line.substr(line.size() - 3), "\xE2\x82\xAC");
+  }
 }
 
 // A text read with its length (a script's string, a name from a binary file) goes in whole:
@@ -148,4 +184,104 @@ TEST(Log, KeepsOnlyTheMostRecentLines) {
   EXPECT_EQ(log.LineAt(log.LineCount() - 1)->View().substr(18), std::to_string(added - 1));
   // Every line still reached the debugger output.
   EXPECT_EQ(capture.Output().size(), 2 * added);
+}
+
+// A line said again and again, whatever says it, is written once; its repeats are counted and
+// the count goes in one line of its own before the next different line, so no flood reaches
+// the log or the debugger output.
+TEST(Log, ALineSaidAgainIsWrittenOnceThenItsCount) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> frame;  // said in this order at each of 250 frames
+  };
+  const std::vector<Case> cases = {
+      {"the same line", {"Too long JML input buffer."}},
+      {"two lines in turn", {"pack a too large", "pack b too large"}},
+      {"a line and another severity's twin", {"twin", "twin"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LogCapture capture;
+    Log log;
+    const uint64_t before = log.LineCount();
+    for (int frame = 0; frame < 250; ++frame) {
+      for (size_t i = 0; i < c.frame.size(); ++i) {
+        log.AddLine(i == 0 ? LogSeverity::Error : LogSeverity::Warning, c.frame[i]);
+      }
+    }
+    EXPECT_EQ(log.LineCount() - before, c.frame.size()) << "each line once while the repeats last";
+    EXPECT_EQ(capture.Output().size(), 2 * c.frame.size());
+    log.AddLine(LogSeverity::Info, "next");
+    ASSERT_EQ(log.LineCount() - before, 2 * c.frame.size() + 1);
+    for (size_t i = 0; i < c.frame.size(); ++i) {
+      const std::string severity = i == 0 ? " ERROR:   " : " WARNING: ";
+      EXPECT_EQ(log.LineAt(before + i)->View().substr(8), severity + c.frame[i]);
+      EXPECT_EQ(log.LineAt(before + c.frame.size() + i)->View().substr(8),
+                severity + c.frame[i] + " ... said 249 times more");
+    }
+    EXPECT_EQ(log.Lines().back().View().substr(18), "next");
+    EXPECT_EQ(capture.Output().size(), 2 * (2 * c.frame.size() + 1)) << "the debugger output alike";
+  }
+}
+
+TEST(Log, RepeatsAreCountedAnewAfterTheirCount) {
+  LogCapture capture;
+  Log log;
+  const uint64_t before = log.LineCount();
+  log.AddLine(LogSeverity::Error, "bad");
+  log.SayRepeats();  // nothing to count yet
+  log.AddLine(LogSeverity::Error, "bad");
+  EXPECT_TRUE(log.HasLineSince(log.LineCount(), "bad")) << "a repeat counted since then says it";
+  log.SayRepeats();
+  log.AddLine(LogSeverity::Error, "bad");
+  log.AddLine(LogSeverity::Error, "bad");
+  log.SayRepeats();
+  log.SayRepeats();  // nothing more
+  ASSERT_EQ(log.LineCount() - before, 3u);
+  EXPECT_EQ(log.LineAt(before + 1)->View().substr(18), "bad ... said 1 time more");
+  EXPECT_EQ(log.LineAt(before + 2)->View().substr(18), "bad ... said 2 times more");
+  EXPECT_FALSE(log.HasLineSince(log.LineCount(), "bad"));
+  // Forgotten, the line is written in full when said again.
+  log.AddLine(LogSeverity::Error, "bad");
+  log.ForgetRepeats();
+  log.AddLine(LogSeverity::Error, "bad");
+  ASSERT_EQ(log.LineCount() - before, 5u);
+  EXPECT_EQ(log.LineAt(before + 3)->View().substr(18), "bad ... said 1 time more");
+  EXPECT_EQ(log.LineAt(before + 4)->View().substr(18), "bad");
+}
+
+// The log remembers a bounded number of different lines: one said longer ago than that is
+// written again, and a long line keeps its count whole.
+TEST(Log, RepeatsAreRememberedForTheRecentLinesOnly) {
+  LogCapture capture;
+  Log log;
+  const uint64_t before = log.LineCount();
+  for (size_t i = 0; i <= Log::kRecentLines; ++i) log.AddLine(LogSeverity::Info, std::to_string(i).c_str());
+  log.AddLine(LogSeverity::Info, "0");  // forgotten: written
+  log.AddLine(LogSeverity::Info, std::to_string(Log::kRecentLines).c_str());  // recent: counted
+  EXPECT_EQ(log.LineCount() - before, Log::kRecentLines + 2);
+  const std::string huge(2000, 'm');
+  log.AddLine(LogSeverity::Info, huge.c_str());
+  log.AddLine(LogSeverity::Info, huge.c_str());
+  log.SayRepeats();
+  const std::string count(log.Lines().back().View());
+  EXPECT_EQ(count.size(), Log::kBufferSize - 1);
+  EXPECT_EQ(count.substr(count.size() - 22), "m ... said 1 time more");
+  EXPECT_EQ(log.LineAt(log.LineCount() - 3)->View().substr(18),
+            std::to_string(Log::kRecentLines) + " ... said 1 time more");
+}
+
+// Repeats still pending when the log ends are counted in its last line to the debugger output.
+TEST(Log, RepeatsPendingAtTheEndAreCounted) {
+  LogCapture capture;
+  {
+    Log log;
+    for (int i = 0; i < 3; ++i) LogError("%s", "");  // the program's log, forgotten by the capture
+    for (int i = 0; i < 3; ++i) log.AddLine(LogSeverity::Warning, "once");
+  }
+  ASSERT_EQ(capture.Output().size(), 6u);
+  EXPECT_EQ(capture.Output()[0].substr(18), "");
+  EXPECT_EQ(capture.Output()[2].substr(18), "once");
+  EXPECT_EQ(capture.Output()[4].substr(18), "once ... said 2 times more");
+  EXPECT_EQ(capture.Lines().size(), 2u) << "the program's log counts its own repeats";
 }

@@ -248,7 +248,14 @@ TEST(JmlParser, LongLineIsLoggedButRead) {
   text += "4 } }";
   JmlNode root;
   EXPECT_TRUE(ParseJml(root, text));
-  EXPECT_EQ(capture.Messages(), std::vector<std::string>{"Too long JML input buffer."});
+  EXPECT_EQ(capture.Messages(), std::vector<std::string>{"(1): Too long JML input buffer."});
   ASSERT_EQ(root.attributes.size(), 1u);
   EXPECT_EQ(root.attributes[0].value.Length(), 3000 * 5 + 1);
+  // A text of 20 MB on one line is taken whole and said once, with the file and its line.
+  capture.Clear();
+  const std::string long_text(20 << 20, 't');
+  EXPECT_TRUE(ParseJml(root, "label \"l\" {\n  Text = \"" + long_text + "\";\n}", "long.tjml"));
+  EXPECT_EQ(capture.Messages(), std::vector<std::string>{"long.tjml(2): Too long JML input buffer."});
+  ASSERT_EQ(root.attributes.size(), 1u);
+  EXPECT_EQ(root.attributes[0].value.View(), long_text);
 }

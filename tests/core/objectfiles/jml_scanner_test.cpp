@@ -104,7 +104,7 @@ TEST(JmlScanner, TextEndsAtItsLengthOrFirstNul) {
   }
 }
 
-TEST(JmlScanner, LongLineIsReadInPiecesAndLogged) {
+TEST(JmlScanner, LongLineIsReadInPiecesAndLoggedOnce) {
   struct Case {
     size_t letters;    // one identifier of this many characters
     bool newline;      // followed by '\n'
@@ -112,7 +112,7 @@ TEST(JmlScanner, LongLineIsReadInPiecesAndLogged) {
   };
   const std::vector<Case> cases = {
       {8191, true, 0}, {8191, false, 0}, {8192, true, 1}, {8192, false, 1},
-      {8193, true, 1}, {8192 * 2, true, 2}, {8192 * 2 + 1, false, 2},
+      {8193, true, 1}, {8192 * 2, true, 1}, {8192 * 2 + 1, false, 1}, {8192 * 300, true, 1},
   };
   for (const Case& c : cases) {
     LogCapture capture;
@@ -122,9 +122,17 @@ TEST(JmlScanner, LongLineIsReadInPiecesAndLogged) {
     EXPECT_EQ(token.text.size(), c.letters);  // the token itself is whole
     while (scanner.Next().type != JmlTokenType::tEnd) {
     }
-    EXPECT_EQ(capture.Messages(), std::vector<std::string>(c.messages, "Too long JML input buffer."))
+    EXPECT_EQ(capture.Messages(), std::vector<std::string>(c.messages, "(1): Too long JML input buffer."))
         << c.letters << (c.newline ? " + newline" : "");
   }
+  // Many long lines: said once, with the source and the first long line.
+  LogCapture capture;
+  const std::string line(20000, 'x');
+  const std::string text = "a\n{\n" + line + "\n" + line + "\n" + line;
+  JmlScanner scanner(text, true, "long.tjml");
+  while (scanner.Next().type != JmlTokenType::tEnd) {
+  }
+  EXPECT_EQ(capture.Messages(), std::vector<std::string>{"long.tjml(3): Too long JML input buffer."});
 }
 
 TEST(JmlScanner, RunsOfSlashesWithoutNewlineStayLinear) {

@@ -264,12 +264,18 @@ TEST_F(SignalServerTest, ConnectByNameRefusesWhatItCannotJoin) {
   EXPECT_TRUE(server->Connect(a, "Visible", b, "Visible"));  // members of the base class
   EXPECT_EQ(server->NumSignals(), 1);
 
-  LogCapture log;  // a caller that hands over nothing to join is told so
-  EXPECT_FALSE(server->ConnectOut(nullptr, M("Level"), "b.Level"));
-  EXPECT_FALSE(server->ConnectIn(b, nullptr, "a.Level"));
-  EXPECT_FALSE(server->ConnectOut(a, M("Level"), nullptr));
-  EXPECT_FALSE(server->Connect(a, M("Level"), b, nullptr));
-  EXPECT_EQ(log.Messages().size(), 4u);
+  LogCapture log;  // a caller that hands over nothing to join is told so, each time
+  const std::function<bool()> calls[] = {
+      [&] { return server->ConnectOut(nullptr, M("Level"), "b.Level"); },
+      [&] { return server->ConnectIn(b, nullptr, "a.Level"); },
+      [&] { return server->ConnectOut(a, M("Level"), nullptr); },
+      [&] { return server->Connect(a, M("Level"), b, nullptr); },
+  };
+  for (const auto& call : calls) {
+    log.Clear();  // the same line from an earlier call would be counted, not written
+    EXPECT_FALSE(call());
+    EXPECT_EQ(log.Messages().size(), 1u);
+  }
   EXPECT_EQ(server->NumSignals(), 1);
 }
 

@@ -223,9 +223,12 @@ TEST_F(DrawSprites, TextIsAsWideAsMeasured) {
     float height;
     int32_t max_length, spacing, width;
   };
-  // 'A' is frame 33 (2 + 0 = 2 wide), 'B' 34 (3), 'C' 35 (4); 0xA0 is frame 128 (4).
-  const Case cases[] = {{"ABC", -1, -1, 0, 9},     {"ABC", -1, 2, 0, 5},  {"ABC", 12, -1, 0, 18},
-                        {"A\nB", -1, -1, 0, 5},    {"ABC", -1, -1, 1, 12}, {"\xa0", -1, -1, 0, 4},
+  // 'A' is frame 33 (2 + 0 = 2 wide), 'B' 34 (3), 'C' 35 (4); U+00A0 (UTF-8 C2 A0) is frame
+  // 128 (4). A byte that forms no character, a character cut short by the length and one past
+  // the font's frames (the euro sign) are skipped.
+  const Case cases[] = {{"ABC", -1, -1, 0, 9},     {"ABC", -1, 2, 0, 5},     {"ABC", 12, -1, 0, 18},
+                        {"A\nB", -1, -1, 0, 5},    {"ABC", -1, -1, 1, 12},    {"\xc2\xa0", -1, -1, 0, 4},
+                        {"A\xa0" "B", -1, -1, 0, 5}, {"\xc2\xa0", -1, 1, 0, 0}, {"A\xe2\x82\xac", -1, -1, 0, 2},
                         {"ABC", -1, 0, 0, 0}};
   for (const Case& c : cases) {
     EXPECT_EQ(draw_->GetTextWidth(font, c.text, c.height, c.max_length, c.spacing), c.width) << c.text;

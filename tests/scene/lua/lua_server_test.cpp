@@ -305,7 +305,7 @@ TEST_F(LuaTest, AnEmptyScriptFileIsSaidToBeEmpty) {
   ASSERT_TRUE(lua->ReloadScript(script));
   const std::vector<std::string> lines = log.Messages();
   ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
-  EXPECT_EQ(lines[0], lines[1]) << "once for the load, once for the reload";
+  EXPECT_EQ(lines[1], lines[0] + " ... said 1 time more") << "once for the load, counted for the reload";
   EXPECT_EQ(lines[0].rfind("LUA: Script <blank> is empty: its file <", 0), 0u) << lines[0];
   EXPECT_TRUE(lines[0].ends_with("blank.lua> holds nothing to run")) << lines[0];
   InlineString result;
@@ -340,7 +340,7 @@ TEST_F(LuaTest, AZeroByteInAScriptIsNamedOnceForEachCompile) {
     ASSERT_TRUE(lua->ReloadScript(script));
     const std::vector<std::string> lines = log.Messages();
     ASSERT_EQ(lines.size(), 2u) << name << ": " << ::testing::PrintToString(lines);
-    EXPECT_EQ(lines[0], lines[1]) << "once for the load, once for the reload";
+    EXPECT_EQ(lines[1], lines[0] + " ... said 1 time more") << "once for the load, counted for the reload";
     EXPECT_EQ(lines[0].rfind(c.logged, 0), 0u) << lines[0];
     EXPECT_TRUE(lines[0].ends_with(c.after_path)) << lines[0];
     log.Clear();

@@ -145,7 +145,8 @@ TEST_F(ScriptTrackTest, AnEventRunsItsFunctionInTheScriptsThread) {
     event->Play();
     EXPECT_EQ(log.Messages(), (std::vector<std::string>{
                                   "JScriptEvent at path <root.event>: Could not find script object <nothing>",
-                                  "JScriptEvent at path <root.event>: Could not find script object <nothing>"}));
+                                  "JScriptEvent at path <root.event>: Could not find script object <nothing> ... said 1 "
+                                  "time more"}));
   }
   EXPECT_FALSE(event->IsPlaying());
   event->script_ = "track";

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "scene/clock/traversal_context.h"
@@ -104,9 +105,21 @@ TEST_F(DriverPageTest, TheChosenSceneRunsOnTheStageAndIsRemembered) {
   }
   EXPECT_EQ(folder_.ReadFile("media/testdriver.ini"), std::string("\x08\0\0\0test_sky", 12))
       << "the bundled settings stay as they were";
-  // Each scene said it ran; nothing else was logged.
-  std::vector<std::string> expected = {"LUA: testdriver: running test_sky"};
-  for (const InlineString& name : names) expected.push_back(std::string("LUA: testdriver: running ") + name.c_str());
+  // Each scene said it ran, the one run again counted before the next line; nothing else was
+  // logged.
+  const std::string running = "LUA: testdriver: running ";
+  std::vector<std::string> expected = {running + "test_sky"};
+  std::string again;  // a line said again, counted before the next one
+  for (const InlineString& name : names) {
+    const std::string line = running + name.c_str();
+    if (std::find(expected.begin(), expected.end(), line) != expected.end()) {
+      again = line + " ... said 1 time more";
+      continue;
+    }
+    if (!again.empty()) expected.push_back(std::exchange(again, ""));
+    expected.push_back(line);
+  }
+  if (!again.empty()) expected.push_back(again);
   EXPECT_EQ(log.Messages(), expected);
 }
 

@@ -585,7 +585,8 @@ TEST_F(TitleScreenTest, ANameBeyondAsciiIsKeptWholeAndNoSavedGameStaysChosen) {
   Frames(40);  // faded in
   ASSERT_EQ(server_->GetFocusWidget(), box);
   const std::string zoe = "Zo\xC3\xAB";
-  Route(platform::MessageKind::DoubleClick, 600, 411);  // the offered name selected whole
+  Click(600, 411);  // and a double click: the offered name selected whole
+  Route(platform::MessageKind::DoubleClick, 600, 411);
   Route(platform::MessageKind::ButtonUp, 600, 411);
   std::vector<SDL_Event> typed = {KeyPress(0, SDL_KEYDOWN, SDLK_z, SDL_SCANCODE_Z, KMOD_LSHIFT), TextInput(0, "Z"),
                                   KeyPress(0, SDL_KEYUP, SDLK_z, SDL_SCANCODE_Z, KMOD_NONE),

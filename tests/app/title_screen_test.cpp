@@ -43,6 +43,10 @@
 #include "scene/timeline/animation.h"
 #include "scene/widgets/path.h"
 #include "platform/window/messages.h"
+#include "platform/window/sdl_session.h"
+#include "render/draw/draw_server.h"
+#include "render/server/render_server.h"
+#include "support/back_buffer.h"
 #include "support/environment_value.h"
 #include "support/fake_draw.h"
 #include "support/fake_model.h"
@@ -597,7 +601,7 @@ TEST_F(TitleScreenTest, ANameBeyondAsciiIsKeptWholeAndNoSavedGameStaysChosen) {
   Frames(40);  // faded in
   ASSERT_EQ(server_->GetFocusWidget(), box);
   const std::string zoe = "Zo\xC3\xAB";
-  Click(600, 411);  // a double click chooses the offered name whole
+  Click(600, 411);  // and a double click: the offered name selected whole
   Route(platform::MessageKind::DoubleClick, 600, 411);
   Route(platform::MessageKind::ButtonUp, 600, 411);
   std::vector<SDL_Event> typed = {KeyPress(0, SDL_KEYDOWN, SDLK_z, SDL_SCANCODE_Z, KMOD_LSHIFT), TextInput(0, "Z"),
@@ -609,14 +613,8 @@ TEST_F(TitleScreenTest, ANameBeyondAsciiIsKeptWholeAndNoSavedGameStaysChosen) {
   for (platform::Message message; platform::TakeMessage(message);) server_->WindowProc(message);
   EXPECT_EQ(std::string(box->GetText()), zoe);
 
-  auto centre = [](const char* name, int32_t& x, int32_t& y) {
-    const Rect at = AsWidget(Find(name))->GetAbsoluteExtents();
-    x = static_cast<int32_t>(at.Left + at.Width / 2), y = static_cast<int32_t>(at.Top + at.Height / 2);
-  };
   auto click = [&](const char* name) {
-    int32_t x = 0, y = 0;
-    centre(name, x, y);
-    Click(x, y);
+    ClickOn(name);
     Frames(2);
   };
   auto player = [] { return std::string(ObjectCast<JQuestState>(Find("player"))->char_name_.c_str()); };
@@ -717,6 +715,80 @@ TEST_F(TitleScreenTest, OptionsChangedBeforeOrAfterAGameAreInForceAtTheNextStart
     EXPECT_FALSE(settings->GetPlayMusic());
     EXPECT_EQ(settings->GetTier(), 2);
   }
+}
+
+// A name of any length (the box takes 200 characters and more) stays inside the host's lines,
+// drawn for real in an 800 x 600 window: after New game, and loaded from a slot that keeps
+// the whole name. The lines say a long name by its first 11 characters and "...". Where the
+// greeting's box (from 40 to 760) is not, the frame is the same with and without it.
+TEST_F(TitleScreenTest, ALongNameStaysInsideTheHostsLinesOnTheScreen) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  std::string error;
+  ASSERT_TRUE(platform::EnsureSdlVideo(&error)) << error;
+  ReadyTheGame();
+  model_->models["host"] = 4;  // the burrow's
+  JDialog* title = ShowTitleInServer();
+  ASSERT_NE(title, nullptr);
+  ASSERT_TRUE(server_->CreateMainWindow(kScreenDesktop));
+  JRenderServer render;
+  ASSERT_TRUE(render.CreateDevice());
+  JDrawServer draw;
+  draw.Init();
+  JQuestGame* game = WaitingGame();
+  ASSERT_NE(game, nullptr);
+  std::string name;
+  while (name.size() < 200) name += "Bartholomew Fitzwilliam ";
+  AsWidget(Find("name_box"))->SetText(name.c_str());
+  Frames(40);  // faded in
+  ClickOn("new_game");
+  ASSERT_TRUE(game->IsVisible());
+  ASSERT_EQ(ObjectCast<JQuestState>(Find("player"))->char_name_.c_str(), name) << "the name kept whole";
+  ASSERT_TRUE(game->Save(1));
+
+  // The rows of the greeting's box, drawn with it and without it.
+  auto rows = [&](bool shown) {
+    AsWidget(Find("speech"))->SetVisible(shown);
+    render.Clear(0xff000000);
+    render.ClearDepth(true, true);
+    server_->UpdateGui();
+    draw.Flush();
+    std::vector<uint32_t> pixels;
+    for (int y = 64; y < 98; ++y) {
+      for (int x = 0; x < 800; ++x) pixels.push_back(ReadBackBufferPixel(x, y, 600));
+    }
+    return pixels;
+  };
+  for (const char* way : {"after New game", "loaded from the slot"}) {
+    SCOPED_TRACE(way);
+    if (std::string(way) == "loaded from the slot") {
+      ObjectCast<JQuestState>(Find("player"))->char_name_ = "Nobody";
+      ASSERT_TRUE(game->Load(1));
+      ASSERT_EQ(ObjectCast<JQuestState>(Find("player"))->char_name_.c_str(), name);
+    }
+    game->SetCurLocation("burrow");
+    Frames(20);  // faded in
+    Find("host_spot")->Emit("OnCharIn");  // walked up to the host
+    Frames(1);
+    JWidget* speech = AsWidget(Find("speech"));
+    ASSERT_TRUE(speech->IsVisible());
+    EXPECT_STREQ(speech->GetText(), "Come in, Bartholomew..., sit by the lamp!");
+    const std::vector<uint32_t> with = rows(true), without = rows(false);
+    int text = 0, outside = 0;
+    for (size_t i = 0; i < with.size(); ++i) {
+      const size_t x = i % 800;
+      if (with[i] == without[i]) continue;
+      if (x < 40 || x >= 760) ++outside;
+      if ((with[i] & 0xff) < 0x60) ++text;  // the dark text on the light box
+    }
+    EXPECT_EQ(outside, 0) << "nothing of the greeting beside its box";
+    EXPECT_GT(text, 100) << "the greeting is drawn";
+  }
+  // Characters, not bytes: a name beyond ASCII is cut between its characters.
+  ObjectCast<JQuestState>(Find("player"))->char_name_ = "Zo\xC3\xAB M\xC3\xBCller-L\xC3\xBC" "denscheidt";
+  Frames(100);  // the lines before have gone
+  Find("host_spot")->Emit("OnCharIn");
+  Frames(1);
+  EXPECT_STREQ(AsWidget(Find("speech"))->GetText(), "Come in, Zo\xC3\xAB M\xC3\xBCller-..., sit by the lamp!");
 }
 
 // Games saved by the builds before, as their players saved them (a name typed into the box,

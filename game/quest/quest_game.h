@@ -102,7 +102,7 @@ class JQuestGame : public JWidget {
   // The slot's file holds at least a byte, or is there but cannot be read (never an empty slot).
   bool SaveGameExists(int32_t slot) const;
   // Its description; empty unless its head reads. A slot there that cannot be read answers
-  // "Could not be read (why)", and is named in the log once for each file and reason.
+  // "Could not be read", and is named in the log with why, once for each file and reason.
   InlineString SaveGameText(int32_t slot) const;
   JObject* SaveTree();  // the object SaveRoot names (without a context), else the game
   // The game's members as the builds that bound "Paused" numbered them in slots: the game's

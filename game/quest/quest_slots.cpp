@@ -193,7 +193,7 @@ InlineString JQuestGame::SaveGameText(int32_t slot) const {
   std::string path;
   std::string why;
   if (!GetSaveSlotPath(path, slot, false)) return {};
-  if (IsUnreadableSlot(path, why)) return InlineString(("Could not be read (" + why + ")").c_str());
+  if (IsUnreadableSlot(path, why)) return InlineString("Could not be read");  // the log says why
   FileInStream in(path.c_str());
   const SlotHead head = ReadSlotHead(in);
   return head.fault == SlotFault::None ? InlineString(head.description.c_str()) : InlineString();

@@ -329,7 +329,7 @@ TEST_F(SavedGamesTest, ASlotThatCannotBeReadIsListedSoAndReplacedOnlyBySavingInt
     std::filesystem::remove(slot);
     kind.make(slot);
     const std::filesystem::file_status made = std::filesystem::symlink_status(slot);
-    const std::string listed = std::string("Could not be read (") + kind.why + ")";
+    const std::string listed = "Could not be read";  // the log says why
     LogCapture log;
     for (int shown = 0; shown < 2; ++shown) {  // the screen lists the slots at each showing
       JDialog* title = ShowTitle();

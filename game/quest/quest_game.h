@@ -100,8 +100,11 @@ class JQuestGame : public JWidget {
 
   bool Save(int32_t slot);  // false (logged) without a current page or when not written whole; the old one kept
   bool Load(int32_t slot);  // false (logged) when the slot does not load; the game as it was
-  bool SaveGameExists(int32_t slot) const;        // the slot's file holds at least a byte
-  InlineString SaveGameText(int32_t slot) const;  // its description; empty unless its head reads
+  // The slot's file holds at least a byte, or is there but cannot be read (never an empty slot).
+  bool SaveGameExists(int32_t slot) const;
+  // Its description; empty unless its head reads. A slot there that cannot be read answers
+  // "Could not be read", and is named in the log with why, once for each file and reason.
+  InlineString SaveGameText(int32_t slot) const;
   JObject* SaveTree();  // the object SaveRoot names (without a context), else the game
   // The game's members as the builds that bound "Paused" numbered them in slots: the game's
   // own, "Paused" (a bool), then the widget's and the object's.
@@ -149,10 +152,14 @@ class JQuestSettings : public JObject {
   void Describe(ClassInfo& info) override;
   void Init() override { Load(); }
   // Reads "options.ini", emits the six values' signals, applies them to the sound server and
-  // resolves the object's connections. A missing or empty file changes nothing (true); one
-  // that lies about its fields is refused with an error line (false).
+  // resolves the object's connections. A missing file changes nothing (true); an empty one,
+  // one that lies about its fields or one that is there but cannot be read (a folder, a pipe,
+  // a link to a device or to itself, no permission) is refused with an error line, once for
+  // each file and content (false).
   bool Load();
-  bool Save();  // false (logged) when the file was not written; the old one kept
+  // False (logged) when the file was not written; the old one kept. A file the last Load could
+  // not read is replaced only once an option changed since.
+  bool Save();
 
   bool GetPlayMusic() const { return options_.play_music; }
   void SetPlayMusic(bool on);  // group 1 muted when off, at once
@@ -173,6 +180,8 @@ class JQuestSettings : public JObject {
   void SetGroupVolume(int32_t group, const char* which, float volume, float& kept);
 
   OptionsRecord options_;
+  std::string unreadable_path_;    // the options file the last Load found there but could not read
+  OptionsRecord unread_options_;   // the options in force at that Load
 };
 
 // Typed lookups relative to the context object: the object the text "<class>:<name>" finds

@@ -16,6 +16,8 @@ struct OptionsRecord {
   bool play_music = true;
   int32_t tier = 1;  // the detail tier, any value: nothing in the engine reads it
   std::string text;
+
+  bool operator==(const OptionsRecord&) const = default;
 };
 
 // Reads every field; false, the record untouched and why in the text when asked, when the

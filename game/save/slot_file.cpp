@@ -1,6 +1,7 @@
 #include "game/save/slot_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 
@@ -227,12 +228,32 @@ JObject* LoadSlotTree(const std::vector<uint8_t>& bytes, const SlotTree& tree, c
   return root;
 }
 
-bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes) {
+std::string UnreadableReason(int error) {
+  if (error == EISDIR) return "it is a folder";
+  if (error == ENXIO) return "it is not a plain file (a pipe or a device)";
+  return std::strerror(error);
+}
+
+bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes, std::string* unreadable) {
   bytes.clear();
+  if (unreadable) unreadable->clear();
   platform::File file;
-  if (!file.OpenRead(path) || file.Size() > std::numeric_limits<int32_t>::max()) return false;
-  bytes.resize(static_cast<size_t>(file.Size()));
-  return file.Read(bytes.data(), static_cast<int32_t>(bytes.size())) == static_cast<int32_t>(bytes.size());
+  const int error = file.OpenReadReason(path);
+  const char* why = nullptr;
+  if (error != 0) {
+    if (error != ENOENT && unreadable) *unreadable = UnreadableReason(error);
+    return false;
+  }
+  if (file.Size() > std::numeric_limits<int32_t>::max()) {
+    why = "it is larger than 2 GB";
+  } else {
+    bytes.resize(static_cast<size_t>(file.Size()));
+    if (file.Read(bytes.data(), static_cast<int32_t>(bytes.size())) == static_cast<int32_t>(bytes.size())) return true;
+    why = "it could not be read whole";
+    bytes.clear();
+  }
+  if (unreadable) *unreadable = why;
+  return false;
 }
 
 bool ReplaceFile(const std::string& path, const uint8_t* bytes, size_t size) {

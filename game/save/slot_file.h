@@ -68,8 +68,12 @@ using SlotTreeCheck = std::function<std::string(JObject& tree)>;
 bool CheckSlot(const std::vector<uint8_t>& bytes, const char* name, const ClassInfo* target, SlotTree& tree,
                const SlotTreeCheck& check = {}, const std::vector<const MemberNumbering*>& older = {});
 
-// The whole file, or false when it cannot be opened or read.
-bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes);
+// The whole file, or false when it cannot be opened or read. With unreadable given, why a file
+// that is there cannot be read goes there ("it is a folder", "Permission denied"); it stays
+// empty when nothing is there. A pipe or device is never read (it could wait or never end).
+bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes, std::string* unreadable = nullptr);
+// Why a file that is there cannot be opened for reading, from File::OpenReadReason's number.
+std::string UnreadableReason(int error);
 
 // Writes the bytes as the file at path through platform::ReplaceFileBytes (a temporary file
 // beside it, flushed to the disk and renamed over it); the path keeps its old bytes when any

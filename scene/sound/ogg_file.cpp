@@ -100,7 +100,7 @@ bool BeginsVorbis(ogg_page& page) {
 // that begins a stream of a serial number the link did not start. The first link's view
 // begins at the file's first byte (vorbisfile judges what lies before its first page); a
 // file whose first page begins no stream is one view of the whole file, for the decoder to
-// refuse.
+// refuse. The pass stops at the first link past the most a chain may have.
 std::vector<LinkView> FindLinks(SoundSource& source) {
   const LinkView whole{&source, 0, source.Size()};
   OggPageReader pages(source, 0);
@@ -117,6 +117,7 @@ std::vector<LinkView> FindLinks(SoundSource& source) {
     const bool listed = std::find(serials.begin(), serials.end(), serial) != serials.end();
     if (begins && !starting && !listed) {
       links.push_back({&source, links.empty() ? 0 : pages.PageStart(), pages.PageEnd()});
+      if (links.size() > static_cast<size_t>(OggFile::kMaxLinks)) break;  // refused: read no further
       serials.clear();
       has_vorbis = false;
       starting = true;
@@ -174,6 +175,11 @@ bool OggFile::Open() {
   const char* path = Path().c_str();
   // A stream that cannot tell its size is read as it comes, without a search for links.
   links_ = source_.Size() >= 0 ? FindLinks(source_) : std::vector<LinkView>{{&source_, 0, -1}};
+  if (links_.size() > static_cast<size_t>(kMaxLinks)) {
+    LogError("File %s is a chain of more than %d Ogg Vorbis links.", path, kMaxLinks);
+    Close();
+    return false;
+  }
   const int result = OpenLink(0);
   if (result < 0) {
     Close();

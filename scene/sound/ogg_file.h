@@ -25,6 +25,9 @@ class OggFile : public SoundFile {
   ENGINE_CLASS(OggFile)
 
   static constexpr int32_t kReadRequest = 4096;  // bytes asked of the decoder at a time
+  // A longer chain is refused: each link's headers are decoded at the open, some tens of
+  // microseconds a link, and the frame waits for them.
+  static constexpr int32_t kMaxLinks = 10000;
 
   // The bytes of the file the decoder is shown for one link, and the stream it reads them from.
   struct LinkView {

@@ -254,4 +254,19 @@ TEST_F(SoundFilesTest, OggFilesOpenReadingTheirBytesAFewTimesWhateverFollowsThei
     EXPECT_EQ(ReadAll(sound), played) << c.what << ": played again from the start";
     EXPECT_TRUE(capture.Messages().empty()) << c.what << ::testing::PrintToString(capture.Messages());
   }
+
+  // A chain of more links than a chain may have (two links that take turns) is refused in one
+  // line, read no further than its link past the most.
+  const std::vector<uint8_t> pair = mediasrc::ManyLinksOgg(2);
+  std::vector<uint8_t> endless;
+  for (int32_t i = 0; i < OggFile::kMaxLinks / 2 + 10; ++i) endless.insert(endless.end(), pair.begin(), pair.end());
+  int64_t read = 0;
+  OggFile sound;
+  sound.SetOpener([&]() -> std::unique_ptr<InStream> { return std::make_unique<CountingStream>(endless, read); });
+  LogCapture capture;
+  EXPECT_FALSE(sound.Open());
+  EXPECT_LT(read, static_cast<int64_t>(endless.size()));
+  ASSERT_EQ(capture.Messages().size(), 1u) << ::testing::PrintToString(capture.Messages());
+  EXPECT_NE(capture.Messages()[0].find("is a chain of more than 10000 Ogg Vorbis links"), std::string::npos)
+      << capture.Messages()[0];
 }

@@ -10,9 +10,9 @@
 //                         decoder divide by zero (see ogg_pages.h)
 //   stale_page.ogg        two seconds of a tone in small pages whose audio pages tell no position, with
 //                         bytes before its last page that look like pages (see ogg_pages.h)
-//   trailing_zeros.ogg    half a second of a tone followed by 128 KiB of zero bytes
+//   trailing_zeros.ogg    half a second of a tone followed by 72 KiB of zero bytes
 //   returning_link.ogg    two links, then a page of the first link's serial number
-//   many_links.ogg        a chain of 32 links of a fiftieth of a second each
+//   many_links.ogg        a chain of 16 links of a fiftieth of a second each
 //   make_ogg_seeds <seed folder>
 #include <cstdio>
 #include <string>
@@ -47,9 +47,9 @@ int main(int argc, char** argv) {
       Write(folder + "cut_third_link.ogg", mediasrc::CutLastLinkOgg(3)) &&
       Write(folder + "setup_fault.ogg", mediasrc::SetupFaultOgg()) &&
       Write(folder + "stale_page.ogg", mediasrc::StalePageOgg()) &&
-      Write(folder + "trailing_zeros.ogg", mediasrc::TrailingZerosOgg(128 * 1024)) &&
+      Write(folder + "trailing_zeros.ogg", mediasrc::TrailingZerosOgg(72 * 1024)) &&
       Write(folder + "returning_link.ogg", mediasrc::ReturningLinkOgg()) &&
-      Write(folder + "many_links.ogg", mediasrc::ManyLinksOgg(32));
+      Write(folder + "many_links.ogg", mediasrc::ManyLinksOgg(16));
   if (!ok) {
     std::fprintf(stderr, "make_ogg_seeds: could not write the seeds into %s\n", argv[1]);
     return 1;

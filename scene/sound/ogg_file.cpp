@@ -76,7 +76,7 @@ class OggPageReader {
   int64_t PageEnd() const { return offset_; }
 
  private:
-  static constexpr int32_t kChunk = 65536;
+  static constexpr int32_t kChunk = 4096;
   SoundSource& source_;
   ogg_sync_state sync_;
   int64_t offset_;

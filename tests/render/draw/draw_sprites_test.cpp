@@ -4,6 +4,7 @@
 // reset, the pixel memory wrapping, and the frame and pixel queries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -297,14 +298,28 @@ TEST_F(DrawSprites, AWrappedPixelMemoryIsReadAgainWhenDrawn) {
   DrawAndFlush([&] { draw_->DrawSpriteAt(4, 4, a, 0, kWhite, 0, false); });
   Expect(kRed, {{4, 4}, {11, 11}}, "reloaded");
   EXPECT_NE(draw_->Pack(a)->frames[0].pixels, nullptr);
-  // A frame larger than the whole memory is refused, not written past it.
+  // A frame larger than the whole memory is refused, not written past it, and said once a
+  // pack however often it is drawn.
   draw_.reset();
   Start(64, 32, 100);
   LogCapture log;
   const int32_t too_big = draw_->LoadSpritePack("little_a", nullptr, false);
+  const int32_t also_too_big = draw_->LoadSpritePack("little_b", nullptr, false);
   EXPECT_EQ(draw_->Pack(too_big)->frames[0].pixels, nullptr);
-  DrawAndFlush([&] { draw_->DrawSpriteAt(4, 4, too_big, 0, kWhite, 0, false); });
-  Expect(kBlack, {{4, 4}}, "too big");
+  for (int frame = 0; frame < 5; ++frame) {
+    DrawAndFlush([&] {
+      draw_->DrawSpriteAt(4, 4, too_big, 0, kWhite, 0, false);
+      draw_->DrawSpriteAt(20, 4, also_too_big, 0, kWhite, 0, false);
+    });
+  }
+  Expect(kBlack, {{4, 4}, {20, 4}}, "too big");
+  const std::vector<std::string> lines = log.Messages();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) { return line.find("does not fit the pixel memory") != line.npos; }),
+            2)
+      << ::testing::PrintToString(lines);
+  EXPECT_TRUE(log.Contains("Sprite pack <little_a>: a frame of 64 pixels does not fit the pixel memory"));
+  EXPECT_TRUE(log.Contains("Sprite pack <little_b>: a frame of 64 pixels does not fit the pixel memory"));
 }
 
 TEST_F(DrawSprites, PacksLoadOnceAndAnswerTheirQueries) {

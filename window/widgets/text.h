@@ -5,6 +5,8 @@
 // mouse placement and the editing keys; it stores what is typed in `Text` without emitting
 // and emits "Text" on Return and when it loses the focus.
 //
+// A label lays out and draws at most the first kLaidOut characters of its text, each frame.
+//
 // The edit box's caret and selection are character indices kept inside the text before
 // every edit and every draw, so text set from outside never leaves them pointing past it.
 #include <cstdint>
@@ -16,6 +18,8 @@
 
 class JLabel : public JWidget {
   ENGINE_CLASS(JLabel)
+
+  static constexpr int32_t kLaidOut = 65536;  // characters of Text laid out at most
 
   JLabel();
   void Describe(ClassInfo& info) override;

@@ -11,8 +11,8 @@
 // its own. Each failure is one line of the log: the reader's or writer's own when it said
 // what it refused, else the converter's (no such file, no model in the object file, no
 // geometry file, nothing asked for), an animation of no real duration or with bytes after it
-// among the refused. Runs after the core's initialisation (signal, persist and file servers), needing
-// no other server.
+// among the refused. Runs after the core's initialisation (signal, persist and file servers),
+// needing no other server.
 #include "core/files/stream.h"
 
 class JModel;

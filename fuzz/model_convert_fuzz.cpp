@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const bool all_written = (model_named || anim_named) && model_written == model_named && anim_written == anim_named;
   if ((code == 0) != all_written) __builtin_trap();
-  if (printed != (model_written ? static_cast<long>(std::strlen("Converted model.")) : 0)) __builtin_trap();
+  if (printed != (model_written ? static_cast<long>(std::strlen("Converted model.\n")) : 0)) __builtin_trap();
   if (model_written) {
     JObject* again = setup.Load(model_file, ObjectFileKind::Model);
     auto* model = ObjectCast<JModel>(again);

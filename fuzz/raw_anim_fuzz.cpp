@@ -1,6 +1,8 @@
 // Arbitrary bytes as the converter's raw animation input (a "TVAN" chunk alone). An accepted
-// chunk writes back as version 1 and reads back to the very same bytes; a refused one leaves
-// nothing behind.
+// chunk lasts a real time, is all of the input, writes back as version 1 and reads back to the
+// very same bytes; a refused one leaves nothing behind.
+#include <cmath>
+
 #include "fuzz/model_fuzz_setup.h"
 #include "tools/convert/model_converter.h"
 
@@ -10,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MemInStream in(data, static_cast<int32_t>(size));
   JModelAnim* anim = ReadRawAnim("raw", in);
   if (!anim) return 0;
-  if (in.Position() > static_cast<int32_t>(size)) __builtin_trap();
+  if (in.Position() != static_cast<int32_t>(size)) __builtin_trap();
+  if (!(anim->GetDuration() > 0.0f) || !std::isfinite(anim->GetDuration())) __builtin_trap();
   const std::string bytes = AnimChunk(*anim);
   MemInStream again_in(bytes.data(), static_cast<int32_t>(bytes.size()));
   JModelAnim* again = ReadRawAnim("again", again_in);

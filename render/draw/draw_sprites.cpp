@@ -106,8 +106,9 @@ int32_t JDrawServer::FontOrDefault(int32_t font) {
 }
 
 int32_t JDrawServer::TextLength(const char* text, int32_t max_length) const {
-  const auto length = static_cast<int32_t>(std::strlen(text));
-  return max_length >= 0 && max_length < length ? max_length : length;
+  // A length given bounds the search for the end too: a part of a long text costs its own length.
+  if (max_length >= 0) return static_cast<int32_t>(strnlen(text, static_cast<size_t>(max_length)));
+  return static_cast<int32_t>(std::strlen(text));
 }
 
 // The font's frame for the UTF-8 character at `at`, which moves past it; -1 when the font
@@ -125,6 +126,24 @@ static float FontScale(const JSpritePack& font, float height) {
   return height == -1.0f || base <= 0 ? 1.0f : height / static_cast<float>(base);
 }
 
+// How far beyond its box (pen, y, width, height) a glyph of the font reaches at a scale: its
+// hotspot moves it, and screen vertices shift by half a pixel. Negative when a glyph may reach
+// anywhere: a frame drawn beneath another is stretched to the other's box from its own hotspot.
+static float GlyphReach(const JSpritePack& font, float scale) {
+  float reach = 0.0f;
+  for (const SpriteFrame& frame : font.frames) {
+    if (frame.base_frame >= 0) return -1.0f;
+    reach = std::max({reach, std::fabs(frame.hotspot_x), std::fabs(frame.hotspot_y)});
+  }
+  return reach * std::fabs(scale) + 1.0f;
+}
+
+// Whether a glyph's box, widened by reach on each side, meets the view.
+static bool GlyphMeets(const Rect& view, float x, float y, float w, float h, float reach) {
+  return std::max(x, x + w) + reach >= view.Left && std::min(x, x + w) - reach <= view.Left + view.Width &&
+         std::max(y, y + h) + reach >= view.Top && std::min(y, y + h) - reach <= view.Top + view.Height;
+}
+
 void JDrawServer::DrawText(int32_t x, int32_t y, int32_t font, const char* text, uint32_t argb, float height,
                            int32_t max_length, int32_t spacing) {
   font = FontOrDefault(font);
@@ -132,6 +151,13 @@ void JDrawServer::DrawText(int32_t x, int32_t y, int32_t font, const char* text,
   if (!pack || !text || pack->GetNumFrames() == 0) return;
   const int32_t length = TextLength(text, max_length);
   const float scale = FontScale(*pack, height);
+  // Glyphs that lie wholly outside the viewport would be cut away: they are not queued, and
+  // where the pen only moves right, the text ends at the first glyph beyond the right edge,
+  // so a long text costs what is seen of it.
+  const float reach = GlyphReach(*pack, scale);
+  const Rect view = g_render_interface ? g_render_interface->GetViewport() : Rect{};
+  const bool cull = reach >= 0.0f && view.Width >= 1.0f && view.Height >= 1.0f;
+  const bool forward = spacing >= 0 && scale >= 0.0f;
   float pen = static_cast<float>(x);
   const std::string_view characters(text, static_cast<size_t>(length));
   for (size_t at = 0; at < characters.size();) {
@@ -139,7 +165,10 @@ void JDrawServer::DrawText(int32_t x, int32_t y, int32_t font, const char* text,
     if (code < 0) continue;
     const SpriteFrame& f = pack->frames[static_cast<size_t>(code)];
     const float w = static_cast<float>(f.width) * scale, h = static_cast<float>(f.height) * scale;
-    DrawSprite(Rect{pen, static_cast<float>(y), w, h}, font, code, argb, 0.0f, false);
+    if (cull && forward && pen - reach > view.Left + view.Width) break;
+    if (!cull || GlyphMeets(view, pen, static_cast<float>(y), w, h, reach)) {
+      DrawSprite(Rect{pen, static_cast<float>(y), w, h}, font, code, argb, 0.0f, false);
+    }
     pen = std::trunc(pen + static_cast<float>(spacing) + w);
   }
 }

@@ -170,7 +170,9 @@ bool JRenderServer::CreateDevice() {
   LogInfo("Creating d3d8 render device...");
   platform::Window* window = platform::Window::FromId(window_);
   if (!window_ || !window || !window->Native()) {
-    LogError("Could not initialize d3d8.");
+    // A window server without a window has said why (it could not open or adopt one, or another
+    // instance runs): the same cause is not told twice.
+    if (!g_window_interface || window_) LogError("Could not initialize d3d8.");
     return false;
   }
   const int32_t mode = g_window_interface->GetScreenMode();

@@ -40,7 +40,9 @@ class FrameLimit : public JObject {
   int32_t frames_left_ = 1;
 };
 
-enum class Damage { Truncated, Zeroed, Random };
+enum class Damage { Truncated, Zeroed, Random, LongText };
+
+constexpr const char* kTitleStart = "dialog \"title\"\n{\n";
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -59,6 +61,13 @@ void DamageFile(const fs::path& path, Damage damage) {
     case Damage::Random: {
       std::mt19937 random(35);
       for (char& c : bytes) c = static_cast<char>(random() & 0xff);
+      break;
+    }
+    case Damage::LongText: {  // a label of 20 MB at the start of the title screen
+      const size_t at = bytes.find(kTitleStart);
+      ASSERT_NE(at, std::string::npos) << path;
+      bytes.insert(at + std::string(kTitleStart).size(),
+                   "    label \"long\" { Text = \"" + std::string(20 << 20, 'w') + "\"; }\n");
       break;
     }
   }
@@ -92,14 +101,15 @@ TEST_F(DamagedMediaTest, EachDamagedFileIsNamedOnceWithWhyAndTheProgramRunsOn) {
       {"model_lit.tjml", Damage::Truncated, "Error in script - parse error"},
       {"sounds/title_music.ogg", Damage::Zeroed, "is not vorbis file"},
       {"title_walk.lua", Damage::Zeroed, "holds a zero byte on line 1"},
+      {"qorbex.tjml", Damage::LongText, "qorbex.tjml(17): Too long JML input buffer."},
   };
   for (const Row& row : rows) {
     TempFolder folder;
     const fs::path media = folder.Path() / "media";
     fs::copy(ENGINE_MEDIA_DIR, media, fs::copy_options::recursive);
     DamageFile(media / row.file, row.damage);
-    Edit(media / "qorbex.tjml", "dialog \"title\"\n{\n",
-         "dialog \"title\"\n{\n    framelimit \"limit\" { Frames = " + std::to_string(kFrames) + "; }\n");
+    Edit(media / "qorbex.tjml", kTitleStart,
+         std::string(kTitleStart) + "    framelimit \"limit\" { Frames = " + std::to_string(kFrames) + "; }\n");
     // A small window and no pacing to speak of: the frames are what the test is about.
     Edit(media / "rootwindow.tjml", "DisplayWidth = 800;", "DisplayWidth = 320;");
     Edit(media / "rootwindow.tjml", "DisplayHeight = 600;", "DisplayHeight = 240;");

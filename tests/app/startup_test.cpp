@@ -160,6 +160,7 @@ TEST_F(StartupTest, AWindowOptionIsHandedToTheWindowServer) {
       return message.rfind("Could not adopt window 4242:", 0) == 0;
     });
     EXPECT_TRUE(tried) << id << ": " << ::testing::PrintToString(messages_);
+    EXPECT_FALSE(Logged("Could not initialize d3d8.")) << id << ": one line for the one failure";
   }
   // Anything else names no window: one line, exit code 1, and no window of the program's own.
   for (const char* id : {"abc", "", "0", "0x0", "-1", "+5", "12345678901234567890", "4294967296", "0x100000000",

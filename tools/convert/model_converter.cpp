@@ -1,5 +1,6 @@
 #include "tools/convert/model_converter.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -64,7 +65,7 @@ bool ConvertModelFile(FilePath path) {
         // The persist server composes the whole file before it creates it.
         Refuse(since, given, "the model file cannot be written");
       } else {
-        std::fputs("Converted model.", stdout);
+        std::fputs("Converted model.\n", stdout);
         std::fflush(stdout);
         written = true;
       }
@@ -120,7 +121,15 @@ JModelAnim* ReadRawAnim(const char* name, InStream& in) {
   auto* anim = new JModelAnim;
   anim->AddRef();
   anim->SetName(name);
-  if (!anim->ReadBinaryData(in)) {
+  bool ok = anim->ReadBinaryData(in);
+  if (ok && !(std::isfinite(anim->GetDuration()) && anim->GetDuration() > 0.0f)) {
+    LogError("Animation file %s lasts %g seconds, no real duration.", name, static_cast<double>(anim->GetDuration()));
+    ok = false;
+  } else if (ok && in.Remaining() > 0) {
+    LogError("Animation file %s holds %d bytes after the animation.", name, static_cast<int>(in.Remaining()));
+    ok = false;
+  }
+  if (!ok) {
     anim->Release();
     return nullptr;
   }

@@ -7,11 +7,12 @@
 //
 // Promises: an output file is written only after its input loaded whole (its object file
 // parsed to its end) and passed every check (a failed or refused conversion leaves any
-// earlier output as it was), and only a model written prints "Converted model.". Each
-// failure is one line of the log: the reader's or writer's own when it said what it refused,
-// else the converter's (no such file, no model in the object file, no geometry file, nothing
-// asked for). Runs after the core's initialisation (signal, persist and file servers), needing
-// no other server.
+// earlier output as it was), and only a model written prints "Converted model." on a line of
+// its own. Each failure is one line of the log: the reader's or writer's own when it said
+// what it refused, else the converter's (no such file, no model in the object file, no
+// geometry file, nothing asked for), an animation of no real duration or with bytes after it
+// among the refused. Runs after the core's initialisation (signal, persist and file servers),
+// needing no other server.
 #include "core/files/stream.h"
 
 class JModel;
@@ -27,6 +28,7 @@ int ConvertModel(const OptionList& options);
 // geometry is read from the stream. The model, or null when the tree is no model or the
 // geometry is refused (the tree is not released here).
 JModel* ReadRawModel(JObject* tree, InStream& geometry);
-// A new animation named so, read from a raw animation stream; null (nothing left behind)
-// when the chunk is refused. The caller owns the result (count 1).
+// A new animation named so, read from a raw animation stream; null (nothing left behind, one
+// line said) when the chunk is refused, lasts no real time (NaN, infinite, zero or less) or
+// is followed by more bytes. The caller owns the result (count 1).
 JModelAnim* ReadRawAnim(const char* name, InStream& in);

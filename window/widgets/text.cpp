@@ -17,11 +17,11 @@ namespace {
 bool IsSeparator(char c) { return c != '\0' && std::strchr(" ,-:;.\n\r\t!?", c) != nullptr; }
 
 // Length of the word at text: the characters up to the next separator and the separators
-// after them.
-int32_t WordLength(const char* text) {
+// after them, within the first `room` characters.
+int32_t WordLength(const char* text, int32_t room) {
   int32_t n = 0;
-  while (text[n] != '\0' && !IsSeparator(text[n])) ++n;
-  while (IsSeparator(text[n])) ++n;
+  while (n < room && text[n] != '\0' && !IsSeparator(text[n])) ++n;
+  while (n < room && IsSeparator(text[n])) ++n;
   return n;
 }
 
@@ -41,6 +41,12 @@ void EraseCharacters(std::string& text, int32_t from, int32_t to) {
 }
 
 int32_t CharacterCount(const char* text) { return static_cast<int32_t>(platform::Utf8Count(text)); }
+
+// The bytes of a text a label lays out: no screen shows more than the first kLaidOut, and a
+// longer text would cost every frame its whole length.
+int32_t LaidOutLength(const char* text) {
+  return static_cast<int32_t>(strnlen(text, static_cast<size_t>(JLabel::kLaidOut)));
+}
 
 }  // namespace
 
@@ -81,14 +87,14 @@ void JLabel::DrawTextLine(const Vec2& position, const char* text, int32_t length
 float JLabel::WrapLines(const Rect& area, std::vector<Line>& lines) {
   DrawInterface* draw = g_draw_interface;
   const char* text = GetText();
-  const int32_t length = static_cast<int32_t>(std::strlen(text));
+  const int32_t length = LaidOutLength(text);
   const float height = static_cast<float>(GetFontHeight());
   float y = area.Top;
   Line line;
   float line_width = 0.0f;
   int32_t at = 0;  // the next word's start
   for (;;) {
-    const int32_t word = WordLength(text + at);
+    const int32_t word = WordLength(text + at, length - at);
     const float word_width =
         word > 0 && draw ? static_cast<float>(draw->GetTextWidth(GetFontId(), text + at, height, word, spacing_)) : 0;
     if (line_width + word_width > area.Width || word == 0) {
@@ -119,9 +125,11 @@ void JLabel::Draw() {
   const float font_height = static_cast<float>(GetFontHeight());
   float block_height = font_height;
   if (!wrap_text_) {
-    const float width = static_cast<float>(draw->GetTextWidth(GetFontId(), GetText(), font_height, -1, 0));
+    // -1, all of it, unless the text is longer than a label lays out.
+    const int32_t length = LaidOutLength(GetText()) < kLaidOut ? -1 : kLaidOut;
+    const float width = static_cast<float>(draw->GetTextWidth(GetFontId(), GetText(), font_height, length, 0));
     const Rect at = AlignRect({area.Left, area.Top, width, font_height}, area, text_x_align_, text_y_align_);
-    DrawTextLine({at.Left, at.Top}, GetText(), -1);
+    DrawTextLine({at.Left, at.Top}, GetText(), length);
   } else {
     std::vector<Line> lines;
     block_height = WrapLines(area, lines);

@@ -5,6 +5,8 @@
 // mouse placement and the editing keys; it stores what is typed in `Text` without emitting
 // and emits "Text" on Return and when it loses the focus.
 //
+// A label lays out and draws at most the first kLaidOut bytes of its text, each frame.
+//
 // The edit box's caret and selection are character indices kept inside the text before
 // every edit and every draw, so text set from outside never leaves them pointing past it.
 // Its text is UTF-8: it inserts a typed character's bytes, and moves over and erases whole
@@ -19,6 +21,8 @@
 
 class JLabel : public JWidget {
   ENGINE_CLASS(JLabel)
+
+  static constexpr int32_t kLaidOut = 65536;  // bytes of Text laid out at most
 
   JLabel();
   void Describe(ClassInfo& info) override;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -49,7 +52,7 @@ class ConverterTest : public ModelTest {
 TEST_F(ConverterTest, TheDemoFigureConvertsAndLoadsBackTheSame) {
   ASSERT_TRUE(mediasrc::WriteFigureExport(folder_.Native()));
   EXPECT_EQ(Convert("--convert --model=" + Path("figure.tbm") + " --anim=" + Path("figure_walk.raw")), 0);
-  EXPECT_EQ(printed_, "Converted model.");
+  EXPECT_EQ(printed_, "Converted model.\n");
   EXPECT_EQ(Convert("--convert --anim=" + Path("figure_idle.raw")), 0);
   EXPECT_EQ(printed_, "");  // only a model is announced
 
@@ -139,7 +142,7 @@ TEST_F(ConverterTest, TheSkyModelsAndTheGroundConvertToOneMeshEach) {
   for (const Row& row : rows) {
     const std::string& name = row.exported.name;
     EXPECT_EQ(Convert("--convert --model=" + Path(name + ".tbm")), 0);
-    EXPECT_EQ(printed_, "Converted model.") << name;
+    EXPECT_EQ(printed_, "Converted model.\n") << name;
     auto* model = ObjectCast<JModel>(Keep(persist_->Load(Path(name + ".tmdl").c_str(), nullptr)));
     ASSERT_NE(model, nullptr) << name;
     model->Init();
@@ -169,6 +172,14 @@ TEST_F(ConverterTest, RefusedInputLeavesTheEarlierOutputAlone) {
   bad_magic[3] = 'X';
   std::string cut_anim = Text(figure.walk);
   cut_anim.resize(cut_anim.size() / 2);
+  // The walk lasting the given seconds: its duration follows "TVAN", the version and the model name.
+  const auto walk_lasting = [&](float seconds) {
+    std::string bytes = Text(figure.walk);
+    uint32_t name_length = 0;
+    std::memcpy(&name_length, bytes.data() + 8, 4);
+    std::memcpy(bytes.data() + 12 + name_length, &seconds, 4);
+    return bytes;
+  };
   const std::string none = "(none)";  // the option names a file that is not there
   struct Case {
     const char* what;
@@ -185,6 +196,12 @@ TEST_F(ConverterTest, RefusedInputLeavesTheEarlierOutputAlone) {
       {"no object file", none, Text(figure.tbg), "", "figure.tbm>: there is no such file (--model)"},
       {"animation of another kind", "", "", bad_magic, "File walk is not model animation file."},
       {"animation cut short", "", "", cut_anim, "Animation file walk"},
+      {"animation lasting NaN", "", "", walk_lasting(std::nanf("")), "Animation file walk lasts nan seconds"},
+      {"animation lasting forever", "", "", walk_lasting(INFINITY), "Animation file walk lasts inf seconds"},
+      {"animation lasting 0", "", "", walk_lasting(0.0f), "Animation file walk lasts 0 seconds"},
+      {"animation lasting less", "", "", walk_lasting(-1.0f), "Animation file walk lasts -1 seconds"},
+      {"bytes after the animation", "", "", Text(figure.walk) + std::string(16, '\0'),
+       "Animation file walk holds 16 bytes after the animation."},
       {"no animation file", "", "", none, "walk.raw>: there is no such file (--anim)"},
       {"nothing named", "", "", "", "Nothing to convert"},
   };
@@ -222,7 +239,7 @@ TEST_F(ConverterTest, EachOutputIsWrittenOrNamedAsNotWritten) {
   {
     LogCapture log;
     EXPECT_EQ(Convert("--convert --model=" + Path("figure.tbm") + " --anim=" + Path("walk.raw")), 1);
-    EXPECT_EQ(printed_, "Converted model.");
+    EXPECT_EQ(printed_, "Converted model.\n");
     EXPECT_EQ(log.Messages().size(), 1u) << ::testing::PrintToString(log.Messages());
     EXPECT_NE(folder_.ReadFile("figure.tmdl").find("model \"figure\""), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(folder_.Path() / "walk.tanm"));

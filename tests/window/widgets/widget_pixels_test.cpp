@@ -132,3 +132,42 @@ TEST_F(WidgetPixels, ASliderAtItsMiddle) {
   slider->SetPosition(0.5f);
   ExpectScreen("slider");
 }
+
+// A label whose text is far longer than any screen (20 MB, as an object file may hold) shows
+// what the same label shows of the text's start, and each frame queues only the glyphs on the
+// screen, wrapped or not, aligned left or right: a long text costs what is seen of it.
+TEST_F(WidgetPixels, ALabelOfAVeryLongTextDrawsOnlyWhatIsSeen) {
+  const std::string start = "The quick brown fox jumps over the lazy dog; ";
+  std::string huge;
+  while (huge.size() < (20u << 20)) huge += start;
+  struct Case {
+    const char* what;
+    bool wrap;
+    const char* x_align;
+  };
+  for (const Case& c : {Case{"one line", false, "None"}, Case{"wrapped", true, "None"},
+                        Case{"wrapped, right", true, "Right"}}) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint32_t> screens[2];
+    int32_t sprites[2] = {};
+    for (int pass = 0; pass < 2; ++pass) {
+      root_->RemoveAllChildren();
+      JLabel* label = Add<JLabel>({0, 0, kWidth, kHeight});
+      label->SetText(pass == 0 ? (start + start + start + start + start).c_str() : huge.c_str());
+      label->SetMemberText("WrapText", c.wrap ? "true" : "false");
+      label->SetMemberText("TextXAlign", c.x_align);
+      label->SetMemberText("ShadowColor", "0xff0000ff");
+      server_->Clear(0xff000000);
+      draw_->OnFrame();
+      label->PreRender();
+      sprites[pass] = draw_->GetStat(kStatSpritesThisFrame);
+      draw_->Flush();
+      for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) screens[pass].push_back(ReadPixel(x, y));
+      }
+    }
+    EXPECT_EQ(screens[1], screens[0]) << "the screen of the text's start";
+    EXPECT_GT(sprites[1], 0);
+    EXPECT_LE(sprites[1], sprites[0]) << "glyphs queued for the screen only";
+  }
+}

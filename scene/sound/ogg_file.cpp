@@ -239,7 +239,8 @@ bool OggFile::Open() {
 
 // Back to the first byte, not to the time 0: a time seek searches the link's pages for a
 // position, and on a damaged link whose pages tell none the installed decoder hands its
-// stream a page it no longer holds (and copies a negative size).
+// stream a page it no longer holds (and copies a negative size). From a later link the first
+// is opened again.
 bool OggFile::Rewind() {
   if (!vorbis_open_ || broken_) return false;
   const int result = link_ == 0 ? ov_raw_seek(&vorbis_, 0) : OpenLink(0);

@@ -13,6 +13,7 @@
 //   trailing_zeros.ogg    half a second of a tone followed by 72 KiB of zero bytes
 //   returning_link.ogg    two links, then a page of the first link's serial number
 //   many_links.ogg        a chain of 16 links of a fiftieth of a second each
+//   many_streams.ogg      a link that begins 300 streams before its sound's (more than a link may)
 //   make_ogg_seeds <seed folder>
 #include <cstdio>
 #include <string>
@@ -49,13 +50,15 @@ int main(int argc, char** argv) {
       Write(folder + "stale_page.ogg", mediasrc::StalePageOgg()) &&
       Write(folder + "trailing_zeros.ogg", mediasrc::TrailingZerosOgg(72 * 1024)) &&
       Write(folder + "returning_link.ogg", mediasrc::ReturningLinkOgg()) &&
-      Write(folder + "many_links.ogg", mediasrc::ManyLinksOgg(16));
+      Write(folder + "many_links.ogg", mediasrc::ManyLinksOgg(16)) &&
+      Write(folder + "many_streams.ogg", mediasrc::ManyStreamsOgg(300));
   if (!ok) {
     std::fprintf(stderr, "make_ogg_seeds: could not write the seeds into %s\n", argv[1]);
     return 1;
   }
   std::printf("make_ogg_seeds: wrote multipage.ogg, chained.ogg, cut_link_headers.ogg, cut_third_link.ogg, "
-              "setup_fault.ogg, stale_page.ogg, trailing_zeros.ogg, returning_link.ogg and many_links.ogg into %s\n",
+              "setup_fault.ogg, stale_page.ogg, trailing_zeros.ogg, returning_link.ogg, many_links.ogg and "
+              "many_streams.ogg into %s\n",
               argv[1]);
   return 0;
 }

@@ -139,4 +139,22 @@ std::vector<uint8_t> ManyLinksOgg(size_t links) {
   return ChainedOgg(std::vector<std::vector<uint8_t>>(links, link));
 }
 
+std::vector<uint8_t> ManyStreamsOgg(size_t streams) {
+  std::vector<uint8_t> bytes;
+  for (size_t i = 0; i < streams; ++i) {
+    uint8_t page[29] = {'O', 'g', 'g', 'S', 0, 0x02};  // version 0, begins its stream
+    const auto serial = static_cast<uint32_t>(0x1000 + i);
+    for (int b = 0; b < 4; ++b) page[14 + b] = static_cast<uint8_t>(serial >> (8 * b));
+    page[26] = 1;  // one segment of one byte
+    page[27] = 1;
+    page[28] = 'x';
+    const size_t at = bytes.size();
+    bytes.insert(bytes.end(), page, page + sizeof page);
+    SetOggPageCrc(bytes, {at, sizeof page});
+  }
+  const std::vector<uint8_t> tone = OggVorbisBytes(Tone(440.0, 0.5, 0.5, 1, 22050), 0.0f);
+  bytes.insert(bytes.end(), tone.begin(), tone.end());
+  return bytes;
+}
+
 }  // namespace mediasrc

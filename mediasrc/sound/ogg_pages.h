@@ -43,5 +43,8 @@ std::vector<uint8_t> TrailingZerosOgg(size_t zeros);
 std::vector<uint8_t> ReturningLinkOgg();
 // A chain of that many links of a fiftieth of a second each (a tone, mono at 22.05 kHz).
 std::vector<uint8_t> ManyLinksOgg(size_t links);
+// That many one-byte pages that each begin a stream of a serial number of its own, then half
+// a second of a tone (mono at 22.05 kHz): one link that begins them all.
+std::vector<uint8_t> ManyStreamsOgg(size_t streams);
 
 }  // namespace mediasrc

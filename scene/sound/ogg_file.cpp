@@ -100,9 +100,11 @@ bool BeginsVorbis(ogg_page& page) {
 // that begins a stream of a serial number the link did not start. The first link's view
 // begins at the file's first byte (vorbisfile judges what lies before its first page); a
 // file whose first page begins no stream is one view of the whole file, for the decoder to
-// refuse. The pass stops at the first link past the most a chain may have.
-std::vector<LinkView> FindLinks(SoundSource& source) {
+// refuse. The pass stops at the first link past the most a chain may have, or at the first
+// stream past the most a link may begin (too_many_streams).
+std::vector<LinkView> FindLinks(SoundSource& source, bool& too_many_streams) {
   const LinkView whole{&source, 0, source.Size()};
+  too_many_streams = false;
   OggPageReader pages(source, 0);
   ogg_page page;
   if (!pages.Next(page) || !ogg_page_bos(&page)) return {whole};
@@ -114,7 +116,7 @@ std::vector<LinkView> FindLinks(SoundSource& source) {
   do {
     const int serial = ogg_page_serialno(&page);
     const bool begins = ogg_page_bos(&page) != 0;
-    const bool listed = std::find(serials.begin(), serials.end(), serial) != serials.end();
+    const bool listed = begins && std::find(serials.begin(), serials.end(), serial) != serials.end();
     if (begins && !starting && !listed) {
       links.push_back({&source, links.empty() ? 0 : pages.PageStart(), pages.PageEnd()});
       if (links.size() > static_cast<size_t>(OggFile::kMaxLinks)) break;  // refused: read no further
@@ -124,6 +126,8 @@ std::vector<LinkView> FindLinks(SoundSource& source) {
     }
     starting = starting && begins;
     if (starting) {
+      too_many_streams = serials.size() >= static_cast<size_t>(OggFile::kMaxStreams);
+      if (too_many_streams) break;
       serials.push_back(serial);
       if (!has_vorbis && BeginsVorbis(page)) {
         has_vorbis = true;
@@ -174,9 +178,11 @@ bool OggFile::Open() {
   if (!OpenSource()) return false;
   const char* path = Path().c_str();
   // A stream that cannot tell its size is read as it comes, without a search for links.
-  links_ = source_.Size() >= 0 ? FindLinks(source_) : std::vector<LinkView>{{&source_, 0, -1}};
-  if (links_.size() > static_cast<size_t>(kMaxLinks)) {
-    LogError("File %s is a chain of more than %d Ogg Vorbis links.", path, kMaxLinks);
+  bool too_many_streams = false;
+  links_ = source_.Size() >= 0 ? FindLinks(source_, too_many_streams) : std::vector<LinkView>{{&source_, 0, -1}};
+  if (links_.size() > static_cast<size_t>(kMaxLinks) || too_many_streams) {
+    if (too_many_streams) LogError("File %s has a link that begins more than %d streams.", path, kMaxStreams);
+    else LogError("File %s is a chain of more than %d Ogg Vorbis links.", path, kMaxLinks);
     Close();
     return false;
   }
@@ -233,7 +239,8 @@ bool OggFile::Open() {
 
 // Back to the first byte, not to the time 0: a time seek searches the link's pages for a
 // position, and on a damaged link whose pages tell none the installed decoder hands its
-// stream a page it no longer holds (and copies a negative size).
+// stream a page it no longer holds (and copies a negative size). From a later link the first
+// is opened again.
 bool OggFile::Rewind() {
   if (!vorbis_open_ || broken_) return false;
   const int result = link_ == 0 ? ov_raw_seek(&vorbis_, 0) : OpenLink(0);

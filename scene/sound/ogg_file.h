@@ -28,6 +28,9 @@ class OggFile : public SoundFile {
   // A longer chain is refused: each link's headers are decoded at the open, some tens of
   // microseconds a link, and the frame waits for them.
   static constexpr int32_t kMaxLinks = 10000;
+  // A link that begins more streams is refused: the decoder looks each one up among the
+  // others before it.
+  static constexpr int32_t kMaxStreams = 255;
 
   // The bytes of the file the decoder is shown for one link, and the stream it reads them from.
   struct LinkView {

@@ -237,6 +237,7 @@ TEST_F(SoundFilesTest, OggFilesOpenReadingTheirBytesAFewTimesWhateverFollowsThei
       {"256 KiB of zero bytes between two links", gap, 2 * tone.Frames()},
       {"a page of the first link after the second", mediasrc::ReturningLinkOgg(), 2 * tone.Frames()},
       {"300 links", mediasrc::ManyLinksOgg(300), 300 * blip.Frames()},
+      {"twenty streams begun before the sound's", mediasrc::ManyStreamsOgg(20), tone.Frames()},
   };
   for (const Case& c : cases) {
     int64_t read = 0;
@@ -255,18 +256,28 @@ TEST_F(SoundFilesTest, OggFilesOpenReadingTheirBytesAFewTimesWhateverFollowsThei
     EXPECT_TRUE(capture.Messages().empty()) << c.what << ::testing::PrintToString(capture.Messages());
   }
 
-  // A chain of more links than a chain may have (two links that take turns) is refused in one
-  // line, read no further than its link past the most.
+  // More links than a chain may have (two links that take turns), and more streams begun in a
+  // link than a link may begin (pages that begin a stream each, before a sound), are refused in
+  // one line each, read no further than the link or stream past the most.
   const std::vector<uint8_t> pair = mediasrc::ManyLinksOgg(2);
   std::vector<uint8_t> endless;
   for (int32_t i = 0; i < OggFile::kMaxLinks / 2 + 10; ++i) endless.insert(endless.end(), pair.begin(), pair.end());
-  int64_t read = 0;
-  OggFile sound;
-  sound.SetOpener([&]() -> std::unique_ptr<InStream> { return std::make_unique<CountingStream>(endless, read); });
-  LogCapture capture;
-  EXPECT_FALSE(sound.Open());
-  EXPECT_LT(read, static_cast<int64_t>(endless.size()));
-  ASSERT_EQ(capture.Messages().size(), 1u) << ::testing::PrintToString(capture.Messages());
-  EXPECT_NE(capture.Messages()[0].find("is a chain of more than 10000 Ogg Vorbis links"), std::string::npos)
-      << capture.Messages()[0];
+  const std::vector<uint8_t> crowded = mediasrc::ManyStreamsOgg(OggFile::kMaxStreams + 100);
+  const struct {
+    const std::vector<uint8_t>& bytes;
+    const char* said;
+  } refused[] = {
+      {endless, "is a chain of more than 10000 Ogg Vorbis links"},
+      {crowded, "has a link that begins more than 255 streams"},
+  };
+  for (const auto& r : refused) {
+    int64_t read = 0;
+    OggFile sound;
+    sound.SetOpener([&]() -> std::unique_ptr<InStream> { return std::make_unique<CountingStream>(r.bytes, read); });
+    LogCapture capture;
+    EXPECT_FALSE(sound.Open()) << r.said;
+    EXPECT_LT(read, static_cast<int64_t>(r.bytes.size())) << r.said;
+    ASSERT_EQ(capture.Messages().size(), 1u) << ::testing::PrintToString(capture.Messages());
+    EXPECT_NE(capture.Messages()[0].find(r.said), std::string::npos) << capture.Messages()[0];
+  }
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "mediasrc/sound/ogg_pages.h"
 #include "scene/sound/ogg_file.h"
 #include "scene/sound/wav_file.h"
 #include "sound_fixture.h"
@@ -79,6 +80,8 @@ TEST_F(SoundTest, RefusedFilesLogOneLineAndLeaveNoSound) {
       {"riff.wav", riff_only, "mmioDescend failed in sound file riff.wav"},
       {"text.wav", std::vector<uint8_t>(text.begin(), text.end()), "File text.wav is not a WAV file."},
       {"text.ogg", std::vector<uint8_t>(text.begin(), text.end()), "File " + folder_.Native("text.ogg") + " is not vorbis file."},
+      {"crowded.ogg", mediasrc::ManyStreamsOgg(300),
+       "File " + folder_.Native("crowded.ogg") + " has a link that begins more than 255 streams."},
   };
   for (const Case& c : cases) {
     AddFile(c.name, c.bytes);
@@ -92,6 +95,23 @@ TEST_F(SoundTest, RefusedFilesLogOneLineAndLeaveNoSound) {
   }
   EXPECT_EQ(server_->NumSounds(), 0);
   EXPECT_EQ(server_->NumChildren(), 0);
+}
+
+// Two links, a page of the first after the second, then zero bytes: the server plays the one
+// link and then the other, and nothing is said.
+TEST_F(SoundTest, AChainWithPagesAndBytesAfterItsLinksPlaysEachLinkInTurn) {
+  std::vector<uint8_t> bytes = mediasrc::ReturningLinkOgg();
+  bytes.resize(bytes.size() + 256 * 1024);
+  LogCapture capture;
+  const int32_t chain = server_->LoadSound(AddFile("chain.ogg", bytes), 0);
+  ASSERT_GE(chain, 0) << ::testing::PrintToString(capture.Messages());
+  EXPECT_NEAR(server_->GetLength(chain), 1.0f, 1e-3);
+  ASSERT_TRUE(server_->Play(chain, false));
+  const std::vector<float> left = Render(1.5);
+  EXPECT_GT(Rms(left, kRate / 10, kRate * 4 / 10), 0.1) << "the first link";
+  EXPECT_GT(Rms(left, kRate * 6 / 10, kRate * 9 / 10), 0.1) << "the second link";
+  EXPECT_LT(Rms(left, kRate * 12 / 10, kRate * 14 / 10), 1e-3) << "nothing after them";
+  EXPECT_FALSE(capture.Contains("ERROR")) << ::testing::PrintToString(capture.Lines());
 }
 
 TEST_F(SoundTest, VolumeIsHundredthsOfADecibelOnEveryBuffer) {

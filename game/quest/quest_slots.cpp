@@ -309,7 +309,7 @@ bool JQuestSettings::Save() {
   // A file there that could not be read is replaced by options the player set, never by the
   // ones that were in force unchanged.
   if (path == unreadable_path_ && options_ == unread_options_) {
-    if (IsNewFileFault(path, "kept")) {
+    if (IsNewFileFault(path + " (kept)", "kept")) {  // beside the fault its Load named
       LogError("Could not save the options into %s: the file there could not be read and no option changed; it is kept "
                "as it was", path.c_str());
     }
@@ -320,6 +320,7 @@ bool JQuestSettings::Save() {
   if (!ReplaceFile(path, bytes.Block(), static_cast<size_t>(bytes.Used()))) return false;
   unreadable_path_.clear();
   ReportedFileFaults().erase(path);
+  ReportedFileFaults().erase(path + " (kept)");
   if (g_signal_interface) g_signal_interface->ResolveConnections(this);
   return true;
 }

@@ -376,9 +376,12 @@ TEST_F(SavedGamesTest, AnOptionsFileThatCannotBeReadIsNamedAndReplacedOnlyByACha
     LogCapture log;
     JDialog* title = ShowTitle();
     ASSERT_NE(title, nullptr);
-    Click("options_button");
-    Frame(title);
-    Click("close_options");
+    for (int shown = 0; shown < 2; ++shown) {  // the screen reads the options at each showing
+      if (shown > 0) title->Show();
+      Click("options_button");
+      Frame(title);
+      Click("close_options");
+    }
     const auto said = [&log] {
       std::vector<std::string> lines;
       for (const std::string& line : log.Messages()) {

@@ -1,6 +1,7 @@
 #include "platform/files/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -136,6 +137,30 @@ TEST(Files, QueryPathKinds) {
       {"", platform::PathKind::Missing},
   };
   for (const Case& c : cases) EXPECT_EQ(platform::QueryPath(c.path.c_str()), c.kind) << c.path;
+}
+
+// Opening for reading says why a path does not open, and never waits on a pipe.
+TEST(Files, OpeningForReadingSaysWhyNot) {
+  TempFolder folder;
+  folder.WriteFile("Dir/file.txt", "x");
+  std::filesystem::create_symlink("loop", folder.Path() / "loop");
+  std::filesystem::create_symlink("nowhere", folder.Path() / "dangling");
+  ASSERT_EQ(mkfifo(folder.Native("pipe").c_str(), 0644), 0);
+  struct Case {
+    std::string path;
+    int error;
+  };
+  const Case cases[] = {
+      {EnginePath(folder.Native("dir\\FILE.txt")), 0},  {folder.Native("Dir/none"), ENOENT},
+      {folder.Native("Dir/file.txt/below"), ENOENT},    {folder.Native("dangling"), ENOENT},
+      {folder.Native("Dir"), EISDIR},                   {folder.Native("pipe"), ENXIO},
+      {"/dev/zero", ENXIO},                             {folder.Native("loop"), ELOOP},
+  };
+  for (const Case& c : cases) {
+    platform::File file;
+    EXPECT_EQ(file.OpenReadReason(c.path.c_str()), c.error) << c.path;
+    EXPECT_EQ(file.IsOpen(), c.error == 0) << c.path;
+  }
 }
 
 TEST(Files, OnlyNotFoundErrorsMeanMissing) {

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -44,7 +46,8 @@ constexpr const char* kVelocityRamp = "{{0, 20}, {0.5, 10}, {1, 0}}";
 constexpr const char* kAlphaRamp = "{{0, 0}, {0.1, 1}, {0.8, 1}, {1, 0}}";
 constexpr const char* kColorRamp = "{{0, 0xffff80}, {0.5, 0xff8000}, {1, 0x402000}}";
 
-// The object files "swarm" and "shaped" are the texts above.
+// The object files "swarm" and "shaped" are the texts above (beside a file server, "swarm" is
+// also written among its media).
 class SystemPersist : public JPersistServer {
  public:
   JObject* Load(const char* name, JObject* target) override {
@@ -216,6 +219,15 @@ BENCHMARK(BM_ParticleServerUpdateWithOperatorsOverBareLoop)->Iterations(kUpdates
 void BM_ParticleServerUpdateAndDraw(benchmark::State& state) {
   DrawBenchScene scene;
   if (!OpenedOrSkipped(scene, state)) return;
+  // With a file server open, a system is loaded only when its object file is among the media.
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "particle_bench_media";
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  std::ofstream(folder / "swarm.tjml") << kSwarm;
+  if (!scene.files->AddSearchPath(folder.string().c_str())) {
+    state.SkipWithError("the swarm's folder could not be searched");
+    return;
+  }
   Swarm swarm;
   if (!swarm.Open()) {
     state.SkipWithError("the swarm did not start");

@@ -5,7 +5,10 @@
 // a destroyed widget.
 //
 // Input: records of 4 bytes: kind, button or key, x, y. The bytes after the records' start
-// also drive the hooks: each hook takes the next byte as its action.
+// also drive the hooks: each hook takes the next byte as its action. A key-down record with
+// bit 0x40 of its kind is text of no key press instead, its character the other three bytes
+// (a code point, or none): an edit box among the widgets, which may have the focus, takes it
+// into its UTF-8 text, which starts with characters of every length and bytes of none.
 #include <cstddef>
 #include <cstdint>
 
@@ -133,6 +136,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   server->AddChild(dialog);
   Build(dialog, 1);
   Build(server, 1);
+  auto* edit = static_cast<JWidget*>(ClassRegistry::Instance().CreateObject("editbox"));
+  edit->SetExtents({0, 100, 120, 20});
+  edit->SetText("Zo\xC3\xAB \xE2\x82\xAC\xF0\x9F\x98\x80 \xFF\xC3 end");
+  server->AddChild(edit);
 
   using platform::MessageKind;
   static constexpr MessageKind kKinds[] = {MessageKind::MouseMove, MessageKind::ButtonDown, MessageKind::ButtonUp,
@@ -149,6 +156,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     message.button = 1 << (data[record + 1] % 3);
     message.virtual_key = data[record + 1];
     message.character = data[record + 1];
+    if (message.kind == MessageKind::KeyDown && (kind & 0x40)) {
+      message.kind = MessageKind::Character;
+      message.character = data[record + 1] | data[record + 2] << 8 | (data[record + 3] & 0x1F) << 16;
+    }
     message.wheel_delta = (kind & 0x80) ? 120 : -120;
     message.x = data[record + 2];
     message.y = data[record + 3];

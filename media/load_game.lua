@@ -2,7 +2,8 @@
 -- that waits in the title screen's file, the title music ends, the game moves beside the title
 -- screen (so that it stays when the screen closes) and the screen closes. An
 -- empty slot does nothing; a slot that does not load leaves the game as it was and the title
--- screen up with a line for the player (the log says why).
+-- screen up with a line for the player (the log says why). A slot whose pause panel shows
+-- loads paused.
 local game, list = obj("hollow_hill"), obj("saves")
 if not game or not list then
   log("load game: there is no game object <hollow_hill> or list <saves>")
@@ -20,6 +21,9 @@ if get(game, "CurLocation") == "" then
   set("title_note", "Visible", true)
   return
 end
+-- The pause and its panel agree: a slot of a build before slots kept the pause loads running,
+-- yet it holds the pause panel as it was shown; a panel shown means the game was paused.
+if get("pause_note", "Visible") == "true" then call(game, "Pause") end
 call("opening", "Stop")
 local window = parent(obj("title"))
 if window then setparent(game, window) end  -- beside the screen, among the window's own widgets

@@ -13,5 +13,7 @@ for slot = 1, 3 do
   end
   lines[slot] = "Slot " .. slot .. ": " .. text
 end
+-- The lines made anew: none is chosen, so the slot loaded last looks as the others do (a
+-- list keeps its choice while its count of lines stays, and takes no choice of none).
+set(list, "NumItems", 0)
 set(list, "Strings", table.concat(lines, ","))
-set(list, "SelectedItem", -1)  -- none chosen, so that the slot loaded last can be chosen again

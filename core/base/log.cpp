@@ -10,6 +10,7 @@
 #include "core/base/super_fast_hash.h"
 #include "platform/system/clock.h"
 #include "platform/system/debug_output.h"
+#include "platform/system/text_encoding.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ void LocalTimeText(char (&out)[32]) {
 // One byte as the log writes it: printable ASCII and tabs as they are; every other byte, line
 // breaks and zero bytes among them, as "\xNN", so that text a message quotes (a name from a
 // damaged file, a script's log) stays on its line and cannot start one of its own.
+// (Escaped lets the bytes of UTF-8 characters through whole.)
 void AppendEscaped(std::string& out, unsigned char byte) {
   static const char kHex[] = "0123456789abcdef";
   if ((byte >= 0x20 && byte < 0x7f) || byte == '\t') {
@@ -51,18 +53,30 @@ void AppendEscaped(std::string& out, unsigned char byte) {
   }
 }
 
+// Text beyond ASCII goes in as it is, each well-formed UTF-8 character whole; its C1 controls
+// and the bytes that form no character are escaped as the ASCII controls are.
 std::string Escaped(std::string_view message) {
   std::string out;
-  for (const char c : message) AppendEscaped(out, static_cast<unsigned char>(c));
+  while (!message.empty()) {
+    int32_t code = 0;
+    const size_t bytes = platform::Utf8Next(message, code);
+    if (code > 0x9F) {
+      out.append(message.substr(0, bytes));
+    } else {
+      for (size_t i = 0; i < bytes; ++i) AppendEscaped(out, static_cast<unsigned char>(message[i]));
+    }
+    message.remove_prefix(bytes);
+  }
   return out;
 }
 
 // The length of the longest start of an escaped text that fits in `room` bytes and ends
-// between two escapes: a cut never leaves half of a "\xNN", whether the log wrote it or the
-// caller quoted it so (LogQuote).
+// between two escapes and two characters: a cut never leaves half of a "\xNN", whether the
+// log wrote it or the caller quoted it so (LogQuote), nor part of a UTF-8 character.
 size_t CutBetweenEscapes(std::string_view text, size_t room) {
   if (text.size() <= room) return text.size();
   size_t cut = room;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
   // An escape is four bytes: one that starts in the last three bytes kept goes whole.
   for (size_t back = 1; back <= 3 && back <= cut; ++back) {
     const size_t at = cut - back;

@@ -31,8 +31,10 @@ class Log {
   // Builds "hh:mm:ss", the ten-character severity field and the message into one line,
   // keeps it and sends it to the debugger output followed by a separate "\n". Bytes of the
   // message outside printable ASCII other than tabs, line breaks among them, are written
-  // "\xNN", so every message is one line; a line too long is cut between escapes. A repeat
-  // of a recent line of the same severity and text is counted instead.
+  // "\xNN", so every message is one line, except those of well-formed UTF-8 characters beyond
+  // ASCII (C1 controls excepted), which stay as they are; a line too long is cut between
+  // escapes and between characters. A repeat of a recent line of the same severity and text
+  // is counted instead.
   void AddLine(LogSeverity severity, const char* message);
   // Writes the count of each recent line said again since it or its last count was written.
   void SayRepeats();

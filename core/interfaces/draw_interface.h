@@ -92,6 +92,9 @@ class DrawInterface : public RenderListener {
   virtual void DrawSpriteAt(float x, float y, int32_t pack, int32_t frame, uint32_t argb, float angle,
                             bool mirror) = 0;
   virtual void DrawTiled(const Rect& rect, int32_t pack, int32_t frame, uint32_t argb) = 0;
+  // Text is UTF-8, of which at most max_length bytes (-1: all) are drawn; a font's frame n is
+  // the character of code point n + 32, and a character the font has no frame for (or a byte
+  // that forms no character) is skipped.
   virtual void DrawText(int32_t x, int32_t y, int32_t font, const char* text, uint32_t argb, float height,
                         int32_t max_length, int32_t spacing) = 0;
   virtual int32_t GetTextWidth(int32_t font, const char* text, float height, int32_t max_length,

@@ -319,14 +319,14 @@ struct TailRecord {
   int32_t size;
 };
 
-void ReadTailRecords(MemInStream& in, std::vector<TailRecord>& records) {
+void ReadTailRecords(MemInStream& in, std::vector<TailRecord>& records, bool report = true) {
   while (in.IsOk() && in.Position() < in.Size()) {
     TailRecord record{{}, 0, 0};
     if (!ReadInlineString(in, record.name) || record.name.Empty()) return;
     // A size of 0 holds the place of a namesake without data (see WriteDataTail).
     if (!ReadI32(in, record.size) || record.size < 0) return;
     if (record.size > in.Remaining()) {
-      LogWarning("The binary data of %s is cut short: %d bytes stated, %d left", record.name.c_str(), record.size,
+      if (report) LogWarning("The binary data of %s is cut short: %d bytes stated, %d left", record.name.c_str(), record.size,
                  in.Remaining());
       return;
     }
@@ -503,4 +503,14 @@ void ReadDataTail(const uint8_t* bytes, int32_t size, JObject* root) {
     MemInStream block(bytes + 4 + record.offset, record.size);
     object->ReadBinaryData(block);
   }
+}
+
+int32_t DataTailLength(const uint8_t* bytes, int32_t size) {
+  if (!bytes || size <= 0) return 0;
+  const int32_t start = (bytes[0] == 0 ? 1 : 0) + 4;
+  if (size < start || std::memcmp(bytes + start - 4, kTailMagic, 4) != 0) return 0;
+  MemInStream in(bytes + start, size - start);
+  std::vector<TailRecord> records;
+  ReadTailRecords(in, records, false);
+  return start + (records.empty() ? 0 : records.back().offset + records.back().size);
 }

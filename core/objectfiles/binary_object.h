@@ -105,3 +105,7 @@ bool WriteDataTail(OutStream& out, JObject* root);
 // block to its object in the root's subtree: the k-th block of a name to the k-th object of
 // that name in depth-first order; a name that no object bears is looked up as lookup text.
 void ReadDataTail(const uint8_t* bytes, int32_t size, JObject* root);
+
+// How many of the bytes a data tail at their start takes: the NUL a writer put before it,
+// "RAWD" and the blocks that read whole; 0 when they begin with no tail. Logs nothing.
+int32_t DataTailLength(const uint8_t* bytes, int32_t size);

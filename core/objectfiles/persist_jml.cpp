@@ -189,7 +189,11 @@ JObject* JPersistServer::BuildBlock(const JmlNode& node, JObject* target) {
   }
   JObject* object = target ? target : CreateOfClassWord(node.class_name);
   if (!object) {
-    LogError("Could not create object of class <%s>", node.class_name.c_str());
+    if (node.line > 0) {
+      LogError("Could not create object of class <%s> (%s)", node.class_name.c_str(), WrittenOn(node.line).c_str());
+    } else {
+      LogError("Could not create object of class <%s>", node.class_name.c_str());
+    }
     return nullptr;
   }
   object->RemoveAllChildren();

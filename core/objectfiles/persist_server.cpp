@@ -257,8 +257,12 @@ ScriptRecord& JPersistServer::RecordFor(const InlineString& path, const JObject*
 
 std::string JPersistServer::ApplyingAt() const {
   if (applying_line_ <= 0) return reading_binary_ && !source_name_.empty() ? "named in " + ShownName(source_name_) : "";
-  const std::string line = "line " + std::to_string(applying_line_);
-  return source_name_.empty() ? "named on " + line : "named in " + ShownName(source_name_) + " on " + line;
+  return WrittenOn(applying_line_);
+}
+
+std::string JPersistServer::WrittenOn(int32_t line) const {
+  const std::string at = "line " + std::to_string(line);
+  return source_name_.empty() ? "named on " + at : "named in " + ShownName(source_name_) + " on " + at;
 }
 
 std::string JPersistServer::LoadedFrom(const JObject* object) const {
@@ -295,9 +299,8 @@ JObject* JPersistServer::Load(const char* name_text, JObject* target) {
     }
     // A reference block (`location "cellar";`) is named as what it asked for, where it stands.
     const std::string what = ShownName(referring_class);
-    const std::string where = source_name_.empty() ? "" : " in " + ShownName(source_name_);
-    LogWarning("Could not load %s <%s>: no object file of that name is among the media (named%s on line %d)",
-               what.c_str(), shown.c_str(), where.c_str(), referring_line);
+    LogWarning("Could not load %s <%s>: no object file of that name is among the media (%s)", what.c_str(),
+               shown.c_str(), WrittenOn(referring_line).c_str());
     return nullptr;
   }
   std::string identity = FileIdentity(opened_path.c_str());

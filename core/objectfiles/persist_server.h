@@ -91,6 +91,7 @@ class JPersistServer : public JObject, public PersistInterface {
   JObject* ReadStream(InStream& in, ObjectFileKind kind, JObject* target, int32_t* hash, bool* complete);
   JObject* ReadText(std::string_view text, ObjectFileKind kind, JObject* target, bool* complete);
   JObject* BuildBlock(const JmlNode& node, JObject* target);
+  std::string WrittenOn(int32_t line) const;  // "named in page.tjml on line 12" of the file being parsed
   JObject* CreateOfClassWord(const InlineString& word);  // a new object, or null
   void ApplyAttributes(JObject* object, const JmlNode& node);
   MakeResult MakeNode(JObject* object, bool top, int32_t depth, JmlNode& out);

@@ -149,11 +149,22 @@ void JGlyph::StartDrag() {
 }
 
 void JGlyph::StopDrag() {
+  // Let go outside the window, where it could be neither seen nor picked up again, it goes back.
+  EndDrag(!PointerInWindow(PointerPosition()));
+}
+
+void JGlyph::CallOffPress() {
+  if (dragging_) {
+    EndDrag(true);
+  } else {
+    SetCapture(false);
+  }
+}
+
+void JGlyph::EndDrag(bool put_back) {
   if (!dragging_) return;
-  // The glyph lands where the pointer let it go, even when it moved since the last draw; let
-  // go outside the window, where it could be neither seen nor picked up again, it goes back.
-  const Vec2 pointer = PointerPosition();
-  const Vec2 drop = PointerInWindow(pointer) ? pointer + grab_offset_ : Vec2{drag_start_.x, drag_start_.y};
+  // The glyph lands where the pointer let it go, even when it moved since the last draw.
+  const Vec2 drop = put_back ? Vec2{drag_start_.x, drag_start_.y} : PointerPosition() + grab_offset_;
   position_.x = drop.x;
   position_.y = drop.y;
   dragging_ = false;

@@ -7,10 +7,11 @@
 // The left button drags it by DragMode: Normal while held, Sticky from one press to the next.
 // A dragged glyph holds the mouse capture, so the release that ends the drag reaches it
 // wherever it comes, over a button or a panel in front as well; let go with the pointer
-// outside the window, it goes back to where the drag started. StartDrag and StopDrag emit
-// "onstartdrag" and "ondrop"; a drop's handlers still read the start of the drag in
-// DragStartX and DragStartY, which hold the drop position afterwards. A glyph that leaves the
-// resting pointer (put back by a drop's handler) is no longer hovered from its next draw on.
+// outside the window, or called off (the game pauses), it goes back to where the drag
+// started. StartDrag and StopDrag emit "onstartdrag" and "ondrop"; a drop's handlers still
+// read the start of the drag in DragStartX and DragStartY, which hold the drop position
+// afterwards. A glyph that leaves the resting pointer (put back by a drop's handler or by a
+// drag called off) is no longer hovered from its next draw on.
 //
 // JSegment is a thick line from Beg to End, hit within half of ClickWidth of it.
 //
@@ -48,6 +49,7 @@ class JGlyph : public JWidget {
   void RenderBounds() override { DrawGizmo(); }
   bool HitTest(int32_t x, int32_t y) override;  // dragging, an opaque pixel, or a hit child glyph
   void OnMouse(MouseEvent* event) override;     // the left button by DragMode
+  void CallOffPress() override;                 // a drag ends back where it started, with "ondrop"
 
   void Draw();       // pushes the context, follows the pointer while dragged, draws the frame
   void DrawGizmo();  // the frame's outline and a cross at the origin, through the last transform
@@ -83,6 +85,7 @@ class JGlyph : public JWidget {
   Vec2 PointerPosition() const;  // (0, 0) without a window server
   bool PointerInWindow(const Vec2& pointer) const;  // true without a window server
   bool HitsOwnFrame(int32_t x, int32_t y);
+  void EndDrag(bool put_back);  // StopDrag's work; put_back: to the drag's start, wherever the pointer is
 
   bool dragging_ = false;
   Vec2 grab_offset_;  // position minus pointer at the start of the drag

@@ -195,11 +195,16 @@ void JSetLocation::ChangeLocation() {
       Stop();
       return;
     }
-    if (game) game->SetCurLocation(nullptr);
-    if (g_draw_interface && g_window_interface) {
-      g_draw_interface->Flush();
-      g_draw_interface->FillRect(g_window_interface->GetExtents(), kBlank);
-      g_draw_interface->Flush();
+    // The page on screen already (a new game's first page, shown by StartNewGame before its
+    // delegate's first visit) is not closed and shown again: its OnShow runs once.
+    const bool on_screen = game && next == game->CurrentLocation() && next->IsVisible();
+    if (!on_screen) {
+      if (game) game->SetCurLocation(nullptr);
+      if (g_draw_interface && g_window_interface) {
+        g_draw_interface->Flush();
+        g_draw_interface->FillRect(g_window_interface->GetExtents(), kBlank);
+        g_draw_interface->Flush();
+      }
     }
   }
   if (game) {

@@ -12,7 +12,8 @@
 // its delegate (the JSetLocation its Delegate names, normally one "SetLocationDelegate"
 // with AutoPlay), it closes the current page, blanks the screen for the rest of the frame,
 // places the character (at CharPos, or inside the new page's walkable area), shows the new
-// page and resets the cursor to "default". A Location that names no page under the game is
+// page and resets the cursor to "default"; a change to the page on screen only places the
+// character and resets the cursor. A Location that names no page under the game is
 // looked up first and logged with the track that asked for it and where its file named the
 // page; nothing changes then: the page stays on screen, the character where it is. The track
 // ends either way, so a delegate that could not change the page does not try again at every

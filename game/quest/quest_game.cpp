@@ -206,6 +206,14 @@ void JQuestGame::CloseCurLocation() {
 void JQuestGame::SetPaused(bool paused) {
   paused_ = paused;
   if (g_sound_interface) g_sound_interface->PauseAll(paused);
+  if (paused) CallOffPressUnderWay();
+}
+
+void JQuestGame::CallOffPressUnderWay() {
+  JWidget* capture = g_window_interface ? g_window_interface->GetCapture() : nullptr;
+  if (!capture || !capture->IsDescendantOf(this)) return;
+  KeepAlive hold(capture);  // a drop's handlers may take it out of the tree
+  capture->CallOffPress();
 }
 
 void JQuestGame::Pause() { SetPaused(true); }

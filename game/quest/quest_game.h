@@ -4,6 +4,7 @@
 // ("Locations"), the game cursor ("GameCursor") and the character by name, keeps which
 // location is current, switches locations, starts a new game by reading its own object file
 // again, pauses the game's time and the sounds, computes the per-user save folder and quits.
+// A pause calls off the press under way in the game: the rest of that click acts on nothing.
 //
 // Each visit it pushes a fresh traversal context for its subtree (screen space, identity
 // world) whose time step is 0 while the game is paused, and pops it after the children: every
@@ -76,7 +77,7 @@ class JQuestGame : public JWidget {
   void HideCurLocation();
   void ShowCurLocation();
   void CloseCurLocation();
-  void Pause();        // paused; every sound paused (also when already paused)
+  void Pause();        // paused; every sound paused, a press under way called off (also when already paused)
   void Unpause();      // running; every sound resumed
   void TogglePause();
   void Quit();         // ends the frame loop with exit code 0
@@ -99,8 +100,11 @@ class JQuestGame : public JWidget {
 
   bool Save(int32_t slot);  // false (logged) without a current page or when not written whole; the old one kept
   bool Load(int32_t slot);  // false (logged) when the slot does not load; the game as it was
-  bool SaveGameExists(int32_t slot) const;        // the slot's file holds at least a byte
-  InlineString SaveGameText(int32_t slot) const;  // its description; empty unless its head reads
+  // The slot's file holds at least a byte, or is there but cannot be read (never an empty slot).
+  bool SaveGameExists(int32_t slot) const;
+  // Its description; empty unless its head reads. A slot there that cannot be read answers
+  // "Could not be read", and is named in the log with why, once for each file and reason.
+  InlineString SaveGameText(int32_t slot) const;
   JObject* SaveTree();  // the object SaveRoot names (without a context), else the game
   // The game's members as the builds that bound "Paused" numbered them in slots: the game's
   // own, "Paused" (a bool), then the widget's and the object's.
@@ -117,6 +121,9 @@ class JQuestGame : public JWidget {
 
  private:
   void SetPaused(bool paused);
+  // A press under way in the game when it pauses (the widget holding the mouse capture lies
+  // below it) is called off: a stone dragged goes back, a button held comes up unclicked.
+  void CallOffPressUnderWay();
   void SetCurrent(JObject* active);  // the handle follows the switch's active child when it is a page
   static void NameInstance(JQuestGame* game);  // Instance again after a slot check built and dropped games
 
@@ -145,10 +152,14 @@ class JQuestSettings : public JObject {
   void Describe(ClassInfo& info) override;
   void Init() override { Load(); }
   // Reads "options.ini", emits the six values' signals, applies them to the sound server and
-  // resolves the object's connections. A missing or empty file changes nothing (true); one
-  // that lies about its fields is refused with an error line (false).
+  // resolves the object's connections. A missing file changes nothing (true); an empty one,
+  // one that lies about its fields or one that is there but cannot be read (a folder, a pipe,
+  // a link to a device or to itself, no permission) is refused with an error line, once for
+  // each file and content (false).
   bool Load();
-  bool Save();  // false (logged) when the file was not written; the old one kept
+  // False (logged) when the file was not written; the old one kept. A file the last Load could
+  // not read is replaced only once an option changed since.
+  bool Save();
 
   bool GetPlayMusic() const { return options_.play_music; }
   void SetPlayMusic(bool on);  // group 1 muted when off, at once
@@ -159,7 +170,7 @@ class JQuestSettings : public JObject {
   float GetSoundVolume() const { return options_.sound_volume; }
   void SetSoundVolume(float volume);  // group 0, the same
   int32_t GetTier() const { return options_.tier; }
-  void SetTier(int32_t tier);  // kLowestTier to kHighestTier; another is refused (logged)
+  void SetTier(int32_t tier);  // any tier: a game's Options may offer more than three
   const char* GetText() const { return options_.text.c_str(); }
   void SetText(const char* text);  // emits "Text"
   const OptionsRecord& Options() const { return options_; }
@@ -169,6 +180,8 @@ class JQuestSettings : public JObject {
   void SetGroupVolume(int32_t group, const char* which, float volume, float& kept);
 
   OptionsRecord options_;
+  std::string unreadable_path_;    // the options file the last Load found there but could not read
+  OptionsRecord unread_options_;   // the options in force at that Load
 };
 
 // Typed lookups relative to the context object: the object the text "<class>:<name>" finds

@@ -1,5 +1,6 @@
 // JQuestGame's save slots and JQuestSettings with its options file.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -27,21 +28,36 @@
 
 namespace {
 
-// A bad options file is reported once for each file and content, however often it is read (the
-// game's start and the title screen both read it): the path and a hash of the bad content
-// reported last. A file read well since, or changed, is reported again when it is bad.
-std::unordered_map<std::string, size_t>& ReportedOptionsFaults() {
+// A bad options or slot file is reported once for each file and content, however often it is
+// read (the game's start and the title screen both read the options, the title screen and the
+// Save panel list the slots at every showing): the path and a hash of the bad content reported
+// last. A file read well since, or changed, is reported again when it is bad.
+std::unordered_map<std::string, size_t>& ReportedFileFaults() {
   static std::unordered_map<std::string, size_t> reported;
   return reported;
 }
 
-// Whether the fault of the file at the path, told by its content (or by a word for a file that
-// has none: "folder"), is one not said yet: a file is named once for each content it has.
-bool IsNewOptionsFault(const std::string& path, std::string_view content_or_kind) {
-  const size_t content = std::hash<std::string_view>{}(content_or_kind);
-  const auto [at, added] = ReportedOptionsFaults().emplace(path, content);
+// Whether the fault of the file at the path, told by its content (or by its reason for a file
+// that cannot be read), is one not said yet: a file is named once for each content it has.
+bool IsNewFileFault(const std::string& path, std::string_view content_or_reason) {
+  const size_t content = std::hash<std::string_view>{}(content_or_reason);
+  const auto [at, added] = ReportedFileFaults().emplace(path, content);
   if (!added && at->second == content) return false;
   at->second = content;
+  return true;
+}
+
+void NameUnreadableSlot(const std::string& path, const std::string& why) {
+  if (IsNewFileFault(path, "unreadable: " + why)) LogError("Could not read save game %s: %s", path.c_str(), why.c_str());
+}
+
+// Whether the slot's file is there but cannot be opened for reading, and why; named once.
+bool IsUnreadableSlot(const std::string& path, std::string& why) {
+  platform::File file;
+  const int error = file.OpenReadReason(path.c_str());
+  if (error == 0 || error == ENOENT) return false;
+  why = UnreadableReason(error);
+  NameUnreadableSlot(path, why);
   return true;
 }
 
@@ -117,6 +133,7 @@ bool JQuestGame::Save(int32_t slot) {
     return false;
   }
   if (!ReplaceFile(path, bytes.Block(), static_cast<size_t>(bytes.Used()))) return false;
+  ReportedFileFaults().erase(path);  // a slot there that could not be read is gone
   Emit("SaveGameExists");
   Emit("SaveGameText");
   return true;
@@ -130,7 +147,11 @@ bool JQuestGame::Load(int32_t slot) {
   JObject* target = SaveTree();
   KeepAlive hold_target(target);
   std::vector<uint8_t> bytes;
-  ReadWholeFile(path.c_str(), bytes);  // a missing file has no magic
+  std::string unreadable;
+  if (!ReadWholeFile(path.c_str(), bytes, &unreadable) && !unreadable.empty()) {
+    NameUnreadableSlot(path, unreadable);  // the listing may have named it already
+    return false;
+  }  // a missing file has no magic
   // The check builds the slot's objects and drops them again, a game among them.
   const WeakHandle named(Instance());
   SlotTree tree;
@@ -161,13 +182,18 @@ bool JQuestGame::Load(int32_t slot) {
 
 bool JQuestGame::SaveGameExists(int32_t slot) const {
   std::string path;
+  std::string why;
+  if (!GetSaveSlotPath(path, slot, false)) return false;
+  if (IsUnreadableSlot(path, why)) return true;  // there, never taken for an empty slot
   platform::File file;
-  return GetSaveSlotPath(path, slot, false) && file.OpenRead(path.c_str()) && file.Size() > 0;
+  return file.OpenRead(path.c_str()) && file.Size() > 0;
 }
 
 InlineString JQuestGame::SaveGameText(int32_t slot) const {
   std::string path;
+  std::string why;
   if (!GetSaveSlotPath(path, slot, false)) return {};
+  if (IsUnreadableSlot(path, why)) return InlineString("Could not be read");  // the log says why
   FileInStream in(path.c_str());
   const SlotHead head = ReadSlotHead(in);
   return head.fault == SlotFault::None ? InlineString(head.description.c_str()) : InlineString();
@@ -214,15 +240,7 @@ void JQuestSettings::SetGroupVolume(int32_t group, const char* which, float volu
   kept = volume;
 }
 
-void JQuestSettings::SetTier(int32_t tier) {
-  // As the options file reads it: a tier the file could not hold is never written there.
-  if (tier < kLowestTier || tier > kHighestTier) {
-    LogError("Could not set the detail tier %d: it is not from %d to %d; it stays %d", tier, kLowestTier, kHighestTier,
-             options_.tier);
-    return;
-  }
-  options_.tier = tier;
-}
+void JQuestSettings::SetTier(int32_t tier) { options_.tier = tier; }
 
 void JQuestSettings::SetText(const char* text) {
   options_.text = text ? text : "";
@@ -239,29 +257,34 @@ std::string JQuestSettings::OptionsPath() const {
 bool JQuestSettings::Load() {
   const std::string path = OptionsPath();
   if (path.empty()) return true;
-  // A folder where the file should be: nothing to read, and every save will fail there too.
-  if (platform::QueryPath(path.c_str()) == platform::PathKind::Folder) {
-    if (IsNewOptionsFault(path, "folder")) {
-      LogError("Could not read the options file %s: it is a folder; the settings are kept as they were", path.c_str());
+  std::vector<uint8_t> bytes;
+  std::string unreadable;
+  unreadable_path_.clear();
+  if (!ReadWholeFile(path.c_str(), bytes, &unreadable)) {
+    if (unreadable.empty()) return true;  // none yet: the first save makes it
+    // A folder, a pipe, a link to a device or to itself, a file not ours to read.
+    if (IsNewFileFault(path, "unreadable: " + unreadable)) {
+      LogError("Could not read the options file %s: %s; the settings are kept as they were", path.c_str(),
+               unreadable.c_str());
     }
+    unreadable_path_ = path;
+    unread_options_ = options_;
     return false;
   }
-  std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(path.c_str(), bytes)) return true;  // none yet: the first save makes it
   const std::string_view content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   MemInStream in(bytes.data(), static_cast<int32_t>(bytes.size()));
   std::string why;
   std::string note;
   if (bytes.empty() || !ReadOptions(in, options_, &why, &note)) {
-    if (IsNewOptionsFault(path, content)) {
+    if (IsNewFileFault(path, content)) {
       LogError("Invalid options file %s: %s; the settings are kept as they were", path.c_str(),
                bytes.empty() ? "it is empty" : why.c_str());
     }
     return false;
   }
   if (note.empty()) {
-    ReportedOptionsFaults().erase(path);
-  } else if (IsNewOptionsFault(path, content)) {
+    ReportedFileFaults().erase(path);
+  } else if (IsNewFileFault(path, content)) {
     LogWarning("Options file %s: %s; the next save writes the options as they are taken", path.c_str(), note.c_str());
   }
   KeepAlive hold(this);
@@ -283,9 +306,20 @@ bool JQuestSettings::Save() {
   }
   const std::string path = OptionsPath();
   if (path.empty()) return false;  // the save folder said why
+  // A file there that could not be read is replaced by options the player set, never by the
+  // ones that were in force unchanged.
+  if (path == unreadable_path_ && options_ == unread_options_) {
+    if (IsNewFileFault(path, "kept")) {
+      LogError("Could not save the options into %s: the file there could not be read and no option changed; it is kept "
+               "as it was", path.c_str());
+    }
+    return false;
+  }
   MemOutStream bytes;
   ComposeOptions(bytes, options_);
   if (!ReplaceFile(path, bytes.Block(), static_cast<size_t>(bytes.Used()))) return false;
+  unreadable_path_.clear();
+  ReportedFileFaults().erase(path);
   if (g_signal_interface) g_signal_interface->ResolveConnections(this);
   return true;
 }

@@ -36,14 +36,8 @@ bool ReadOptions(InStream& in, OptionsRecord& out, std::string* why, std::string
   read.play_sounds = sounds != 0;
   read.play_music = music != 0;
   std::string noted;
-  if (read.tier < kLowestTier || read.tier > kHighestTier) {
-    noted = "its detail tier " + std::to_string(read.tier) + " is not from " + std::to_string(kLowestTier) + " to " +
-            std::to_string(kHighestTier) + ", so the default " + std::to_string(OptionsRecord{}.tier) + " is taken";
-    read.tier = OptionsRecord{}.tier;
-  }
   if (in.Remaining() > 0) {
-    noted += (noted.empty() ? "" : "; ") + std::string("it holds ") + std::to_string(in.Remaining()) +
-             " bytes after its record, which are left unread";
+    noted = "it holds " + std::to_string(in.Remaining()) + " bytes after its record, which are left unread";
   }
   if (note) *note = std::move(noted);
   out = std::move(read);

@@ -9,24 +9,21 @@
 class InStream;
 class MemOutStream;
 
-// The detail tiers the options keep: 0 low, 1 medium (the default), 2 high.
-constexpr int32_t kLowestTier = 0;
-constexpr int32_t kHighestTier = 2;
-
 struct OptionsRecord {
   float sound_volume = 1.0f;
   float music_volume = 1.0f;
   bool play_sounds = true;
   bool play_music = true;
-  int32_t tier = 1;
+  int32_t tier = 1;  // the detail tier, any value: nothing in the engine reads it
   std::string text;
+
+  bool operator==(const OptionsRecord&) const = default;
 };
 
 // Reads every field; false, the record untouched and why in the text when asked, when the
 // stream ends before a field, the Text's stated length is negative or longer than the bytes
 // left, or a volume is not a number from 0 to 1. A byte other than 0 is on. A record read
-// whole with what it cannot keep is taken, and the note (when asked) says what: a Tier outside
-// kLowestTier to kHighestTier, taken as the default one, and bytes after the record, left
-// unread; the note stays empty for a record taken as it stands.
+// whole with bytes after it is taken, and the note (when asked) says so: they are left
+// unread; the note stays empty for a record taken as it stands. A Tier is taken as it stands.
 bool ReadOptions(InStream& in, OptionsRecord& out, std::string* why = nullptr, std::string* note = nullptr);
 void ComposeOptions(MemOutStream& out, const OptionsRecord& options);

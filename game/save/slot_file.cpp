@@ -1,6 +1,7 @@
 #include "game/save/slot_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 
@@ -41,14 +42,22 @@ SlotHead ReadSlotHead(InStream& in) {
     head.fault = SlotFault::Magic;
     return head;
   }
-  ReadI32(in, head.version);
+  if (!ReadI32(in, head.version)) {
+    head.fault = SlotFault::Cut;
+    head.cut_before = "version";
+    return head;
+  }
   if (head.version != kSlotVersion) {
     head.fault = SlotFault::Version;
     return head;
   }
-  const bool has_length = ReadI32(in, head.description_length);
+  if (!ReadI32(in, head.description_length)) {
+    head.fault = SlotFault::Cut;
+    head.cut_before = "description's length";
+    return head;
+  }
   const int32_t left = in.Remaining();
-  if (!has_length || head.description_length < 0 || (left >= 0 && head.description_length > left)) {
+  if (head.description_length < 0 || (left >= 0 && head.description_length > left)) {
     head.fault = SlotFault::Description;
     return head;
   }
@@ -97,13 +106,29 @@ bool FindPauseRecord(const std::vector<uint8_t>& bytes, SlotTree& tree) {
 // The tree read into new objects by the numbering; null, with why in failure, when it does
 // not read.
 JObject* ReadTree(const std::vector<uint8_t>& bytes, const SlotTree& tree, const char* name,
-                  const MemberNumbering* numbering, std::string& failure) {
+                  const MemberNumbering* numbering, std::string& failure, int32_t* used = nullptr) {
   NamedBlock in(bytes.data() + tree.at, static_cast<size_t>(tree.end - tree.at), name);
   RecordReadOptions options;
   options.report_stops = false;  // what it reads on past (a newer build's member) is warned of at the load
   options.numbering = numbering;
   options.failure = &failure;
-  return ReadObjectRecord(in, nullptr, options);
+  JObject* read = ReadObjectRecord(in, nullptr, options);
+  if (used) *used = std::clamp(in.Position(), 0, tree.end - tree.at);
+  return read;
+}
+
+// What a slot holds after its tree (its record and data tail), besides its pause record: empty
+// when nothing, else what, for a warning. The tree still loads.
+std::string DamagedEnd(const std::vector<uint8_t>& bytes, const SlotTree& tree, int32_t used, bool numbered) {
+  const uint8_t* rest = bytes.data() + tree.at + used;
+  const int32_t tail = DataTailLength(rest, tree.end - tree.at - used);
+  const int32_t after = static_cast<int32_t>(bytes.size()) - (tree.at + used + tail) - (numbered ? kPauseRecordSize : 0);
+  if (after <= 0) return "";
+  const uint8_t* end = rest + tail;
+  if (!numbered && after <= kPauseRecordSize && std::memcmp(end, kSlotPauseMagic, std::min(after, 4)) == 0) {
+    return "its pause record is cut short or garbled, so it loads running";
+  }
+  return "it holds " + std::to_string(after) + " bytes after its tree, which are left unread";
 }
 
 }  // namespace
@@ -118,6 +143,10 @@ bool CheckSlot(const std::vector<uint8_t>& bytes, const char* name, const ClassI
       return false;
     case SlotFault::Version:
       LogError("Invalid save game version: expecting %d, got %d in %s", kSlotVersion, head.version, name);
+      return false;
+    case SlotFault::Cut:
+      LogError("Invalid save game head: the file ends after %d bytes, before its %s, in %s", in.Position(),
+               head.cut_before, name);
       return false;
     case SlotFault::Description:
       LogError("Invalid save game description: %d bytes stated, %d left in %s", head.description_length,
@@ -138,14 +167,17 @@ bool CheckSlot(const std::vector<uint8_t>& bytes, const char* name, const ClassI
   // is the slot's.
   const bool numbered = FindPauseRecord(bytes, tree);
   std::string failure;
-  JObject* read = ReadTree(bytes, tree, name, nullptr, failure);
+  int32_t used = 0;
+  JObject* read = ReadTree(bytes, tree, name, nullptr, failure, &used);
   if (!numbered && (!read || read->Name().Empty())) {
     for (const MemberNumbering* numbering : older) {
       std::string other_failure;
-      JObject* other = numbering ? ReadTree(bytes, tree, name, numbering, other_failure) : nullptr;
+      int32_t other_used = 0;
+      JObject* other = numbering ? ReadTree(bytes, tree, name, numbering, other_failure, &other_used) : nullptr;
       if (other && !other->Name().Empty()) {
         if (read) DropTree(read);
         read = other;
+        used = other_used;
         tree.numbering = numbering;
         break;
       }
@@ -168,6 +200,10 @@ bool CheckSlot(const std::vector<uint8_t>& bytes, const char* name, const ClassI
     }
   }
   DropTree(read);
+  if (fits) {
+    const std::string damaged = DamagedEnd(bytes, tree, used, numbered);
+    if (!damaged.empty()) LogWarning("Save game %s: %s", name, damaged.c_str());
+  }
   return fits;
 }
 
@@ -192,12 +228,32 @@ JObject* LoadSlotTree(const std::vector<uint8_t>& bytes, const SlotTree& tree, c
   return root;
 }
 
-bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes) {
+std::string UnreadableReason(int error) {
+  if (error == EISDIR) return "it is a folder";
+  if (error == ENXIO) return "it is not a plain file (a pipe or a device)";
+  return std::strerror(error);
+}
+
+bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes, std::string* unreadable) {
   bytes.clear();
+  if (unreadable) unreadable->clear();
   platform::File file;
-  if (!file.OpenRead(path) || file.Size() > std::numeric_limits<int32_t>::max()) return false;
-  bytes.resize(static_cast<size_t>(file.Size()));
-  return file.Read(bytes.data(), static_cast<int32_t>(bytes.size())) == static_cast<int32_t>(bytes.size());
+  const int error = file.OpenReadReason(path);
+  const char* why = nullptr;
+  if (error != 0) {
+    if (error != ENOENT && unreadable) *unreadable = UnreadableReason(error);
+    return false;
+  }
+  if (file.Size() > std::numeric_limits<int32_t>::max()) {
+    why = "it is larger than 2 GB";
+  } else {
+    bytes.resize(static_cast<size_t>(file.Size()));
+    if (file.Read(bytes.data(), static_cast<int32_t>(bytes.size())) == static_cast<int32_t>(bytes.size())) return true;
+    why = "it could not be read whole";
+    bytes.clear();
+  }
+  if (unreadable) *unreadable = why;
+  return false;
 }
 
 bool ReplaceFile(const std::string& path, const uint8_t* bytes, size_t size) {

@@ -29,7 +29,7 @@ inline constexpr char kSlotMagic[4] = {'Q', 'U', 'S', 'G'};
 inline constexpr int32_t kSlotVersion = 2;
 inline constexpr char kSlotPauseMagic[4] = {'P', 'A', 'U', 'S'};
 
-enum class SlotFault { None, Magic, Version, Description };
+enum class SlotFault { None, Magic, Version, Cut, Description };  // Cut: the file ends inside the head
 
 // The head of a slot read from a stream: its magic, version and description, each checked
 // against the bytes the stream holds. A short or missing file reads as a wrong magic.
@@ -37,6 +37,7 @@ struct SlotHead {
   SlotFault fault = SlotFault::None;
   int32_t version = 0;
   int32_t description_length = 0;  // as stated, also when it lies
+  const char* cut_before = "";      // with Cut: the field the file ends before
   std::string description;
 };
 SlotHead ReadSlotHead(InStream& in);
@@ -61,12 +62,18 @@ using SlotTreeCheck = std::function<std::string(JObject& tree)>;
 // given and dropped again. A slot without a pause record is read by the classes' own
 // numbering when its root comes out named so, else by the first of the older numberings
 // under which it reads whole with a named root, else by the classes' own when it reads so at
-// all. Where the tree lies and how it reads on success; false with one error line otherwise.
+// all. Where the tree lies and how it reads on success, with one warning when bytes other than
+// its pause record follow the tree (a record cut short or garbled, bytes after it); false with
+// one error line otherwise.
 bool CheckSlot(const std::vector<uint8_t>& bytes, const char* name, const ClassInfo* target, SlotTree& tree,
                const SlotTreeCheck& check = {}, const std::vector<const MemberNumbering*>& older = {});
 
-// The whole file, or false when it cannot be opened or read.
-bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes);
+// The whole file, or false when it cannot be opened or read. With unreadable given, why a file
+// that is there cannot be read goes there ("it is a folder", "Permission denied"); it stays
+// empty when nothing is there. A pipe or device is never read (it could wait or never end).
+bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes, std::string* unreadable = nullptr);
+// Why a file that is there cannot be opened for reading, from File::OpenReadReason's number.
+std::string UnreadableReason(int error);
 
 // Writes the bytes as the file at path through platform::ReplaceFileBytes (a temporary file
 // beside it, flushed to the disk and renamed over it); the path keeps its old bytes when any

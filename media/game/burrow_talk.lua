@@ -6,9 +6,15 @@
 -- Save, Pause and Escape stay away until the way back to the title screen restores them), and
 -- the game goes back to the title screen. The script stays, waiting, so that Greet can be
 -- called while the page lives.
+-- The name as his lines say it: a name of more than 12 characters (UTF-8: a character starts
+-- at each byte that is no continuation byte) by its first 11 and "...", so that a line with
+-- it stays inside its box however long a name the title screen took or a slot kept.
 local function player_name()
   local name = get("player", "CharName") or ""
   if name == "" then name = "wanderer" end
+  local starts = {}
+  for at in string.gmatch(name, "()[^\128-\191]") do starts[#starts + 1] = at end
+  if #starts > 12 then name = string.sub(name, 1, starts[12] - 1) .. "..." end
   return name
 end
 

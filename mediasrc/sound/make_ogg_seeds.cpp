@@ -10,6 +10,9 @@
 //                         decoder divide by zero (see ogg_pages.h)
 //   stale_page.ogg        two seconds of a tone in small pages whose audio pages tell no position, with
 //                         bytes before its last page that look like pages (see ogg_pages.h)
+//   trailing_zeros.ogg    half a second of a tone followed by 72 KiB of zero bytes
+//   returning_link.ogg    two links, then a page of the first link's serial number
+//   many_links.ogg        a chain of 16 links of a fiftieth of a second each
 //   make_ogg_seeds <seed folder>
 #include <cstdio>
 #include <string>
@@ -43,12 +46,16 @@ int main(int argc, char** argv) {
       Write(folder + "cut_link_headers.ogg", mediasrc::CutLastLinkOgg(2)) &&
       Write(folder + "cut_third_link.ogg", mediasrc::CutLastLinkOgg(3)) &&
       Write(folder + "setup_fault.ogg", mediasrc::SetupFaultOgg()) &&
-      Write(folder + "stale_page.ogg", mediasrc::StalePageOgg());
+      Write(folder + "stale_page.ogg", mediasrc::StalePageOgg()) &&
+      Write(folder + "trailing_zeros.ogg", mediasrc::TrailingZerosOgg(72 * 1024)) &&
+      Write(folder + "returning_link.ogg", mediasrc::ReturningLinkOgg()) &&
+      Write(folder + "many_links.ogg", mediasrc::ManyLinksOgg(16));
   if (!ok) {
     std::fprintf(stderr, "make_ogg_seeds: could not write the seeds into %s\n", argv[1]);
     return 1;
   }
-  std::printf("make_ogg_seeds: wrote multipage.ogg, chained.ogg, cut_link_headers.ogg, cut_third_link.ogg, setup_fault.ogg and stale_page.ogg into %s\n",
+  std::printf("make_ogg_seeds: wrote multipage.ogg, chained.ogg, cut_link_headers.ogg, cut_third_link.ogg, "
+              "setup_fault.ogg, stale_page.ogg, trailing_zeros.ogg, returning_link.ogg and many_links.ogg into %s\n",
               argv[1]);
   return 0;
 }

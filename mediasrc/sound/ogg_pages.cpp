@@ -117,4 +117,26 @@ std::vector<uint8_t> StalePageOgg() {
   return head;
 }
 
+std::vector<uint8_t> TrailingZerosOgg(size_t zeros) {
+  std::vector<uint8_t> bytes = OggVorbisBytes(Tone(440.0, 0.5, 0.5, 1, 22050), 0.0f);
+  bytes.resize(bytes.size() + zeros);
+  return bytes;
+}
+
+std::vector<uint8_t> ReturningLinkOgg() {
+  std::vector<uint8_t> first = OggVorbisBytes(Tone(440.0, 0.5, 0.5, 1, 22050), 0.0f);
+  std::vector<uint8_t> bytes = ChainedOgg({first, OggVorbisBytes(Tone(660.0, 0.5, 0.5, 1, 22050), 0.0f)});
+  const std::vector<OggPage> pages = OggPages(first);
+  if (pages.empty()) return {};
+  const OggPage last = pages.back();  // its serial is the chain's first, as ChainedOgg set it
+  bytes.insert(bytes.end(), bytes.begin() + static_cast<std::ptrdiff_t>(last.offset),
+               bytes.begin() + static_cast<std::ptrdiff_t>(last.offset + last.size));
+  return bytes;
+}
+
+std::vector<uint8_t> ManyLinksOgg(size_t links) {
+  const std::vector<uint8_t> link = OggVorbisBytes(Tone(440.0, 0.5, 0.02, 1, 22050), 0.0f);
+  return ChainedOgg(std::vector<std::vector<uint8_t>>(links, link));
+}
+
 }  // namespace mediasrc

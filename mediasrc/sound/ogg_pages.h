@@ -1,7 +1,8 @@
 #pragma once
 // Ogg files made from the project's encoder and then changed page by page, for the seeds of
 // the Ogg fuzz target and for the sound tests: chained links, a last link cut after its first page,
-// a setup header damaged in one bit, a link whose audio pages tell no position. Every page changed gets its checksum made right again, so
+// a setup header damaged in one bit, a link whose audio pages tell no position, bytes after the
+// last page, a link's page after the next link, a long chain. Every page changed gets its checksum made right again, so
 // a reader finds the pages as it would in an intact file.
 #include <cstddef>
 #include <cstdint>
@@ -35,5 +36,12 @@ std::vector<uint8_t> SetupFaultOgg();
 // has moved, which makes it copy a negative size. Playing through, and going back to the start
 // by byte offset, meet none of it.
 std::vector<uint8_t> StalePageOgg();
+// Half a second of a tone, mono at 22.05 kHz, followed by that many zero bytes.
+std::vector<uint8_t> TrailingZerosOgg(size_t zeros);
+// Two links (half-second tones, 440 Hz then 660 Hz, mono at 22.05 kHz), then the first
+// link's last page once more: a page of the first link's serial number after the second.
+std::vector<uint8_t> ReturningLinkOgg();
+// A chain of that many links of a fiftieth of a second each (a tone, mono at 22.05 kHz).
+std::vector<uint8_t> ManyLinksOgg(size_t links);
 
 }  // namespace mediasrc

@@ -87,13 +87,19 @@ std::string ResolveNative(const std::string& native, bool allow_new_leaf) {
   return resolved;
 }
 
+// -1 with errno set when it fails: ENOENT when no name matches.
 int OpenWithFallback(const char* path, int flags, bool allow_new_leaf) {
   const std::string native = NativePath(path);
+  errno = ENOENT;
   if (native.empty()) return -1;
   int fd = ::open(native.c_str(), flags | O_CLOEXEC, 0644);
   if (fd >= 0 || (errno != ENOENT && errno != ENOTDIR)) return fd;
+  const int error = errno;
   const std::string resolved = ResolveNative(native, allow_new_leaf);
-  if (resolved.empty() || resolved == native) return -1;
+  if (resolved.empty() || resolved == native) {
+    errno = error;
+    return -1;
+  }
   return ::open(resolved.c_str(), flags | O_CLOEXEC, 0644);
 }
 
@@ -156,20 +162,30 @@ File& File::operator=(File&& other) noexcept {
   return *this;
 }
 
-bool File::OpenRead(const char* path) {
+bool File::OpenRead(const char* path) { return OpenReadReason(path) == 0; }
+
+int File::OpenReadReason(const char* path) {
   Close();
   // Without blocking: opening a pipe for reading would wait for a writer. Only regular files
   // are kept, and reading those never blocks.
   const int fd = OpenWithFallback(path, O_RDONLY | O_NONBLOCK, false);
-  if (fd < 0) return false;
+  if (fd < 0) return errno == ENOTDIR ? ENOENT : errno;
   struct stat info;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  int error = 0;
+  if (::fstat(fd, &info) != 0) {
+    error = errno;
+  } else if (S_ISDIR(info.st_mode)) {
+    error = EISDIR;
+  } else if (!S_ISREG(info.st_mode)) {
+    error = ENXIO;
+  }
+  if (error != 0) {
     ::close(fd);
-    return false;
+    return error;
   }
   fd_ = fd;
   size_ = static_cast<int64_t>(info.st_size);
-  return true;
+  return 0;
 }
 
 bool File::OpenWrite(const char* path) {

@@ -21,6 +21,11 @@ class File {
   File& operator=(File&& other) noexcept;
 
   bool OpenRead(const char* path);   // an existing regular file; Size() is known after it
+  // As OpenRead, saying why not: 0 when open, else the system's error number: ENOENT when
+  // nothing is there (a link that leads nowhere too), EISDIR for a folder, ENXIO for a pipe,
+  // socket or device (reading one could wait for ever or never end), else the open's own
+  // (EACCES, ELOOP).
+  int OpenReadReason(const char* path);
   bool OpenWrite(const char* path);  // creates the file, or empties an existing one
   void Close();
   bool IsOpen() const { return fd_ >= 0; }

@@ -3,8 +3,11 @@
 #include <SDL2/SDL.h>
 
 #include <bitset>
+#include <cstring>
 #include <limits>
+#include <string_view>
 
+#include "platform/system/text_encoding.h"
 #include "platform/window/sdl_session.h"
 #include "platform/window/virtual_keys.h"
 #include "platform/window/window.h"
@@ -55,23 +58,6 @@ int32_t CtrlCharacter(int32_t keycode, int32_t virtual_key, uint16_t mod) {
   return (mod & KMOD_SHIFT) ? 0 : code;
 }
 
-// A typed character as its Windows-1252 byte, as an ANSI window receives it: '?' for what
-// the code page lacks.
-int32_t AnsiCharacter(int32_t code) {
-  // 0x80-0x9F; 0 marks the five bytes the code page leaves unassigned.
-  static constexpr char16_t kHigh[32] = {
-      0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-      0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-  constexpr int32_t kUnknown = '?';
-  if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) return code;
-  if (code < 0xA0) return kUnknown;  // C1 controls are not text
-  for (int32_t i = 0; i < 32; ++i) {
-    if (kHigh[i] == code) return 0x80 + i;
-  }
-  return kUnknown;
-}
-
 // Left Alt held without Ctrl makes a key a system key that types nothing; Right Alt is AltGr.
 bool KeyTypes(uint16_t mod) { return !(mod & KMOD_LALT) || (mod & KMOD_CTRL); }
 
@@ -90,34 +76,6 @@ int32_t ButtonsFromMask(uint32_t state) {
   if (state & SDL_BUTTON_MMASK) buttons |= kButtonMiddle;
   if (state & SDL_BUTTON_RMASK) buttons |= kButtonRight;
   return buttons;
-}
-
-// Decodes one UTF-8 sequence at text; returns the bytes it took (at least 1 while text is not
-// at its end) and the code point, or -1 for a malformed sequence.
-int Utf8Next(const unsigned char* text, int32_t& code) {
-  const unsigned char lead = text[0];
-  int length = 1;
-  if (lead < 0x80) {
-    code = lead;
-    return 1;
-  }
-  if ((lead & 0xE0) == 0xC0) length = 2;
-  else if ((lead & 0xF0) == 0xE0) length = 3;
-  else if ((lead & 0xF8) == 0xF0) length = 4;
-  else {
-    code = -1;
-    return 1;
-  }
-  int32_t value = lead & (0x7F >> length);
-  for (int i = 1; i < length; ++i) {
-    if ((text[i] & 0xC0) != 0x80) {
-      code = -1;
-      return i;
-    }
-    value = (value << 6) | (text[i] & 0x3F);
-  }
-  code = value;
-  return length;
 }
 
 Message MouseMessage(MessageKind kind, uint32_t window, int32_t x, int32_t y, uint32_t modifiers) {
@@ -241,15 +199,14 @@ void EventTranslator::TranslateKey(const SDL_Event& event, std::deque<Message>& 
 }
 
 void EventTranslator::TranslateText(const SDL_TextInputEvent& event, std::deque<Message>& out) {
-  const auto* text = reinterpret_cast<const unsigned char*>(event.text);
+  std::string_view text(event.text, strnlen(event.text, sizeof event.text));
   const bool for_key = has_pending_key_;
   const bool types = !for_key || pending_types_;
   bool first = true;
-  while (*text) {
+  while (!text.empty()) {
     int32_t code = 0;
-    text += Utf8Next(text, code);
+    text.remove_prefix(Utf8Next(text, code));
     if (code < 0) continue;
-    code = AnsiCharacter(code);
     if (first && for_key) {
       if (types) pending_key_.character = code;  // the key press carries its character
       Flush(out);

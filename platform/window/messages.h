@@ -12,9 +12,8 @@
 //   system key would; Right Alt is taken as AltGr and types. Keys pressed with Alt held are
 //   ordinary key messages, so Alt shortcuts see them. Text that follows no key press (input
 //   methods) arrives as Character messages, one for each character.
-// - Characters are bytes of the Windows-1252 code page, as an ANSI window receives them:
-//   '\x80' for the euro sign, Latin-1 letters as themselves, '?' for any character the code
-//   page lacks.
+// - Characters are Unicode code points, decoded from the UTF-8 text SDL hands over ('\xC3\xAB'
+//   arrives as 0xEB, the euro sign as 0x20AC); bytes that form no character are dropped.
 // - Mouse positions are client pixels of the window the message names; a button press whose
 //   SDL click count is even is a double click; wheel turns come in steps of 120, positive
 //   away from the user.
@@ -66,7 +65,7 @@ struct Message {
   int32_t wheel_delta = 0;  // multiples of kWheelStep, positive away from the user
   int32_t virtual_key = 0;  // key messages: the Windows virtual-key code (generic Shift/Ctrl/Alt)
   int32_t sided_key = 0;    // key messages of Shift, Ctrl and Alt: the left or right code
-  int32_t character = 0;    // KeyDown and Character: the typed character, a Windows-1252 byte; 0 for none
+  int32_t character = 0;    // KeyDown and Character: the typed character's code point; 0 for none
   uint32_t modifiers = 0;   // kMod* held when the message was made
   bool active = false;      // Activate: gained (true) or lost (false)
   bool repeat = false;      // KeyDown: made by the key repeating while held

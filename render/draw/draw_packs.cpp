@@ -124,8 +124,12 @@ bool JDrawServer::ReadFramePixels(JSpritePack* pack, SpriteFrame& frame, InStrea
   for (SpriteTile& tile : frame.tiles) tile.pixels = nullptr;
   auto* pixels = static_cast<uint8_t*>(AllocSpritePixels(count * (is_32_bit ? 4 : 2), pack->always_cache));
   if (!pixels) {
-    LogError("Sprite pack <%s>: a frame of %lld pixels does not fit the pixel memory", pack->GetName(),
-             static_cast<long long>(count));
+    // Once a pack: the frame is asked for again at each draw of it.
+    if (!pack->said_too_large) {
+      LogError("Sprite pack <%s>: a frame of %lld pixels does not fit the pixel memory", pack->GetName(),
+               static_cast<long long>(count));
+    }
+    pack->said_too_large = true;
     return Skip(in, file_bytes);
   }
   const bool convert = frame.pixel_format != kPixelA4R4G4B4 && frame.pixel_format != kPixelA8R8G8B8;

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 #include "core/interfaces/render_interface.h"
+#include "platform/system/text_encoding.h"
 #include "render/draw/draw_server.h"
 
 namespace {
@@ -109,6 +111,15 @@ int32_t JDrawServer::TextLength(const char* text, int32_t max_length) const {
   return static_cast<int32_t>(std::strlen(text));
 }
 
+// The font's frame for the UTF-8 character at `at`, which moves past it; -1 when the font
+// has none for it or the bytes there form no character.
+static int32_t NextGlyph(const JSpritePack& font, std::string_view text, size_t& at) {
+  int32_t code = -1;
+  at += platform::Utf8Next(text.substr(at), code);
+  const int32_t frame = code - 32;
+  return code < 32 || frame >= font.GetNumFrames() ? -1 : frame;
+}
+
 // The factor from a font's frame 0 to the given height; 1 for -1 or a frame 0 of no height.
 static float FontScale(const JSpritePack& font, float height) {
   const int32_t base = font.frames[0].height;
@@ -148,9 +159,10 @@ void JDrawServer::DrawText(int32_t x, int32_t y, int32_t font, const char* text,
   const bool cull = reach >= 0.0f && view.Width >= 1.0f && view.Height >= 1.0f;
   const bool forward = spacing >= 0 && scale >= 0.0f;
   float pen = static_cast<float>(x);
-  for (int32_t i = 0; i < length; ++i) {
-    const int32_t code = static_cast<unsigned char>(text[i]) - 32;
-    if (code < 0 || code >= pack->GetNumFrames()) continue;
+  const std::string_view characters(text, static_cast<size_t>(length));
+  for (size_t at = 0; at < characters.size();) {
+    const int32_t code = NextGlyph(*pack, characters, at);
+    if (code < 0) continue;
     const SpriteFrame& f = pack->frames[static_cast<size_t>(code)];
     const float w = static_cast<float>(f.width) * scale, h = static_cast<float>(f.height) * scale;
     if (cull && forward && pen - reach > view.Left + view.Width) break;
@@ -169,9 +181,10 @@ int32_t JDrawServer::GetTextWidth(int32_t font, const char* text, float height, 
   const int32_t length = TextLength(text, max_length);
   const float scale = FontScale(*pack, height);
   float width = 0.0f;
-  for (int32_t i = 0; i < length; ++i) {
-    const int32_t code = static_cast<unsigned char>(text[i]) - 32;
-    if (code < 0 || code >= pack->GetNumFrames()) continue;
+  const std::string_view characters(text, static_cast<size_t>(length));
+  for (size_t at = 0; at < characters.size();) {
+    const int32_t code = NextGlyph(*pack, characters, at);
+    if (code < 0) continue;
     width = std::trunc(width + static_cast<float>(pack->frames[static_cast<size_t>(code)].width) * scale +
                        static_cast<float>(spacing));
   }

@@ -83,4 +83,5 @@ class JSpritePack : public JObject {
   SpritePixelCallback callback = nullptr;
   std::vector<SpriteFrame> frames;
   int32_t pixel_data_offset = 0;
+  bool said_too_large = false;  // a frame that does not fit the pixel memory has been named
 };

@@ -107,7 +107,7 @@ int LuaObj(lua_State* state) {
   }
   JObject* found = ClassRegistry::Instance().FindObject(Text(state, 1), nullptr, context);
   if (!found) {
-    LogWarning("LUA: Could not find object by name: %s", Text(state, 1));
+    LogWarning("LUA: Could not find object by name: %s%s", Text(state, 1), CallerPlace(state).c_str());
     return Nil(state);
   }
   lua_settop(state, 0);
@@ -168,9 +168,9 @@ int LuaCall(lua_State* state) {
   JObject* object = ObjectArg(state, 1, "call");
   if (!object) {
     if (lua_isstring(state, 1)) {
-      LogWarning("LUA: Method <call> refers to non-existing object: %s", Text(state, 1));
+      LogWarning("LUA: Method <call> refers to non-existing object: %s%s", Text(state, 1), CallerPlace(state).c_str());
     } else {
-      LogWarning("LUA: Trying to call <call> for the nil object");
+      LogWarning("LUA: Trying to call <call> for the nil object%s", CallerPlace(state).c_str());
     }
     return Nothing(state);
   }
@@ -192,7 +192,7 @@ int LuaGet(lua_State* state) {
   }
   JObject* object = ObjectArg(state, 1, "get");
   if (!object) {
-    LogWarning("LUA: Trying to call <get> for the nil object. Nil is returned.");
+    LogWarning("LUA: Trying to call <get> for the nil object%s. Nil is returned.", CallerPlace(state).c_str());
     return Nil(state);
   }
   InlineString value;
@@ -214,7 +214,7 @@ int LuaSet(lua_State* state) {
   }
   JObject* object = ObjectArg(state, 1, "set");
   if (!object) {
-    LogWarning("LUA: Trying to call <set> for the nil object.");
+    LogWarning("LUA: Trying to call <set> for the nil object%s.", CallerPlace(state).c_str());
     return Nothing(state);
   }
   const char* value = "";

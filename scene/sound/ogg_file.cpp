@@ -10,27 +10,37 @@
 
 namespace {
 
-size_t ReadSource(void* destination, size_t size, size_t count, void* source) {
+using LinkView = OggFile::LinkView;
+
+// The decoder's callbacks, over one link's bytes of the file.
+size_t ReadView(void* destination, size_t size, size_t count, void* view) {
   if (size == 0 || count == 0) return 0;
-  const size_t bytes = std::min<size_t>(size * count, std::numeric_limits<int32_t>::max() / size * size);
-  return static_cast<size_t>(static_cast<SoundSource*>(source)->Read(destination, static_cast<int32_t>(bytes))) / size;
+  const LinkView& link = *static_cast<LinkView*>(view);
+  size_t bytes = std::min<size_t>(size * count, std::numeric_limits<int32_t>::max() / size * size);
+  const int64_t left = link.end - link.source->Tell();  // what the view holds after the position
+  if (link.end >= 0) bytes = std::min<size_t>(bytes, static_cast<size_t>(std::max<int64_t>(0, left)));
+  return static_cast<size_t>(link.source->Read(destination, static_cast<int32_t>(bytes))) / size;
 }
 
-int SeekSource(void* source, ogg_int64_t offset, int whence) {
-  auto* stream = static_cast<SoundSource*>(source);
-  int64_t base = 0;
-  if (whence == SEEK_CUR) base = stream->Tell();
+int SeekView(void* view, ogg_int64_t offset, int whence) {
+  const LinkView& link = *static_cast<LinkView*>(view);
+  int64_t base = link.begin;
+  if (whence == SEEK_CUR) base = link.source->Tell();
   if (whence == SEEK_END) {
-    if (stream->Size() < 0) return -1;
-    base = stream->Size();
+    if (link.end < 0) return -1;
+    base = link.end;
   }
-  if (offset > std::numeric_limits<int64_t>::max() - base) return -1;
-  return stream->Seek(base + offset) ? 0 : -1;
+  if (offset > std::numeric_limits<int64_t>::max() - base || base + offset < link.begin) return -1;
+  if (link.end >= 0 && base + offset > link.end) return -1;
+  return link.source->Seek(base + offset) ? 0 : -1;
 }
 
-long TellSource(void* source) { return static_cast<long>(static_cast<SoundSource*>(source)->Tell()); }
+long TellView(void* view) {
+  const LinkView& link = *static_cast<LinkView*>(view);
+  return static_cast<long>(link.source->Tell() - link.begin);
+}
 
-const ov_callbacks kSourceCallbacks = {ReadSource, SeekSource, nullptr, TellSource};
+const ov_callbacks kViewCallbacks = {ReadView, SeekView, nullptr, TellView};
 
 // The checked pages of an Ogg stream from a byte on, as vorbisfile finds them: bytes that are
 // no page are passed over.
@@ -44,12 +54,8 @@ class OggPageReader {
   OggPageReader(const OggPageReader&) = delete;
   OggPageReader& operator=(const OggPageReader&) = delete;
 
-  // The next page, when it begins less than limit bytes on (0: any distance); false when
-  // there is none.
-  bool Next(ogg_page& page, int64_t limit) {
-    if (offset_ < 0) return false;
-    const int64_t boundary = limit > 0 ? offset_ + limit : -1;
-    while (boundary < 0 || offset_ < boundary) {
+  bool Next(ogg_page& page) {  // false when there is none
+    while (offset_ >= 0) {
       const long more = ogg_sync_pageseek(&sync_, &page);
       if (more < 0) {
         offset_ -= more;
@@ -67,6 +73,7 @@ class OggPageReader {
     return false;
   }
   int64_t PageStart() const { return start_; }  // of the page Next gave last
+  int64_t PageEnd() const { return offset_; }
 
  private:
   static constexpr int32_t kChunk = 4096;
@@ -76,108 +83,56 @@ class OggPageReader {
   int64_t start_ = 0;
 };
 
-// vorbisfile's limit on the bytes it searches for the next page of a link's headers.
-constexpr int64_t kHeaderSearch = 65536;
-
-bool Listed(const std::vector<int>& serials, int serial) {
-  return std::find(serials.begin(), serials.end(), serial) != serials.end();
+// Whether a page begins a Vorbis stream: its first packet is an identification header.
+bool BeginsVorbis(ogg_page& page) {
+  ogg_stream_state stream;
+  if (ogg_stream_init(&stream, ogg_page_serialno(&page)) != 0) return false;
+  ogg_packet packet;
+  const bool vorbis = ogg_stream_pagein(&stream, &page) == 0 && ogg_stream_packetout(&stream, &packet) > 0 &&
+                      vorbis_synthesis_idheader(&packet);
+  ogg_stream_clear(&stream);
+  return vorbis;
 }
 
-// Reads the headers of the link whose first page is at offset the way vorbisfile does: its
-// first pages that begin a stream (their serial numbers go to serials), the first of them
-// that holds a Vorbis identification header, and two more header packets of that stream.
-// True when all three are taken by the decoder; the reader is left past the last page read.
-bool LinkHasHeaders(OggPageReader& pages, std::vector<int>& serials) {
-  serials.clear();
+// The links of the file as vorbisfile tells them apart, in one pass over its pages: a link
+// begins with a run of pages that begin streams (the first Vorbis one among them is the
+// link's sound) and ends with the last page of its Vorbis stream; the next begins at a page
+// that begins a stream of a serial number the link did not start. The first link's view
+// begins at the file's first byte (vorbisfile judges what lies before its first page); a
+// file whose first page begins no stream is one view of the whole file, for the decoder to
+// refuse. The pass stops at the first link past the most a chain may have.
+std::vector<LinkView> FindLinks(SoundSource& source) {
+  const LinkView whole{&source, 0, source.Size()};
+  OggPageReader pages(source, 0);
   ogg_page page;
-  if (!pages.Next(page, kHeaderSearch)) return false;
-  ogg_stream_state stream;
-  ogg_stream_init(&stream, 0);
-  vorbis_info info;
-  vorbis_comment comment;
-  vorbis_info_init(&info);
-  vorbis_comment_init(&comment);
-  bool vorbis = false;
-  bool ok = true;
-  while (ok && ogg_page_bos(&page)) {
-    if (Listed(serials, ogg_page_serialno(&page))) ok = false;
-    serials.push_back(ogg_page_serialno(&page));
-    ogg_packet packet;
-    if (ok && !vorbis) {
-      ogg_stream_reset_serialno(&stream, ogg_page_serialno(&page));
-      ogg_stream_pagein(&stream, &page);
-      if (ogg_stream_packetout(&stream, &packet) > 0 && vorbis_synthesis_idheader(&packet)) {
-        vorbis = true;
-        ok = vorbis_synthesis_headerin(&info, &comment, &packet) == 0;
+  if (!pages.Next(page) || !ogg_page_bos(&page)) return {whole};
+  std::vector<LinkView> links;
+  std::vector<int> serials;  // the streams the current link began
+  int vorbis_serial = 0;
+  bool has_vorbis = false;
+  bool starting = false;  // still in the link's run of pages that begin streams
+  do {
+    const int serial = ogg_page_serialno(&page);
+    const bool begins = ogg_page_bos(&page) != 0;
+    const bool listed = std::find(serials.begin(), serials.end(), serial) != serials.end();
+    if (begins && !starting && !listed) {
+      links.push_back({&source, links.empty() ? 0 : pages.PageStart(), pages.PageEnd()});
+      if (links.size() > static_cast<size_t>(OggFile::kMaxLinks)) break;  // refused: read no further
+      serials.clear();
+      has_vorbis = false;
+      starting = true;
+    }
+    starting = starting && begins;
+    if (starting) {
+      serials.push_back(serial);
+      if (!has_vorbis && BeginsVorbis(page)) {
+        has_vorbis = true;
+        vorbis_serial = serial;
       }
     }
-    if (!ok) break;
-    if (!pages.Next(page, kHeaderSearch)) {
-      ok = false;
-    } else if (vorbis && ogg_page_serialno(&page) == stream.serialno) {
-      ogg_stream_pagein(&stream, &page);
-      break;
-    }
-  }
-  ok = ok && vorbis;
-  bool second_start = false;
-  for (int taken = 0; ok && taken < 2;) {
-    ogg_packet packet;
-    const int result = ogg_stream_packetout(&stream, &packet);
-    if (result < 0) {
-      ok = false;
-    } else if (result > 0) {
-      ok = vorbis_synthesis_headerin(&info, &comment, &packet) == 0;
-      ++taken;
-    } else if (!pages.Next(page, kHeaderSearch)) {
-      ok = false;
-    } else if (ogg_page_serialno(&page) == stream.serialno) {
-      ogg_stream_pagein(&stream, &page);
-    } else if (ogg_page_bos(&page)) {
-      ok = !second_start;
-      second_start = true;
-    }
-  }
-  vorbis_comment_clear(&comment);
-  vorbis_info_clear(&info);
-  ogg_stream_clear(&stream);
-  return ok;
-}
-
-// Whether every link of a chain after the first has its headers, each link found as
-// vorbisfile finds it: there is a next link while the file's last page is of a serial number
-// the link did not start, and it begins at the first page after the link's headers that is of
-// such a serial. The installed vorbisfile (1.3.7), refusing a chain over a later link without
-// its headers, keeps what it made for that link and the link before (the list of serial
-// numbers, the decoder setup), and nothing can free it; such a file is refused before it is
-// handed to the decoder. The first link's headers are the decoder's to judge.
-bool LaterLinksHaveHeaders(SoundSource& source) {
-  int last_serial = 0;
-  {
-    // The last page begins within the last page size of the file: only the tail is read, and
-    // a page search from anywhere finds only whole pages (their checksums must hold).
-    const int64_t tail = 2 * kHeaderSearch;
-    OggPageReader pages(source, source.Size() > tail ? source.Size() - tail : 0);
-    ogg_page page;
-    bool any = false;
-    while (pages.Next(page, 0)) {
-      last_serial = ogg_page_serialno(&page);
-      any = true;
-    }
-    if (!any) return true;
-  }
-  std::vector<int> serials;
-  int64_t link_start = 0;
-  for (int link = 0;; ++link) {
-    OggPageReader pages(source, link_start);
-    if (!LinkHasHeaders(pages, serials)) return link == 0;
-    if (Listed(serials, last_serial)) return true;
-    ogg_page page;
-    do {
-      if (!pages.Next(page, 0)) return true;
-    } while (Listed(serials, ogg_page_serialno(&page)));
-    link_start = pages.PageStart();
-  }
+    if (starting || (has_vorbis && serial == vorbis_serial)) links.back().end = pages.PageEnd();
+  } while (pages.Next(page));
+  return links;
 }
 
 void LogOpenFailure(int result, const char* path) {
@@ -191,9 +146,24 @@ void LogOpenFailure(int result, const char* path) {
 
 void OggFile::Describe(ClassInfo& info) { info.SetBaseClassName("SoundFile"); }
 
-bool OggFile::Close() {
+void OggFile::CloseLink() {
   if (vorbis_open_) ov_clear(&vorbis_);
   vorbis_open_ = false;
+}
+
+int OggFile::OpenLink(size_t link) {
+  CloseLink();
+  link_ = link;
+  view_ = links_[link];
+  if (!source_.Seek(view_.begin)) return OV_EREAD;
+  const int result = ov_open_callbacks(&view_, &vorbis_, nullptr, 0, kViewCallbacks);
+  vorbis_open_ = result == 0;
+  return result;
+}
+
+bool OggFile::Close() {
+  CloseLink();
+  links_.clear();
   broken_ = false;
   source_.Close();
   return true;
@@ -204,23 +174,18 @@ bool OggFile::Open() {
   if (!OpenSource()) return false;
   const char* path = Path().c_str();
   // A stream that cannot tell its size is read as it comes, without a search for links.
-  if (source_.Size() >= 0 && !LaterLinksHaveHeaders(source_)) {
-    source_.Close();
-    LogError("File %s is a chain of Ogg Vorbis links whose later link has no headers.", path);
+  links_ = source_.Size() >= 0 ? FindLinks(source_) : std::vector<LinkView>{{&source_, 0, -1}};
+  if (links_.size() > static_cast<size_t>(kMaxLinks)) {
+    LogError("File %s is a chain of more than %d Ogg Vorbis links.", path, kMaxLinks);
+    Close();
     return false;
   }
-  if (!source_.Seek(0)) {
-    source_.Close();
-    LogError("Unknown error opening ogg vorbis file %s.", path);
-    return false;
-  }
-  const int result = ov_open_callbacks(&source_, &vorbis_, nullptr, 0, kSourceCallbacks);
+  const int result = OpenLink(0);
   if (result < 0) {
-    source_.Close();
+    Close();
     LogOpenFailure(result, path);
     return false;
   }
-  vorbis_open_ = true;
   const vorbis_info* info = ov_info(&vorbis_, -1);
   platform::WaveFormat format;
   format.channels = info ? static_cast<uint16_t>(std::clamp(info->channels, 0, 0xffff)) : 0;
@@ -233,19 +198,36 @@ bool OggFile::Open() {
     Close();
     return false;
   }
-  const ogg_int64_t frames = ov_pcm_total(&vorbis_, -1);
-  if (frames < 0) {
-    LogError("File %s does not have seekable beatstream.", path);
+  // Each link is opened once for its length; the first is open again at the end.
+  int64_t frames = 0;
+  double seconds = 0.0;
+  for (size_t link = 0; link < links_.size(); ++link) {
+    if (link > 0 && OpenLink(link) < 0) {
+      LogError("File %s is a chain of Ogg Vorbis links whose later link has no headers.", path);
+      Close();
+      return false;
+    }
+    const ogg_int64_t link_frames = ov_pcm_total(&vorbis_, -1);
+    if (link_frames < 0) {
+      LogError("File %s does not have seekable beatstream.", path);
+      Close();
+      return false;
+    }
+    frames += link_frames;
+    if (frames > std::numeric_limits<int32_t>::max() / format.block_align) {
+      LogError("File %s is too long to play.", path);
+      Close();
+      return false;
+    }
+    const double link_seconds = ov_time_total(&vorbis_, -1);
+    if (link_seconds > 0.0) seconds += link_seconds;
+  }
+  if (links_.size() > 1 && OpenLink(0) < 0) {
+    LogError("Unknown error opening ogg vorbis file %s.", path);
     Close();
     return false;
   }
-  if (frames > std::numeric_limits<int32_t>::max() / format.block_align) {
-    LogError("File %s is too long to play.", path);
-    Close();
-    return false;
-  }
-  const double seconds = ov_time_total(&vorbis_, -1);
-  SetData(format, static_cast<int32_t>(frames) * format.block_align, static_cast<float>(seconds > 0.0 ? seconds : 0.0));
+  SetData(format, static_cast<int32_t>(frames) * format.block_align, static_cast<float>(seconds));
   return true;
 }
 
@@ -254,7 +236,7 @@ bool OggFile::Open() {
 // stream a page it no longer holds (and copies a negative size).
 bool OggFile::Rewind() {
   if (!vorbis_open_ || broken_) return false;
-  const int result = ov_raw_seek(&vorbis_, 0);
+  const int result = link_ == 0 ? ov_raw_seek(&vorbis_, 0) : OpenLink(0);
   if (result == 0) return true;
   if (result == OV_ENOSEEK) LogError("File %s does not have seekable beatstream.", SoundName().c_str());
   else LogError("Could not seek playing position in the file %s.", SoundName().c_str());
@@ -268,6 +250,12 @@ int32_t OggFile::Read(uint8_t* destination, int32_t bytes) {
     const int request = std::min(kReadRequest, bytes - got);
     int link = 0;
     const long count = ov_read(&vorbis_, reinterpret_cast<char*>(destination + got), request, 0, 2, 1, &link);
+    if (count == 0 && link_ + 1 < links_.size()) {  // on into the next link
+      if (OpenLink(link_ + 1) == 0) continue;
+      LogError("Error while playing sound file %s.", SoundName().c_str());
+      broken_ = true;
+      break;
+    }
     if (count == 0) break;
     if (count == OV_HOLE) continue;  // a gap in the pages: decoding goes on after it
     const vorbis_info* info = count > 0 ? ov_info(&vorbis_, link) : nullptr;

@@ -2,7 +2,8 @@
 // game's list, a sprite pack (on a widget, a sprite track, a particle file's sprite), a font (on
 // a label, a particle file's text), a particle effect, a Lua script and a texture a model's
 // material names that are nowhere, each named once with the file and line that wrote it (the
-// texture with its model, on a page and in the model viewer), however often the page is
+// texture with its model, on a page and in the model viewer), a misspelt class and a script's
+// call on an object that is not there (with the script and its line), however often the page is
 // visited; a door to a page that is not in the game's list keeps the page on screen and the
 // character where it stood, and names the track and its file; a --script file outside every
 // media folder is told at the start that its own folder is not searched. HOME points at a
@@ -146,7 +147,16 @@ constexpr const char* kGate =
     "  setlocation \"to_yard\" { Location = \"yard\"; CharPos = {200, 450, 0}; }\n"
     "  anmsprite \"sparks\" { Package = \"sparkls\"; AutoPlay = true; Visible = true; }\n"
     "  effectinstance \"embers\" { Effect = \"embers\"; Duration = 100; AutoPlay = true; Visible = true; }\n"
+    "  panle \"counter\" { Extents = {10, 120, 100, 20}; }\n"
+    "  script \"clockwork\" { Script = \"clock\"; AutoPlay = true; Visible = true; }\n"
     "}\n";
+
+// The page's script: on its third line, a call on an object that is not there.
+constexpr const char* kClock =
+    "-- the pendulum swings from the start\n"
+    "local swinging = true\n"
+    "set(obj(\"no_such_pendulum\"), \"Visible\", swinging)\n"
+    "while true do wait(3600) end\n";
 
 // A particle system of the game's own whose sprite and text name packs that are nowhere.
 constexpr const char* kEmbers =
@@ -194,6 +204,7 @@ TEST_F(NamedMistakesTest, EachNameThatFindsNothingIsNamedOnceWhereItStands) {
   folder.WriteFile("media/gate.tjml", kGate);
   folder.WriteFile("media/yard.tjml", kYard);
   folder.WriteFile("media/embers.tjml", kEmbers);
+  folder.WriteFile("media/clock.lua", kClock);
   g_notes.clear();
   g_frame = 0;
   LogCapture log;
@@ -218,11 +229,14 @@ TEST_F(NamedMistakesTest, EachNameThatFindsNothingIsNamedOnceWhereItStands) {
            "Could not load font <font_bse>: there is no font_bse.tspr among the media (named in embers.tjml on line 4)",
            "Could not set current location: yardd. Please, ensure, that it is in location list. (the track "
            "<core.srv.wnd.keep.Locations.gate.to_yardd>, named in gate.tjml on line 11)",
+           "Could not create object of class <panle> (named in gate.tjml on line 15)",
+           "LUA: Could not find object by name: no_such_pendulum (script <clock>, line 3)",
+           "LUA: Trying to call <set> for the nil object (script <clock>, line 3).",
        }) {
     EXPECT_EQ(Count(lines, expected), 1u) << expected << "\n" << all;
   }
   for (const char* name : {"puzle_pieces", "buton", "font_titel", "firefly", "beacon_glas", "keeper_begin", "yardd", "cellar",
-                           "sparkls", "particls", "font_bse"}) {
+                           "sparkls", "particls", "font_bse", "panle", "no_such_pendulum"}) {
     EXPECT_EQ(Containing(lines, name), 1u) << name << " named once, not at every frame or visit\n" << all;
   }
   EXPECT_EQ(Containing(lines, "script file"), 0u) << "nothing is called a script file\n" << all;

@@ -2,14 +2,25 @@
 // page in a folder of its own --media given before the bundled media: the game changes its own
 // pages, saves into its own folder and loads from it, through its own object, with a window file
 // of its own (whose title and size the window takes) and without one (the bundled window file's
-// settings, which hold no game). HOME points at a temporary folder.
+// settings, which hold no game); its character, led through a door from a page whose camera is
+// 16 away to one 40 away, is drawn at the new page's size from the page's first frame (rows of
+// the window read back); a new game whose first page both the game and its delegate name
+// shows it once (its OnShow counts one visit); a page whose gear falls at its start, saved
+// after the fall and loaded, begins again: the gear falls again and comes to rest where it lay.
+// HOME points at a temporary folder.
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/startup.h"
+#include "core/interfaces/physics_interface.h"
 #include "core/interfaces/window_interface.h"
 #include "core/members/member_binders.h"
 #include "core/objects/class_registry.h"
@@ -77,6 +88,104 @@ class GameProbe : public JObject {
   }
 };
 
+// The rows the drawing so far covers in the window's back buffer: those holding a pixel other
+// than the clear colour of the top left corner. Read from a probe after the page's children.
+int CoveredRows() {
+  const Rect window = g_window_interface ? g_window_interface->GetExtents() : Rect{};
+  const int width = static_cast<int>(window.Width), height = static_cast<int>(window.Height);
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+  glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+  const uint32_t clear = pixels[static_cast<size_t>(height - 1) * static_cast<size_t>(width)];
+  int rows = 0;
+  for (int y = 0; y < height; ++y) {
+    const auto row = pixels.begin() + static_cast<std::ptrdiff_t>(y) * width;
+    if (std::any_of(row, row + width, [clear](uint32_t pixel) { return pixel != clear; })) ++rows;
+  }
+  return rows;
+}
+
+std::vector<int> g_heights;
+
+// Sits in the game after its pages and the delegate: notes how many rows the character covers
+// on the first page, at the frame its door is played, at the next (the delegate's change, which
+// blanks the screen), on the first frame of the next page, and after a step there; ends the run.
+class SizeProbe : public JObject {
+  ENGINE_CLASS(SizeProbe)
+  void Describe(ClassInfo& info) override { info.SetBaseClassName("object"); }
+  void PreRender() override {
+    KeepAlive hold(this);
+    auto play = [this](const char* track) {
+      if (JObject* found = ClassRegistry::Instance().FindObject(track, nullptr, this)) found->InvokeMember("Play", -1);
+    };
+    switch (++g_frame) {
+      case 3: case 9: case 10: case 30: g_heights.push_back(CoveredRows()); break;
+      case 8: g_heights.push_back(CoveredRows()); play("to_vault"); break;
+      case 11: play("step"); break;
+      case 31: if (g_window_interface) g_window_interface->Exit(); break;
+      default: break;
+    }
+  }
+};
+
+std::string g_visits;  // the visit counter's value when the probe ended the run
+
+// Sits in a game that a title screen starts: at its tenth frame notes the counter "visits"
+// and ends the run.
+class VisitProbe : public JObject {
+  ENGINE_CLASS(VisitProbe)
+  void Describe(ClassInfo& info) override { info.SetBaseClassName("object"); }
+  void PreRender() override {
+    if (++g_frame != 10) return;
+    InlineString value;
+    JObject* visits = ClassRegistry::Instance().FindObject("visits", nullptr, this);
+    if (visits && visits->GetMemberText("Value", value, -1)) g_visits = value.c_str();
+    if (g_window_interface) g_window_interface->Exit();
+  }
+};
+
+std::vector<float> g_heights_of_gear;  // where the gear's body stood at the moments noted
+
+// Sits in a game whose page drops a gear at its start, after the page: once the gear has come
+// to rest, notes the highest it stood and where it rests, saves slot 1 and loads it; notes the
+// same of the loaded page; ends the run. The load builds the game again, this probe with it:
+// the phase lives outside.
+int g_phase = 0;
+class GearProbe : public JObject {
+  ENGINE_CLASS(GearProbe)
+  void Describe(ClassInfo& info) override { info.SetBaseClassName("object"); }
+  void PreRender() override {
+    KeepAlive hold(this);
+    JQuestGame* game = JQuestGame::Instance();
+    InlineString index;
+    JObject* track = ClassRegistry::Instance().FindObject("gear_physics", nullptr, nullptr);
+    if (!game || !track || !track->GetMemberText("PhysObjInstID", index, -1) || !g_physics_interface) return;
+    const float z = g_physics_interface->GetPosition(std::atoi(index.c_str())).z;
+    if (++g_frame > 5000) g_phase = 9;  // never at rest: the run ends with what it has
+    if (g_phase == 0 || g_phase == 1) {
+      highest_ = std::max(highest_, z);
+      still_ = std::fabs(z - last_) < 1e-4f ? still_ + 1 : 0;
+      last_ = z;
+      if (still_ >= 20 && z < 1.0f) {
+        g_heights_of_gear.push_back(highest_);
+        g_heights_of_gear.push_back(z);
+        if (g_phase == 0) {
+          game->InvokeMember("Save", 1);
+          g_phase = 1;
+          game->InvokeMember("Load", 1);
+          return;
+        }
+        g_phase = 9;
+      }
+    }
+    if (g_phase == 9 && g_window_interface) g_window_interface->Exit();
+  }
+
+ private:
+  float last_ = 0.0f;
+  float highest_ = 0.0f;
+  int still_ = 0;
+};
+
 class OwnGameTest : public RegistryTest {
  protected:
   TempFolder home_;
@@ -124,3 +233,133 @@ TEST_F(OwnGameTest, ItChangesItsPagesAndSavesAndLoadsThroughItsOwnObject) {
 }
 
 }  // namespace
+
+namespace {
+
+// The game "Shop" holding these lines.
+std::string ShopGame(const std::string& lines) {
+  return "questgame \"shop\" {\n  GameTitle = \"Shop\"; XAlign = Parent; YAlign = Parent;\n" + lines + "}\n";
+}
+
+// A page, its camera CameraDist away; the character stands on its ground, drawn by its area.
+std::string Page(const char* name, int camera_dist) {
+  return std::string("location \"") + name + "\" {\n  CameraTilt = 6.2; CameraDist = " + std::to_string(camera_dist) +
+         ";\n  ambient \"light\" { Color = 0xffa0a0a0; }\n"
+         "  areacontrol \"ground\" { Char = \"Char\"; Is3D = true; MoveSpeed = 1.1;\n"
+         "    Contour = {{20, 300}, {780, 300}, {780, 590}, {20, 590}}; }\n"
+         "  setlocation \"to_vault\" { Location = \"vault\"; CharPos = {400, 450, 0}; }\n"
+         "  movechar \"step\" { CharControl = \"ground\"; Position = {402, 450, 0}; }\n"
+         "}\n";
+}
+
+}  // namespace
+
+TEST_F(OwnGameTest, TheCharacterTakesTheSizeOfANewPageFromItsFirstFrame) {
+  RegisterClassOf<SizeProbe>("SizeProbe");
+  TempFolder folder;
+  const std::string script = folder.WriteFile(
+      "media/shop.tjml",
+      ShopGame("  switch \"Locations\" { ActiveIdx = -1; location \"counter\"; location \"vault\"; }\n"
+               "  widget \"cast\" { Visible = false;\n"
+               "    character \"Char\" { modelinstance \"body\" { Model = \"figure\"; Scale = 0.7; } } }\n"
+               "  setlocation \"SetLocationDelegate\" { AutoPlay = true; Visible = true; Location = \"counter\"; CharPos = {400, 450, 0}; }\n"
+               "  sizeprobe \"probe\" {}\n"));
+  folder.WriteFile("media/counter.tjml", Page("counter", 16));
+  folder.WriteFile("media/vault.tjml", Page("vault", 40));
+  g_heights.clear();
+  g_frame = 0;
+  LogCapture log;
+  ASSERT_EQ(RunEngine(("--script=" + script + " --media=" + ENGINE_MEDIA_DIR).c_str()), 0);
+  ASSERT_EQ(g_heights.size(), 5u) << ::testing::PrintToString(log.Messages());
+  EXPECT_GT(g_heights[0], 100) << "the figure, 16 away";
+  EXPECT_EQ(g_heights[1], g_heights[0]);
+  EXPECT_EQ(g_heights[2], 0) << "the change blanks the screen";
+  // Two and a half times as far away: well under half as high, from the first frame on.
+  EXPECT_LT(g_heights[3] * 2, g_heights[0]);
+  EXPECT_GT(g_heights[3], 0);
+  EXPECT_EQ(g_heights[3], g_heights[4]) << "a step changes nothing of its size";
+}
+
+TEST_F(OwnGameTest, ANewGamesFirstPageNamedTwiceIsShownOnce) {
+  RegisterClassOf<VisitProbe>("VisitProbe");
+  // The game's CurLocation and its delegate's Location both name the first page; or only one.
+  struct Case {
+    const char* cur_location;
+    const char* delegate;
+  };
+  for (const Case& c : {Case{"CurLocation = \"counter\";", "Visible = true; Location = \"counter\";"},
+                        Case{"CurLocation = \"counter\";", ""}, Case{"", "Visible = true; Location = \"counter\";"}}) {
+    SCOPED_TRACE(std::string(c.cur_location) + " " + c.delegate);
+    TempFolder folder;
+    const std::string script = folder.WriteFile(
+        "media/title.tjml",
+        "dialog \"title\" { XAlign = Parent; YAlign = Parent;\n"
+        "  script \"start\" { Script = \"start\"; AutoPlay = true; Visible = true; }\n"
+        "  questgame \"shop\" { Visible = false; } }\n");
+    folder.WriteFile("media/start.lua",
+                     "local game = obj(\"shop\")\n"
+                     "call(game, \"StartNewGame\")\n"
+                     "setparent(game, parent(obj(\"title\")))\n"
+                     "call(\"title\", \"Close\")\n"
+                     "set(game, \"Visible\", true)\n"
+                     "while true do wait(3600) end\n");
+    folder.WriteFile("media/shop.tjml",
+                     ShopGame(std::string("  ") + c.cur_location +
+                              "\n"
+                              "  switch \"Locations\" { ActiveIdx = -1; location \"counter\"; }\n"
+                              "  setlocation \"SetLocationDelegate\" { AutoPlay = true; " +
+                              c.delegate +
+                              " }\n"
+                              "  var \"visits\" { Default = \"0\"; }\n"
+                              "  setvar \"count_visit\" { Var = \"visits\"; Operation = Add; Value = \"1\"; }\n"
+                              "  visitprobe \"probe\" {}\n"));
+    folder.WriteFile("media/counter.tjml", "location \"counter\" { OnShow = >>count_visit.Play; }\n");
+    g_frame = 0;
+    g_visits.clear();
+    LogCapture log;
+    ASSERT_EQ(RunEngine(("--script=" + script + " --media=" + ENGINE_MEDIA_DIR).c_str()), 0);
+    EXPECT_EQ(g_visits, "1") << ::testing::PrintToString(log.Messages());
+  }
+}
+
+TEST_F(OwnGameTest, APageWithPhysicsLoadsFromASlotAsItBegan) {
+  RegisterClassOf<GearProbe>("GearProbe");
+  TempFolder folder;
+  const std::string script = folder.WriteFile(
+      "media/shop.tjml",
+      ShopGame("  switch \"Locations\" { ActiveIdx = -1; location \"workshop\"; }\n"
+               "  setlocation \"SetLocationDelegate\" { AutoPlay = true; Visible = true; Location = \"workshop\"; }\n"
+               "  gearprobe \"probe\" {}\n"));
+  folder.WriteFile("media/workshop.tjml",
+                   "location \"workshop\" {\n"
+                   "  modelinstance \"floor\" { Model = \"floor\"; }\n"
+                   "  modelinstance \"gear\" { Model = \"crate\"; Position = {0, 0, 2}; }\n"
+                   "  animation \"drop\" { AutoPlay = true; Visible = true;\n"
+                   "    setprop \"metres\" { Object = \"physics\"; Prop = \"WorldScale\"; Value = \"1\"; }\n"
+                   "    setprop \"earth\" { Object = \"physics\"; Prop = \"Gravity\"; Value = \"{0, 0, -9.81}\"; }\n"
+                   "    anmphysics \"floor_physics\" { ModelInstance = \"floor\"; }\n"
+                   "    anmphysics \"gear_physics\" { ModelInstance = \"gear\"; } }\n"
+                   "}\n");
+  folder.WriteFile("media/rootwindow.tjml",
+                   "windowserver \"wnd\" { Text = \"Shop\"; ScreenMode = Window; DisplayWidth = 320;\n"
+                   "  DisplayHeight = 240; FPSCap = 1000; }\n");
+  g_frame = 0;
+  g_phase = 0;
+  g_heights_of_gear.clear();
+  LogCapture log;
+  ASSERT_EQ(RunEngine(("--script=" + script + " --media=" + ENGINE_MEDIA_DIR).c_str()), 0);
+  const std::string logged = ::testing::PrintToString(log.Messages());
+  ASSERT_EQ(g_heights_of_gear.size(), 4u) << logged;
+  const std::string heights = ::testing::PrintToString(g_heights_of_gear);
+  EXPECT_GT(g_heights_of_gear[0], 1.9f) << heights;
+  EXPECT_LT(g_heights_of_gear[1], 1.0f) << heights;
+  // The slot holds the page's tree, not the bodies' places: the gear starts again where the
+  // page put it, falls again and comes to rest where it lay when it was saved.
+  EXPECT_GT(g_heights_of_gear[2], 1.9f) << heights;
+  EXPECT_NEAR(g_heights_of_gear[3], g_heights_of_gear[1], 0.05f) << heights;
+  const std::vector<std::string> lines = log.Messages();
+  EXPECT_TRUE(std::none_of(lines.begin(), lines.end(),
+                           [](const std::string& line) { return line.find("physics") != std::string::npos &&
+                                                                line.rfind("Servers:", 0) != 0; }))
+      << logged;
+}

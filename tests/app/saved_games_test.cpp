@@ -5,20 +5,26 @@
 // panel shows and sets the game's settings, which the next start finds in force. HOME points
 // at a temporary folder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/startup.h"
 #include "core/files/file_server.h"
+#include "core/files/stream.h"
 #include "core/objectfiles/persist_server.h"
 #include "core/objects/core_registration.h"
 #include "core/objects/object_lookup.h"
 #include "core/signals/signal_server.h"
 #include "game/locations/location.h"
 #include "game/quest/quest_game.h"
+#include "game/save/options_file.h"
+#include "game/save/slot_file.h"
 #include "scene/clock/traversal_context.h"
 #include "scene/lua/lua_server.h"
 #include "support/environment_value.h"
@@ -94,7 +100,7 @@ class SavedGamesTest : public RegistryTest {
     button->Unpress();
   }
   static JObject* Find(const char* name) { return Registry().FindObject(name, nullptr, nullptr); }
-  static JQuestSettings* Settings() { return AsQuestSettings(Find("gamesettings")); }
+  static JQuestSettings* Settings() { return AsQuestSettings(Find("options_settings")); }
   // The demo game that waits hidden in the boot file until a game starts.
   static JQuestGame* WaitingGame() { return ObjectCast<JQuestGame>(Find("hollow_hill")); }
 
@@ -245,6 +251,155 @@ TEST_F(SavedGamesTest, TheOptionsPanelSetsTheSettingsInForceAtTheNextStart) {
   EXPECT_EQ(ObjectCast<JSlider>(Find("volume"))->GetPosition(), 0.25f);
   EXPECT_FALSE(ObjectCast<JButton>(Find("music_on"))->IsPressed());
   EXPECT_EQ(Detail()->GetSelectedItem(), 2);
+}
+
+// A tier beyond the panel's three, kept by a game whose Options offer more: the detail box
+// holds it (and shows none of its three), and opening and closing the panel keeps it.
+TEST_F(SavedGamesTest, ATierBeyondThePanelsThreeIsKeptByIt) {
+  const std::filesystem::path folder = home_.Path() / "Documents" / "My Games" / "Hollow Hill";
+  std::filesystem::create_directories(folder);
+  for (const int32_t tier : {3, -1}) {
+    SCOPED_TRACE(tier);
+    OptionsRecord options;
+    options.tier = tier;
+    MemOutStream bytes;
+    ComposeOptions(bytes, options);
+    ASSERT_TRUE(ReplaceFile((folder / "options.ini").string(), bytes.Block(), static_cast<size_t>(bytes.Used())));
+    RestartProgram();
+    LogCapture log;
+    JDialog* title = ShowTitle();
+    ASSERT_NE(title, nullptr);
+    Click("options_button");
+    Frame(title);
+    EXPECT_EQ(Settings()->GetTier(), tier);
+    EXPECT_EQ(Detail()->GetSelectedItem(), tier) << "the box holds it";
+    Click("close_options");
+    Frame(title);
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{"LUA: intro: title screen shown"});
+    std::vector<uint8_t> written;
+    ASSERT_TRUE(ReadWholeFile((folder / "options.ini").string().c_str(), written));
+    EXPECT_EQ(std::string(written.begin(), written.end()),
+              std::string(reinterpret_cast<const char*>(bytes.Block()), static_cast<size_t>(bytes.Used())));
+  }
+}
+
+// Files that are there but cannot be read: a link to itself, a pipe, a link to a device that
+// never ends, and (for an ordinary user) a file without permission.
+struct UnreadableKind {
+  const char* name;
+  std::function<void(const std::filesystem::path&)> make;
+  const char* why;
+};
+// Whether the entry at the path is as it was made: a link, pipe or file of the same permissions.
+bool SameEntry(const std::filesystem::path& at, const std::filesystem::file_status& made) {
+  const std::filesystem::file_status now = std::filesystem::symlink_status(at);
+  return now.type() == made.type() && now.permissions() == made.permissions();
+}
+std::vector<UnreadableKind> UnreadableKinds() {
+  namespace fs = std::filesystem;
+  std::vector<UnreadableKind> kinds = {
+      {"a link to itself", [](const fs::path& at) { fs::create_symlink(at.filename(), at); },
+       "Too many levels of symbolic links"},
+      {"a pipe", [](const fs::path& at) { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); },
+       "it is not a plain file (a pipe or a device)"},
+      {"a link to /dev/zero", [](const fs::path& at) { fs::create_symlink("/dev/zero", at); },
+       "it is not a plain file (a pipe or a device)"},
+  };
+  if (geteuid() != 0) {  // root reads every file
+    kinds.push_back({"a file without permission",
+                     [](const fs::path& at) {
+                       FileOutStream(at.string().c_str()).Write("QUSG", 4);
+                       fs::permissions(at, fs::perms::none);
+                     },
+                     "Permission denied"});
+  }
+  return kinds;
+}
+
+// A slot that is there but cannot be read is listed so on the title screen and in the Save
+// panel, never as empty, and named once in the log with why; it is replaced only when the
+// player saves into it from the panel that says so.
+TEST_F(SavedGamesTest, ASlotThatCannotBeReadIsListedSoAndReplacedOnlyBySavingIntoIt) {
+  const std::filesystem::path folder = home_.Path() / "Documents" / "My Games" / "Hollow Hill";
+  for (const UnreadableKind& kind : UnreadableKinds()) {
+    SCOPED_TRACE(kind.name);
+    RestartProgram();
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path slot = folder / "save02.sav";
+    std::filesystem::remove(slot);
+    kind.make(slot);
+    const std::filesystem::file_status made = std::filesystem::symlink_status(slot);
+    const std::string listed = "Could not be read";  // the log says why
+    LogCapture log;
+    for (int shown = 0; shown < 2; ++shown) {  // the screen lists the slots at each showing
+      JDialog* title = ShowTitle();
+      ASSERT_NE(title, nullptr);
+      auto* saves = ObjectCast<JListBox>(Find("saves"));
+      ASSERT_NE(saves, nullptr);
+      ASSERT_EQ(saves->GetNumItems(), 3);
+      EXPECT_EQ(std::string(AsWidget(saves->GetChild(1))->GetText()), "Slot 2: " + listed);
+      saves->SetSelectedItem(1);
+      EXPECT_TRUE(title->IsVisible()) << "it does not load";
+      EXPECT_STREQ(AsWidget(Find("title_note"))->GetText(), "Slot 2 could not be read");
+    }
+    std::vector<std::string> said;
+    for (const std::string& line : log.Messages()) {
+      if (line.find("save02.sav") != std::string::npos) said.push_back(line);
+    }
+    ASSERT_EQ(said.size(), 1u) << ::testing::PrintToString(log.Messages());
+    EXPECT_NE(said[0].find(kind.why), std::string::npos) << said[0];
+    EXPECT_TRUE(SameEntry(slot, made)) << "kept";
+
+    JQuestGame* game = StartGame();
+    ASSERT_NE(game, nullptr);
+    Frame(game);
+    Click("save_button");
+    EXPECT_EQ(std::string(AsWidget(Find("save_slot2"))->GetText()), listed) << "the Save panel says it";
+    Click("save_slot2");
+    EXPECT_FALSE(SameEntry(slot, made)) << "saved into";
+    EXPECT_EQ(game->SaveGameText(2).c_str(), std::string(AsQuestSettings(Find("gamesettings"))->GetText()));
+  }
+}
+
+// An options file that is there but cannot be read is named once with why; closing the panel
+// without a change keeps it, and options the player changed replace it.
+TEST_F(SavedGamesTest, AnOptionsFileThatCannotBeReadIsNamedAndReplacedOnlyByAChange) {
+  const std::filesystem::path folder = home_.Path() / "Documents" / "My Games" / "Hollow Hill";
+  const std::filesystem::path options = folder / "options.ini";
+  for (const UnreadableKind& kind : UnreadableKinds()) {
+    SCOPED_TRACE(kind.name);
+    RestartProgram();
+    std::filesystem::create_directories(folder);
+    std::filesystem::remove(options);
+    kind.make(options);
+    const std::filesystem::file_status made = std::filesystem::symlink_status(options);
+    LogCapture log;
+    JDialog* title = ShowTitle();
+    ASSERT_NE(title, nullptr);
+    Click("options_button");
+    Frame(title);
+    Click("close_options");
+    const auto said = [&log] {
+      std::vector<std::string> lines;
+      for (const std::string& line : log.Messages()) {
+        if (line.find("options.ini") != std::string::npos) lines.push_back(line);
+      }
+      return lines;
+    };
+    ASSERT_EQ(said().size(), 2u) << ::testing::PrintToString(log.Messages());
+    EXPECT_NE(said()[0].find(std::string("Could not read the options file")), std::string::npos) << said()[0];
+    EXPECT_NE(said()[0].find(kind.why), std::string::npos) << said()[0];
+    EXPECT_NE(said()[1].find("no option changed; it is kept"), std::string::npos) << said()[1];
+    EXPECT_TRUE(SameEntry(options, made)) << "kept";
+    Click("options_button");
+    ObjectCast<JButton>(Find("music_on"))->Unpress();
+    Click("close_options");
+    EXPECT_EQ(said().size(), 2u) << ::testing::PrintToString(log.Messages());
+    EXPECT_FALSE(SameEntry(options, made)) << "replaced";
+    RestartProgram();
+    ASSERT_NE(ShowTitle(), nullptr);
+    EXPECT_FALSE(Settings()->GetPlayMusic()) << "read back";
+  }
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "game/quest/quest_game.h"
 #include "core/files/file_server.h"
 #include "core/files/stream.h"
+#include "core/interfaces/signal_interface.h"
 #include "core/objects/core_registration.h"
 #include "core/objectfiles/persist_server.h"
 #include "core/signals/signal_server.h"
@@ -39,14 +40,21 @@
 #include "scene/lights/lights.h"
 #include "scene/lua/lua_server.h"
 #include "scene/nature/nature.h"
+#include "scene/timeline/animation.h"
 #include "scene/widgets/path.h"
 #include "platform/window/messages.h"
+#include "platform/window/sdl_session.h"
+#include "render/draw/draw_server.h"
+#include "render/server/render_server.h"
+#include "support/back_buffer.h"
 #include "support/environment_value.h"
+#include "support/fake_draw.h"
 #include "support/fake_model.h"
 #include "support/fake_sound.h"
 #include "support/fake_window.h"
 #include "support/log_capture.h"
 #include "support/registry_fixture.h"
+#include "support/sdl_events.h"
 #include "support/temp_folder.h"
 #include "window/base/widget.h"
 #include "window/dialogs/dialog.h"
@@ -142,6 +150,13 @@ class TitleScreenTest : public RegistryTest {
                       platform::MessageKind::ButtonUp}) {
       Route(kind, x, y);
     }
+  }
+  // A click at the middle of the named widget, where the player sees it.
+  void ClickOn(const char* name) {
+    const JWidget* widget = AsWidget(Find(name));
+    ASSERT_NE(widget, nullptr) << name;
+    const Rect at = widget->GetAbsoluteExtents();
+    Click(static_cast<int32_t>(at.Left + at.Width / 2), static_cast<int32_t>(at.Top + at.Height / 2));
   }
 
   TempFolder home_;  // where the demo game keeps its options
@@ -424,6 +439,84 @@ TEST_F(TitleScreenTest, ADoubleClickThatChangesThePageActsOnce) {
   EXPECT_NE(game->Character()->GetPosition(), start);
 }
 
+// The title screen shown while a click is under way over where its name box lies (as the
+// way back from the game shows it) hears nothing of that click at the name box, though the box
+// has the focus: neither the release (here it counts, as New game does) nor a double click's
+// second press, which would choose the whole name for the next letter typed to replace, nor its
+// release. The next press is the name box's again.
+TEST_F(TitleScreenTest, TheFocusedNameBoxHearsNothingOfAClickBegunBeforeTheScreenShowed) {
+  ReadyTheGame();
+  JDialog* title = ShowTitleInServer();
+  ASSERT_NE(title, nullptr);
+  JQuestGame* game = WaitingGame();
+  JWidget* name_box = AsWidget(Find("name_box"));
+  JWidget* tries = AsWidget(Find("tries"));
+  ASSERT_NE(game, nullptr);
+  ASSERT_NE(name_box, nullptr);
+  ASSERT_TRUE(g_signal_interface->Connect(name_box, "OnLBUp", Find("count_tries"), "Play"));
+  Frames(40);  // faded in
+  using platform::MessageKind;
+  auto type = [&](char letter) {
+    platform::Message message;
+    message.kind = MessageKind::KeyDown;
+    message.virtual_key = letter;
+    message.character = letter;
+    server_->WindowProc(message);
+  };
+  auto back_to_the_title = [&](const std::function<void()>& begin_click) {
+    Click(400, 206);  // New game
+    ASSERT_TRUE(game->IsVisible());
+    Frames(2);
+    begin_click();  // on the game's page, where the name box lies on the title screen
+    auto* leave = ObjectCast<JAnimation>(Find("leave_game"));  // the game's, read at New game
+    ASSERT_NE(leave, nullptr);
+    leave->Play();
+    ASSERT_TRUE(title->IsVisible());
+    ASSERT_TRUE(name_box->HasFocus());
+    Frames(1);
+  };
+  // The release.
+  back_to_the_title([&] {
+    Route(MessageKind::MouseMove, 600, 410);
+    Route(MessageKind::ButtonDown, 600, 410);
+  });
+  const std::string counted = tries->GetText();
+  Route(MessageKind::ButtonUp, 600, 410);
+  EXPECT_EQ(tries->GetText(), counted) << "the release is not the name box's";
+  // A double click.
+  back_to_the_title([&] { Click(600, 410); });
+  const std::string counted_again = tries->GetText();
+  Route(MessageKind::DoubleClick, 600, 410);
+  Route(MessageKind::ButtonUp, 600, 410);
+  EXPECT_EQ(tries->GetText(), counted_again);
+  type('X');
+  EXPECT_NE(std::string(name_box->GetText()).find("Wanderer"), std::string::npos)
+      << "the name was not chosen: " << name_box->GetText();
+  // The pointer dragged on with the button held from before.
+  back_to_the_title([&] {
+    Route(MessageKind::MouseMove, 640, 410);
+    Route(MessageKind::ButtonDown, 640, 410);
+  });
+  for (int32_t x = 640; x >= 560; x -= 20) {
+    platform::Message held;
+    held.kind = MessageKind::MouseMove;
+    held.x = x, held.y = 410;
+    held.button = platform::kButtonLeft;
+    server_->WindowProc(held);
+  }
+  Route(MessageKind::ButtonUp, 560, 410);
+  type('Z');
+  EXPECT_NE(std::string(name_box->GetText()).find("Wanderer"), std::string::npos)
+      << "no part of the name was chosen: " << name_box->GetText();
+  // The next click and double click are the name box's.
+  Click(600, 410);
+  EXPECT_NE(tries->GetText(), counted_again);
+  Route(MessageKind::DoubleClick, 600, 410);
+  Route(MessageKind::ButtonUp, 600, 410);
+  type('Y');
+  EXPECT_STREQ(name_box->GetText(), "Y");
+}
+
 // A button hidden while the pointer is over it is no longer hovered, and shown again it is
 // drawn as the others until the pointer comes back to it: "New game" when the title screen
 // comes back after the game it started, and the slot line saved into when Save opens again.
@@ -486,6 +579,218 @@ TEST_F(TitleScreenTest, AButtonHiddenUnderThePointerComesBackUnhovered) {
   EXPECT_TRUE(new_game->IsHovered()) << "and hovers it when it comes back";
 }
 
+// A name beyond ASCII typed through the window system's text input, a letter with its key
+// press and one that no key press brought (an input method's, or a letter the keyboard has no
+// key for), is the player's whole: in the box, the host's greeting, the slot on the disk and
+// the game that the slot's line on the title screen loads. Back on the title screen (by the
+// pause panel, after that load too), no line of the saved games is left chosen.
+TEST_F(TitleScreenTest, ANameBeyondAsciiIsKeptWholeAndNoSavedGameStaysChosen) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+  platform::DiscardMessages();
+  FakeDraw draw;
+  ReadyTheGame();
+  model_->models["host"] = 4;  // the burrow's
+  JDialog* title = ShowTitleInServer();
+  ASSERT_NE(title, nullptr);
+  JQuestGame* game = WaitingGame();
+  JWidget* box = AsWidget(Find("name_box"));
+  auto* saves = ObjectCast<JListBox>(Find("saves"));
+  ASSERT_NE(game, nullptr);
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(saves, nullptr);
+  Frames(40);  // faded in
+  ASSERT_EQ(server_->GetFocusWidget(), box);
+  const std::string zoe = "Zo\xC3\xAB";
+  Click(600, 411);  // and a double click: the offered name selected whole
+  Route(platform::MessageKind::DoubleClick, 600, 411);
+  Route(platform::MessageKind::ButtonUp, 600, 411);
+  std::vector<SDL_Event> typed = {KeyPress(0, SDL_KEYDOWN, SDLK_z, SDL_SCANCODE_Z, KMOD_LSHIFT), TextInput(0, "Z"),
+                                  KeyPress(0, SDL_KEYUP, SDLK_z, SDL_SCANCODE_Z, KMOD_NONE),
+                                  KeyPress(0, SDL_KEYDOWN, SDLK_o, SDL_SCANCODE_O, KMOD_NONE), TextInput(0, "o"),
+                                  KeyPress(0, SDL_KEYUP, SDLK_o, SDL_SCANCODE_O, KMOD_NONE),
+                                  TextInput(0, "\xC3\xAB")};
+  for (SDL_Event& event : typed) ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+  for (platform::Message message; platform::TakeMessage(message);) server_->WindowProc(message);
+  EXPECT_EQ(std::string(box->GetText()), zoe);
+
+  auto click = [&](const char* name) {
+    ClickOn(name);
+    Frames(2);
+  };
+  auto player = [] { return std::string(ObjectCast<JQuestState>(Find("player"))->char_name_.c_str()); };
+  auto greeting = [&] {
+    game->SetCurLocation("burrow");
+    Frames(2);
+    Find("host_spot")->Emit("OnCharIn");  // walked up to the host
+    Frames(1);
+    return std::string(AsWidget(Find("speech"))->GetText());
+  };
+  click("new_game");
+  ASSERT_TRUE(game->IsVisible());
+  EXPECT_EQ(player(), zoe);
+  EXPECT_EQ(greeting(), "Come in, " + zoe + ", sit by the lamp!");
+  ASSERT_TRUE(game->Save(1));
+  std::ifstream file(home_.Path() / "Documents" / "My Games" / "Hollow Hill" / "save01.sav", std::ios::binary);
+  const std::string slot((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_NE(slot.find(zoe), std::string::npos) << "the slot holds the name's bytes";
+
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "back from a new game" : "back from the slot loaded");
+    click("pause_button");
+    click("to_title");
+    ASSERT_TRUE(title->IsVisible());
+    draw.calls.clear();
+    Frames(2);
+    EXPECT_EQ(saves->GetSelectedItem(), -1);
+    int chosen_drawn = 0;
+    for (const std::string& call : draw.Calls()) {
+      if (call.rfind("FillRect ", 0) == 0 && call.find(" 60f3c27a") != std::string::npos) ++chosen_drawn;
+    }
+    EXPECT_EQ(chosen_drawn, 0) << "no line is drawn chosen";
+    if (round == 1) break;
+    ObjectCast<JQuestState>(Find("player"))->char_name_ = "Nobody";
+    Click(150, 413);  // "Slot 1: ..."
+    Frames(2);
+    ASSERT_TRUE(game->IsVisible());
+    EXPECT_EQ(player(), zoe) << "as the slot keeps it";
+    EXPECT_EQ(greeting(), "Come in, " + zoe + ", sit by the lamp!");
+  }
+  platform::DiscardMessages();
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+// Options changed on the title screen are kept for the next start, whether no game has been
+// played in the run yet or one came back to the screen by its pause panel: the music unticked
+// and the detail "High", clicked as the player does, then Close.
+TEST_F(TitleScreenTest, OptionsChangedBeforeOrAfterAGameAreInForceAtTheNextStart) {
+  const std::filesystem::path options = home_.Path() / "Documents" / "My Games" / "Hollow Hill" / "options.ini";
+  for (const bool after_a_game : {false, true}) {
+    SCOPED_TRACE(after_a_game ? "after a game" : "before any game");
+    std::filesystem::remove(options);
+    TearDown();  // a program started afresh
+    SetUp();
+    ReadyTheGame();
+    JDialog* title = ShowTitleInServer();
+    ASSERT_NE(title, nullptr);
+    Frames(40);  // faded in
+    LogCapture log;
+    if (after_a_game) {
+      ClickOn("new_game");
+      ASSERT_FALSE(title->IsVisible());
+      Frames(2);
+      Route(platform::MessageKind::KeyDown, 0, 0, 27);  // Escape pauses
+      Route(platform::MessageKind::KeyUp, 0, 0, 27);
+      Frames(2);
+      ClickOn("to_title");
+      ASSERT_TRUE(title->IsVisible());
+      Frames(40);
+    }
+    ClickOn("options_button");
+    Frames(10);  // slid in
+    ClickOn("music_on");
+    ClickOn("detail");
+    Frames(1);
+    auto* detail = ObjectCast<JComboBox>(Find("detail"));
+    ASSERT_NE(detail, nullptr);
+    ASSERT_TRUE(detail->GetDropVisible());
+    const Rect box = detail->GetAbsoluteExtents();
+    Click(static_cast<int32_t>(box.Left + 20), static_cast<int32_t>(box.Top + box.Height + 55));  // "High"
+    Frames(1);
+    ClickOn("close_options");
+    Frames(10);
+    EXPECT_TRUE(log.Messages().empty()) << ::testing::PrintToString(log.Messages());
+    EXPECT_TRUE(std::filesystem::exists(options)) << "written at Close";
+
+    TearDown();
+    SetUp();
+    ReadyTheGame();
+    ASSERT_NE(ShowTitleInServer(), nullptr);
+    Frames(2);
+    auto* music_on = ObjectCast<JButton>(Find("music_on"));
+    ASSERT_NE(music_on, nullptr);
+    EXPECT_FALSE(music_on->IsPressed()) << "the music stays off";
+    EXPECT_EQ(ObjectCast<JComboBox>(Find("detail"))->GetSelectedItem(), 2);
+    JQuestSettings* settings = AsQuestSettings(Find("options_settings"));
+    ASSERT_NE(settings, nullptr);
+    EXPECT_FALSE(settings->GetPlayMusic());
+    EXPECT_EQ(settings->GetTier(), 2);
+  }
+}
+
+// A name of any length (the box takes 200 characters and more) stays inside the host's lines,
+// drawn for real in an 800 x 600 window: after New game, and loaded from a slot that keeps
+// the whole name. The lines say a long name by its first 11 characters and "...". Where the
+// greeting's box (from 40 to 760) is not, the frame is the same with and without it.
+TEST_F(TitleScreenTest, ALongNameStaysInsideTheHostsLinesOnTheScreen) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  std::string error;
+  ASSERT_TRUE(platform::EnsureSdlVideo(&error)) << error;
+  ReadyTheGame();
+  model_->models["host"] = 4;  // the burrow's
+  JDialog* title = ShowTitleInServer();
+  ASSERT_NE(title, nullptr);
+  ASSERT_TRUE(server_->CreateMainWindow(kScreenDesktop));
+  JRenderServer render;
+  ASSERT_TRUE(render.CreateDevice());
+  JDrawServer draw;
+  draw.Init();
+  JQuestGame* game = WaitingGame();
+  ASSERT_NE(game, nullptr);
+  std::string name;
+  while (name.size() < 200) name += "Bartholomew Fitzwilliam ";
+  AsWidget(Find("name_box"))->SetText(name.c_str());
+  Frames(40);  // faded in
+  ClickOn("new_game");
+  ASSERT_TRUE(game->IsVisible());
+  ASSERT_EQ(ObjectCast<JQuestState>(Find("player"))->char_name_.c_str(), name) << "the name kept whole";
+  ASSERT_TRUE(game->Save(1));
+
+  // The rows of the greeting's box, drawn with it and without it.
+  auto rows = [&](bool shown) {
+    AsWidget(Find("speech"))->SetVisible(shown);
+    render.Clear(0xff000000);
+    render.ClearDepth(true, true);
+    server_->UpdateGui();
+    draw.Flush();
+    std::vector<uint32_t> pixels;
+    for (int y = 64; y < 98; ++y) {
+      for (int x = 0; x < 800; ++x) pixels.push_back(ReadBackBufferPixel(x, y, 600));
+    }
+    return pixels;
+  };
+  for (const char* way : {"after New game", "loaded from the slot"}) {
+    SCOPED_TRACE(way);
+    if (std::string(way) == "loaded from the slot") {
+      ObjectCast<JQuestState>(Find("player"))->char_name_ = "Nobody";
+      ASSERT_TRUE(game->Load(1));
+      ASSERT_EQ(ObjectCast<JQuestState>(Find("player"))->char_name_.c_str(), name);
+    }
+    game->SetCurLocation("burrow");
+    Frames(20);  // faded in
+    Find("host_spot")->Emit("OnCharIn");  // walked up to the host
+    Frames(1);
+    JWidget* speech = AsWidget(Find("speech"));
+    ASSERT_TRUE(speech->IsVisible());
+    EXPECT_STREQ(speech->GetText(), "Come in, Bartholomew..., sit by the lamp!");
+    const std::vector<uint32_t> with = rows(true), without = rows(false);
+    int text = 0, outside = 0;
+    for (size_t i = 0; i < with.size(); ++i) {
+      const size_t x = i % 800;
+      if (with[i] == without[i]) continue;
+      if (x < 40 || x >= 760) ++outside;
+      if ((with[i] & 0xff) < 0x60) ++text;  // the dark text on the light box
+    }
+    EXPECT_EQ(outside, 0) << "nothing of the greeting beside its box";
+    EXPECT_GT(text, 100) << "the greeting is drawn";
+  }
+  // Characters, not bytes: a name beyond ASCII is cut between its characters.
+  ObjectCast<JQuestState>(Find("player"))->char_name_ = "Zo\xC3\xAB M\xC3\xBCller-L\xC3\xBC" "denscheidt";
+  Frames(100);  // the lines before have gone
+  Find("host_spot")->Emit("OnCharIn");
+  Frames(1);
+  EXPECT_STREQ(AsWidget(Find("speech"))->GetText(), "Come in, Zo\xC3\xAB M\xC3\xBCller-..., sit by the lamp!");
+}
+
 // Games saved by the builds before, as their players saved them (a name typed into the box,
 // beside the one it offers, New game,
 // walked east to the pond, the sun stone put into its socket, Save, a slot): the build before
@@ -507,6 +812,9 @@ TEST_F(TitleScreenTest, GamesSavedByTheBuildsBeforeLoadFromTheScreen) {
       {"paused_member_pond_paused.sav", "Slot 2: Pond - 17 Dec 11:43", "pond", "RobinWanderer", true, {626, 250}},
       {"paused_member_hillside_running.sav", "Slot 3: Hillside - 17 Dec 11:43", "hillside", "WandererSam", false,
        {250, 525}},
+      // Saved paused by the build before the pause was kept: its pause panel shows, so it
+      // loads paused.
+      {"before_pause_pond_paused.sav", "Slot 1: Pond - 17 Dec 18:57", "pond", "Wanderer", true, {250, 525}},
   };
   const std::filesystem::path folder = home_.Path() / "Documents" / "My Games" / "Hollow Hill";
   std::filesystem::create_directories(folder);
@@ -514,9 +822,15 @@ TEST_F(TitleScreenTest, GamesSavedByTheBuildsBeforeLoadFromTheScreen) {
     std::filesystem::copy_file(std::filesystem::path(ENGINE_TEST_DIR) / "app" / "slots" / slots[slot - 1].file,
                                folder / ("save0" + std::to_string(slot) + ".sav"));
   }
-  for (int slot = 1; slot <= 3; ++slot) {
-    const Slot& saved = slots[slot - 1];
+  for (size_t row = 0; row < std::size(slots); ++row) {
+    const Slot& saved = slots[row];
+    const int slot = static_cast<int>(row % 3) + 1;
     SCOPED_TRACE(saved.file);
+    if (row >= 3) {
+      std::filesystem::copy_file(std::filesystem::path(ENGINE_TEST_DIR) / "app" / "slots" / saved.file,
+                                 folder / ("save0" + std::to_string(slot) + ".sav"),
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
     TearDown();  // a program started afresh
     SetUp();
     FakeSound sound;
@@ -552,6 +866,13 @@ TEST_F(TitleScreenTest, GamesSavedByTheBuildsBeforeLoadFromTheScreen) {
     ASSERT_NE(character, nullptr);
     EXPECT_TRUE(character->IsVisible());
     EXPECT_TRUE(game->IsEnabled()) << "the game's own members read as themselves";
+    // The pause and its panel agree: a paused game's click on the grass walks nowhere.
+    EXPECT_EQ(AsWidget(Find("pause_note"))->IsVisible(), saved.paused);
+    const Vec3 start = character->GetPosition();
+    Frames(2);
+    Click(400, 560);
+    Frames(20);
+    EXPECT_EQ(Vec3::Distance(character->GetPosition(), start) < 1.0f, saved.paused);  // a step is longer
   }
 }
 

@@ -16,7 +16,8 @@
 // puzzle half solved is saved and loaded with the stones where they lay, and is finished after
 // the load. A stone let go anywhere, over a button or outside the window too, ends its drag
 // where it can be picked up again, and one that does not fit takes its name along when it
-// goes back; the standing stone's face is no ground. Over the pause panel the pointer is the
+// goes back; a drag into the pause ends with the stone where it was picked up; the standing
+// stone's face is no ground. Over the pause panel the pointer is the
 // arrow. The saved note goes after its time in a pause too, under the panels, and neither
 // it nor the Save panel covers a line the pages give to read.
 #include <gtest/gtest.h>
@@ -154,6 +155,14 @@ class DemoGameTest : public GameTest {
   Vec2 StonePosition(const char* name) {
     JGlyph* stone = AsGlyph(Find(name));
     return stone ? Vec2{stone->position_.x, stone->position_.y} : Vec2{-1, -1};
+  }
+  // From the hillside along the path east to the pond, drawn there twice.
+  bool WalkEastToThePond() {
+    Frames(1);
+    Click(750, 500);
+    if (!WalkUntil("pond", 60)) return false;
+    Frames(2);
+    return true;
   }
   // Frames until the page is current, at most the seconds given.
   bool WalkUntil(const char* page, double seconds) {
@@ -395,10 +404,7 @@ TEST_F(DemoGameTest, TheSavedNoteGoesInThePauseTooAndLiesUnderThePanels) {
 TEST_F(DemoGameTest, TheStonesOpenTheStairAndTheTunnelsLeadUpIntoTheBurrow) {
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
   platform::DiscardMessages();
-  Frames(1);
-  Click(750, 500);  // the path east
-  ASSERT_TRUE(WalkUntil("pond", 60));
-  Frames(2);
+  ASSERT_TRUE(WalkEastToThePond());
   JWidget* stair = AsWidget(Find("stair"));
   ASSERT_NE(stair, nullptr);
   EXPECT_FALSE(stair->IsEnabled());
@@ -484,10 +490,7 @@ TEST_F(DemoGameTest, TheStonesOpenTheStairAndTheTunnelsLeadUpIntoTheBurrow) {
 // page's edge it stops at the edge, and a save keeps it there. A slot saved with a stone off the page, as builds before these
 // kept it, shows the stone at the page's edge.
 TEST_F(DemoGameTest, AStoneLetGoAnywhereEndsItsDragAndStaysOnTheGrass) {
-  Frames(1);
-  Click(750, 500);  // the path east
-  ASSERT_TRUE(WalkUntil("pond", 60));
-  Frames(2);
+  ASSERT_TRUE(WalkEastToThePond());
   auto star = [] { return AsGlyph(Find("star_stone")); };
   auto saves = [] { return AsWidget(Find("save_panel")); };
   struct Case {
@@ -540,10 +543,7 @@ TEST_F(DemoGameTest, AStoneLetGoAnywhereEndsItsDragAndStaysOnTheGrass) {
 // A stone that does not fit goes back, and with it its name over the page, though the pointer
 // rests on the socket.
 TEST_F(DemoGameTest, AStonePutBackTakesItsCaptionAlong) {
-  Frames(1);
-  Click(750, 500);
-  ASSERT_TRUE(WalkUntil("pond", 60));
-  Frames(2);
+  ASSERT_TRUE(WalkEastToThePond());
   JWidget* caption = AsWidget(Find("spot_caption"));
   ASSERT_NE(caption, nullptr);
   Mouse(platform::MessageKind::MouseMove, 530, 545);
@@ -552,6 +552,67 @@ TEST_F(DemoGameTest, AStonePutBackTakesItsCaptionAlong) {
   ASSERT_EQ(StonePosition("moon_stone"), (Vec2{520, 535}));
   Frames(1);
   EXPECT_STREQ(caption->GetText(), "");
+}
+
+// A drag under way when the game pauses ends there, by Escape or by the Pause button (its
+// click: the held button cannot give one while the stone holds the pointer): the stone goes
+// back where it was picked up and takes its name over the page along, and the release on its
+// socket during the pause settles nothing, then or when the game goes on. A hot spot pressed
+// as the pause comes is let go: its release does not send the character along the path west.
+TEST_F(DemoGameTest, ADragIntoThePauseEndsWithTheStoneWhereItWasPickedUp) {
+  ASSERT_TRUE(WalkEastToThePond());
+  JGlyph* moon = AsGlyph(Find("moon_stone"));
+  JWidget* caption = AsWidget(Find("spot_caption"));
+  JWidget* hint = AsWidget(Find("pond_hint"));
+  auto* pause_button = ObjectCast<JButton>(Find("pause_button"));
+  ASSERT_NE(moon, nullptr);
+  ASSERT_NE(pause_button, nullptr);
+  const std::string line = hint->GetText();
+  using platform::MessageKind;
+  const std::pair<const char*, std::function<void()>> ways[] = {
+      {"Escape", [&] { Escape(); }},
+      {"the Pause button", [&] { pause_button->Unpress(); }},
+  };
+  for (const auto& [way, pause] : ways) {
+    SCOPED_TRACE(way);
+    Mouse(MessageKind::MouseMove, 530, 545);
+    Mouse(MessageKind::ButtonDown, 530, 545);
+    Mouse(MessageKind::MouseMove, 580, 445);  // on the way to the moon's socket
+    Frames(1);
+    ASSERT_TRUE(moon->IsDragging());
+    EXPECT_STREQ(caption->GetText(), "The moon stone");
+    pause();
+    ASSERT_TRUE(game_->IsPaused());
+    EXPECT_FALSE(moon->IsDragging());
+    Frames(1);
+    EXPECT_EQ(StonePosition("moon_stone"), (Vec2{520, 535})) << "back where it was picked up";
+    EXPECT_STREQ(caption->GetText(), "") << "with its name";
+    EXPECT_TRUE(game_->Cursor()->IsVisible());
+    Mouse(MessageKind::MouseMove, 636, 310);  // on the socket
+    Frames(1);
+    Mouse(MessageKind::ButtonUp, 636, 310);
+    Frames(2);
+    EXPECT_EQ(StonePosition("moon_stone"), (Vec2{520, 535}));
+    EXPECT_STREQ(hint->GetText(), line.c_str()) << "nothing settled";
+    Escape();  // goes on
+    ASSERT_FALSE(game_->IsPaused());
+    Frames(2);
+    EXPECT_EQ(StonePosition("moon_stone"), (Vec2{520, 535}));
+    EXPECT_TRUE(moon->TakesPress()) << "and it can be picked up again";
+  }
+  Drag(520, 535, 626, 300);
+  EXPECT_EQ(StonePosition("moon_stone"), (Vec2{626, 300})) << "it still fits";
+  EXPECT_STREQ(hint->GetText(), "The moon stone sits in its socket");
+  // The path west, pressed as Escape comes and let go in the pause: the character walks only
+  // to where the press was, as before the pause, and not on along the path.
+  Mouse(MessageKind::MouseMove, 60, 530);
+  Mouse(MessageKind::ButtonDown, 60, 530);
+  Escape();
+  Mouse(MessageKind::ButtonUp, 60, 530);
+  Escape();
+  EXPECT_TRUE(ReachedIn60({60, 530, 0}));
+  Frames(40);
+  EXPECT_STREQ(Current(), "pond");
 }
 
 // Over the pause panel the pointer is the arrow, also when the pointer was on the ground as
@@ -576,10 +637,7 @@ TEST_F(DemoGameTest, OverThePausePanelThePointerIsTheArrow) {
 // The standing stone's face is no ground: a click on it does not walk the character, and a
 // walk past it goes round its foot.
 TEST_F(DemoGameTest, TheWalkableGroundStopsAtTheStandingStonesFoot) {
-  Frames(1);
-  Click(750, 500);
-  ASSERT_TRUE(WalkUntil("pond", 60));
-  Frames(2);
+  ASSERT_TRUE(WalkEastToThePond());
   Click(500, 330);  // left of the stone
   ASSERT_TRUE(ReachedIn60({500, 330, 0}));
   const Vec3 at = character_->GetPosition();
@@ -762,10 +820,7 @@ TEST_F(DemoFigureTest, TheCharacterWalksLookingAheadAndStopsWithItsLegsTogether)
 // The puzzle's state is the stones': a game saved with one stone settled loads into a pond
 // whose other two still finish it.
 TEST_F(DemoGameTest, AHalfSolvedPuzzleLoadsAndIsFinishedAfterTheLoad) {
-  Frames(1);
-  Click(750, 500);
-  ASSERT_TRUE(WalkUntil("pond", 60));
-  Frames(2);
+  ASSERT_TRUE(WalkEastToThePond());
   Drag(250, 525, 620, 255);  // the sun settles
   ASSERT_EQ(StonePosition("sun_stone"), (Vec2{626, 250}));
   ASSERT_TRUE(game_->Save(1));

@@ -62,6 +62,10 @@ class JWidget : public JObject {
   virtual void OnHoverEnd() {}
   // Whether the widget and its subtree hear the event at all; asked before anything else.
   virtual bool TakesMouse(const MouseEvent& /*event*/) { return true; }
+  // What the press that gave the widget the mouse capture began is called off (the game it
+  // works in stops): the widget lets the capture go and undoes the press, so that the rest of
+  // that click acts on nothing. JWidget only lets the capture go.
+  virtual void CallOffPress() { SetCapture(false); }
 
   // Rectangles.
   Rect GetExtents() const { return extents_; }

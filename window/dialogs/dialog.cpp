@@ -49,7 +49,10 @@ void JDialog::Show() {
 
 bool JDialog::TakesMouse(const MouseEvent& event) {
   if (event.type == kMouseDown) click_under_way_ = false;
-  return !click_under_way_ || (event.type != kMouseUp && event.type != kMouseDoubleClick);
+  // A move with a button held since before the press above is that click's drag.
+  const bool rest_of_click = event.type == kMouseUp || event.type == kMouseDoubleClick ||
+                             (event.type == kMouseMove && event.button != kMouseNone);
+  return !click_under_way_ || !rest_of_click;
 }
 
 void JDialog::Close() {

@@ -29,8 +29,8 @@ class JDialog : public JWidget {
   void Close();  // hidden, OnClosed, "OnClose"
 
   // A page just shown hears nothing of a click begun before it, such as the click whose
-  // release showed it: neither that release nor a double click's second press (and its
-  // release) acts on it; the next press does. Show sets this; a caller that shows the page
+  // release showed it: neither that release, nor the pointer moved with its button held, nor a
+  // double click's second press (and its release) acts on it; the next press does. Show sets this; a caller that shows the page
   // otherwise (a loaded game makes its page visible) calls it.
   void SkipClickUnderWay() { click_under_way_ = true; }
   bool TakesMouse(const MouseEvent& event) override;

@@ -1,6 +1,8 @@
 // The window server's input routing: the three operations the window procedure calls with
 // each input record. Mouse events go to the capture widget, then the focus widget, then the
-// top-level widgets from the front; wheel and key events go to the capture and focus
+// top-level widgets from the front, each of the first two only when every widget above it
+// takes the event (a dialog just shown refuses the rest of a click begun before it, on
+// every path into its subtree); wheel and key events go to the capture and focus
 // subtrees and then to every visible widget in front-most order. The widgets behind the one
 // that takes a mouse event are no longer under the pointer, and hear it leave them (a panel's
 // shade over a page ends the hover of what lies on the page). An event reaches each
@@ -26,6 +28,18 @@ bool Held(const std::vector<WeakHandle>& offered, const JObject* object) {
     if (handle.Get() == object) return true;
   }
   return false;
+}
+
+// Every widget above this one, up to the server, takes the mouse event (JWidget::TakesMouse,
+// which the dispatch asks of the widget itself).
+bool AncestorsTakeMouse(const JWidget* widget, const JObject* server, const MouseEvent& event) {
+  for (JObject* up = widget->GetParent(); up && up != server; up = up->GetParent()) {
+    JWidget* above = AsWidget(up);
+    if (!above) continue;
+    KeepAlive hold(above);
+    if (!above->TakesMouse(event)) return false;
+  }
+  return true;
 }
 
 // Offers a wheel event to a subtree: its root first (unless it is the window server), then
@@ -80,13 +94,13 @@ void JWindowServer::RouteMouse(MouseEvent* event) {
   MouseRoute route;
   JWidget* capture = GetCaptureWidget();
   route.capture.Set(capture);
-  if (capture) {
+  if (capture && AncestorsTakeMouse(capture, this, *event)) {
     capture->DispatchMouse(event, &drag, &route);
     if (event->handled) return;
     route.offered[0].Assign(route.capture);  // the handle: a handler may have destroyed it
   }
   JWidget* focus = GetFocusWidget();
-  if (focus && !InSubtree(focus, route.offered[0].Get())) {
+  if (focus && !InSubtree(focus, route.offered[0].Get()) && AncestorsTakeMouse(focus, this, *event)) {
     const WeakHandle focus_held(focus);
     focus->DispatchMouse(event, &drag, &route);
     if (event->handled) return;

@@ -356,7 +356,11 @@ void JWindowServer::WindowProc(const platform::Message& message) {
       OnWheel(&event);
       break;
     }
-    case MessageKind::Character:  // the pump hands characters over with their key press
+    case MessageKind::Character: {  // text of no key press (an input method's): typed all the same
+      KeyEvent event{false, kKeyDown, message.character, 0};
+      OnKey(&event);
+      break;
+    }
     case MessageKind::Quit: break;
   }
 }

@@ -144,6 +144,11 @@ void JButton::OnMouse(MouseEvent* event) {
   if (ConsumesEvents()) event->handled = true;
 }
 
+void JButton::CallOffPress() {
+  SetCapture(false);
+  if (!two_state_) CancelPress();
+}
+
 // The point is mapped into the frame's pixels: a rectangle of no width or height maps
 // everything to the frame's first column or row, and the right and bottom edges, which the
 // rectangle test includes, to its last ones.

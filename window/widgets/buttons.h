@@ -40,6 +40,7 @@ class JButton : public JWidget {
   void PreRender() override { Draw(); }
   bool HitTest(int32_t x, int32_t y) override;
   void OnMouse(MouseEvent* event) override;
+  void CallOffPress() override;  // the capture let go; a push button comes up without clicking
   // Button slots, after those of JWidget.
   virtual void OnUnpressed() {}  // after Unpress
   virtual void OnPressed() {}    // after Press

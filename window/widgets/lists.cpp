@@ -321,8 +321,10 @@ void JComboBox::DropUp() {
 
 void JComboBox::SetSelectedItem(int32_t index) {
   selected_ = index;
-  if (remembered_ == -1) remembered_ = index;
-  if (JListBox* list = List()) list->SetSelectedItem(index);
+  JListBox* list = List();
+  // A selection that names none of the list's items is kept as it is and shows none.
+  if (remembered_ == -1 || (list && !list->GetChild(index))) remembered_ = index;
+  if (list) list->SetSelectedItem(index);
   Emit("SelectedItem");
 }
 
@@ -359,7 +361,7 @@ void JComboBox::Draw() {
   JButton* thumb = Thumb();
   if (!list || !thumb) return;
   if (!list->IsVisible()) {
-    if (remembered_ != list->GetSelectedItem()) SetSelectedItem(remembered_);
+    if (remembered_ != list->GetSelectedItem() && list->GetChild(remembered_)) SetSelectedItem(remembered_);
   } else if (!HasFocus()) {
     SetSelectedItem(remembered_);
     DropUp();

@@ -8,6 +8,7 @@
 #include "core/members/member_binders.h"
 #include "core/members/value_types.h"
 #include "platform/system/clock.h"
+#include "platform/system/text_encoding.h"
 #include "platform/window/virtual_keys.h"
 #include "window/widgets/widget_drawing.h"
 
@@ -24,7 +25,24 @@ int32_t WordLength(const char* text, int32_t room) {
   return n;
 }
 
-// The characters of a text a label lays out: no screen shows more than the first kLaidOut, and a
+// What a typed character must be to go into the text: a code point of 32 or more that is
+// neither DEL nor a C1 control.
+bool IsTypedText(int32_t code) { return code >= 32 && code != 0x7F && (code < 0x80 || code > 0x9F); }
+
+// Where the character at `index` starts among the text's bytes.
+size_t ByteAt(const std::string& text, int32_t index) {
+  return platform::Utf8Offset(text, static_cast<size_t>(std::max(index, 0)));
+}
+
+// Erases the characters from `from` up to `to` (indices of characters).
+void EraseCharacters(std::string& text, int32_t from, int32_t to) {
+  const size_t start = ByteAt(text, from);
+  text.erase(start, ByteAt(text, to) - start);
+}
+
+int32_t CharacterCount(const char* text) { return static_cast<int32_t>(platform::Utf8Count(text)); }
+
+// The bytes of a text a label lays out: no screen shows more than the first kLaidOut, and a
 // longer text would cost every frame its whole length.
 int32_t LaidOutLength(const char* text) {
   return static_cast<int32_t>(strnlen(text, static_cast<size_t>(JLabel::kLaidOut)));
@@ -149,7 +167,7 @@ void JEditBox::Describe(ClassInfo& info) {
 }
 
 void JEditBox::Clamp() {
-  const int32_t length = static_cast<int32_t>(std::strlen(GetText()));
+  const int32_t length = CharacterCount(GetText());
   caret_ = std::clamp(caret_, 0, length);
   sel_start_ = std::clamp(sel_start_, 0, length);
   sel_end_ = std::clamp(sel_end_, 0, length);
@@ -159,7 +177,7 @@ void JEditBox::RestartBlink() { blink_base_ = platform::TickMs(); }
 
 void JEditBox::EraseSelection(std::string& text) {
   const int32_t from = std::min(sel_start_, sel_end_), to = std::max(sel_start_, sel_end_);
-  text.erase(static_cast<size_t>(from), static_cast<size_t>(to - from));
+  EraseCharacters(text, from, to);
   caret_ = sel_start_ = sel_end_ = from;
 }
 
@@ -173,7 +191,7 @@ void JEditBox::OnKey(KeyEvent* event) {
   if (!event || !HasFocus() || event->type != kKeyDown) return;
   Clamp();
   std::string text = GetText();
-  const int32_t length = static_cast<int32_t>(text.size());
+  const int32_t length = CharacterCount(text.c_str());
   const bool selected = sel_start_ != sel_end_;
   const bool shift = KeyHeld(platform::kVkShift);
   switch (event->virtual_key) {
@@ -182,7 +200,8 @@ void JEditBox::OnKey(KeyEvent* event) {
       if (selected) {
         EraseSelection(text);
       } else {
-        text.erase(static_cast<size_t>(--caret_), 1);
+        --caret_;
+        EraseCharacters(text, caret_, caret_ + 1);
       }
       Store(text, event);
       return;
@@ -212,39 +231,57 @@ void JEditBox::OnKey(KeyEvent* event) {
       if (selected) {
         EraseSelection(text);
       } else if (caret_ < length) {
-        text.erase(static_cast<size_t>(caret_), 1);
+        EraseCharacters(text, caret_, caret_ + 1);
       }
       Store(text, event);
       return;
     default:
       break;
   }
-  if (event->character < 32 || event->character > 255) return;
+  std::string typed;
+  if (!IsTypedText(event->character) || !platform::Utf8Append(typed, event->character)) return;
   if (selected) EraseSelection(text);
-  text.insert(static_cast<size_t>(caret_), 1, static_cast<char>(event->character));
+  text.insert(ByteAt(text, caret_), typed);
   ++caret_;
   Store(text, event);
 }
 
 float JEditBox::TextLeft() const { return GetAbsoluteExtents().Left + static_cast<float>(kInset + scroll_); }
 
-int32_t JEditBox::CharWidth(char c) {
-  const char one[2] = {c, '\0'};
-  return g_draw_interface
-             ? g_draw_interface->GetTextWidth(GetFontId(), one, static_cast<float>(GetFontHeight()), 1, 0)
-             : 0;
+int32_t JEditBox::CharWidth(const char* character, size_t bytes) {
+  const std::string one(character, bytes);
+  return g_draw_interface ? g_draw_interface->GetTextWidth(GetFontId(), one.c_str(),
+                                                           static_cast<float>(GetFontHeight()),
+                                                           static_cast<int32_t>(bytes), 0)
+                          : 0;
 }
 
 int32_t JEditBox::WidthUpTo(int32_t count) {
   if (!g_draw_interface || count <= 0) return 0;
-  return g_draw_interface->GetTextWidth(GetFontId(), GetText(), static_cast<float>(GetFontHeight()), count, 0);
+  const size_t bytes = platform::Utf8Offset(GetText(), static_cast<size_t>(count));
+  return g_draw_interface->GetTextWidth(GetFontId(), GetText(), static_cast<float>(GetFontHeight()),
+                                        static_cast<int32_t>(bytes), 0);
+}
+
+int32_t JEditBox::IndexAt(float pointer, bool by_centre) {
+  const std::string_view text = GetText();
+  float x = TextLeft();
+  int32_t index = 0;
+  int32_t code = 0;
+  for (size_t at = 0; at < text.size(); ++index) {
+    const size_t bytes = platform::Utf8Next(text.substr(at), code);
+    const float width = static_cast<float>(CharWidth(text.data() + at, bytes));
+    if (by_centre ? x + width / 2.0f >= pointer : x + width >= pointer) break;
+    x += width;
+    at += bytes;
+  }
+  return index;
 }
 
 void JEditBox::OnMouse(MouseEvent* event) {
   if (!event || event->button != kMouseLeft) return;
   Clamp();
-  const char* text = GetText();
-  const int32_t length = static_cast<int32_t>(std::strlen(text));
+  const int32_t length = CharacterCount(GetText());
   const float pointer = static_cast<float>(event->x);
   if (event->type == kMouseDoubleClick) {
     sel_start_ = 0;
@@ -253,14 +290,7 @@ void JEditBox::OnMouse(MouseEvent* event) {
     event->handled = true;
   } else if (event->type == kMouseDown) {
     TakeFocus();
-    float x = TextLeft();
-    int32_t index = 0;
-    for (; index < length; ++index) {
-      const float width = static_cast<float>(CharWidth(text[index]));
-      if (x + width / 2.0f >= pointer) break;
-      x += width;
-    }
-    caret_ = sel_start_ = sel_end_ = index;
+    caret_ = sel_start_ = sel_end_ = IndexAt(pointer, true);
     SetCapture(true);
     RestartBlink();
     if (GetAbsoluteExtents().Contains(pointer, static_cast<float>(event->y))) event->handled = true;
@@ -269,13 +299,7 @@ void JEditBox::OnMouse(MouseEvent* event) {
     event->handled = true;
   } else if (event->type == kMouseMove) {
     TakeFocus();
-    float x = TextLeft();
-    int32_t index = 0;
-    while (index < length && x + static_cast<float>(CharWidth(text[index])) < pointer) {
-      x += static_cast<float>(CharWidth(text[index]));
-      ++index;
-    }
-    caret_ = sel_end_ = index;
+    caret_ = sel_end_ = IndexAt(pointer, false);
     event->handled = true;
   }
 }

@@ -5,10 +5,13 @@
 // mouse placement and the editing keys; it stores what is typed in `Text` without emitting
 // and emits "Text" on Return and when it loses the focus.
 //
-// A label lays out and draws at most the first kLaidOut characters of its text, each frame.
+// A label lays out and draws at most the first kLaidOut bytes of its text, each frame.
 //
 // The edit box's caret and selection are character indices kept inside the text before
 // every edit and every draw, so text set from outside never leaves them pointing past it.
+// Its text is UTF-8: it inserts a typed character's bytes, and moves over and erases whole
+// characters (a byte that forms no character counts as one).
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,7 +22,7 @@
 class JLabel : public JWidget {
   ENGINE_CLASS(JLabel)
 
-  static constexpr int32_t kLaidOut = 65536;  // characters of Text laid out at most
+  static constexpr int32_t kLaidOut = 65536;  // bytes of Text laid out at most
 
   JLabel();
   void Describe(ClassInfo& info) override;
@@ -81,8 +84,11 @@ class JEditBox : public JWidget {
   void Store(const std::string& text, KeyEvent* event);  // Text without emitting; handled
   void RestartBlink();
   void TakeFocus();  // unless it has it
-  int32_t CharWidth(char c);
+  int32_t CharWidth(const char* character, size_t bytes);  // of one character, its bytes given
   int32_t WidthUpTo(int32_t count);  // of the first count characters
+  // The character under the pointer: the first whose centre (by_centre) or right edge is at
+  // or right of it; the count of characters when none is.
+  int32_t IndexAt(float pointer, bool by_centre);
   void DrawCaret(const Rect& area);
   float TextLeft() const;            // where the first character starts
 

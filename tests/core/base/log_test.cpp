@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,39 @@ TEST(Log, BytesOutsidePrintableAsciiAreWrittenEscaped) {
   // A caller that asks whether a line named a file finds it as the line writes it.
   const uint64_t before = Log::Instance().LineCount() - 3;
   EXPECT_TRUE(Log::Instance().HasLineSince(before, "a\xe9"));
+}
+
+// Text beyond ASCII in UTF-8 (a player's name, a file's) is written as it is, character by
+// character; its C1 controls and bytes that form no character are escaped.
+TEST(Log, Utf8TextIsWrittenAsItIs) {
+  LogCapture capture;
+  const struct {
+    const char* text;
+    const char* written;
+  } cases[] = {
+      {"Zo\xC3\xAB M\xC3\xBCller", "Zo\xC3\xAB M\xC3\xBCller"},
+      {"\xE2\x82\xAC \xF0\x9F\x98\x80 \xCE\xB1", "\xE2\x82\xAC \xF0\x9F\x98\x80 \xCE\xB1"},
+      {"next\xC2\x85line", "next\\xc2\\x85line"},           // NEL, a C1 control
+      {"cut \xC3", "cut \\xc3"},                             // a character cut short
+      {"\xC0\xAF\xED\xA0\x80", "\\xc0\\xaf\\xed\\xa0\\x80"},  // an overlong '/', a surrogate
+  };
+  for (const auto& c : cases) LogInfo("%s", c.text);
+  ASSERT_EQ(capture.Messages().size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(capture.Messages()[i], cases[i].written) << i;
+  EXPECT_TRUE(Log::Instance().HasLineSince(Log::Instance().LineCount() - 5, "Zo\xC3\xAB"));
+  // A long line is cut between characters.
+  for (size_t lead = 0; lead < 3; ++lead) {
+    LogCapture cut;
+    LogInfo("%s", (std::string(lead, 'm') + [] {
+                    std::string many;
+                    for (int i = 0; i < 400; ++i) many += "\xE2\x82\xAC";
+                    return many;
+                  }()).c_str());
+    const std::string line = cut.Lines()[0];
+    EXPECT_LE(line.size(), Log::kBufferSize - 1);
+    EXPECT_EQ((line.size() - 18 - lead) % 3, 0u) << "lead " << lead;
+    EXPECT_EQ(line.substr(line.size() - 3), "\xE2\x82\xAC");
+  }
 }
 
 // A text read with its length (a script's string, a name from a binary file) goes in whole:

@@ -32,8 +32,8 @@ TEST_F(PersistTest, BuildsTreesFromText) {
       // Children in order, built before the parent's members; an unknown class is left out.
       {R"(panel "p" { title = "T" widget "a" {} gadget "x" { count = 1 } widget "b" { count = 2 } })",
        R"(panel "p"(0,1,,Left)title=T[widget "a"(0,1,,Left) widget "b"(2,1,,Left)])",
-       {"Could not create object of class <gadget>"}},
-      {R"(gadget "g" {})", "null", {"Could not create object of class <gadget>"}},
+       {"Could not create object of class <gadget> (named on line 1)"}},
+      {R"(gadget "g" {})", "null", {"Could not create object of class <gadget> (named on line 1)"}},
       // Siblings of one class that name their members in other orders, cases and words.
       {R"(panel "p" { widget "a" { count = 1; scale = 2 } widget "b" { scale = 3; count = 4 }
                       jwidget "c" { Count = 5; nothing = 6 } widget "d" { count = 7; nothing = 8; scale = 9 } })",

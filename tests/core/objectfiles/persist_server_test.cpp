@@ -216,9 +216,8 @@ TEST_F(PersistFiles, AFailedLoadLeavesNoRecord) {
                                        ">: its extension names no object file format",
                                    "Could not load object file <" + engine_path("media/zeros.tjml") +
                                        ">: no object could be built from it",
-                                   "Could not create object of class <nosuchclass>",
-                                   "Could not load object file <" + engine_path("media/stranger.tjml") +
-                                       ">: no object could be built from it"}));
+                                   // the class's line names the file: it is not named again
+                                   "Could not create object of class <nosuchclass> (named in stranger.tjml on line 1)"}));
   EXPECT_TRUE(persist_->Scripts().empty());
   log.Clear();
   persist_->ReloadScripts();

@@ -219,9 +219,9 @@ widget "options"
   EXPECT_NE(log.Messages()[0].find("sound volume"), std::string::npos) << log.Messages()[0];
 }
 
-// A record read whole with what it cannot keep is taken, named once: a detail tier out of
-// range as the default, bytes after it left unread; the next save writes it in range and whole.
-TEST_F(OptionsFileTest, ATierOutOfRangeOrBytesAfterTheRecordAreNamedOnceAndSavedRight) {
+// A record read whole is taken with any detail tier, without a word; bytes after it are
+// named once and left unread. The next save writes the record as it was taken, whole.
+TEST_F(OptionsFileTest, AnyTierIsTakenAndBytesAfterTheRecordAreNamedOnceAndSavedRight) {
   OptionsRecord options;
   options.sound_volume = 0.5f;
   options.play_music = false;
@@ -237,10 +237,10 @@ TEST_F(OptionsFileTest, ATierOutOfRangeOrBytesAfterTheRecordAreNamedOnceAndSaved
     const char* said;
     int32_t tier;
   } cases[] = {
-      {"a tier far above the highest", with_tier(99999), "its detail tier 99999 is not from 0 to 2", 1},
-      {"a negative tier", with_tier(-7), "its detail tier -7 is not from 0 to 2", 1},
+      {"a fourth tier", with_tier(3), nullptr, 3},
+      {"a negative tier", with_tier(-1), nullptr, -1},
+      {"a tier far above the others", with_tier(99999), nullptr, 99999},
       {"bytes after the record", with_tier(2) + "xyz", "it holds 3 bytes after its record", 2},
-      {"the highest tier", with_tier(2), nullptr, 2},
       {"the lowest tier", with_tier(0), nullptr, 0},
   };
   for (const auto& c : cases) {
@@ -268,23 +268,21 @@ TEST_F(OptionsFileTest, ATierOutOfRangeOrBytesAfterTheRecordAreNamedOnceAndSaved
   }
 }
 
-// The tier a setter is given is held to what the file holds: one out of range is refused with
-// a line, and the file written afterwards reads back without a word.
-TEST_F(OptionsFileTest, ATierOutOfRangeIsRefusedBySetterAsByTheFile) {
-  JQuestSettings settings;
-  settings.SetTier(2);
+// The setter takes any tier, as the file does: a game's Options may offer a fourth. It is kept
+// through a save and read back by the next start without a word.
+TEST_F(OptionsFileTest, AnyTierIsTakenBySetterAndKeptThroughTheFile) {
   LogCapture log;
-  for (const char* text : {"99999", "-7", "3"}) {
+  for (const char* text : {"3", "-1", "99999"}) {
     SCOPED_TRACE(text);
+    JQuestSettings settings;
     EXPECT_TRUE(settings.SetMemberText("Tier", text));
-    EXPECT_EQ(settings.GetTier(), 2);
+    EXPECT_EQ(settings.GetTier(), std::stoi(text));
+    ASSERT_TRUE(settings.Save());
+    JQuestSettings reader;
+    ASSERT_TRUE(reader.Load());
+    EXPECT_EQ(reader.GetTier(), std::stoi(text));
   }
-  EXPECT_EQ(log.Messages().size(), 3u);
-  ASSERT_TRUE(settings.Save());
-  JQuestSettings reader;
-  ASSERT_TRUE(reader.Load());
-  EXPECT_EQ(reader.GetTier(), 2);
-  EXPECT_EQ(log.Messages().size(), 3u) << ::testing::PrintToString(log.Messages());
+  EXPECT_TRUE(log.Messages().empty()) << ::testing::PrintToString(log.Messages());
 }
 
 // An options path that is a folder is named once, and the settings are kept.

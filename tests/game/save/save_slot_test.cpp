@@ -288,6 +288,8 @@ TEST_F(SaveSlotTest, DamagedSlotsAreRefusedAndLeaveTheGameAndTheGoodSlot) {
       {"a description length past the end", with_int(8, static_cast<int32_t>(good.size())),
        "Invalid save game description"},
       {"a negative description length", with_int(8, -4), "Invalid save game description"},
+      {"a head cut after its version", good.substr(0, 8), "the file ends after 8 bytes, before its description's length"},
+      {"a head cut in its version", good.substr(0, 6), "before its version"},
       {"no tree", head, "Could not read binary object record"},
       {"a tree cut in its middle", good.substr(0, (head.size() + good.size()) / 2),
        "Could not read binary object record"},
@@ -327,6 +329,45 @@ TEST_F(SaveSlotTest, DamagedSlotsAreRefusedAndLeaveTheGameAndTheGoodSlot) {
   // The game still runs, and the good slot still loads.
   ASSERT_TRUE(game->Load(1));
   EXPECT_EQ(State(game), "second shown 7 true");
+}
+
+// A slot whose end is damaged, its pause record cut short or garbled, or bytes after its tree,
+// loads its tree with one warning naming the slot and what is wrong; a slot without its pause
+// record loads running.
+TEST_F(SaveSlotTest, ASlotWithADamagedEndLoadsItsTreeWithOneWarning) {
+  JQuestGame* game = StartProgram();
+  ASSERT_NE(game, nullptr);
+  Play(game, "7", "By the door");
+  game->Pause();
+  ASSERT_TRUE(game->Save(1));
+  const std::string good = Bytes(SlotFile(1));
+  const std::string tree = good.substr(0, good.size() - 8);
+  const std::string pause = good.substr(good.size() - 8);
+  ASSERT_EQ(pause.substr(0, 4), "PAUS");
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* said;
+    bool paused;
+  } cases[] = {
+      {"a pause record cut short", tree + pause.substr(0, 6), "its pause record is cut short or garbled", false},
+      {"a pause record garbled", tree + "PAUS" + std::string("\x07\0\0\0", 4), "its pause record is cut short", false},
+      {"bytes after the pause record", good + std::string(1 << 20, '\0'), "it holds 1048584 bytes after its tree",
+       false},
+      {"bytes between the tree and its pause record", tree + std::string(4096, 'x') + pause,
+       "it holds 4096 bytes after its tree", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(SlotFile(2), c.bytes);
+    game->SetCurLocation("first");
+    Var("coins", game)->SetValue("3");
+    LogCapture log;
+    ASSERT_TRUE(game->Load(2));
+    ExpectOneLine(log, {"save02.sav", c.said});
+    EXPECT_EQ(State(game), "second shown 7 true") << "the tree loaded";
+    EXPECT_EQ(game->IsPaused(), c.paused);
+  }
 }
 
 // A game whose page did not load (its file is broken, or the page is missing) has nothing a

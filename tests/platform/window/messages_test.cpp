@@ -199,14 +199,15 @@ TEST(EventTranslator, KeysAndCharacters) {
       {"right Alt is AltGr and types", {Down(SDLK_q, SDL_SCANCODE_Q, KMOD_RALT), Text("@")},
        {KeyDownWant('Q', '@', kModAlt)}},
       {"Ctrl and left Alt type", {Down(SDLK_e, SDL_SCANCODE_E, KMOD_LCTRL | KMOD_LALT), Text("\xE2\x82\xAC")},
-       {KeyDownWant('E', 0x80, kModControl | kModAlt)}},
+       {KeyDownWant('E', 0x20AC, kModControl | kModAlt)}},
       {"text of no key press", {Text("\xC3\xA9")}, {CharWant(0xE9)}},
       {"text of no key press, one message a character", {Text("\xE2\x82\xAC" "a\xCE\xB1")},
-       {CharWant(0x80), CharWant('a'), CharWant('?')}},
+       {CharWant(0x20AC), CharWant('a'), CharWant(0x3B1)}},
       {"text beyond the first character follows the key press",
        {Down(SDLK_a, SDL_SCANCODE_A), Text("ab")},
        {KeyDownWant('A', 'a'), CharWant('b')}},
       {"malformed text is skipped", {Down(SDLK_a, SDL_SCANCODE_A), Text("\xFF" "a\xC3")}, {KeyDownWant('A', 'a')}},
+      {"overlong forms and surrogates are no characters", {Text("\xC0\xAF" "\xED\xA0\x80" "b")}, {CharWant('b')}},
       {"a key press followed by something else types nothing",
        {Down(SDLK_a, SDL_SCANCODE_A), Motion(1, 2, 0), Text("a")},
        {KeyDownWant('A', 0), MouseWant(MessageKind::MouseMove, 0, 1, 2), CharWant('a')}},
@@ -217,27 +218,20 @@ TEST(EventTranslator, KeysAndCharacters) {
   for (const auto& c : cases) ExpectMessages(Translate(c.events), c.want, c.name);
 }
 
-// Typed text arrives in Windows-1252, one byte a character.
-TEST(EventTranslator, CharactersAreWindows1252Bytes) {
+// Typed text arrives as the code points of its characters, one a message, whatever script or
+// plane they are of.
+TEST(EventTranslator, CharactersAreCodePoints) {
   const struct {
     const char* utf8;
-    int32_t byte;
+    int32_t code;
   } cases[] = {
       {" ", 0x20},          {"~", 0x7E},          {"\xC2\xA0", 0xA0},     {"\xC3\xA4", 0xE4},
-      {"\xC3\xBF", 0xFF},   {"\xE2\x82\xAC", 0x80}, {"\xE2\x80\x9A", 0x82}, {"\xC6\x92", 0x83},
-      {"\xE2\x80\x9E", 0x84}, {"\xE2\x80\xA6", 0x85}, {"\xE2\x80\xA0", 0x86}, {"\xE2\x80\xA1", 0x87},
-      {"\xCB\x86", 0x88},   {"\xE2\x80\xB0", 0x89}, {"\xC5\xA0", 0x8A},     {"\xE2\x80\xB9", 0x8B},
-      {"\xC5\x92", 0x8C},   {"\xC5\xBD", 0x8E},     {"\xE2\x80\x98", 0x91}, {"\xE2\x80\x99", 0x92},
-      {"\xE2\x80\x9C", 0x93}, {"\xE2\x80\x9D", 0x94}, {"\xE2\x80\xA2", 0x95}, {"\xE2\x80\x93", 0x96},
-      {"\xE2\x80\x94", 0x97}, {"\xCB\x9C", 0x98},     {"\xE2\x84\xA2", 0x99}, {"\xC5\xA1", 0x9A},
-      {"\xE2\x80\xBA", 0x9B}, {"\xC5\x93", 0x9C},     {"\xC5\xBE", 0x9E},     {"\xC5\xB8", 0x9F},
-      // What the code page lacks: C1 controls, other scripts, symbols, beyond the BMP.
-      {"\xC2\x80", '?'},    {"\xC2\x81", '?'},      {"\xC2\x9F", '?'},      {"\xC4\x80", '?'},
-      {"\xCE\xB1", '?'},    {"\xE2\x82\xAD", '?'}, {"\xEF\xBF\xBD", '?'}, {"\xF0\x9F\x98\x80", '?'},
+      {"\xC3\xAB", 0xEB},   {"\xC3\xBF", 0xFF},   {"\xE2\x82\xAC", 0x20AC}, {"\xC5\x82", 0x142},
+      {"\xCE\xB1", 0x3B1},  {"\xE2\x80\x9C", 0x201C}, {"\xEF\xBF\xBD", 0xFFFD}, {"\xF0\x9F\x98\x80", 0x1F600},
   };
   for (const auto& c : cases) {
-    ExpectMessages(Translate({Down(SDLK_a, SDL_SCANCODE_A), Text(c.utf8)}), {KeyDownWant('A', c.byte)}, c.utf8);
-    ExpectMessages(Translate({Text(c.utf8)}), {CharWant(c.byte)}, c.utf8);
+    ExpectMessages(Translate({Down(SDLK_a, SDL_SCANCODE_A), Text(c.utf8)}), {KeyDownWant('A', c.code)}, c.utf8);
+    ExpectMessages(Translate({Text(c.utf8)}), {CharWant(c.code)}, c.utf8);
   }
 }
 
@@ -271,7 +265,7 @@ TEST(EventTranslator, CtrlTypesControlCharacters) {
       {"Ctrl+Escape stays ESC", SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_LCTRL, nullptr, 27},
       {"Ctrl+1 types what SDL sends", SDLK_1, SDL_SCANCODE_1, KMOD_LCTRL, "1", '1'},
       {"Ctrl+F1 types nothing", SDLK_F1, SDL_SCANCODE_F1, KMOD_LCTRL, nullptr, 0},
-      {"Ctrl and right Alt (AltGr) type text", SDLK_e, SDL_SCANCODE_E, KMOD_LCTRL | KMOD_RALT, "\xE2\x82\xAC", 0x80},
+      {"Ctrl and right Alt (AltGr) type text", SDLK_e, SDL_SCANCODE_E, KMOD_LCTRL | KMOD_RALT, "\xE2\x82\xAC", 0x20AC},
       {"Ctrl and left Alt with no text", SDLK_a, SDL_SCANCODE_A, KMOD_LCTRL | KMOD_LALT, nullptr, 0},
       {"Ctrl+Alt+Return stays CR", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LCTRL | KMOD_LALT, nullptr, 13},
       {"left Alt alone types nothing", SDLK_a, SDL_SCANCODE_A, KMOD_LALT, "a", 0},

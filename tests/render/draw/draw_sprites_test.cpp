@@ -4,6 +4,7 @@
 // reset, the pixel memory wrapping, and the frame and pixel queries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -223,9 +224,12 @@ TEST_F(DrawSprites, TextIsAsWideAsMeasured) {
     float height;
     int32_t max_length, spacing, width;
   };
-  // 'A' is frame 33 (2 + 0 = 2 wide), 'B' 34 (3), 'C' 35 (4); 0xA0 is frame 128 (4).
-  const Case cases[] = {{"ABC", -1, -1, 0, 9},     {"ABC", -1, 2, 0, 5},  {"ABC", 12, -1, 0, 18},
-                        {"A\nB", -1, -1, 0, 5},    {"ABC", -1, -1, 1, 12}, {"\xa0", -1, -1, 0, 4},
+  // 'A' is frame 33 (2 + 0 = 2 wide), 'B' 34 (3), 'C' 35 (4); U+00A0 (UTF-8 C2 A0) is frame
+  // 128 (4). A byte that forms no character, a character cut short by the length and one past
+  // the font's frames (the euro sign) are skipped.
+  const Case cases[] = {{"ABC", -1, -1, 0, 9},     {"ABC", -1, 2, 0, 5},     {"ABC", 12, -1, 0, 18},
+                        {"A\nB", -1, -1, 0, 5},    {"ABC", -1, -1, 1, 12},    {"\xc2\xa0", -1, -1, 0, 4},
+                        {"A\xa0" "B", -1, -1, 0, 5}, {"\xc2\xa0", -1, 1, 0, 0}, {"A\xe2\x82\xac", -1, -1, 0, 2},
                         {"ABC", -1, 0, 0, 0}};
   for (const Case& c : cases) {
     EXPECT_EQ(draw_->GetTextWidth(font, c.text, c.height, c.max_length, c.spacing), c.width) << c.text;
@@ -294,14 +298,28 @@ TEST_F(DrawSprites, AWrappedPixelMemoryIsReadAgainWhenDrawn) {
   DrawAndFlush([&] { draw_->DrawSpriteAt(4, 4, a, 0, kWhite, 0, false); });
   Expect(kRed, {{4, 4}, {11, 11}}, "reloaded");
   EXPECT_NE(draw_->Pack(a)->frames[0].pixels, nullptr);
-  // A frame larger than the whole memory is refused, not written past it.
+  // A frame larger than the whole memory is refused, not written past it, and said once a
+  // pack however often it is drawn.
   draw_.reset();
   Start(64, 32, 100);
   LogCapture log;
   const int32_t too_big = draw_->LoadSpritePack("little_a", nullptr, false);
+  const int32_t also_too_big = draw_->LoadSpritePack("little_b", nullptr, false);
   EXPECT_EQ(draw_->Pack(too_big)->frames[0].pixels, nullptr);
-  DrawAndFlush([&] { draw_->DrawSpriteAt(4, 4, too_big, 0, kWhite, 0, false); });
-  Expect(kBlack, {{4, 4}}, "too big");
+  for (int frame = 0; frame < 5; ++frame) {
+    DrawAndFlush([&] {
+      draw_->DrawSpriteAt(4, 4, too_big, 0, kWhite, 0, false);
+      draw_->DrawSpriteAt(20, 4, also_too_big, 0, kWhite, 0, false);
+    });
+  }
+  Expect(kBlack, {{4, 4}, {20, 4}}, "too big");
+  const std::vector<std::string> lines = log.Messages();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) { return line.find("does not fit the pixel memory") != line.npos; }),
+            2)
+      << ::testing::PrintToString(lines);
+  EXPECT_TRUE(log.Contains("Sprite pack <little_a>: a frame of 64 pixels does not fit the pixel memory"));
+  EXPECT_TRUE(log.Contains("Sprite pack <little_b>: a frame of 64 pixels does not fit the pixel memory"));
 }
 
 TEST_F(DrawSprites, PacksLoadOnceAndAnswerTheirQueries) {

@@ -32,7 +32,7 @@ TEST_F(LuaGlobalsTest, FindingObjects) {
       {"return get(obj('a'), 'Name')", "a", nullptr},
       {"return get(obj('a', 'b'), 'Name')", "a", nullptr},
       {"return get(obj('a', obj('root')), 'Name')", "a", nullptr},
-      {"return obj('nobody')", "<nil>", "LUA: Could not find object by name: nobody"},
+      {"return obj('nobody')", "<nil>", "LUA: Could not find object by name: nobody (script <command line>, line 1)"},
       {"return obj()", "<nil>",
        "LUA: Incorrect command usage: <obj>. Must be: obj( <objectName>[, <contextObjectRef> | <contextObjectName>] )"},
       {"return obj({})", "<nil>",
@@ -53,17 +53,17 @@ TEST_F(LuaGlobalsTest, MembersAndMethods) {
       {"set('a', 'Visible', false) return get('a', 'Visible')", "false", nullptr},
       {"set('track', 'Script', nil) return get('track', 'Script')", "", nullptr},
       {"return get('a', 'Nothing')", "<nil>", "LUA: Could not get property 'Nothing' for object 'a' of type 'object'."},
-      {"return get(nil, 'Name')", "<nil>", "LUA: Trying to call <get> for the nil object. Nil is returned."},
+      {"return get(nil, 'Name')", "<nil>", "LUA: Trying to call <get> for the nil object (script <command line>, line 1). Nil is returned."},
       {"return get('a')", "<nil>",
        "LUA: Incorrect command usage: <get>. Function takes 2 or 3 arguments (<objectRef>|<objectName>, <propName>, [tag]), but 1 is provided"},
       {"set('a', 'Nothing', 1)", "", "LUA: Could not set property 'Nothing' for object 'a' of type 'object'."},
-      {"set(nil, 'Tag', 1)", "", "LUA: Trying to call <set> for the nil object."},
+      {"set(nil, 'Tag', 1)", "", "LUA: Trying to call <set> for the nil object (script <command line>, line 1)."},
       {"return set('a', 'Tag')", "<nil>",
        "LUA: Incorrect command usage: <set>. Function takes 3 or 4 arguments (<objectRef>|<objectName>, <propName>, <val>, [tag]), but 2 is provided"},
       {"call('track', 'Play') return get('track', 'Playing')", "true", nullptr},
       {"call('a', 'Nothing')", "", "LUA: Could not call method 'Nothing' for object 'a' of type 'object'."},
-      {"call('nobody', 'Play')", "", "LUA: Method <call> refers to non-existing object: nobody"},
-      {"call(nil, 'Play')", "", "LUA: Trying to call <call> for the nil object"},
+      {"call('nobody', 'Play')", "", "LUA: Method <call> refers to non-existing object: nobody (script <command line>, line 1)"},
+      {"call(nil, 'Play')", "", "LUA: Trying to call <call> for the nil object (script <command line>, line 1)"},
       {"call('a')", "",
        "LUA: Incorrect command usage: <call>. Function takes 2 to 3 arguments (object|objectName, funcName, [tag]), but 1 is provided"},
       // Tags out of the int range, or not numbers, do not reach the member as garbage.
@@ -85,7 +85,7 @@ TEST_F(LuaGlobalsTest, MakingMovingAndDeletingObjects) {
       {"setparent(obj('b'), obj('made'))", "", "LUA: <setparent> cannot move <b> below itself"},
       {"setparent(obj('b'), obj('root')) return #children('root')", "4", nullptr},  // its parent already
       {"setparent(obj('made'))", "", "LUA: Incorrect command usage: <setparent>. Function takes 2 arguments, but 1 is provided"},
-      {"delete(obj('made')) return obj('made')", "<nil>", "LUA: Could not find object by name: made"},
+      {"delete(obj('made')) return obj('made')", "<nil>", "LUA: Could not find object by name: made (script <command line>, line 1)"},
       {"delete(obj('lua'))", "", "LUA: <delete> cannot delete <lua>: it holds the Lua server"},
       {"delete()", "", "LUA: Incorrect command usage: <delete>. Function takes 1 object ref argument, but 0 is provided"},
       {"delete('a') return #children('root')", "4", nullptr},  // a name is not a reference
@@ -131,7 +131,7 @@ TEST_F(LuaGlobalsTest, StaleAndForgedReferencesGiveNil) {
   EXPECT_TRUE(lua_isnil(state, -1));
   lua_settop(state, 0);
   EXPECT_EQ(log.Messages(), (std::vector<std::string>{"LUA: <get> was given a reference to an object that does not exist",
-                                                      "LUA: Trying to call <get> for the nil object. Nil is returned."}));
+                                                      "LUA: Trying to call <get> for the nil object (script <command line>). Nil is returned."}));
   // A class's prototype is the registry's.
   lua_getglobal(state, "delete");
   lua->PushObject(state, JObject::class_info_->Prototype());

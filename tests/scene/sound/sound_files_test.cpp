@@ -57,6 +57,27 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path) {
   return bytes;
 }
 
+// A file's bytes held in memory that count what is read of them (a skip reads nothing).
+class CountingStream : public InStream {
+ public:
+  CountingStream(const std::vector<uint8_t>& bytes, int64_t& count) : bytes_(bytes), count_(count) {
+    size_ = static_cast<int32_t>(bytes.size());
+  }
+  void Close() override {}
+  const char* Name() const override { return "CountingStream"; }
+  bool IsOk() const override { return true; }
+  int32_t Read(void* buffer, int32_t n) override {
+    const int32_t got = std::clamp(size_ - position_, 0, std::max(n, 0));
+    if (buffer && got > 0) std::memcpy(buffer, bytes_.data() + position_, static_cast<size_t>(got));
+    if (buffer) count_ += got;
+    return got;
+  }
+
+ private:
+  const std::vector<uint8_t>& bytes_;
+  int64_t& count_;
+};
+
 class SoundFilesTest : public RegistryTest {};
 
 }  // namespace
@@ -197,4 +218,55 @@ TEST_F(SoundFilesTest, DamagedOggFilesPlayWhatTheyCanAndSayItOnce) {
   EXPECT_EQ(chained.DataSize(), (first.Frames() + second.Frames()) * 4);
   EXPECT_EQ(static_cast<int32_t>(ReadAll(chained).size()), chained.DataSize());
   EXPECT_TRUE(capture.Messages().empty()) << ::testing::PrintToString(capture.Messages());
+}
+
+// Whatever lies after a file's pages or between its links, and however many links it has, it
+// opens reading each byte a few times at most, plays every link in turn and nothing else, and
+// leaves nothing behind it (the leak check of the sanitizer build).
+TEST_F(SoundFilesTest, OggFilesOpenReadingTheirBytesAFewTimesWhateverFollowsTheirPages) {
+  const mediasrc::Audio tone = Tone(440.0, 0.5, 0.5, 1, 22050), blip = Tone(440.0, 0.5, 0.02, 1, 22050);
+  std::vector<uint8_t> gap = mediasrc::OggVorbisBytes(tone, 0.0f);
+  gap.resize(gap.size() + 256 * 1024);
+  gap = mediasrc::ChainedOgg({gap, mediasrc::OggVorbisBytes(tone, 0.0f)});
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    int64_t frames;  // what plays
+  } cases[] = {
+      {"512 KiB of zero bytes after the pages", mediasrc::TrailingZerosOgg(512 * 1024), tone.Frames()},
+      {"256 KiB of zero bytes between two links", gap, 2 * tone.Frames()},
+      {"a page of the first link after the second", mediasrc::ReturningLinkOgg(), 2 * tone.Frames()},
+      {"300 links", mediasrc::ManyLinksOgg(300), 300 * blip.Frames()},
+  };
+  for (const Case& c : cases) {
+    int64_t read = 0;
+    OggFile sound;
+    sound.SetOpener([&]() -> std::unique_ptr<InStream> { return std::make_unique<CountingStream>(c.bytes, read); });
+    LogCapture capture;
+    ASSERT_TRUE(sound.Open()) << c.what << ::testing::PrintToString(capture.Messages());
+    const auto size = static_cast<int64_t>(c.bytes.size());
+    EXPECT_LE(read, 4 * size) << c.what << ": bytes read at the open";
+    EXPECT_EQ(sound.DataSize(), c.frames * 2) << c.what;
+    const std::vector<uint8_t> played = ReadAll(sound);
+    EXPECT_EQ(static_cast<int32_t>(played.size()), sound.DataSize()) << c.what;
+    EXPECT_LE(read, 8 * size) << c.what << ": bytes read by the open and one play";
+    ASSERT_TRUE(sound.Rewind()) << c.what;
+    EXPECT_EQ(ReadAll(sound), played) << c.what << ": played again from the start";
+    EXPECT_TRUE(capture.Messages().empty()) << c.what << ::testing::PrintToString(capture.Messages());
+  }
+
+  // A chain of more links than a chain may have (two links that take turns) is refused in one
+  // line, read no further than its link past the most.
+  const std::vector<uint8_t> pair = mediasrc::ManyLinksOgg(2);
+  std::vector<uint8_t> endless;
+  for (int32_t i = 0; i < OggFile::kMaxLinks / 2 + 10; ++i) endless.insert(endless.end(), pair.begin(), pair.end());
+  int64_t read = 0;
+  OggFile sound;
+  sound.SetOpener([&]() -> std::unique_ptr<InStream> { return std::make_unique<CountingStream>(endless, read); });
+  LogCapture capture;
+  EXPECT_FALSE(sound.Open());
+  EXPECT_LT(read, static_cast<int64_t>(endless.size()));
+  ASSERT_EQ(capture.Messages().size(), 1u) << ::testing::PrintToString(capture.Messages());
+  EXPECT_NE(capture.Messages()[0].find("is a chain of more than 10000 Ogg Vorbis links"), std::string::npos)
+      << capture.Messages()[0];
 }

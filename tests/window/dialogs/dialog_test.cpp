@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "support/recording_signal.h"
 #include "window/server_fixture.h"
 #include "window/server/window_server.h"
+#include "window/widgets/buttons.h"
 #include "window/window_module.h"
 
 namespace {
@@ -138,4 +140,43 @@ TEST_F(DialogTest, FindWidgetFindsOnlyWidgets) {
   EXPECT_EQ(FindWidget(nullptr, dialog), nullptr);
   EXPECT_EQ(AsDialog(dialog), dialog);
   EXPECT_EQ(AsDialog(ok), nullptr);
+}
+
+// A dialog shown while a click is under way hears nothing more of it on the paths the
+// routing offers an event first, where the dialog itself is not in the way: its default
+// button, which has the focus, is neither pressed by a double click's second press nor
+// clicked by its release, and that button holding the capture as the dialog shows again is
+// not clicked by the release. The next click reaches it.
+TEST_F(DialogTest, TheRestOfAClickBegunBeforeItShowedReachesNoneOfItsWidgets) {
+  dialog->SetExtents({0, 0, 200, 100});
+  auto* ok = static_cast<JButton*>(Registry().CreateObject("button"));
+  ok->SetName("ok");
+  ok->SetExtents({10, 10, 80, 30});
+  ok->SetMemberText("Focusable", "true");
+  dialog->AddChild(ok);
+  dialog->SetMemberText("Focusable", "true");
+  dialog->SetDefaultFocus("ok");
+  RecordingSignal signals;
+  auto route = [&](int32_t type) {
+    MouseEvent event{false, kMouseLeft, type, 20, 20};
+    server->RouteMouse(&event);
+  };
+  auto clicks = [&] { return std::count(signals.calls.begin(), signals.calls.end(), "emit ok Unpress"); };
+  dialog->SetVisible(false);
+  route(kMouseDown);  // the first click of a double click, before the dialog shows
+  route(kMouseUp);
+  dialog->Show();
+  ASSERT_EQ(server->GetFocusWidget(), ok);
+  route(kMouseDoubleClick);
+  EXPECT_FALSE(ok->IsPressed());
+  route(kMouseUp);
+  EXPECT_EQ(clicks(), 0);
+  route(kMouseDown);  // a click of its own, under way as the dialog shows again
+  ASSERT_EQ(server->GetCaptureWidget(), ok);
+  dialog->Show();
+  route(kMouseUp);
+  EXPECT_EQ(clicks(), 0);
+  route(kMouseDown);
+  route(kMouseUp);
+  EXPECT_EQ(clicks(), 1);
 }

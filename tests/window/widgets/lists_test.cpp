@@ -230,6 +230,17 @@ TEST_F(ListTest, AComboBoxOpensOnAClickAndClosesOnAPick) {
   draw.calls.clear();
   combo->Draw();  // the chosen item shows over the box itself
   EXPECT_EQ(draw.Count("DrawText 103 100 -1 High ffffffff 12 -1 0"), 1);
+
+  // A selection beyond its items (a value it is connected to) is kept, shows none of them,
+  // and is not put back to the last item at the next frames.
+  combo->SetSelectedItem(3);
+  probe->heard.clear();
+  draw.calls.clear();
+  combo->Draw();
+  combo->Draw();
+  EXPECT_EQ(combo->GetSelectedItem(), 3);
+  EXPECT_EQ(draw.Count("DrawText 103 100 -1 High ffffffff 12 -1 0"), 0);
+  EXPECT_TRUE(probe->heard.empty()) << "nothing said at the frames";
 }
 
 // A combo box written without its list (an inspector row's template) gets one from its

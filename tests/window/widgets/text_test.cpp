@@ -127,6 +127,20 @@ TEST_F(TextTest, EditBoxKeys) {
       {"abc", 1, kVkEnd, 0, "abc", 1, false},
       {"abc", 1, kVkTab, 9, "abc", 1, false},          // control characters are ignored
       {"abc", 9, 'Z', 'Z', "abcZ", 4, true},           // a caret past the text is clamped first
+      // UTF-8: a character beyond ASCII goes in whole; the keys move over and erase whole
+      // characters; a byte that forms no character counts as one; C1 controls and DEL are
+      // not typed.
+      {"Zo", 2, 0, 0xEB, "Zo\xC3\xAB", 3, true},
+      {"ab", 1, 0, 0x20AC, "a\xE2\x82\xAC" "b", 2, true},
+      {"ab", 1, 0, 0x1F600, "a\xF0\x9F\x98\x80" "b", 2, true},
+      {"Zo\xC3\xAB", 3, kVkBack, 8, "Zo", 2, true},
+      {"Zo\xC3\xAB", 2, kVkDelete, 0, "Zo", 2, true},
+      {"\xC3\xA9t\xC3\xA9", 1, 'X', 'X', "\xC3\xA9Xt\xC3\xA9", 2, true},
+      {"\xC3\xA9t\xC3\xA9", 3, kVkRight, 0, "\xC3\xA9t\xC3\xA9", 3, true},
+      {"Zo\xC3\xAB", 9, 'Z', 'Z', "Zo\xC3\xABZ", 4, true},
+      {"a\xFF" "b", 2, kVkBack, 8, "ab", 1, true},
+      {"abc", 1, 0, 0x85, "abc", 1, false},
+      {"abc", 1, 0, 0x7F, "abc", 1, false},
   };
   for (const auto& c : cases) {
     // The caret goes where a click puts it, in a longer text when it stands beyond this one.
@@ -239,6 +253,22 @@ TEST_F(TextTest, TheMousePlacesTheCaretAndDragsTheSelection) {
   EXPECT_EQ(box->SelectionStart(), 0);
   EXPECT_EQ(box->SelectionEnd(), 6);
   EXPECT_FALSE(Send(box, kMouseDown, 120, 55, kMouseRight));
+  // Whole characters: the fake measures a text by its bytes, so the two of the \xC3\xA9 make
+  // it 12 pixels wide, from 108 to 120.
+  box->SetText("a\xC3\xA9" "b");
+  for (const auto& p : {std::pair{113, 1}, std::pair{115, 2}, std::pair{124, 3}}) {
+    Send(box, kMouseDown, p.first, 55);
+    EXPECT_EQ(box->Caret(), p.second) << "press at " << p.first;
+  }
+  Send(box, kMouseDown, 102, 55);
+  drag.x = 121, drag.handled = false;
+  box->OnMouse(&drag);
+  EXPECT_EQ(box->SelectionEnd(), 2);
+  Send(box, kMouseUp, 121, 55);
+  Send(box, kMouseDoubleClick, 120, 55);
+  EXPECT_EQ(box->SelectionEnd(), 3) << "characters, not bytes";
+  Key(box, kKeyDown, 0, 0xEB);
+  EXPECT_STREQ(box->GetText(), "\xC3\xAB") << "typing replaces the selection whole";
 }
 
 TEST_F(TextTest, TheCaretBlinksAndTheTextScrollsToKeepItInside) {

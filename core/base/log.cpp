@@ -159,8 +159,9 @@ bool Log::HasLineSince(uint64_t since, std::string_view text) const {
 }
 
 void Log::AddLine(LogSeverity severity, const char* message) {
-  const std::string_view text = message ? message : "";
-  const uint32_t hash = SuperFastHash(text.data(), static_cast<int32_t>(text.size()));  // under kBufferSize
+  // No line holds more than its first kBufferSize bytes, escaped or not: the rest is not kept.
+  const std::string_view text = std::string_view(message ? message : "").substr(0, kBufferSize);
+  const uint32_t hash = SuperFastHash(text.data(), static_cast<int32_t>(text.size()));
   if (Recent* recent = FindRecent(severity, text, hash)) {
     ++recent->repeats;
     recent->repeated_at = line_count_;

@@ -1,11 +1,13 @@
 #include "sim/particles/renderers/ps_renderers.h"
 
 #include <cmath>
+#include <string_view>
 
 #include "core/base/named_at.h"
 #include "core/interfaces/draw_interface.h"
 #include "core/interfaces/render_interface.h"
 #include "core/members/value_types.h"
+#include "platform/system/text_encoding.h"
 #include "sim/particles/emitters/ps_emitter.h"
 #include "sim/particles/server/particle_server.h"
 
@@ -115,9 +117,17 @@ void PSText::Apply(ParticleInstance& instance, float, int32_t flags, ParticleSer
     const ParticleExtra& extra = p->Extra();
     if (mode_ == kTextString) {
       draw->DrawText(x, y, font_pack_, string_.c_str(), extra.color, extra.size.y, -1, 0);
-    } else if (mode_ == kTextCharacter && extra.emission_index >= 0 && extra.emission_index < string_.Length()) {
-      const char one[2] = {string_.c_str()[extra.emission_index], '\0'};
-      draw->DrawText(x, y, font_pack_, one, extra.color, extra.size.y, -1, 0);
+    } else if (mode_ == kTextCharacter && extra.emission_index >= 0) {
+      // The particle of emission n shows the text's character n, of however many bytes.
+      const std::string_view text(string_.c_str(), static_cast<size_t>(string_.Length()));
+      const size_t at = platform::Utf8Offset(text, static_cast<size_t>(extra.emission_index));
+      int32_t code = 0;
+      const size_t bytes = platform::Utf8Next(text.substr(at), code);
+      if (bytes > 0) {
+        char one[5] = {};
+        text.copy(one, bytes, at);
+        draw->DrawText(x, y, font_pack_, one, extra.color, extra.size.y, -1, 0);
+      }
     }
   }
   draw->Flush();

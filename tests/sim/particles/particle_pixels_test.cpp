@@ -31,6 +31,8 @@ class ParticlePixelsTest : public MediaRenderTest {
       Write(name, std::string(R"(psemitter "f" { EmitMode = Burst; Rate = 1; Period = 100; LifeTime = 0.07; Size = {8, 8, 8}; Color = 0xffff0000; Position = {10, 12, 0}; psalpharamp "fade" { Ramp = {{0, 1}, {1, 0}}; Repeats = )") + repeats + R"( } pssprite "draw" { Frame = 2 } })");
     }
     Write("letters", R"(psemitter "letters" { EmitMode = Burst; Rate = 2; Period = 100; Size = {0, 14, 0}; pstext "draw" { String = "H"; Mode = Character } })");
+    // A character of two bytes (one the font lacks), then an H: the second particle's is the H.
+    Write("letters_utf8", "psemitter \"letters\" { EmitMode = Burst; Rate = 2; Period = 100; Size = {0, 14, 0}; pstext \"draw\" { String = \"\xC3\xABH\"; Mode = Character } }");
   }
   void SetUp() override {
     MediaRenderTest::SetUp();
@@ -198,6 +200,15 @@ TEST_F(ParticlePixelsTest, TextShowsTheStringOrOneCharacterAParticle) {
   EXPECT_GT(Lit(4, 4, 20, 24), 10);
   EXPECT_EQ(Lit(30, 16, kWidth, kHeight), 0);
   EXPECT_LT(Lit(0, 0, kWidth, kHeight), words) << "one H drawn instead of two";
+
+  ParticleInstance* beyond_ascii = Run("letters_utf8", at);
+  ASSERT_NE(beyond_ascii->first, nullptr);
+  ASSERT_NE(beyond_ascii->first->next, nullptr);
+  beyond_ascii->first->position = Vec3{40, 20, 0};
+  beyond_ascii->first->next->position = Vec3{4, 4, 0};
+  Draw(at);
+  EXPECT_GT(Lit(4, 4, 20, 24), 10) << "the second character, not the second byte";
+  EXPECT_EQ(Lit(30, 16, kWidth, kHeight), 0) << "the font has no frame for the first";
 }
 
 }  // namespace

@@ -131,6 +131,7 @@ class JModelServer : public JObject, public ModelInterface {
   KnownFailures failed_anims_;
   std::vector<ModelPose> poses_;
   std::vector<ShadowCaster> casters_;
+  std::vector<int32_t> caster_of_pose_;  // by pose: its index in casters_, or -1
   Vec3 light_direction_;
   int32_t shadow_target_ = -1;
   bool shadow_map_looked_up_ = false;  // for the current side

@@ -186,6 +186,9 @@ TEST_F(ShadowPassTest, TheShadowLandsWhereTheLightPutsIt) {
     Vec3 unit = c.light;
     unit.Normalize();
     EXPECT_TRUE(Vec3::NearEqual(models_->LightDirection(), unit, 1e-6f));
+    // Frames with no shadow pass, the box elsewhere: it casts once, where it was placed last.
+    for (int frame = 0; frame < 1000; ++frame) models_->AddShadowCaster(box_pose_, Placed(1.0f, Vec3{3, 3, 1.5f}));
+    EXPECT_EQ(models_->ShadowCasters().size(), 1u);
     Pass({{box_pose_, Placed(1.0f, centre)}});
     EXPECT_TRUE(models_->ShadowCasters().empty());
     ExpectShadow([&](const Vec2& g) { return InBoxShadow(g, unit, centre); }, c.what);

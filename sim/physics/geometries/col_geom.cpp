@@ -280,8 +280,8 @@ float ColGeom::HostScaleX() const {
 }
 
 float ColGeom::CheckedSize(float size) {
-  if (size >= 0.0f && IsFinite(size)) return size;
-  Refuse(kBadSize, "a size is negative or not a number; it is taken as 0");
+  if (size >= 0.0f && size <= kMaxSize) return size;
+  Refuse(kBadSize, "a size is negative, not a number or above a billion; it is taken as 0");
   return 0.0f;
 }
 

@@ -163,6 +163,7 @@ TEST_F(PhysicsTest, InputTheWorldWouldAbortOnIsRefusedWithOneLineEach) {
       {"radius 0", R"(colsphere "dot" { Host = "body"; Radius = 0; })", "dot", "collides with nothing"},
       {"box side 0", R"(colbox "flat" { Host = "body"; Extents = { 10, 0, 10 }; })", "flat", "collides with nothing"},
       {"negative radius", R"(colsphere "dot" { Host = "body"; Radius = -5; })", "dot", "negative"},
+      {"radius past all reason", R"(colsphere "dot" { Host = "body"; Radius = 100000000000000000000000000000000000; })", "dot", "above a billion"},
       {"short capsule", R"(colcapsule "pill" { Host = "body"; Height = 50; Radius = 50; })", "pill", "two caps"},
       {"empty mesh", R"(colmesh "mesh" { })", "mesh", "triangles are missing"},
       {"zero normal", R"(colplane "flat" { Plane = { 0, 0, 0, 5 }; })", "flat", "no normal"},

@@ -143,14 +143,14 @@ const InlineString* Log::LineAt(uint64_t index) const {
   return &lines_[static_cast<size_t>(index - first)];
 }
 
-bool Log::HasLineSince(uint64_t since, std::string_view text) const {
+bool Log::HasLineSince(const LogMark& since, std::string_view text) const {
   const std::string written = Escaped(text);  // as a line holds it
-  for (uint64_t i = since; i < line_count_; ++i) {
+  for (uint64_t i = since.lines; i < line_count_; ++i) {
     const InlineString* line = LineAt(i);
     if (line && line->View().find(written) != std::string_view::npos) return true;
   }
   for (const Recent& recent : recent_) {
-    if (recent.repeats > 0 && recent.repeated_at >= since &&
+    if (recent.repeats > 0 && recent.repeated_at > since.said &&
         Escaped(recent.message).find(written) != std::string::npos) {
       return true;
     }
@@ -164,8 +164,7 @@ void Log::AddLine(LogSeverity severity, const char* message) {
   const uint32_t hash = SuperFastHash(text.data(), static_cast<int32_t>(text.size()));
   if (Recent* recent = FindRecent(severity, text, hash)) {
     ++recent->repeats;
-    recent->repeated_at = line_count_;
-    recent->used = ++said_;
+    recent->repeated_at = recent->used = ++said_;
     return;
   }
   SayRepeats();

@@ -19,6 +19,13 @@
 
 enum class LogSeverity { Error, Warning, Info };
 
+// Where the log stood at a moment: its lines and every line said, repeats counted rather than
+// written included (Log::Now).
+struct LogMark {
+  uint64_t lines = 0;
+  uint64_t said = 0;
+};
+
 class Log {
  public:
   static constexpr size_t kBufferSize = 1024;  // longer messages and lines are cut
@@ -48,10 +55,12 @@ class Log {
   // The line added as number `index` (0 is the first of the run), or null when it is no
   // longer kept or not added yet.
   const InlineString* LineAt(uint64_t index) const;
-  // Whether a line added since the line count `since` holds the text (escaped as the lines
-  // are), a repeat counted since then included: a caller that reports a failure says which
-  // file only when the code below it did not.
-  bool HasLineSince(uint64_t since, std::string_view text) const;
+  // Whether a line added since the mark holds the text (escaped as the lines are), a repeat
+  // counted since then included: a caller that reports a failure says which file only when the
+  // code below it did not.
+  bool HasLineSince(const LogMark& since, std::string_view text) const;
+  LogMark Now() const { return {line_count_, said_}; }
+  bool SaidSince(const LogMark& since) const { return said_ != since.said; }  // anything, repeats too
 
   // The program's log. It is created on first use and lives until process exit, after
   // every other static that may log from its destructor has been created through it.
@@ -67,7 +76,7 @@ class Log {
     std::string message;   // as given, before escaping
     uint32_t hash;         // of the message, looked at first
     uint64_t repeats;      // since the line or its last count was written
-    uint64_t repeated_at;  // the line count at its latest repeat
+    uint64_t repeated_at;  // the said count at its latest repeat
     uint64_t used;         // when it was last said, on the log's own clock: the oldest goes first
   };
 

@@ -312,7 +312,7 @@ JObject* JPersistServer::Load(const char* name_text, JObject* target) {
   JObject* root = nullptr;
   int32_t hash = 0;
   bool complete = true;
-  const uint64_t lines_before = Log::Instance().LineCount();
+  const LogMark lines_before = Log::Instance().Now();
   const bool empty = stream.Size() <= 0;
   {
     const LoadingScope loading(loading_, std::move(identity));

@@ -32,7 +32,7 @@ void JAnimInstance::Describe(ClassInfo& info) {
 namespace {
 
 // A load that failed is named once by the track, unless the model server's line named it.
-void WarnUnloaded(const char* what, const InlineString& name, uint64_t lines_before, InlineString& warned) {
+void WarnUnloaded(const char* what, const InlineString& name, const LogMark& lines_before, InlineString& warned) {
   if (warned == name) return;
   if (!Log::Instance().HasLineSince(lines_before, name.View())) {
     LogWarning("Could not load %s %s%s", what, name.c_str(), NamedAt::Suffix().c_str());
@@ -55,7 +55,7 @@ void JAnimInstance::SetAnimationName(const char* name) {
 void JAnimInstance::LoadModel() {
   if (model_.Empty() || !g_model_interface) return;
   const NamedAt named(model_named_at_);
-  const uint64_t lines_before = Log::Instance().LineCount();
+  const LogMark lines_before = Log::Instance().Now();
   model_id_ = g_model_interface->LoadModel(model_.c_str(), nullptr);
   if (model_id_ == -1) WarnUnloaded("model", model_, lines_before, unloaded_model_);
 }
@@ -63,7 +63,7 @@ void JAnimInstance::LoadModel() {
 void JAnimInstance::LoadAnimation() {
   if (animation_.Empty() || !g_model_interface) return;
   const NamedAt named(animation_named_at_);
-  const uint64_t lines_before = Log::Instance().LineCount();
+  const LogMark lines_before = Log::Instance().Now();
   anim_id_ = g_model_interface->LoadAnim(animation_.c_str(), nullptr);
   if (anim_id_ == -1) {
     WarnUnloaded("animation", animation_, lines_before, unloaded_animation_);

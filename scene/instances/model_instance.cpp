@@ -101,7 +101,7 @@ void JModelInstance::SetModel(const char* name) {
 void JModelInstance::LoadResources() {
   if (!g_model_interface) return;
   const NamedAt named(model_named_at_);
-  const uint64_t lines_before = Log::Instance().LineCount();
+  const LogMark lines_before = Log::Instance().Now();
   model_id_ = g_model_interface->LoadModel(model_.c_str(), nullptr);
   if (instance_id_ != -1) return;
   instance_id_ = g_model_interface->CreatePose(model_id_);

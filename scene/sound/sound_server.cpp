@@ -95,7 +95,7 @@ int32_t SoundServer::LoadSound(const char* file_name, int32_t group) {
   }
   SoundFile* sound = wav ? static_cast<SoundFile*>(new WavFile) : new OggFile;
   sound->Attach(this, file_name, path.c_str(), group);
-  const uint64_t lines_before = Log::Instance().LineCount();
+  const LogMark lines_before = Log::Instance().Now();
   const int32_t handle = AddSound(sound);
   if (handle >= 0) return handle;
   // Unless its reader's own line named the file, this one says which.

@@ -23,11 +23,11 @@ FilePath OptionPath(const OptionList& options, const char* name) {
 // A path as the user wrote it.
 std::string Shown(const FilePath& path) { return platform::NativePath(path.Full()); }
 
-// Names a failed step in one line, unless a reader has named it already: since is the log's
-// line count when the step began (the readers of the inputs and the writer of the output say
+// Names a failed step in one line, unless a reader has named it already: since is where the log
+// stood when the step began (the readers of the inputs and the writer of the output say
 // what they refused, and that line is the one the user needs).
-void Refuse(uint64_t since, const FilePath& input, const char* why) {
-  if (Log::Instance().LineCount() != since) return;
+void Refuse(const LogMark& since, const FilePath& input, const char* why) {
+  if (Log::Instance().SaidSince(since)) return;
   LogError("Could not convert <%s>: %s; nothing was written", Shown(input).c_str(), why);
 }
 
@@ -35,7 +35,7 @@ void Refuse(uint64_t since, const FilePath& input, const char* why) {
 bool ConvertModelFile(FilePath path) {
   const FilePath given = path;
   path.SetExtension("tbm");
-  uint64_t since = Log::Instance().LineCount();
+  LogMark since = Log::Instance().Now();
   JObject* tree = g_persist_interface->Load(path.Full(), nullptr);
   if (!tree) {
     Refuse(since, given, "its object file does not load");
@@ -54,13 +54,13 @@ bool ConvertModelFile(FilePath path) {
       LogError("Could not convert <%s>: its geometry file <%s> cannot be opened; nothing was written",
                Shown(given).c_str(), Shown(path).c_str());
     } else {
-      since = Log::Instance().LineCount();
+      since = Log::Instance().Now();
       JModel* model = ReadRawModel(tree, geometry);
       geometry.Close();
       path.SetExtension("tmdl");
       if (!model) {
         Refuse(since, given, "its geometry is refused");
-      } else if (since = Log::Instance().LineCount();
+      } else if (since = Log::Instance().Now();
                  !g_persist_interface->SaveToFile(model, path.Full(), ObjectFileKind::Jml)) {
         // The persist server composes the whole file before it creates it.
         Refuse(since, given, "the model file cannot be written");
@@ -83,7 +83,7 @@ bool ConvertAnimFile(FilePath path) {
     LogError("Could not convert <%s>: the animation file cannot be opened; nothing was written", Shown(given).c_str());
     return false;
   }
-  uint64_t since = Log::Instance().LineCount();
+  LogMark since = Log::Instance().Now();
   JModelAnim* anim = ReadRawAnim(path.Name(), in);
   in.Close();
   if (!anim) {
@@ -91,7 +91,7 @@ bool ConvertAnimFile(FilePath path) {
     return false;
   }
   path.SetExtension("tanm");
-  since = Log::Instance().LineCount();
+  since = Log::Instance().Now();
   const bool written = g_persist_interface->SaveToFile(anim, path.Full(), ObjectFileKind::Jml);
   if (!written) Refuse(since, given, "the animation file cannot be written");
   anim->Release();

@@ -51,6 +51,7 @@ TEST(Log, LineFormat) {
 // ASCII, line breaks among them, are written escaped; tabs stay.
 TEST(Log, BytesOutsidePrintableAsciiAreWrittenEscaped) {
   LogCapture capture;
+  const LogMark start = Log::Instance().Now();
   LogError("near '%s'", "a\xe9" "b\x01\x7f\r");
   LogInfo("%s", "rows:\n\t1\n\t2");
   LogError("unknown class <%s>", "JQ\n00:00:01 ERROR:   the game is lost");
@@ -65,14 +66,14 @@ TEST(Log, BytesOutsidePrintableAsciiAreWrittenEscaped) {
     }
   }
   // A caller that asks whether a line named a file finds it as the line writes it.
-  const uint64_t before = Log::Instance().LineCount() - 3;
-  EXPECT_TRUE(Log::Instance().HasLineSince(before, "a\xe9"));
+  EXPECT_TRUE(Log::Instance().HasLineSince(start, "a\xe9"));
 }
 
 // Text beyond ASCII in UTF-8 (a player's name, a file's) is written as it is, character by
 // character; its C1 controls and bytes that form no character are escaped.
 TEST(Log, Utf8TextIsWrittenAsItIs) {
   LogCapture capture;
+  const LogMark start = Log::Instance().Now();
   const struct {
     const char* text;
     const char* written;
@@ -86,7 +87,7 @@ TEST(Log, Utf8TextIsWrittenAsItIs) {
   for (const auto& c : cases) LogInfo("%s", c.text);
   ASSERT_EQ(capture.Messages().size(), std::size(cases));
   for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(capture.Messages()[i], cases[i].written) << i;
-  EXPECT_TRUE(Log::Instance().HasLineSince(Log::Instance().LineCount() - 5, "Zo\xC3\xAB"));
+  EXPECT_TRUE(Log::Instance().HasLineSince(start, "Zo\xC3\xAB"));
   // A long line is cut between characters.
   for (size_t lead = 0; lead < 3; ++lead) {
     LogCapture cut;
@@ -230,8 +231,12 @@ TEST(Log, RepeatsAreCountedAnewAfterTheirCount) {
   const uint64_t before = log.LineCount();
   log.AddLine(LogSeverity::Error, "bad");
   log.SayRepeats();  // nothing to count yet
+  const LogMark mark = log.Now();
+  EXPECT_FALSE(log.HasLineSince(mark, "bad")) << "the line said before the mark";
   log.AddLine(LogSeverity::Error, "bad");
-  EXPECT_TRUE(log.HasLineSince(log.LineCount(), "bad")) << "a repeat counted since then says it";
+  EXPECT_TRUE(log.HasLineSince(mark, "bad")) << "a repeat counted since then says it";
+  EXPECT_TRUE(log.SaidSince(mark));
+  EXPECT_FALSE(log.HasLineSince(log.Now(), "bad")) << "a repeat counted before the mark does not";
   log.SayRepeats();
   log.AddLine(LogSeverity::Error, "bad");
   log.AddLine(LogSeverity::Error, "bad");
@@ -240,7 +245,7 @@ TEST(Log, RepeatsAreCountedAnewAfterTheirCount) {
   ASSERT_EQ(log.LineCount() - before, 3u);
   EXPECT_EQ(log.LineAt(before + 1)->View().substr(18), "bad ... said 1 time more");
   EXPECT_EQ(log.LineAt(before + 2)->View().substr(18), "bad ... said 2 times more");
-  EXPECT_FALSE(log.HasLineSince(log.LineCount(), "bad"));
+  EXPECT_FALSE(log.HasLineSince(log.Now(), "bad"));
   // Forgotten, the line is written in full when said again.
   log.AddLine(LogSeverity::Error, "bad");
   log.ForgetRepeats();

@@ -111,23 +111,26 @@ void PSText::Apply(ParticleInstance& instance, float, int32_t flags, ParticleSer
   draw->SetAdditive(additive_);
   draw->SetLinearFilter(filter_font_);
   const Vec3 offset = DrawOffset(instance);
+  // The particle of emission n shows the text's character n, of however many bytes: where
+  // each character starts, once a frame.
+  const std::string_view text(string_.c_str(), static_cast<size_t>(string_.Length()));
+  if (mode_ == kTextCharacter) {
+    starts_.clear();
+    int32_t code = 0;
+    for (size_t at = 0; at < text.size(); at += platform::Utf8Next(text.substr(at), code)) starts_.push_back(at);
+    starts_.push_back(text.size());
+  }
   for (const Particle* p = instance.first; p; p = p->next) {
     int32_t x = 0, y = 0;
     if (!PixelOf(p->position.x + offset.x, x) || !PixelOf(p->position.y + offset.y, y)) continue;
     const ParticleExtra& extra = p->Extra();
     if (mode_ == kTextString) {
       draw->DrawText(x, y, font_pack_, string_.c_str(), extra.color, extra.size.y, -1, 0);
-    } else if (mode_ == kTextCharacter && extra.emission_index >= 0) {
-      // The particle of emission n shows the text's character n, of however many bytes.
-      const std::string_view text(string_.c_str(), static_cast<size_t>(string_.Length()));
-      const size_t at = platform::Utf8Offset(text, static_cast<size_t>(extra.emission_index));
-      int32_t code = 0;
-      const size_t bytes = platform::Utf8Next(text.substr(at), code);
-      if (bytes > 0) {
-        char one[5] = {};
-        text.copy(one, bytes, at);
-        draw->DrawText(x, y, font_pack_, one, extra.color, extra.size.y, -1, 0);
-      }
+    } else if (mode_ == kTextCharacter && extra.emission_index >= 0 &&
+               static_cast<size_t>(extra.emission_index) + 1 < starts_.size()) {
+      const size_t at = starts_[static_cast<size_t>(extra.emission_index)];
+      const auto bytes = static_cast<int32_t>(starts_[static_cast<size_t>(extra.emission_index) + 1] - at);
+      draw->DrawText(x, y, font_pack_, text.data() + at, extra.color, extra.size.y, bytes, 0);
     }
   }
   draw->Flush();

@@ -15,7 +15,9 @@
 // particle's emission index, nothing past its end. It flushes after every instance.
 //
 // A pack or font that does not load leaves its handle -1, and the renderer draws nothing.
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "core/base/inline_string.h"
 #include "core/math/geometry2d.h"
@@ -59,4 +61,5 @@ class PSText : public PSOperator {
   bool stretch_ = true;               // stored and saved only
   bool additive_ = false;
   int32_t font_pack_ = -1;            // the font's handle once initialised
+  std::vector<size_t> starts_;        // Character mode: where each character of the text starts, and its end
 };

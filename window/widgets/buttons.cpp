@@ -138,8 +138,7 @@ void JButton::OnMouse(MouseEvent* event) {
     }
     event->handled = true;
   } else if (event->type == kMouseMove && pressed_ && !over) {
-    SetCapture(false);
-    if (!two_state_) CancelPress();
+    CallOffPress();  // dragged off the button
   }
   if (ConsumesEvents()) event->handled = true;
 }

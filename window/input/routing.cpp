@@ -98,6 +98,11 @@ void JWindowServer::RouteMouse(MouseEvent* event) {
     capture->DispatchMouse(event, &drag, &route);
     if (event->handled) return;
     route.offered[0].Assign(route.capture);  // the handle: a handler may have destroyed it
+  } else if (capture && event->type == kMouseUp) {
+    // A press under way when its page showed ends with its click, which the page does not
+    // take: the press is called off instead of holding the capture on.
+    KeepAlive hold(capture);
+    capture->CallOffPress();
   }
   JWidget* focus = GetFocusWidget();
   if (focus && !InSubtree(focus, route.offered[0].Get()) && AncestorsTakeMouse(focus, this, *event)) {

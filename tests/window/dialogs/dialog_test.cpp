@@ -176,6 +176,8 @@ TEST_F(DialogTest, TheRestOfAClickBegunBeforeItShowedReachesNoneOfItsWidgets) {
   dialog->Show();
   route(kMouseUp);
   EXPECT_EQ(clicks(), 0);
+  EXPECT_EQ(server->GetCaptureWidget(), nullptr) << "the press called off at its release";
+  EXPECT_FALSE(ok->IsPressed());
   route(kMouseDown);
   route(kMouseUp);
   EXPECT_EQ(clicks(), 1);

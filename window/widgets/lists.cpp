@@ -303,7 +303,8 @@ void JComboBox::DropDown() {
   // losing it closes the list.
   SetFocus(true);
   list->SetVisible(true);
-  remembered_ = list->GetSelectedItem();
+  KeepShownSelection(*list);
+  dropped_from_ = list->GetSelectedItem();
   list->SetCapture(true);
 }
 
@@ -351,7 +352,17 @@ void JComboBox::OnFocusChanged(bool gained) {
   JListBox* list = List();
   if (gained || !list) return;
   list->SetVisible(false);
-  remembered_ = list->GetSelectedItem();
+  if (list->GetSelectedItem() != dropped_from_) {
+    remembered_ = list->GetSelectedItem();  // moved in the open list
+  } else {
+    KeepShownSelection(*list);
+  }
+}
+
+// The box goes on showing the list's selection, or none for a selection of its own that names
+// none of the items (a value it is joined to), which the list does not take.
+void JComboBox::KeepShownSelection(const JListBox& list) {
+  remembered_ = list.GetChild(selected_) ? list.GetSelectedItem() : selected_;
 }
 
 // The shown item is drawn over the box's own rectangle (its top moved up by the list's

@@ -101,10 +101,13 @@ class JComboBox : public JWidget {
   JButton* Thumb() const;
 
  private:
+  void KeepShownSelection(const JListBox& list);
+
   int32_t drop_height_ = 100;
   bool thumb_left_ = false;  // stored and saved only
   int32_t selected_ = -1;
   int32_t remembered_ = -1;  // the selection the box shows
+  int32_t dropped_from_ = -1;  // the list's selection when it last opened
   WeakHandle thumb_;
   WeakHandle list_;
   WeakHandle connected_thumb_;  // the thumb and list whose signals are connected

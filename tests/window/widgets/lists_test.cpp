@@ -241,6 +241,16 @@ TEST_F(ListTest, AComboBoxOpensOnAClickAndClosesOnAPick) {
   EXPECT_EQ(combo->GetSelectedItem(), 3);
   EXPECT_EQ(draw.Count("DrawText 103 100 -1 High ffffffff 12 -1 0"), 0);
   EXPECT_TRUE(probe->heard.empty()) << "nothing said at the frames";
+  // Opened and closed again without a pick, it still is.
+  Click(combo, 110, 110);
+  ASSERT_TRUE(list->IsVisible());
+  combo->SetFocus(false);
+  EXPECT_FALSE(list->IsVisible());
+  draw.calls.clear();
+  combo->Draw();
+  combo->Draw();
+  EXPECT_EQ(combo->GetSelectedItem(), 3);
+  EXPECT_EQ(draw.Count("DrawText 103 100 -1 High ffffffff 12 -1 0"), 0);
 }
 
 // A combo box written without its list (an inspector row's template) gets one from its

@@ -53,14 +53,21 @@ void AppendEscaped(std::string& out, unsigned char byte) {
   }
 }
 
-// Text beyond ASCII goes in as it is, each well-formed UTF-8 character whole; its C1 controls
-// and the bytes that form no character are escaped as the ASCII controls are.
+// The characters beyond ASCII that would break a line or turn its order round where it is read:
+// the line and paragraph separators and the direction overrides and isolates.
+bool BreaksOrTurnsLines(int32_t code) {
+  return (code >= 0x2028 && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+}
+
+// Text beyond ASCII goes in as it is, each well-formed UTF-8 character whole; its C1 controls,
+// the characters that break or turn lines and the bytes that form no character are escaped as
+// the ASCII controls are.
 std::string Escaped(std::string_view message) {
   std::string out;
   while (!message.empty()) {
     int32_t code = 0;
     const size_t bytes = platform::Utf8Next(message, code);
-    if (code > 0x9F) {
+    if (code > 0x9F && !BreaksOrTurnsLines(code)) {
       out.append(message.substr(0, bytes));
     } else {
       for (size_t i = 0; i < bytes; ++i) AppendEscaped(out, static_cast<unsigned char>(message[i]));

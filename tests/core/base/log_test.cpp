@@ -81,6 +81,7 @@ TEST(Log, Utf8TextIsWrittenAsItIs) {
       {"Zo\xC3\xAB M\xC3\xBCller", "Zo\xC3\xAB M\xC3\xBCller"},
       {"\xE2\x82\xAC \xF0\x9F\x98\x80 \xCE\xB1", "\xE2\x82\xAC \xF0\x9F\x98\x80 \xCE\xB1"},
       {"next\xC2\x85line", "next\\xc2\\x85line"},           // NEL, a C1 control
+      {"a\xE2\x80\xA8" "b\xE2\x80\xAE" "c", "a\\xe2\\x80\\xa8b\\xe2\\x80\\xaec"},  // a line separator, a right-to-left override
       {"cut \xC3", "cut \\xc3"},                             // a character cut short
       {"\xC0\xAF\xED\xA0\x80", "\\xc0\\xaf\\xed\\xa0\\x80"},  // an overlong '/', a surrogate
   };

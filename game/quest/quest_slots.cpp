@@ -47,18 +47,24 @@ bool IsNewFileFault(const std::string& path, std::string_view content_or_reason)
   return true;
 }
 
+// The key a slot that cannot be read is remembered by, beside the faults of its content.
+std::string UnreadableKey(const std::string& path) { return path + " (unreadable)"; }
+
 void NameUnreadableSlot(const std::string& path, const std::string& why) {
-  if (IsNewFileFault(path, "unreadable: " + why)) LogError("Could not read save game %s: %s", path.c_str(), why.c_str());
+  if (IsNewFileFault(UnreadableKey(path), why)) LogError("Could not read save game %s: %s", path.c_str(), why.c_str());
 }
 
-// Whether the slot's file is there but cannot be opened for reading, and why; named once.
-bool IsUnreadableSlot(const std::string& path, std::string& why) {
-  platform::File file;
+// Opens the slot's file for reading; false when there is none or it is there but cannot be
+// read (`unreadable`, named once until it opens again).
+bool OpenSlot(const std::string& path, platform::File& file, bool& unreadable) {
   const int error = file.OpenReadReason(path.c_str());
-  if (error == 0 || error == ENOENT) return false;
-  why = UnreadableReason(error);
-  NameUnreadableSlot(path, why);
-  return true;
+  unreadable = error != 0 && error != ENOENT;
+  if (unreadable) {
+    NameUnreadableSlot(path, UnreadableReason(error));
+  } else {
+    ReportedFileFaults().erase(UnreadableKey(path));
+  }
+  return error == 0;
 }
 
 // A game cursor read from a slot, that of the check's scratch tree too, moves the pointer to
@@ -133,7 +139,8 @@ bool JQuestGame::Save(int32_t slot) {
     return false;
   }
   if (!ReplaceFile(path, bytes.Block(), static_cast<size_t>(bytes.Used()))) return false;
-  ReportedFileFaults().erase(path);  // a slot there that could not be read is gone
+  ReportedFileFaults().erase(path);
+  ReportedFileFaults().erase(UnreadableKey(path));  // a slot there that could not be read is gone
   Emit("SaveGameExists");
   Emit("SaveGameText");
   return true;
@@ -182,19 +189,23 @@ bool JQuestGame::Load(int32_t slot) {
 
 bool JQuestGame::SaveGameExists(int32_t slot) const {
   std::string path;
-  std::string why;
   if (!GetSaveSlotPath(path, slot, false)) return false;
-  if (IsUnreadableSlot(path, why)) return true;  // there, never taken for an empty slot
   platform::File file;
-  return file.OpenRead(path.c_str()) && file.Size() > 0;
+  bool unreadable = false;
+  if (OpenSlot(path, file, unreadable)) return file.Size() > 0;
+  return unreadable;  // there, never taken for an empty slot
 }
 
 InlineString JQuestGame::SaveGameText(int32_t slot) const {
   std::string path;
-  std::string why;
   if (!GetSaveSlotPath(path, slot, false)) return {};
-  if (IsUnreadableSlot(path, why)) return InlineString("Could not be read");  // the log says why
   FileInStream in(path.c_str());
+  if (!in.IsOk()) {
+    platform::File file;
+    bool unreadable = false;
+    OpenSlot(path, file, unreadable);
+    return unreadable ? InlineString("Could not be read") : InlineString();  // the log says why
+  }
   const SlotHead head = ReadSlotHead(in);
   return head.fault == SlotFault::None ? InlineString(head.description.c_str()) : InlineString();
 }
@@ -282,6 +293,7 @@ bool JQuestSettings::Load() {
     }
     return false;
   }
+  ReportedFileFaults().erase(path + " (kept)");  // read well: a later refusal to save is said again
   if (note.empty()) {
     ReportedFileFaults().erase(path);
   } else if (IsNewFileFault(path, content)) {

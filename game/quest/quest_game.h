@@ -31,7 +31,9 @@
 // paused or resumed to match. A slot of the builds that bound the flag as the member "Paused"
 // after the game's own (which moved every later member's number) loads too, by their
 // numbering (PausedMemberNumbering), paused when it was saved so.
-// Each failure is one error line naming the file and a false answer. After a save the game
+// Each failure is a false answer and one error line naming the file (for a slot that cannot be
+// read, once however often it is listed or loaded); a slot whose end is damaged loads its tree
+// with one warning. After a save the game
 // emits "SaveGameExists" and "SaveGameText", so widgets fed from them show the new slot.
 //
 // JQuestState holds a character name and does nothing. JQuestSettings holds the options: the

@@ -281,7 +281,7 @@ float ColGeom::HostScaleX() const {
 
 float ColGeom::CheckedSize(float size) {
   if (size >= 0.0f && size <= kMaxSize) return size;
-  Refuse(kBadSize, "a size is negative, not a number or above a billion; it is taken as 0");
+  Refuse(kBadSize, "a size is negative, not a number or above a billion (as given, or in the world); it is taken as 0");
   return 0.0f;
 }
 

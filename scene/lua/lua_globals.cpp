@@ -359,7 +359,7 @@ int LuaConnect(lua_State* state) {
   if (RefusedFunctionValue(state, 3, "connect", "connect(button, 'onlbdown', 'OnPress')")) return Nothing(state);
   JObject* source = ObjectArg(state, 1, "connect");
   if (!source) {
-    LogWarning("LUA: Trying to call <connect> for the nil source object.");
+    LogWarning("LUA: Trying to call <connect> for the nil source object%s.", CallerPlace(state).c_str());
     return Nothing(state);
   }
   JLuaThread* root = Server(state)->ThreadOf(state);

@@ -158,7 +158,7 @@ TEST_F(LuaGlobalsTest, LogWaitForkConnectRequireDumpstack) {
       {"fork({})", "", "LUA: Incorrect command usage: <fork>. Function expects 1 string argument, for example: fork('MyFunction')"},
       {"connect('a', 'Visible')", "",
        "LUA: Incorrect command usage: <connect>. Function takes 3 arguments (<objectRef>, <propName>, <luaFuncName>), but 2 is provided"},
-      {"connect('nobody', 'Visible', 'F')", "", "LUA: Trying to call <connect> for the nil source object."},
+      {"connect('nobody', 'Visible', 'F')", "", "LUA: Trying to call <connect> for the nil source object (script <command line>, line 1)."},
       {"require('lib/helpers.lua') return Helper()", "helped", "LUA: loaded"},
       {"require('helpers') return 1", "1", "LUA: loaded"},  // loaded already: not compiled again, run again
       {"require()", "", "LUA: Incorrect command usage: <require>. Function takes 1 string argument, but 0 is provided"},

@@ -169,6 +169,13 @@ bool JDrawServer::ReadPackPixels(JSpritePack* pack, InStream& in, int32_t only_f
 // Reads only the frame that is needed: reading the others too could wrap the pixel memory and
 // drop the very frame the reload was for.
 void JDrawServer::ReloadPackPixels(JSpritePack* pack, int32_t frame) {
+  // A frame larger than the whole pixel memory never comes back: its file is not read again
+  // at each draw of it (its load said so).
+  if (frame >= 0 && static_cast<size_t>(frame) < pack->frames.size() && !pack->always_cache) {
+    const SpriteFrame& f = pack->frames[static_cast<size_t>(frame)];
+    const int64_t bytes = f.pixel_count * (KeptAs32Bit(f, false) ? 4 : 2);
+    if (bytes > (pixel_memory_ ? pixel_memory_bytes_ : std::max(pixel_memory_size_, 0))) return;
+  }
   FileInStream in;
   if (!g_file_interface || !g_file_interface->OpenFile(pack->GetName(), kSpriteExtension, in)) return;
   if (!Skip(in, pack->pixel_data_offset)) return;

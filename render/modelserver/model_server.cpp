@@ -309,24 +309,31 @@ void JModelServer::DrawModel(int32_t model, const Mat4& world, int32_t pose) {
 }
 
 void JModelServer::AddShadowCaster(int32_t pose, const Mat4& world) {
-  if (pose < 0) return;
+  if (pose < 0 || pose >= NumPoses()) return;
   // A pose casts once a pass, where it was placed last: on a page with no shadow pass the
   // frames' casters would gather without end, and the next pass would draw each of them.
+  const int32_t frame = g_render_interface ? g_render_interface->GetFrameCount() : 0;
   const auto at = static_cast<size_t>(pose);
   if (at >= caster_of_pose_.size()) caster_of_pose_.resize(at + 1, -1);
   int32_t& index = caster_of_pose_[at];
   if (index >= 0) {
-    casters_[static_cast<size_t>(index)].world = world;
+    ShadowCaster& caster = casters_[static_cast<size_t>(index)];
+    caster.world = world;
+    caster.frame = frame;
     return;
   }
   index = static_cast<int32_t>(casters_.size());
-  casters_.push_back(ShadowCaster{pose, world});
+  casters_.push_back(ShadowCaster{pose, world, frame});
 }
 
 void JModelServer::RenderShadows() {
   std::vector<ShadowCaster> casters;
   casters.swap(casters_);  // the list is empty after the pass, whatever becomes of it
   for (const ShadowCaster& caster : casters) caster_of_pose_[static_cast<size_t>(caster.pose)] = -1;
+  // Casters of this frame, and of the one before for those drawn after the last pass: not
+  // those of a page shown frames ago without a pass of its own.
+  const int32_t now = g_render_interface ? g_render_interface->GetFrameCount() : 0;
+  std::erase_if(casters, [now](const ShadowCaster& caster) { return now - caster.frame > 1; });
   RenderInterface* render = g_render_interface;
   if (!enable_shadows || casters.empty() || !render) return;
   const int32_t map = ShadowMap(*render);

@@ -50,6 +50,7 @@ struct ModelPose {
 struct ShadowCaster {
   int32_t pose = -1;
   Mat4 world;
+  int32_t frame = 0;  // the render frame it was placed in
 };
 
 class JModelServer : public JObject, public ModelInterface {

@@ -213,6 +213,14 @@ TEST_F(ShadowPassTest, TheShadowLandsWhereTheLightPutsIt) {
   EXPECT_EQ(server_->GetViewport(), (Rect{0, 0, kWidth, kHeight}));
   int32_t depth = 0;
   EXPECT_EQ(server_->GetRenderTarget(&depth), -1);
+  // A box placed frames ago (on a page shown without a pass of its own) casts nothing at a
+  // later pass.
+  models_->AddShadowCaster(box_pose_, Placed(1.0f, centre));
+  server_->Present();
+  server_->Present();
+  server_->Clear(kWhite);
+  models_->RenderShadows();
+  EXPECT_TRUE(FrameIs(kWhite));
 }
 
 // A ground of its own triangles in the plane z = 0 (the bundled "ground" model, lit and

@@ -153,10 +153,11 @@ void JDrawServer::DrawText(int32_t x, int32_t y, int32_t font, const char* text,
   const float scale = FontScale(*pack, height);
   // Glyphs that lie wholly outside the viewport would be cut away: they are not queued, and
   // where the pen only moves right, the text ends at the first glyph beyond the right edge,
-  // so a long text costs what is seen of it.
+  // so a long text costs what is seen of it. A vertex hook may move glyphs into view later:
+  // then all are queued.
   const float reach = GlyphReach(*pack, scale);
   const Rect view = g_render_interface ? g_render_interface->GetViewport() : Rect{};
-  const bool cull = reach >= 0.0f && view.Width >= 1.0f && view.Height >= 1.0f;
+  const bool cull = reach >= 0.0f && view.Width >= 1.0f && view.Height >= 1.0f && !vertex_hook_;
   const bool forward = spacing >= 0 && scale >= 0.0f;
   float pen = static_cast<float>(x);
   const std::string_view characters(text, static_cast<size_t>(length));

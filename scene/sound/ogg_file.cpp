@@ -54,7 +54,9 @@ class OggPageReader {
   OggPageReader(const OggPageReader&) = delete;
   OggPageReader& operator=(const OggPageReader&) = delete;
 
-  bool Next(ogg_page& page) {  // false when there is none
+  // False when there is none, or none begins within `within` bytes of the reader's start
+  // (-1: anywhere).
+  bool Next(ogg_page& page, int64_t within = -1) {
     while (offset_ >= 0) {
       const long more = ogg_sync_pageseek(&sync_, &page);
       if (more < 0) {
@@ -64,10 +66,12 @@ class OggPageReader {
         offset_ += more;
         return true;
       } else {
+        if (within >= 0 && read_ >= within) return false;
         char* buffer = ogg_sync_buffer(&sync_, kChunk);
         const int32_t got = buffer ? source_.Read(buffer, kChunk) : 0;
         if (got <= 0) return false;
         ogg_sync_wrote(&sync_, got);
+        read_ += got;
       }
     }
     return false;
@@ -81,6 +85,7 @@ class OggPageReader {
   ogg_sync_state sync_;
   int64_t offset_;
   int64_t start_ = 0;
+  int64_t read_ = 0;  // bytes read from the source so far
 };
 
 // Whether a page begins a Vorbis stream: its first packet is an identification header.
@@ -107,7 +112,10 @@ std::vector<LinkView> FindLinks(SoundSource& source, bool& too_many_streams) {
   too_many_streams = false;
   OggPageReader pages(source, 0);
   ogg_page page;
-  if (!pages.Next(page) || !ogg_page_bos(&page)) return {whole};
+  // The first page lies near the start, or the file is no Ogg stream: the decoder, given the
+  // whole, refuses it after as short a search.
+  constexpr int64_t kFirstPageSearch = 64 * 1024;
+  if (!pages.Next(page, kFirstPageSearch) || !ogg_page_bos(&page)) return {whole};
   std::vector<LinkView> links;
   std::vector<int> serials;  // the streams the current link began
   int vorbis_serial = 0;

@@ -191,8 +191,8 @@ TEST_F(SoundFilesTest, DamagedOggFilesPlayWhatTheyCanAndSayItOnce) {
     EXPECT_EQ(ReadAll(sound), first) << "played again from the start";
     EXPECT_TRUE(capture.Messages().empty()) << ::testing::PrintToString(capture.Messages());
   }
-  // Chains whose last link has no headers; refused before the decoder, which would keep what
-  // it made for the links on the way (the leak check of the sanitizer build sees it).
+  // Chains whose last link has no headers: the decoder, given that link alone, refuses it, and
+  // the chain with it (the leak check of the sanitizer build sees anything kept on the way).
   for (const size_t links : {size_t{2}, size_t{3}}) {
     const std::vector<uint8_t> cut = mediasrc::CutLastLinkOgg(links);
     OggFile sound;
@@ -206,8 +206,7 @@ TEST_F(SoundFilesTest, DamagedOggFilesPlayWhatTheyCanAndSayItOnce) {
     EXPECT_EQ(sound.Read(std::vector<uint8_t>(64).data(), 64), 0);
   }
 
-  // Links of more than one page each (the decoder plays only the last page of a link that has
-  // one page of audio).
+  // Links of more than one page each.
   const mediasrc::Audio first = mediasrc::TitleMusic(2.0, 22050), second = mediasrc::TitleMusic(1.0, 22050);
   const std::vector<uint8_t> chain =
       mediasrc::ChainedOgg({mediasrc::OggVorbisBytes(first, 0.0f), mediasrc::OggVorbisBytes(second, 0.0f)});
@@ -263,12 +262,14 @@ TEST_F(SoundFilesTest, OggFilesOpenReadingTheirBytesAFewTimesWhateverFollowsThei
   std::vector<uint8_t> endless;
   for (int32_t i = 0; i < OggFile::kMaxLinks / 2 + 10; ++i) endless.insert(endless.end(), pair.begin(), pair.end());
   const std::vector<uint8_t> crowded = mediasrc::ManyStreamsOgg(OggFile::kMaxStreams + 100);
+  const std::vector<uint8_t> no_ogg(4 * 1024 * 1024, 0x55);  // and a file that holds no page near its start
   const struct {
     const std::vector<uint8_t>& bytes;
     const char* said;
   } refused[] = {
       {endless, "is a chain of more than 10000 Ogg Vorbis links"},
       {crowded, "has a link that begins more than 255 streams"},
+      {no_ogg, "is not vorbis file"},
   };
   for (const auto& r : refused) {
     int64_t read = 0;

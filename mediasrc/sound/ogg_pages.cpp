@@ -129,8 +129,9 @@ std::vector<uint8_t> ReturningLinkOgg() {
   const std::vector<OggPage> pages = OggPages(first);
   if (pages.empty()) return {};
   const OggPage last = pages.back();  // its serial is the chain's first, as ChainedOgg set it
-  bytes.insert(bytes.end(), bytes.begin() + static_cast<std::ptrdiff_t>(last.offset),
-               bytes.begin() + static_cast<std::ptrdiff_t>(last.offset + last.size));
+  const std::vector<uint8_t> page(bytes.begin() + static_cast<std::ptrdiff_t>(last.offset),
+                                  bytes.begin() + static_cast<std::ptrdiff_t>(last.offset + last.size));
+  bytes.insert(bytes.end(), page.begin(), page.end());
   return bytes;
 }
 

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -144,6 +145,27 @@ int32_t Transfer(Pointer bytes, int32_t n, Operation operation) {
   return done;
 }
 
+// Makes a new file of its own beside path, "<path>.<six letters>.tmp": never an entry that is
+// already there (a file, a folder, a link or a pipe someone placed at the name, another
+// program's temporary file). -1 with errno set when it cannot be made.
+int CreateTemporaryFile(const std::string& path, std::string& temporary) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char random[6] = {};
+    if (::getrandom(random, sizeof(random), 0) != static_cast<ssize_t>(sizeof(random))) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    temporary = path + ".";
+    for (unsigned char byte : random) temporary += kLetters[byte % (sizeof(kLetters) - 1)];
+    temporary += ".tmp";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
 }  // namespace
 
 File::File(File&& other) noexcept : fd_(other.fd_), size_(other.size_) {
@@ -221,8 +243,8 @@ int32_t File::Write(const void* bytes, int32_t n) {
 
 int ReplaceFileBytes(const std::string& path, const void* bytes, size_t size) {
   if (path.empty() || (!bytes && size > 0)) return EINVAL;
-  const std::string temporary = path + ".tmp";
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  std::string temporary;
+  const int fd = CreateTemporaryFile(path, temporary);
   if (fd < 0) return errno;
   int error = 0;
   for (const auto* next = static_cast<const char*>(bytes); size > 0 && !error;) {

@@ -41,9 +41,11 @@ class File {
 };
 
 // Writes the bytes as the file at a Linux path so that a failure never leaves it half written:
-// into "<path>.tmp" beside it, flushed to the disk, renamed over the path, and the folder's
-// entry flushed too. 0, or the system's error number of the step that failed; the path then
-// keeps its old bytes and no temporary file is left.
+// into a new file of its own beside it ("<path>.<six letters>.tmp", never an entry that is
+// already there, nor one followed through a link), flushed to the disk, renamed over the
+// path, and the folder's entry flushed too. A reader of the path meets the old bytes or the
+// whole new ones, however many write it at once. 0, or the system's error number of the step
+// that failed; the path then keeps its old bytes and no temporary file is left.
 int ReplaceFileBytes(const std::string& path, const void* bytes, size_t size);
 
 enum class PathKind { Missing, File, Folder, Other };  // Other: exists but is unreadable or special

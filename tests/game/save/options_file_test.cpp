@@ -18,6 +18,7 @@
 #include "game/save/slot_file.h"
 #include "support/fake_sound.h"
 #include "support/log_capture.h"
+#include "support/no_file_handles.h"
 #include "support/recording_signal.h"
 
 namespace {
@@ -322,12 +323,13 @@ TEST_F(OptionsFileTest, AFailedWriteKeepsTheOldFile) {
   ASSERT_TRUE(settings.Save());
   const std::string old = Bytes(OptionsFile());
   settings.SetText("new");
-  std::filesystem::create_directory(OptionsFile() + ".tmp");
   LogCapture log;
-  EXPECT_FALSE(settings.Save());
+  {
+    const NoFileHandles none;  // the temporary file cannot be made
+    EXPECT_FALSE(settings.Save());
+  }
   EXPECT_EQ(log.Messages().size(), 1u);
   EXPECT_EQ(Bytes(OptionsFile()), old);
-  std::filesystem::remove(OptionsFile() + ".tmp");
   ASSERT_TRUE(settings.Save());
   JQuestSettings read;
   read.Load();

@@ -8,6 +8,9 @@
 // object file. HOME points at a temporary folder.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <csignal>
@@ -15,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -31,6 +35,8 @@
 #include "support/fake_sound.h"
 #include "support/fake_window.h"
 #include "support/log_capture.h"
+#include "support/no_file_handles.h"
+#include "support/temp_folder.h"
 #include "window/server/window_server.h"
 #include "window/widgets/buttons.h"
 #include "window/widgets/text.h"
@@ -518,8 +524,8 @@ TEST_F(SaveSlotTest, ASlotWithAMemberTheClassLacksStillLoads) {
   EXPECT_EQ(State(game), "second shown 7 true") << "the records after it read on";
 }
 
-// Stand-ins for a disk that refuses the write: the temporary file cannot be made (a folder is
-// in its place), the disk fills up part way (a file size limit, which holds for root too), or
+// Stand-ins for a disk that refuses the write: the temporary file cannot be made (no file
+// can be opened), the disk fills up part way (a file size limit, which holds for root too), or
 // the tree itself cannot be written (an object of a class the registry does not know).
 TEST_F(SaveSlotTest, AFailedWriteKeepsTheOldSlotWhole) {
   JQuestGame* game = StartProgram();
@@ -534,14 +540,15 @@ TEST_F(SaveSlotTest, AFailedWriteKeepsTheOldSlotWhole) {
     const char* name;
     std::function<void()> break_it, mend_it;
     const char* logged;
+    bool reads_fail_too = false;  // the save reads the slots its members describe
   };
+  std::optional<NoFileHandles> no_handles;
   rlimit limit{};
   getrlimit(RLIMIT_FSIZE, &limit);
   const rlimit kept = limit;
   const Case cases[] = {
-      {"a folder where the temporary file goes",
-       [&] { std::filesystem::create_directory(SlotFile(3) + ".tmp"); },
-       [&] { std::filesystem::remove(SlotFile(3) + ".tmp"); }, "Could not write"},
+      {"no file can be opened for the temporary file", [&] { no_handles.emplace(); }, [&] { no_handles.reset(); },
+       "Could not write", true},
       {"a disk that fills up",
        [&] {
          std::signal(SIGXFSZ, SIG_IGN);
@@ -564,14 +571,95 @@ TEST_F(SaveSlotTest, AFailedWriteKeepsTheOldSlotWhole) {
     const bool saved = game->Save(3);
     c.mend_it();
     EXPECT_FALSE(saved);
-    ASSERT_EQ(log.Messages().size(), 1u) << ::testing::PrintToString(log.Messages());
-    EXPECT_NE(log.Messages()[0].find(c.logged), std::string::npos) << log.Messages()[0];
-    EXPECT_NE(log.Messages()[0].find("save03.sav"), std::string::npos) << log.Messages()[0];
+    std::vector<std::string> lines = log.Messages();
+    if (c.reads_fail_too) {
+      std::erase_if(lines, [](const std::string& line) { return line.rfind("Could not read save game", 0) == 0; });
+    }
+    ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(log.Messages());
+    EXPECT_NE(lines[0].find(c.logged), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("save03.sav"), std::string::npos) << lines[0];
     EXPECT_EQ(Bytes(SlotFile(3)), old);
     EXPECT_FALSE(std::filesystem::exists(SlotFile(3) + ".tmp")) << "nothing left beside it";
   }
   ASSERT_TRUE(game->Load(3));
   EXPECT_STREQ(Var("coins", game)->GetValue(), "5");
+}
+
+// What stands at the name a save once wrote through is never followed: the slot becomes a
+// plain file of its own in the save folder, the file a link leads to keeps its bytes, a pipe
+// holds nothing up, and the save says it was made.
+TEST_F(SaveSlotTest, ASaveNeverWritesThroughWhatStandsBesideTheSlot) {
+  JQuestGame* game = StartProgram();
+  ASSERT_NE(game, nullptr);
+  const TempFolder elsewhere;
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& at, const std::string& outside)> plant;
+  };
+  const Case cases[] = {
+      {"a link", [](const std::string& at, const std::string& outside) { std::filesystem::create_symlink(outside, at); }},
+      {"a hard link",
+       [](const std::string& at, const std::string& outside) { std::filesystem::create_hard_link(outside, at); }},
+      {"a pipe", [](const std::string& at, const std::string&) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); }},
+  };
+  int coins = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string outside = elsewhere.WriteFile(std::string(c.name) + ".txt", "not the game's");
+    std::filesystem::remove(SlotFile(1));
+    c.plant(SlotFile(1) + ".tmp", outside);
+    Play(game, std::to_string(++coins).c_str(), c.name);
+    LogCapture log;
+    EXPECT_TRUE(game->Save(1));
+    EXPECT_TRUE(log.Messages().empty()) << ::testing::PrintToString(log.Messages());
+    EXPECT_EQ(Bytes(outside), "not the game's");
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(SlotFile(1))));
+    EXPECT_EQ(std::filesystem::hard_link_count(SlotFile(1)), 1u);
+    EXPECT_STREQ(game->SaveGameText(1).c_str(), c.name);
+    Var("coins", game)->SetValue("0");
+    ASSERT_TRUE(game->Load(1));
+    EXPECT_EQ(Var("coins", game)->GetValue(), std::to_string(coins));
+    std::filesystem::remove(SlotFile(1) + ".tmp");
+  }
+}
+
+// Two programs saving one slot at once: each save is made and says so, and the slot read
+// meanwhile is always one of the two whole, never empty or cut.
+TEST_F(SaveSlotTest, TwoProgramsSavingOneSlotAtOnceLeaveItWhole) {
+  JQuestGame* game = StartProgram();
+  ASSERT_NE(game, nullptr);
+  Play(game, "7", "From the other program");
+  const pid_t other = ::fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {  // the other program: saves and says how many saves failed
+    int failed = 0;
+    for (int i = 0; i < 200; ++i) failed += game->Save(1) ? 0 : 1;
+    ::_exit(failed);
+  }
+  AsQuestSettings(Find("gamesettings"))->SetText("From this program");
+  LogCapture log;
+  int saves = 0, failed = 0, reads = 0, bad_reads = 0, status = 0;
+  // Whole: it reads as a slot of this game throughout, described by one of the two.
+  auto whole = [&](const std::vector<uint8_t>& bytes) {
+    SlotTree tree;
+    if (!CheckSlot(bytes, "save01.sav", game->GetClassInfo(), tree)) return false;
+    MemInStream in(bytes.data(), static_cast<int32_t>(bytes.size()));
+    const std::string description = ReadSlotHead(in).description;
+    return description == "From this program" || description == "From the other program";
+  };
+  while (::waitpid(other, &status, WNOHANG) == 0 || saves == 0) {
+    failed += game->Save(1) ? 0 : 1;
+    ++saves;
+    std::vector<uint8_t> seen;
+    ReadWholeFile(SlotFile(1).c_str(), seen);
+    ++reads;
+    if (!whole(seen)) ++bad_reads;
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "saves the other program was refused";
+  EXPECT_EQ(failed, 0) << "of " << saves;
+  EXPECT_EQ(bad_reads, 0) << "of " << reads;
+  EXPECT_TRUE(log.Messages().empty()) << ::testing::PrintToString(log.Messages());
 }
 
 // SaveRoot names the object whose tree a slot holds: what lies outside it stays as it is.

@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "support/no_file_handles.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -22,6 +27,14 @@ std::string EnginePath(const std::string& native) {
 std::vector<std::string> Names(const std::vector<platform::FolderEntry>& entries) {
   std::vector<std::string> names;
   for (const auto& entry : entries) names.push_back(entry.name);
+  return names;
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> Entries(const TempFolder& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
   return names;
 }
 
@@ -109,15 +122,96 @@ TEST(Files, ReplacingAFileKeepsTheOldBytesWhenAStepFails) {
   EXPECT_EQ(platform::ReplaceFileBytes("", "x", 1), EINVAL);
 
   folder.WriteFile("kept.sav", "old");
-  std::filesystem::create_directory(folder.Path() / "kept.sav.tmp");  // the temporary file cannot be made
-  EXPECT_EQ(platform::ReplaceFileBytes(folder.Native("kept.sav"), "new", 3), EISDIR);
+  {
+    const NoFileHandles none;  // the temporary file cannot be made
+    EXPECT_EQ(platform::ReplaceFileBytes(folder.Native("kept.sav"), "new", 3), EMFILE);
+  }
   EXPECT_EQ(folder.ReadFile("kept.sav"), "old");
 
   std::filesystem::create_directory(folder.Path() / "a_folder");  // the rename fails
   EXPECT_EQ(platform::ReplaceFileBytes(folder.Native("a_folder"), "new", 3), EISDIR);
   EXPECT_TRUE(std::filesystem::is_directory(folder.Path() / "a_folder"));
-  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "a_folder.tmp"));
-  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "slot.sav.tmp"));
+  EXPECT_EQ(Entries(folder), (std::vector<std::string>{"a_folder", "kept.sav", "slot.sav"})) << "no temporary file left";
+}
+
+// Whatever stands at a name beside the file is never written through: the file becomes a
+// plain file of its own, and what lies outside the folder keeps its bytes.
+TEST(Files, ReplacingAFileNeverWritesThroughWhatStandsBesideIt) {
+  struct Case {
+    const char* name;
+    std::function<void(const TempFolder& folder, const std::string& outside)> plant;
+  };
+  const Case cases[] = {
+      {"a link at the temporary name",
+       [](const TempFolder& folder, const std::string& outside) {
+         std::filesystem::create_symlink(outside, folder.Path() / "save01.sav.tmp");
+       }},
+      {"a hard link at the temporary name",
+       [](const TempFolder& folder, const std::string& outside) {
+         std::filesystem::create_hard_link(outside, folder.Path() / "save01.sav.tmp");
+       }},
+      {"a pipe at the temporary name",
+       [](const TempFolder& folder, const std::string&) {
+         ASSERT_EQ(::mkfifo(folder.Native("save01.sav.tmp").c_str(), 0644), 0);
+       }},
+      {"a folder at the temporary name",
+       [](const TempFolder& folder, const std::string&) {
+         std::filesystem::create_directory(folder.Path() / "save01.sav.tmp");
+       }},
+      {"the file itself a link",
+       [](const TempFolder& folder, const std::string& outside) {
+         std::filesystem::remove(folder.Path() / "save01.sav");
+         std::filesystem::create_symlink(outside, folder.Path() / "save01.sav");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder outside_folder;
+    const std::string outside = outside_folder.WriteFile("elsewhere.txt", "not the game's");
+    TempFolder folder;
+    folder.WriteFile("save01.sav", "old slot");
+    c.plant(folder, outside);
+    EXPECT_EQ(platform::ReplaceFileBytes(folder.Native("save01.sav"), "new slot", 8), 0);
+    EXPECT_EQ(outside_folder.ReadFile("elsewhere.txt"), "not the game's");
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(folder.Path() / "save01.sav")));
+    EXPECT_EQ(folder.ReadFile("save01.sav"), "new slot");
+    EXPECT_EQ(std::filesystem::hard_link_count(folder.Path() / "save01.sav"), 1u);
+    std::vector<std::string> left = Entries(folder);
+    std::erase(left, "save01.sav.tmp");  // what was planted stays; nothing of ours is left
+    EXPECT_EQ(left, std::vector<std::string>{"save01.sav"});
+  }
+}
+
+// Writers replacing one file at once each make their own temporary file: each succeeds, and a
+// reader meanwhile meets one writer's whole bytes every time, never an empty or cut file.
+TEST(Files, ReplacingAFileFromTwoWritersAtOnceNeverShowsItEmptyOrCut) {
+  TempFolder folder;
+  const std::string path = folder.Native("save01.sav");
+  const std::string first(20000, 'a');
+  const std::string second(30000, 'b');
+  ASSERT_EQ(platform::ReplaceFileBytes(path, first.data(), first.size()), 0);
+  std::atomic<int> writing{2};
+  std::atomic<int> failed_writes{0};
+  auto writer = [&](const std::string& bytes) {
+    for (int i = 0; i < 150; ++i) {
+      if (platform::ReplaceFileBytes(path, bytes.data(), bytes.size()) != 0) ++failed_writes;
+    }
+    --writing;
+  };
+  std::thread a(writer, first);
+  std::thread b(writer, second);
+  int reads = 0;
+  int bad_reads = 0;
+  while (writing > 0 || reads == 0) {
+    const std::string seen = folder.ReadFile("save01.sav");
+    ++reads;
+    if (seen != first && seen != second) ++bad_reads;
+  }
+  a.join();
+  b.join();
+  EXPECT_EQ(failed_writes, 0);
+  EXPECT_EQ(bad_reads, 0) << "of " << reads << " reads";
+  EXPECT_EQ(Entries(folder), std::vector<std::string>{"save01.sav"});
 }
 
 TEST(Files, QueryPathKinds) {

@@ -23,6 +23,7 @@
 #include "scene/instances/anim_instance.h"
 #include "scene/instances/model_instance.h"
 #include "support/log_capture.h"
+#include "support/no_file_handles.h"
 #include "support/model_fixture.h"
 #include "tools/viewer/viewer_fixture.h"
 
@@ -313,13 +314,14 @@ TEST_F(ModelViewerTest, SavingAModelNamedBareSaysWhyNothingIsWritten) {
 TEST_F(ModelViewerTest, SavingOverAFileThatCannotBeReplacedSaysSoAndKeepsIt) {
   ModelViewer* viewer = ViewerShowingTheFigure();
   ASSERT_NE(viewer, nullptr);
-  // A folder where the temporary file would go: it cannot be made.
   const std::string path = Models("figure.tmdl");
-  std::filesystem::create_directory(path + ".tmp");
   const std::string before = ReadBytes(path);
   viewer->SetModel(path.c_str());
   LogCapture log;
-  viewer->SaveModel();
+  {
+    const NoFileHandles none;  // the temporary file cannot be made
+    viewer->SaveModel();
+  }
   EXPECT_EQ(log.Messages(), (std::vector<std::string>{"Could not save model <" + path + ">"}));
   EXPECT_EQ(ReadBytes(path), before);
 }

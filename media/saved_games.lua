@@ -1,6 +1,8 @@
 -- The title screen's saved games: a line for each of the game's three slots with its
 -- description, or "Empty slot", read from the slots each time the screen shows (also when a
--- game comes back to it). Choosing a line loads that slot (load_game.lua).
+-- game comes back to it). Choosing a line loads that slot (load_game.lua). A line said on the
+-- screen before (a slot or a game that did not load) is gone when it shows again.
+set("title_note", "Visible", false)
 local game, list = obj("hollow_hill"), obj("saves")
 if not game or not list then return end
 local lines = {}

@@ -51,6 +51,10 @@ local function the_end()
   call("leave_game", "Play")
 end
 
+-- A line of his shown as the page's script begins came with a slot saved while he spoke: the
+-- time it had left went with the game that saved it, so it goes.
+set("speech", "Visible", false)
+
 -- A slot saved while the ending ran ("2": builds before this one offered Save in its first
 -- second) ends again when it is loaded, rather than leave a game that no longer ends.
 local ending = get("way_found", "Value") == "2"

@@ -1,11 +1,19 @@
 -- The game's Save panel: its three slot buttons show what each slot holds, or "Empty slot",
--- read from the slots whenever the panel opens. A slot chosen first gets its description,
--- the settings' Text: where the game is and when it was saved; then the game saves into it,
--- and a line says for a moment, paused or not, whether the slot was saved. The script stays,
--- waiting, so that the panel can call it while the game lives.
+-- read from the slots whenever the panel opens. A slot chosen gets its description, the
+-- settings' Text: where the game is and when, taken as the game saves into it; a line then
+-- says for a moment, paused or not, whether the slot was saved. The script stays, waiting, so
+-- that the panel can call it while the game lives.
 local places = {hillside = "Hillside", burrow = "Burrow", pond = "Pond", maze = "Tunnels"}
 local noted = 0  -- counts the notes: a later one, or the panel opening, takes the label over
 local noted_at = 0  -- os.time() when the last note showed
+local watched = nil  -- a slot button of a game of the oldest builds, pressed (see Describe)
+-- The game says "SaveGameExists" after each save that reached the disk, and only then.
+local saved = false
+function SlotWritten()
+  saved = true
+end
+local game = obj("hollow_hill")
+if game then connect(game, "SaveGameExists", "SlotWritten") end
 
 function ShowSlots()
   local game = obj("hollow_hill")
@@ -21,21 +29,6 @@ function ShowSlots()
     set("save_slot" .. slot, "Text", text)
   end
 end
-
-function Describe()
-  local game = obj("hollow_hill")
-  if not game then return end
-  local page = get(game, "CurLocation") or ""
-  set("gamesettings", "Text", (places[page] or page) .. " - " .. os.date("%d %b %H:%M"))
-end
-
--- The game says "SaveGameExists" after each save that reached the disk, and only then.
-local saved = false
-function SlotWritten()
-  saved = true
-end
-local game = obj("hollow_hill")
-if game then connect(game, "SaveGameExists", "SlotWritten") end
 
 -- The note's clock, a thread of its own: wait(0) comes back at every frame, the paused ones
 -- too, so the note goes after its time also while the game's time stands still.
@@ -58,6 +51,33 @@ local function note(text)
   if noted == mine then set("game_note", "Visible", false) end
 end
 
+-- The button watched let go: over it, the panel closed and the game saved into its slot, or
+-- could not; elsewhere the panel stays and nothing was saved.
+local function watch_older_save()
+  local button = watched
+  while watched == button and get(button, "Pressed") == "true" do wait(0) end
+  if watched ~= button then return end
+  watched = nil
+  if get("save_panel", "Visible") == "true" then return end
+  local slot = tonumber(get(button, "Tag")) or 0
+  note(saved and ("Slot " .. slot .. " saved") or ("Slot " .. slot .. " could not be saved"))
+end
+
+-- The description, as the game saves. A slot button of a game saved by the oldest builds
+-- calls it at its press, with itself, and saves at its release without this script: its
+-- release is watched, to say whether that slot was saved.
+function Describe(button)
+  local game = obj("hollow_hill")
+  if not game then return end
+  local page = get(game, "CurLocation") or ""
+  set("gamesettings", "Text", (places[page] or page) .. " - " .. os.date("%d %b %H:%M"))
+  if button then
+    watched = button
+    saved = false
+    watch_older_save()  -- waits in the press's own call
+  end
+end
+
 -- A slot button released: the game saved into the slot of its Tag.
 function SaveInto(button)
   local game = obj("hollow_hill")
@@ -65,6 +85,8 @@ function SaveInto(button)
   local slot = tonumber(get(button, "Tag")) or 0
   set("game_note", "Visible", false)  -- not saved with the game
   saved = false
+  watched = nil  -- this says it (a slot of a build between calls Describe at the press too)
+  Describe()  -- the page saved, whichever the game was on when the button was pressed
   call(game, "Save", slot)
   if saved then
     note("Slot " .. slot .. " saved")

@@ -192,7 +192,7 @@ TEST_F(SavedGamesTest, AChosenSlotThatCannotBeReadIsSaidOnTheTitleScreen) {
 }
 
 // A new game whose first page does not load (a broken install, its file found before the
-// bundled one): the title screen stays up and says so; the game stays hidden.
+// bundled one): the title screen stays up and says so for a few seconds; the game stays hidden.
 TEST_F(SavedGamesTest, ANewGameThatDoesNotLoadIsSaidOnTheTitleScreen) {
   TempFolder damaged;
   damaged.WriteFile("hillside.tjml", std::string(64, '\0'));
@@ -213,6 +213,8 @@ TEST_F(SavedGamesTest, ANewGameThatDoesNotLoadIsSaidOnTheTitleScreen) {
   EXPECT_TRUE(note->IsVisible());
   EXPECT_STREQ(note->GetText(), "The game could not be started: its files are damaged");
   EXPECT_FALSE(waiting->IsVisible());
+  for (int i = 0; i < 150; ++i) Frame(title);  // three seconds
+  EXPECT_FALSE(note->IsVisible()) << "the line goes as the game's own lines do";
 }
 
 TEST_F(SavedGamesTest, TheOptionsPanelSetsTheSettingsInForceAtTheNextStart) {

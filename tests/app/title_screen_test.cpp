@@ -159,6 +159,27 @@ class TitleScreenTest : public RegistryTest {
     Click(static_cast<int32_t>(at.Left + at.Width / 2), static_cast<int32_t>(at.Top + at.Height / 2));
   }
 
+  // The title screen in the server, faded in, and "New game" clicked on it: the game shown,
+  // or null.
+  JQuestGame* NewGameInServer(JDialog*& title) {
+    ReadyTheGame();
+    model_->models["host"] = 4;  // the burrow's
+    title = ShowTitleInServer();
+    JQuestGame* game = WaitingGame();
+    if (!title || !game) return nullptr;
+    Frames(40);  // faded in
+    ClickOn("new_game");
+    Frames(2);
+    return game->IsVisible() ? game : nullptr;
+  }
+  // From the game to the title screen by the pause panel, as the player goes.
+  void BackToTitle() {
+    ClickOn("pause_button");
+    Frames(2);
+    ClickOn("to_title");
+    Frames(2);
+  }
+
   TempFolder home_;  // where the demo game keeps its options
   JWidget* window_ = nullptr;
   JWindowServer* server_ = nullptr;
@@ -873,7 +894,153 @@ TEST_F(TitleScreenTest, GamesSavedByTheBuildsBeforeLoadFromTheScreen) {
     Click(400, 560);
     Frames(20);
     EXPECT_EQ(Vec3::Distance(character->GetPosition(), start) < 1.0f, saved.paused);  // a step is longer
+    if (saved.paused) {  // nor after "Go on": the page took no click while paused
+      ClickOn("go_on");
+      Frames(20);
+      EXPECT_FALSE(game->IsPaused());
+      EXPECT_LT(Vec3::Distance(character->GetPosition(), start), 1.0f) << "walked on a click of the pause";
+    }
+    // Saving into it again says so, and nothing of what its tree lacks.
+    LogCapture saving;
+    ClickOn("save_button");
+    Frames(2);
+    ClickOn(("save_slot" + std::to_string(slot)).c_str());
+    Frames(2);
+    JWidget* note = AsWidget(Find("game_note"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->IsVisible());
+    EXPECT_EQ(std::string(note->GetText()), "Slot " + std::to_string(slot) + " saved");
+    EXPECT_TRUE(saving.Messages().empty()) << ::testing::PrintToString(saving.Messages());
+    BackToTitle();  // the way the ending takes too
+    EXPECT_TRUE(title->IsVisible());
+    EXPECT_TRUE(saving.Messages().empty()) << ::testing::PrintToString(saving.Messages());
   }
+}
+
+// The title screen's line about a saved game it could not load goes after a few seconds, and
+// when the screen shows again after a game: a slot that cannot be read, and one removed or
+// emptied after the screen listed it, which says so too. A line listed empty does nothing.
+TEST_F(TitleScreenTest, ALineAboutASlotThatDidNotLoadSaysSoAndGoes) {
+  ReadyTheGame();
+  const std::filesystem::path folder = home_.Path() / "Documents" / "My Games" / "Hollow Hill";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "save01.sav", std::ios::binary) << "not a saved game";
+  std::ofstream(folder / "save02.sav", std::ios::binary) << "listed, then removed";
+  std::ofstream(folder / "save03.sav", std::ios::binary) << "listed, then emptied";
+  JDialog* title = ShowTitleInServer();
+  ASSERT_NE(title, nullptr);
+  JQuestGame* game = WaitingGame();
+  JWidget* note = AsWidget(Find("title_note"));
+  ASSERT_NE(game, nullptr);
+  ASSERT_NE(note, nullptr);
+  Frames(40);  // faded in
+  LogCapture log;  // slot 1's fault, said once
+  std::filesystem::remove(folder / "save02.sav");
+  std::filesystem::resize_file(folder / "save03.sav", 0);
+  struct Row {
+    int slot;
+    const char* said;
+  };
+  const Row rows[] = {
+      {1, "Slot 1 could not be read"},
+      {2, "Slot 2 is no longer there"},
+      {3, "Slot 3 is no longer there"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.said);
+    Click(150, 413 + 18 * (row.slot - 1));  // its line
+    Frames(1);
+    EXPECT_TRUE(title->IsVisible());
+    EXPECT_TRUE(note->IsVisible());
+    EXPECT_STREQ(note->GetText(), row.said);
+    Frames(60);  // three seconds
+    EXPECT_FALSE(note->IsVisible()) << "the line goes";
+  }
+  Click(150, 413);
+  Frames(1);
+  ASSERT_TRUE(note->IsVisible());
+  ClickOn("new_game");  // and back, before its time is up
+  Frames(2);
+  ASSERT_TRUE(game->IsVisible());
+  BackToTitle();
+  ASSERT_TRUE(title->IsVisible());
+  EXPECT_FALSE(note->IsVisible()) << "the screen shows anew without it";
+  auto* saves = ObjectCast<JListBox>(Find("saves"));
+  ASSERT_NE(saves, nullptr);
+  EXPECT_STREQ(AsWidget(saves->GetChild(2))->GetText(), "Slot 3: Empty slot");
+  Click(150, 449);
+  Frames(1);
+  EXPECT_FALSE(note->IsVisible()) << "an empty slot listed so does nothing";
+  EXPECT_TRUE(log.Contains("save01.sav")) << ::testing::PrintToString(log.Messages());
+  for (const std::string& line : log.Messages()) EXPECT_NE(line.find("save01.sav"), std::string::npos) << line;
+}
+
+// The host's line shown as the game is saved: it shows on in the running game, and the slot,
+// loaded from the title screen, opens on the burrow without it once its time is up.
+TEST_F(TitleScreenTest, AHostsLineSavedWithTheGameGoesOnceLoaded) {
+  JDialog* title = nullptr;
+  JQuestGame* game = NewGameInServer(title);
+  ASSERT_NE(game, nullptr);
+  game->SetCurLocation("burrow");
+  Frames(2);
+  Find("host_spot")->Emit("OnCharIn");  // walked up to the host
+  Frames(1);
+  JWidget* speech = AsWidget(Find("speech"));
+  ASSERT_NE(speech, nullptr);
+  ASSERT_TRUE(speech->IsVisible());
+  ClickOn("save_button");
+  Frames(1);
+  ClickOn("save_slot1");
+  Frames(1);
+  EXPECT_STREQ(AsWidget(Find("game_note"))->GetText(), "Slot 1 saved");
+  EXPECT_TRUE(AsWidget(Find("speech"))->IsVisible()) << "the running game's line shows on";
+  BackToTitle();
+  ASSERT_TRUE(title->IsVisible());
+  Click(150, 413);  // "Slot 1: Burrow - ..."
+  Frames(2);
+  ASSERT_TRUE(game->IsVisible());
+  ASSERT_NE(game->CurrentLocation(), nullptr);
+  EXPECT_STREQ(game->CurrentLocation()->GetName(), "burrow");
+  Frames(200);  // ten seconds: past the time of every line of his
+  speech = AsWidget(Find("speech"));
+  ASSERT_NE(speech, nullptr);
+  EXPECT_FALSE(speech->IsVisible()) << speech->GetText();
+}
+
+// A slot button pressed on the hillside while the figure walks through the round door and let
+// go once the burrow shows saves the burrow, and the slot is described and listed so.
+TEST_F(TitleScreenTest, ASlotSavedAcrossAChangeOfPageIsListedUnderThePageSaved) {
+  JDialog* title = nullptr;
+  JQuestGame* game = NewGameInServer(title);
+  ASSERT_NE(game, nullptr);
+  Click(400, 230);  // the round door
+  Frames(1);
+  Click(764, 20);  // Save
+  Frames(1);
+  using platform::MessageKind;
+  Route(MessageKind::MouseMove, 672, 183);  // slot 1, pressed on the hillside
+  Route(MessageKind::ButtonDown, 672, 183);
+  ASSERT_STREQ(game->CurrentLocation()->GetName(), "hillside");
+  for (int frame = 0; frame < 400 && !(game->CurrentLocation() && std::string(game->CurrentLocation()->GetName()) == "burrow");
+       ++frame) {
+    Frames(1);
+  }
+  ASSERT_NE(game->CurrentLocation(), nullptr);
+  ASSERT_STREQ(game->CurrentLocation()->GetName(), "burrow");
+  Frames(2);
+  Route(MessageKind::ButtonUp, 672, 183);
+  Frames(1);
+  EXPECT_STREQ(AsWidget(Find("game_note"))->GetText(), "Slot 1 saved");
+  BackToTitle();
+  ASSERT_TRUE(title->IsVisible());
+  auto* saves = ObjectCast<JListBox>(Find("saves"));
+  ASSERT_NE(saves, nullptr);
+  const std::string line = AsWidget(saves->GetChild(0))->GetText();
+  EXPECT_EQ(line.rfind("Slot 1: Burrow - ", 0), 0u) << line;
+  Click(150, 413);
+  Frames(2);
+  ASSERT_NE(game->CurrentLocation(), nullptr);
+  EXPECT_STREQ(game->CurrentLocation()->GetName(), "burrow");
 }
 
 // The walk: the script moves the figure round the path, facing the way it goes, while the

@@ -407,4 +407,41 @@ TEST_F(SavedGamesTest, AnOptionsFileThatCannotBeReadIsNamedAndReplacedOnlyByACha
   }
 }
 
+// A slot or an options file that is a folder is never replaced: saving into the slot says it
+// could not be saved, and a changed option holds for the run but is not there at the next
+// start. The log says why, naming the file.
+TEST_F(SavedGamesTest, ASlotOrOptionsFileThatIsAFolderIsKeptAndTheSaveSaysSo) {
+  const std::filesystem::path folder = home_.Path() / "Documents" / "My Games" / "Hollow Hill";
+  std::filesystem::create_directories(folder / "save02.sav");
+  std::filesystem::create_directories(folder / "options.ini");
+  LogCapture log;
+  JDialog* title = ShowTitle();
+  ASSERT_NE(title, nullptr);
+  Click("options_button");
+  ObjectCast<JButton>(Find("music_on"))->Unpress();
+  Click("close_options");
+  EXPECT_FALSE(Settings()->GetPlayMusic()) << "in force for the run";
+  JQuestGame* game = StartGame();
+  ASSERT_NE(game, nullptr);
+  Frame(game);
+  Click("save_button");
+  Click("save_slot2");
+  JWidget* note = AsWidget(Find("game_note"));
+  ASSERT_NE(note, nullptr);
+  EXPECT_TRUE(note->IsVisible());
+  EXPECT_STREQ(note->GetText(), "Slot 2 could not be saved");
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "save02.sav"));
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "options.ini"));
+  for (const char* file : {"save02.sav", "options.ini"}) {
+    bool said = false;
+    for (const std::string& line : log.Messages()) {
+      said = said || (line.find("Could not write") != std::string::npos && line.find(file) != std::string::npos);
+    }
+    EXPECT_TRUE(said) << file << " in " << ::testing::PrintToString(log.Messages());
+  }
+  RestartProgram();
+  ASSERT_NE(ShowTitle(), nullptr);
+  EXPECT_TRUE(Settings()->GetPlayMusic()) << "the change was not kept";
+}
+
 }  // namespace

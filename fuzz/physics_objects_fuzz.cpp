@@ -20,6 +20,7 @@
 #include "render/modelserver/model_server.h"
 #include "render/render_module.h"
 #include "scene/clock/traversal_context.h"
+#include "sim/physics/bodies/phys_object.h"
 #include "sim/physics/physics_module.h"
 #include "sim/physics/server/physics_server.h"
 

@@ -60,7 +60,9 @@ void MeasuredText::Update(const char* text, uint32_t version, int32_t font, floa
     if (end == at.byte && !last) end = at.byte + static_cast<int32_t>(piece);  // no start in the piece
     const std::string_view part(text + at.byte, static_cast<size_t>(end - at.byte));
     at.character += static_cast<int32_t>(platform::Utf8Count(part));
-    at.width += additive_ ? Measure(at.byte, end - at.byte) : 0;
+    if (additive_) {  // held at what an int holds: a text of billions of pixels
+      at.width = static_cast<int32_t>(std::min<int64_t>(int64_t{at.width} + Measure(at.byte, end - at.byte), INT32_MAX));
+    }
     at.byte = end;
     if (last) break;
     if (additive_) marks_.push_back(at);
@@ -93,7 +95,7 @@ int32_t MeasuredText::WidthBefore(int32_t byte) const {
   byte = std::clamp(byte, 0, Bytes());
   if (!additive_) return Measure(0, byte);
   const Mark& mark = MarkBefore(byte);
-  return mark.width + Measure(mark.byte, byte - mark.byte);
+  return static_cast<int32_t>(std::min<int64_t>(int64_t{mark.width} + Measure(mark.byte, byte - mark.byte), INT32_MAX));
 }
 
 int32_t MeasuredText::CharacterAt(float x, bool by_centre) const {
@@ -127,11 +129,11 @@ void MeasuredText::Draw(int32_t x, int32_t y, uint32_t argb) const {
     // From the mark before the one at the viewport's left edge: a glyph drawn beside its pen
     // (by its hotspot) still shows.
     const float left = g_render_interface->GetViewport().Left;
-    for (size_t i = 0; i + 2 < marks_.size() && static_cast<float>(x + marks_[i + 2].width) < left; ++i) {
+    for (size_t i = 0; i + 2 < marks_.size() && static_cast<float>(int64_t{x} + marks_[i + 2].width) < left; ++i) {
       from = &marks_[i + 1];
     }
   }
   // -1, to its end, when all of the text counts.
   const int32_t length = text_[Bytes()] == '\0' ? -1 : Bytes() - from->byte;
-  draw->DrawText(x + from->width, y, font_, text_ + from->byte, argb, height_, length, spacing_);
+  draw->DrawText(static_cast<int32_t>(std::clamp<int64_t>(int64_t{x} + from->width, INT32_MIN, INT32_MAX)), y, font_, text_ + from->byte, argb, height_, length, spacing_);
 }

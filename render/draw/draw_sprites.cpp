@@ -120,6 +120,35 @@ static int32_t NextGlyph(const JSpritePack& font, std::string_view text, size_t&
   return code < 32 || frame >= font.GetNumFrames() ? -1 : frame;
 }
 
+namespace {
+
+// A text's bytes found as far as they are read, a piece at a time: a text drawn only up to the
+// viewport's right edge is not searched for its end first.
+class TextPieces {
+ public:
+  TextPieces(const char* text, int32_t max_length)
+      : text_(text), limit_(max_length >= 0 ? static_cast<size_t>(max_length) : SIZE_MAX) {}
+  // The text found so far, holding the whole character at `at` when there is one.
+  std::string_view From(size_t at) {
+    constexpr size_t kPiece = 4096, kLongestCharacter = 4;
+    while (!whole_ && end_ - at < kLongestCharacter) {
+      const size_t piece = std::min(limit_ - end_, kPiece);
+      const size_t found = strnlen(text_ + end_, piece);
+      end_ += found;
+      whole_ = found < piece || end_ == limit_;
+    }
+    return {text_, end_};
+  }
+
+ private:
+  const char* text_;
+  size_t limit_;
+  size_t end_ = 0;
+  bool whole_ = false;
+};
+
+}  // namespace
+
 // The factor from a font's frame 0 to the given height; 1 for -1 or a frame 0 of no height.
 static float FontScale(const JSpritePack& font, float height) {
   const int32_t base = font.frames[0].height;
@@ -149,7 +178,6 @@ void JDrawServer::DrawText(int32_t x, int32_t y, int32_t font, const char* text,
   font = FontOrDefault(font);
   JSpritePack* pack = Pack(font);
   if (!pack || !text || pack->GetNumFrames() == 0) return;
-  const int32_t length = TextLength(text, max_length);
   const float scale = FontScale(*pack, height);
   // Glyphs that lie wholly outside the viewport would be cut away: they are not queued, and
   // where the pen only moves right, the text ends at the first glyph beyond the right edge,
@@ -160,8 +188,10 @@ void JDrawServer::DrawText(int32_t x, int32_t y, int32_t font, const char* text,
   const bool cull = reach >= 0.0f && view.Width >= 1.0f && view.Height >= 1.0f && !vertex_hook_;
   const bool forward = spacing >= 0 && scale >= 0.0f;
   float pen = static_cast<float>(x);
-  const std::string_view characters(text, static_cast<size_t>(length));
-  for (size_t at = 0; at < characters.size();) {
+  TextPieces pieces(text, max_length);
+  for (size_t at = 0;;) {
+    const std::string_view characters = pieces.From(at);
+    if (at >= characters.size()) break;
     const int32_t code = NextGlyph(*pack, characters, at);
     if (code < 0) continue;
     const SpriteFrame& f = pack->frames[static_cast<size_t>(code)];

@@ -94,7 +94,11 @@ class JWidget : public JObject {
 
   // Text, font and skin.
   const char* GetText() const { return text_.c_str(); }
-  void SetText(const char* text) { text_ = text; }
+  void SetText(const char* text) {
+    text_ = text;
+    ++text_version_;
+  }
+  uint32_t TextVersion() const { return text_version_; }  // changes with every SetText
   const char* GetFont() const { return font_.c_str(); }
   void SetFont(const char* name);  // stores the name and resolves FontID at once
   void ResolveFont();              // FontID again from Font
@@ -185,6 +189,7 @@ class JWidget : public JObject {
   void SetHeight(float value) { extents_.Height = value; }
 
   InlineString text_;
+  uint32_t text_version_ = 0;
   Rect extents_;
   Vec2 pivot_;
   InlineString font_;

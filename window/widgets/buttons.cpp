@@ -96,14 +96,15 @@ void JButton::Draw() {
   draw->Flush();
   if (GetText()[0] != '\0') {
     const float height = static_cast<float>(GetFontHeight());
-    const float width = static_cast<float>(draw->GetTextWidth(GetFontId(), GetText(), height, -1, 0));
+    label_.Update(GetText(), TextVersion(), GetFontId(), height, 0);
+    const float width = static_cast<float>(label_.Width());
     const Rect at = AlignRect({area.Left, area.Top, width, height}, area, kXAlignCenter, kYAlignCenter);
     const int32_t x = static_cast<int32_t>(at.Left), y = static_cast<int32_t>(at.Top);
     if (shadow_color_ != 0) {
-      draw->DrawText(x + shadow_shift_x_, y + shadow_shift_y_, GetFontId(), GetText(), shadow_color_, height, -1, 0);
+      label_.Draw(x + shadow_shift_x_, y + shadow_shift_y_, shadow_color_);
       draw->Flush();
     }
-    draw->DrawText(x, y, GetFontId(), GetText(), colour, height, -1, 0);
+    label_.Draw(x, y, colour);
   } else if (glyph_index_ >= 0) {
     const float width = static_cast<float>(draw->GetFrameWidth(glyph_index_, glyph_frame_));
     const float height = static_cast<float>(draw->GetFrameHeight(glyph_index_, glyph_frame_));

@@ -16,6 +16,7 @@
 #include "core/math/geometry2d.h"
 #include "core/members/enum_table.h"
 #include "window/base/widget.h"
+#include "window/widgets/widget_drawing.h"
 
 // The Windows virtual-key names a shortcut's XKey takes ("enum_JXKey").
 struct XKeyEnum {
@@ -74,6 +75,7 @@ class JButton : public JWidget {
   int32_t shadow_shift_y_ = 1;
   bool pixel_precise_ = false;
   int32_t glyph_index_ = -1;  // the glyph pack's handle; -1 until resolved
+  MeasuredText label_;         // Text with the font
 
   void CancelPress();  // moves back and emits "Pressed" only
 };

@@ -1,6 +1,8 @@
 #include "window/widgets/text.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/interfaces/draw_interface.h"
@@ -113,6 +115,32 @@ float JLabel::WrapLines(const Rect& area, std::vector<Line>& lines) {
   return y - area.Top;
 }
 
+const JLabel::Wrapped& JLabel::WrappedLines(const Rect& area) {
+  Wrapped& w = wrapped_;
+  const int32_t font = GetFontId();
+  const float font_height = static_cast<float>(GetFontHeight());
+  const bool same = w.valid && w.text == GetText() && w.version == TextVersion() && w.font == font &&
+                    w.spacing == spacing_ && w.rows_gap == rows_gap_ && w.x_align == text_x_align_ &&
+                    w.font_height == font_height && w.width == area.Width && w.height == area.Height;
+  if (same) return w;
+  w = Wrapped{true, GetText(), TextVersion(), font, spacing_, rows_gap_, text_x_align_, font_height, area.Width,
+              area.Height, {}, 0.0f};
+  w.block_height = WrapLines({0.0f, 0.0f, area.Width, area.Height}, w.lines);
+  return w;
+}
+
+void JLabel::DrawLine(const Vec2& position, const char* text, int32_t length) {
+  // A line wholly above or below the viewport shows nothing; a glyph reaches at most its
+  // font's height beside its line.
+  if (g_render_interface) {
+    const Rect view = g_render_interface->GetViewport();
+    const float height = static_cast<float>(GetFontHeight()), top = position.y + static_cast<float>(margin_y_);
+    const float reach = std::fabs(height) * 2.0f + static_cast<float>(std::abs(shadow_shift_y_));
+    if (view.Height >= 1.0f && (top + reach < view.Top || top - reach > view.Bottom())) return;
+  }
+  DrawTextLine(position, text, length);
+}
+
 void JLabel::Draw() {
   DrawInterface* draw = g_draw_interface;
   if (!draw) return;
@@ -125,19 +153,26 @@ void JLabel::Draw() {
   const float font_height = static_cast<float>(GetFontHeight());
   float block_height = font_height;
   if (!wrap_text_) {
-    // -1, all of it, unless the text is longer than a label lays out.
-    const int32_t length = LaidOutLength(GetText()) < kLaidOut ? -1 : kLaidOut;
-    const float width = static_cast<float>(draw->GetTextWidth(GetFontId(), GetText(), font_height, length, 0));
+    measured_.Update(GetText(), TextVersion(), GetFontId(), font_height, 0, kLaidOut);
+    drawn_.Update(GetText(), TextVersion(), GetFontId(), font_height, spacing_, kLaidOut);
+    const float width = static_cast<float>(measured_.Width());
     const Rect at = AlignRect({area.Left, area.Top, width, font_height}, area, text_x_align_, text_y_align_);
-    DrawTextLine({at.Left, at.Top}, GetText(), length);
+    if (drawn_.Bytes() > 0) {
+      const int32_t x = static_cast<int32_t>(at.Left) + margin_x_, y = static_cast<int32_t>(at.Top) + margin_y_;
+      if (shadow_color_ != 0) {
+        drawn_.Draw(x + shadow_shift_x_, y + shadow_shift_y_, shadow_color_);
+        draw->Flush();
+      }
+      drawn_.Draw(x, y, FgColor());
+    }
   } else {
-    std::vector<Line> lines;
-    block_height = WrapLines(area, lines);
+    const Wrapped& wrapped = WrappedLines(area);
+    block_height = wrapped.block_height;
     float offset = 0.0f;
     if (text_y_align_ == kYAlignCenter) offset = (area.Height - block_height) * 0.5f;
     if (text_y_align_ == kYAlignBottom) offset = area.Height - block_height;
-    for (const Line& line : lines) {
-      DrawTextLine({line.rect.Left, line.rect.Top + offset}, GetText() + line.start, line.count);
+    for (const Line& line : wrapped.lines) {
+      DrawLine({area.Left + line.rect.Left, area.Top + line.rect.Top + offset}, GetText() + line.start, line.count);
     }
   }
   if (GetYAlign() == kYAlignContent) {
@@ -166,8 +201,15 @@ void JEditBox::Describe(ClassInfo& info) {
   BindInt(info, "ShadowShiftY", &JEditBox::shadow_shift_y_);
 }
 
+void JEditBox::Measure() {
+  const float height = static_cast<float>(GetFontHeight());
+  measured_.Update(GetText(), TextVersion(), GetFontId(), height, 0);
+  drawn_.Update(GetText(), TextVersion(), GetFontId(), height, static_cast<int32_t>(spacing_));
+}
+
 void JEditBox::Clamp() {
-  const int32_t length = CharacterCount(GetText());
+  Measure();
+  const int32_t length = measured_.Characters();
   caret_ = std::clamp(caret_, 0, length);
   sel_start_ = std::clamp(sel_start_, 0, length);
   sel_end_ = std::clamp(sel_end_, 0, length);
@@ -248,34 +290,15 @@ void JEditBox::OnKey(KeyEvent* event) {
 
 float JEditBox::TextLeft() const { return GetAbsoluteExtents().Left + static_cast<float>(kInset + scroll_); }
 
-int32_t JEditBox::CharWidth(const char* character, size_t bytes) {
-  const std::string one(character, bytes);
-  return g_draw_interface ? g_draw_interface->GetTextWidth(GetFontId(), one.c_str(),
-                                                           static_cast<float>(GetFontHeight()),
-                                                           static_cast<int32_t>(bytes), 0)
-                          : 0;
-}
-
 int32_t JEditBox::WidthUpTo(int32_t count) {
   if (!g_draw_interface || count <= 0) return 0;
-  const size_t bytes = platform::Utf8Offset(GetText(), static_cast<size_t>(count));
-  return g_draw_interface->GetTextWidth(GetFontId(), GetText(), static_cast<float>(GetFontHeight()),
-                                        static_cast<int32_t>(bytes), 0);
+  Measure();
+  return measured_.WidthBefore(measured_.ByteOfCharacter(count));
 }
 
 int32_t JEditBox::IndexAt(float pointer, bool by_centre) {
-  const std::string_view text = GetText();
-  float x = TextLeft();
-  int32_t index = 0;
-  int32_t code = 0;
-  for (size_t at = 0; at < text.size(); ++index) {
-    const size_t bytes = platform::Utf8Next(text.substr(at), code);
-    const float width = static_cast<float>(CharWidth(text.data() + at, bytes));
-    if (by_centre ? x + width / 2.0f >= pointer : x + width >= pointer) break;
-    x += width;
-    at += bytes;
-  }
-  return index;
+  Measure();
+  return measured_.CharacterAt(pointer - TextLeft(), by_centre);
 }
 
 void JEditBox::OnMouse(MouseEvent* event) {
@@ -338,12 +361,8 @@ void JEditBox::Draw() {
   }
   draw->SetLinearFilter(FiltersFont());
   const int32_t x = static_cast<int32_t>(TextLeft()), y = static_cast<int32_t>(area.Top);
-  const int32_t spacing = static_cast<int32_t>(spacing_);
-  if (shadow_color_ != 0) {
-    draw->DrawText(x + shadow_shift_x_, y + shadow_shift_y_, GetFontId(), GetText(), shadow_color_, font_height, -1,
-                   spacing);
-  }
-  draw->DrawText(x, y, GetFontId(), GetText(), FgColor(), font_height, -1, spacing);
+  if (shadow_color_ != 0) drawn_.Draw(x + shadow_shift_x_, y + shadow_shift_y_, shadow_color_);
+  drawn_.Draw(x, y, FgColor());
   if (HasFocus()) DrawCaret(area);
   draw->Flush();
 }

@@ -5,7 +5,10 @@
 // mouse placement and the editing keys; it stores what is typed in `Text` without emitting
 // and emits "Text" on Return and when it loses the focus.
 //
-// A label lays out and draws at most the first kLaidOut bytes of its text, each frame.
+// A label lays out and draws at most the first kLaidOut bytes of its text. What a text
+// measures (its width, its wrapped lines, where each character lies) is kept from frame to
+// frame and worked out again when the text, the font or the sizes change: a frame costs what
+// shows of a text, not its length.
 //
 // The edit box's caret and selection are character indices kept inside the text before
 // every edit and every draw, so text set from outside never leaves them pointing past it.
@@ -18,6 +21,7 @@
 
 #include "core/math/geometry2d.h"
 #include "window/base/widget.h"
+#include "window/widgets/widget_drawing.h"
 
 class JLabel : public JWidget {
   ENGINE_CLASS(JLabel)
@@ -53,6 +57,24 @@ class JLabel : public JWidget {
   int32_t rows_gap_ = 0;  // extra pixels between wrapped lines
   InlineString template_text_;
   int32_t spacing_ = 0;  // extra pixels between characters
+
+  // The wrapped lines of the text as last laid out, in an area at (0, 0), and what they were
+  // laid out for.
+  struct Wrapped {
+    bool valid = false;
+    const char* text = nullptr;
+    uint32_t version = 0;
+    int32_t font = -1, spacing = 0, rows_gap = 0, x_align = 0;
+    float font_height = 0.0f, width = 0.0f, height = 0.0f;
+    std::vector<Line> lines;
+    float block_height = 0.0f;
+  };
+  const Wrapped& WrappedLines(const Rect& area);
+  void DrawLine(const Vec2& position, const char* text, int32_t length);  // DrawTextLine, unless it cannot show
+
+  Wrapped wrapped_;
+  MeasuredText measured_;  // with no spacing: where the text is aligned
+  MeasuredText drawn_;     // with Spacing: what is drawn
 };
 
 class JEditBox : public JWidget {
@@ -84,13 +106,13 @@ class JEditBox : public JWidget {
   void Store(const std::string& text, KeyEvent* event);  // Text without emitting; handled
   void RestartBlink();
   void TakeFocus();  // unless it has it
-  int32_t CharWidth(const char* character, size_t bytes);  // of one character, its bytes given
   int32_t WidthUpTo(int32_t count);  // of the first count characters
   // The character under the pointer: the first whose centre (by_centre) or right edge is at
   // or right of it; the count of characters when none is.
   int32_t IndexAt(float pointer, bool by_centre);
   void DrawCaret(const Rect& area);
   float TextLeft() const;            // where the first character starts
+  void Measure();                    // measured_ and drawn_ for the text as it is
 
   uint32_t focused_color_ = 0xaaffffff;
   uint32_t selection_color_ = 0xaa3333ff;
@@ -107,4 +129,6 @@ class JEditBox : public JWidget {
   uint32_t blink_base_ = 0;
   int32_t scroll_ = 0;  // horizontal scroll offset in pixels
   bool entering_ = false;  // Return is dropping the focus
+  MeasuredText measured_;  // with no spacing: the caret, the selection and the pointer
+  MeasuredText drawn_;     // with Spacing: what is drawn
 };

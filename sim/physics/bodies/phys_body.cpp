@@ -1,6 +1,7 @@
 #include "sim/physics/bodies/phys_body.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/interfaces/draw_interface.h"
 #include "core/interfaces/model_interface.h"
@@ -11,7 +12,13 @@
 
 namespace {
 
-enum BodyRefusal : uint32_t { kBadMass = 1, kOffCentre = 2, kNotFinite = 4 };
+enum BodyRefusal : uint32_t { kBadMass = 1, kOffCentre = 2, kNotFinite = 4, kOutOfWorld = 8, kPastBound = 16 };
+
+// The coordinate moved onto the world's bound when it lies past it; 0 when it is not a number.
+double IntoWorld(double value) {
+  if (std::isnan(value)) return 0.0;
+  return std::clamp(value, -kWorldBound, kWorldBound);
+}
 
 }  // namespace
 
@@ -124,14 +131,31 @@ void PhysBody::SendPlace(float s) {
   Vec3 translation;
   transform_.Decompose(host_scale_, rotation, translation);
   const Vec3 position = translation * s;
-  if (IsFinite(position) && IsFinite(rotation)) {
+  if (!IsFinite(position) || !IsFinite(rotation)) {
+    Refuse(kNotFinite, "its transform is not finite; it is not sent");
+  } else if (!InWorld(position)) {
+    Refuse(kOutOfWorld, "its position lies beyond the world's bound (1e6 world units from the origin); it is not sent");
+  } else {
     dQuaternion q;
     QuaternionToOde(rotation, q);
     dBodySetPosition(body_, position.x, position.y, position.z);
     dBodySetQuaternion(body_, q);
-  } else {
-    Refuse(kNotFinite, "its transform is not finite; it is not sent");
   }
+}
+
+void PhysBody::KeepInWorld() {
+  if (!body_) return;
+  const dReal* p = dBodyGetPosition(body_);
+  const dReal* v = dBodyGetLinearVel(body_);
+  const dReal* w = dBodyGetAngularVel(body_);
+  const double sum = v[0] + v[1] + v[2] + w[0] + w[1] + w[2];  // not finite when one of them is not
+  if (InWorld(p[0]) && InWorld(p[1]) && InWorld(p[2]) && std::isfinite(sum)) return;
+  Refuse(kPastBound, "a step carried it past the world's bound (1e6 world units from the origin); it stops there");
+  dBodySetPosition(body_, IntoWorld(p[0]), IntoWorld(p[1]), IntoWorld(p[2]));
+  dBodySetLinearVel(body_, 0.0, 0.0, 0.0);
+  dBodySetAngularVel(body_, 0.0, 0.0, 0.0);
+  dBodySetForce(body_, 0.0, 0.0, 0.0);
+  dBodySetTorque(body_, 0.0, 0.0, 0.0);
 }
 
 void PhysBody::Pull(float s) {

@@ -10,8 +10,9 @@
 //
 // Refused, each logged once: a mass that is not positive or whose inertia is not positive
 // definite (the body keeps the last mass the world took), geometry masses whose centre is off
-// the body's origin (the body gets the sum moved back to its origin), and values that are not
-// finite (not sent).
+// the body's origin (the body gets the sum moved back to its origin), values that are not
+// finite and positions beyond the world's bound (not sent); a body a step carries past the
+// bound stops there.
 #include <ode/ode.h>
 
 #include <cstdint>
@@ -38,6 +39,9 @@ class PhysBody : public PhysEntity {
   // Gives the world the mass record the push ended with, when it differs from the last one
   // given: moved to the body's origin when its centre lies off it; refused when invalid.
   void EndPush() override;
+  // After a step: a body the step carried past the world's bound (kWorldBound), or whose
+  // velocities are no longer numbers, is put back on the bound and stopped, logged once.
+  void KeepInWorld();
 
   dBodyID WorldBody() const { return body_; }
   const Mat4& Transform() const { return transform_; }

@@ -184,16 +184,20 @@ void ColGeom::Push() {
     // The offset is sent when it changed (ODE's own default is none).
     if (!sent_.valid || !SameValues(offset_tm, sent_.offset_tm) || s != sent_.scale) {
       Vec3 scale, t;
-      offset_tm.Decompose(scale, sent_.rotation, t);
+      Mat3 rotation;
+      offset_tm.Decompose(scale, rotation, t);
       sent_.offset = Vec3{t.x * scale.x, t.y * scale.y, t.z * scale.z} * s;
       sent_.offset_tm = offset_tm;
       sent_.scale = s;
-      sent_.valid = IsFinite(sent_.offset) && IsFinite(sent_.rotation);
+      sent_.valid = ProperRotation(rotation, sent_.rotation) && InWorld(sent_.offset);
       const bool none = IsNearZero(sent_.offset.x) && IsNearZero(sent_.offset.y) && IsNearZero(sent_.offset.z) &&
                         NearIdentity(sent_.rotation);
-      if (none) {
+      if (!sent_.valid) {
+        Refuse(kBadOffset, "its OffsetTM has no rotation (a row of nothing, or rows not at right angles) or places "
+                           "it beyond the world's bound (1e6 world units); the offset is not sent, nor its mass");
+      } else if (none) {
         dGeomClearOffset(geom_);  // what ODE has without one: no pose of its own to work out
-      } else if (sent_.valid) {
+      } else {
         dMatrix3 rotation;
         RotationToOde(sent_.rotation, rotation);
         dGeomSetOffsetPosition(geom_, sent_.offset.x, sent_.offset.y, sent_.offset.z);
@@ -213,10 +217,13 @@ void ColGeom::Push() {
     if (!sent_place_.valid || !SameValues(placed, sent_place_.placed) || s != sent_place_.scale) {
       sent_place_ = {true, placed, s};
       Vec3 placed_scale, placed_t;
-      Mat3 placed_r;
-      placed.Decompose(placed_scale, placed_r, placed_t);
+      Mat3 decomposed, placed_r;
+      placed.Decompose(placed_scale, decomposed, placed_t);
       const Vec3 position = placed_t * s;
-      if (IsFinite(position) && IsFinite(placed_r)) {
+      if (!ProperRotation(decomposed, placed_r) || !InWorld(position)) {
+        Refuse(kBadPlace, "its place has no rotation (a row of nothing, or rows not at right angles) or lies beyond "
+                          "the world's bound (1e6 world units); it stays where it was");
+      } else {
         dMatrix3 rotation;
         RotationToOde(placed_r, rotation);
         dGeomSetPosition(geom_, position.x, position.y, position.z);
@@ -279,9 +286,11 @@ float ColGeom::HostScaleX() const {
   return scale.x;
 }
 
-float ColGeom::CheckedSize(float size) {
-  if (size >= 0.0f && size <= kMaxSize) return size;
-  Refuse(kBadSize, "a size is negative, not a number or above a billion (as given, or in the world); it is taken as 0");
+float ColGeom::CheckedSize(float size, float factor) {
+  const double world = static_cast<double>(size) * factor;
+  if (world >= 0.0 && world <= kMaxWorldSize) return static_cast<float>(world);
+  Refuse(kBadSize, "a size is negative, not a number or above 1e5 world units (a tenth of the world's bound) in "
+                   "the world; it is taken as 0");
   return 0.0f;
 }
 

@@ -9,7 +9,8 @@
 // them times WorldScale and times the host's x scale; offsets convert with WorldScale like
 // every other length. Planes and meshes stay where they were made.
 //
-// Refused, each logged once: sizes that are negative, not finite or above kMaxSize (taken as 0), a capsule
+// Refused, each logged once: sizes that are negative, not finite or above kMaxWorldSize in the world
+// (taken as 0), a capsule
 // shorter than its two caps (its cylinder part taken as 0 long), a mass of nothing (a density
 // or size of 0), a world size below kMinWorldSize (a capsule's cylinder part aside: the shape
 // collides with nothing while it is that small), a plane without a normal, a mesh whose
@@ -70,14 +71,13 @@ class ColGeom : public PhysEntity {
   InlineString material;  // a PhysMaterial; else the server's default
 
  protected:
-  enum Refusal : uint32_t { kBadSize = 1, kNoMass = 2, kNoShape = 4, kPlaneOnBody = 8, kTooSmall = 16 };
+  enum Refusal : uint32_t {
+    kBadSize = 1, kNoMass = 2, kNoShape = 4, kPlaneOnBody = 8, kTooSmall = 16, kBadOffset = 32, kBadPlace = 64
+  };
   static constexpr double kMinWorldSize = 1e-6;  // world units
-  // Above it a size is refused: ODE's collision of such a shape, whose squares pass what a
-  // float holds, gives a body a rotation that is not a number, and aborts.
-  static constexpr float kMaxSize = 1e9f;
-
-  // The size as the world may take it: negative and non-finite sizes refused, taken as 0.
-  float CheckedSize(float size);
+  // The size times factor as the world may take it: negative, not finite or above
+  // kMaxWorldSize refused, taken as 0.
+  float CheckedSize(float size, float factor);
   float HostScaleX() const;  // the host body's x scale, else the world matrix's
   // Sets the draw server up for the shape's debug drawing; null without one.
   DrawInterface* BeginDraw(bool z_test) const;
@@ -194,7 +194,8 @@ class ColCapsule : public ColGeom {
   float radius = 50.0f;
 
  private:
-  float Length();  // Height - 2 Radius; a capsule shorter than its caps is refused, 0
+  // (Height - 2 Radius) x factor; a capsule shorter than its caps is refused, 0.
+  float Length(float factor);
 };
 
 class ColCylinder : public ColGeom {

@@ -28,17 +28,17 @@ void ColSphere::Describe(ClassInfo& info) {
   BindFloat(info, "Radius", &ColSphere::radius);
 }
 
-dGeomID ColSphere::CreateShape(dSpaceID space) { return dCreateSphere(space, Scale() * CheckedSize(radius)); }
+dGeomID ColSphere::CreateShape(dSpaceID space) { return dCreateSphere(space, CheckedSize(radius, Scale())); }
 
 bool ColSphere::ComputeMass(dMass& out) {
-  const float r = Scale() * CheckedSize(radius);
+  const float r = CheckedSize(radius, Scale());
   if (!Positive(Density(), {r})) return false;
   dMassSetSphere(&out, Density(), r);
   return true;
 }
 
 bool ColSphere::Resize(float factor) {
-  const float r = CheckedSize(radius * factor);
+  const float r = CheckedSize(radius, factor);
   if (dGeomSphereGetRadius(geom_) != r) dGeomSphereSetRadius(geom_, r);
   return r >= kMinWorldSize;
 }
@@ -59,19 +59,19 @@ void ColBox::Describe(ClassInfo& info) {
 
 dGeomID ColBox::CreateShape(dSpaceID space) {
   const float s = Scale();
-  return dCreateBox(space, s * CheckedSize(extents.x), s * CheckedSize(extents.y), s * CheckedSize(extents.z));
+  return dCreateBox(space, CheckedSize(extents.x, s), CheckedSize(extents.y, s), CheckedSize(extents.z, s));
 }
 
 bool ColBox::ComputeMass(dMass& out) {
   const float s = Scale();
-  const Vec3 e{s * CheckedSize(extents.x), s * CheckedSize(extents.y), s * CheckedSize(extents.z)};
+  const Vec3 e{CheckedSize(extents.x, s), CheckedSize(extents.y, s), CheckedSize(extents.z, s)};
   if (!Positive(Density(), {e.x, e.y, e.z})) return false;
   dMassSetBox(&out, Density(), e.x, e.y, e.z);
   return true;
 }
 
 bool ColBox::Resize(float factor) {
-  const dReal x = CheckedSize(extents.x * factor), y = CheckedSize(extents.y * factor), z = CheckedSize(extents.z * factor);
+  const dReal x = CheckedSize(extents.x, factor), y = CheckedSize(extents.y, factor), z = CheckedSize(extents.z, factor);
   dVector3 now;
   dGeomBoxGetLengths(geom_, now);
   if (now[0] != x || now[1] != y || now[2] != z) dGeomBoxSetLengths(geom_, x, y, z);
@@ -93,8 +93,8 @@ void ColCapsule::Describe(ClassInfo& info) {
   BindFloat(info, "Radius", &ColCapsule::radius);
 }
 
-float ColCapsule::Length() {
-  const float length = CheckedSize(height) - 2.0f * CheckedSize(radius);
+float ColCapsule::Length(float factor) {
+  const float length = CheckedSize(height, factor) - 2.0f * CheckedSize(radius, factor);
   if (length >= 0.0f) return length;
   Refuse(kBadSize, "its Height is less than its two caps (2 Radius); its cylinder part is taken as 0 long");
   return 0.0f;
@@ -102,19 +102,19 @@ float ColCapsule::Length() {
 
 dGeomID ColCapsule::CreateShape(dSpaceID space) {
   const float s = Scale();
-  return dCreateCapsule(space, s * CheckedSize(radius), s * Length());
+  return dCreateCapsule(space, CheckedSize(radius, s), Length(s));
 }
 
 bool ColCapsule::ComputeMass(dMass& out) {
   const float s = Scale();
-  const float r = s * CheckedSize(radius), length = s * Length();
+  const float r = CheckedSize(radius, s), length = Length(s);
   if (!Positive(Density(), {r})) return false;
   dMassSetCapsule(&out, Density(), 3, r, length);
   return true;
 }
 
 bool ColCapsule::Resize(float factor) {
-  const dReal r = CheckedSize(radius * factor), length = CheckedSize(Length() * factor);
+  const dReal r = CheckedSize(radius, factor), length = Length(factor);
   dReal now_r = 0, now_length = 0;
   dGeomCapsuleGetParams(geom_, &now_r, &now_length);
   if (now_r != r || now_length != length) dGeomCapsuleSetParams(geom_, r, length);
@@ -142,19 +142,19 @@ void ColCylinder::Describe(ClassInfo& info) {
 
 dGeomID ColCylinder::CreateShape(dSpaceID space) {
   const float s = Scale();
-  return dCreateCylinder(space, s * CheckedSize(radius), s * CheckedSize(height));
+  return dCreateCylinder(space, CheckedSize(radius, s), CheckedSize(height, s));
 }
 
 bool ColCylinder::ComputeMass(dMass& out) {
   const float s = Scale();
-  const float r = s * CheckedSize(radius), length = s * CheckedSize(height);
+  const float r = CheckedSize(radius, s), length = CheckedSize(height, s);
   if (!Positive(Density(), {r, length})) return false;
   dMassSetCylinder(&out, Density(), 3, r, length);
   return true;
 }
 
 bool ColCylinder::Resize(float factor) {
-  const dReal r = CheckedSize(radius * factor), length = CheckedSize(height * factor);
+  const dReal r = CheckedSize(radius, factor), length = CheckedSize(height, factor);
   dReal now_r = 0, now_length = 0;
   dGeomCylinderGetParams(geom_, &now_r, &now_length);
   if (now_r != r || now_length != length) dGeomCylinderSetParams(geom_, r, length);
@@ -183,7 +183,12 @@ dGeomID ColPlane::CreateShape(dSpaceID space) {
     return nullptr;
   }
   p.Normalize();
-  return dCreatePlane(space, p.a, p.b, p.c, -p.d * Scale());
+  const double offset = -static_cast<double>(p.d) * Scale();
+  if (!InWorld(offset)) {
+    Refuse(kNoShape, "its plane lies beyond the world's bound (1e6 world units from the origin); no plane is made");
+    return nullptr;
+  }
+  return dCreatePlane(space, p.a, p.b, p.c, offset);
 }
 
 // ---- mesh ----
@@ -199,13 +204,13 @@ bool ColMesh::ValidTriangles() const {
 }
 
 dGeomID ColMesh::CreateShape(dSpaceID space) {
-  const bool finite = std::all_of(vertices.begin(), vertices.end(), [](const Vec3& v) { return IsFinite(v); });
-  if (!ValidTriangles() || !finite) {
+  const float factor = Scale() * HostScaleX();
+  const bool in_world = std::all_of(vertices.begin(), vertices.end(), [factor](const Vec3& v) { return InWorld(v * factor); });
+  if (!ValidTriangles() || !in_world) {
     Refuse(kNoShape, "its triangles are missing, not whole, name vertices it does not have, or its vertices "
-                     "are not finite; no mesh is made");
+                     "are not finite or lie beyond the world's bound (1e6 world units from the origin); no mesh is made");
     return nullptr;
   }
-  const float factor = Scale() * HostScaleX();
   scaled_.clear();
   for (const Vec3& v : vertices) {
     for (float c : {v.x, v.y, v.z}) scaled_.push_back(c * factor);

@@ -20,6 +20,23 @@ bool IsFinite(const Mat3& m) {
   return true;
 }
 
+bool ProperRotation(const Mat3& r, Mat3& out) {
+  if (!IsFinite(r)) return false;
+  constexpr double kTolerance = 1e-3;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      double dot = 0.0;
+      for (int k = 0; k < 3; ++k) dot += static_cast<double>(r.m[i][k]) * r.m[j][k];
+      if (std::fabs(dot - (i == j ? 1.0 : 0.0)) > kTolerance) return false;
+    }
+  }
+  if (r.Determinant() <= 0.0f) return false;
+  Quat q = Quat::FromMat3(r);
+  q.Normalize();
+  out = Mat3::FromQuat(q);
+  return true;
+}
+
 Mat3 RotationFromOde(const dReal* q) {
   Quat engine{static_cast<float>(q[1]), static_cast<float>(q[2]), static_cast<float>(q[3]), static_cast<float>(q[0])};
   return Mat3::FromQuat(engine);

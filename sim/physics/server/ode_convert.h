@@ -11,9 +11,28 @@
 
 #include "core/math/math3d.h"
 
+// The world's bound, in world units. ODE's hash space divides every geometry's box by the edge
+// of its cell, 2^-3 world units at the finest level the space is made with, and ends the program
+// when the quotient leaves an int: a box edge past 2^28 (2.7e8) world units. A geometry's box is
+// hashed only up to 2^10 on a side (a larger one is kept apart), so with every position within
+// kWorldBound of the origin no hashed box reaches past 1.1e6: 250 times inside what the space
+// holds. Shape sizes stay within kMaxWorldSize, a tenth of it: a contact's depth is at most a
+// size, and its correction moves a body by about that depth in one step, so a shape as large as
+// the world allows throws nothing past the bound in one step.
+constexpr double kWorldBound = 1e6;
+constexpr double kMaxWorldSize = 1e5;
+
 inline bool IsFinite(float value) { return std::isfinite(value); }
 inline bool IsFinite(const Vec3& v) { return IsFinite(v.x) && IsFinite(v.y) && IsFinite(v.z); }
 bool IsFinite(const Mat3& m);
+// Finite and within kWorldBound of the origin, each coordinate.
+inline bool InWorld(double value) { return std::fabs(value) <= kWorldBound; }
+inline bool InWorld(const Vec3& v) { return InWorld(v.x) && InWorld(v.y) && InWorld(v.z); }
+// The rotation as ODE may take it: rows of unit length at right angles to each other that turn
+// the right way round (no mirror), within a thousandth, made exact into out. False for anything
+// else (a row of nothing, a shear, a mirror): ODE's colliders normalise the axes they are given,
+// and end the program on an axis of no length.
+bool ProperRotation(const Mat3& r, Mat3& out);
 
 inline Vec3 FromOde(const dReal* v) {
   return {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])};

@@ -225,7 +225,11 @@ void PhysicsServer::StepWorld(float step) {
       dWorldQuickStep(world_, step);
       break;
     default:
-      break;
+      return;
+  }
+  // Before the next collision pass hashes their boxes: no body may leave what the space holds.
+  for (PhysEntity* entity : world_owners_) {
+    if (auto* body = ObjectCast<PhysBody>(entity)) body->KeepInWorld();
   }
 }
 

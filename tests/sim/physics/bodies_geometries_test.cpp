@@ -2,12 +2,15 @@
 // and masses shapes give the world, the input ODE would abort on refused with one line each,
 // the mesh's binary tail, and the enabled switch of a whole object.
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 
 #include "core/files/stream.h"
 #include "physics_fixture.h"
 #include "sim/physics/geometries/plane_value.h"
+#include "scene/lua/lua_module.h"
+#include "scene/lua/lua_server.h"
 #include "sim/physics/server/ode_convert.h"
 
 namespace {
@@ -18,6 +21,17 @@ void ExpectNear(const Vec3& a, const Vec3& b, float tolerance, const std::string
   EXPECT_NEAR(a.x, b.x, tolerance) << what;
   EXPECT_NEAR(a.y, b.y, tolerance) << what;
   EXPECT_NEAR(a.z, b.z, tolerance) << what;
+}
+
+// The log holds one line, naming the object by its path and containing the text.
+void ExpectOneLineNaming(const LogCapture& log, JObject* refused, const char* text, const std::string& what) {
+  const auto lines = log.Messages();
+  ASSERT_EQ(lines.size(), 1u) << what << ": " << ::testing::PrintToString(lines);
+  EXPECT_NE(lines[0].find(text), std::string::npos) << what << ": " << lines[0];
+  InlineString path;
+  ASSERT_NE(refused, nullptr) << what;
+  refused->GetFullPath(path);
+  EXPECT_NE(lines[0].find(std::string("<") + path.c_str() + ">"), std::string::npos) << what << ": " << lines[0];
 }
 
 }  // namespace
@@ -163,7 +177,7 @@ TEST_F(PhysicsTest, InputTheWorldWouldAbortOnIsRefusedWithOneLineEach) {
       {"radius 0", R"(colsphere "dot" { Host = "body"; Radius = 0; })", "dot", "collides with nothing"},
       {"box side 0", R"(colbox "flat" { Host = "body"; Extents = { 10, 0, 10 }; })", "flat", "collides with nothing"},
       {"negative radius", R"(colsphere "dot" { Host = "body"; Radius = -5; })", "dot", "negative"},
-      {"radius past all reason", R"(colsphere "dot" { Host = "body"; Radius = 100000000000000000000000000000000000; })", "dot", "above a billion"},
+      {"radius past all reason", R"(colsphere "dot" { Host = "body"; Radius = 100000000000000000000000000000000000; })", "dot", "above 1e5 world units"},
       {"short capsule", R"(colcapsule "pill" { Host = "body"; Height = 50; Radius = 50; })", "pill", "two caps"},
       {"empty mesh", R"(colmesh "mesh" { })", "mesh", "triangles are missing"},
       {"zero normal", R"(colplane "flat" { Plane = { 0, 0, 0, 5 }; })", "flat", "no normal"},
@@ -175,14 +189,88 @@ TEST_F(PhysicsTest, InputTheWorldWouldAbortOnIsRefusedWithOneLineEach) {
     const int32_t object = Instance("case" + std::to_string(n++), std::string(kBody) + c.children);
     ASSERT_GE(object, 0) << c.what;
     for (int32_t i = 0; i < 3; ++i) Frame(0.01);
-    const auto lines = log.Messages();
-    ASSERT_EQ(lines.size(), 1u) << c.what << ": " << ::testing::PrintToString(lines);
-    EXPECT_NE(lines[0].find(c.line), std::string::npos) << c.what << ": " << lines[0];
-    InlineString path;
-    Part(object, c.refused)->GetFullPath(path);
-    EXPECT_NE(lines[0].find(std::string("<") + path.c_str() + ">"), std::string::npos) << c.what << ": " << lines[0];
+    ExpectOneLineNaming(log, Part(object, c.refused), c.line, c.what);
     EXPECT_TRUE(std::isfinite(physics_->GetPosition(object).z)) << c.what;
   }
+}
+
+TEST_F(PhysicsTest, ValuesPastWhatTheWorldHoldsKeepTheProgramRunningWithOneLineEach) {
+  // A ball on a body over a crate on another body, over a floor; each case gives one value
+  // from a script between frames or from the model file, and the world runs on.
+  RegisterLuaModule();
+  auto* lua = Keep(new JLuaServer);
+  lua->Init();
+  struct Case {
+    const char* what;
+    std::string file;     // replaces the marked values of the model file
+    const char* script;   // run on the physics object after a few frames; empty: none
+    Vec3 bone_at;         // the ball's bone placed there after a few frames (its model instance moved)
+    const char* refused;  // the object the one line names
+    const char* line;     // part of its text
+  };
+  const Case cases[] = {
+      {"script: Velocity of -1e30", "", R"(set("body", "Velocity", "{ 0, 0, -1e30 }"))", {}, "body", "past the world's bound"},
+      {"script: Velocity of 3e38", "", R"(set("body", "Velocity", "{ 3e38, -3e38, 3e38 }"))", {}, "body", "past the world's bound"},
+      {"script: Force of 3e38", "", R"(set("body", "Force", "{ 0, 3e38, 0 }"))", {}, "body", "past the world's bound"},
+      {"script: Radius of 1e9", "", R"(set("ball", "Radius", "1e9"))", {}, "ball", "above 1e5 world units"},
+      {"script: Extents of 1e9", "", R"(set("crate", "Extents", "{ 1e9, 1e9, 1e9 }"))", {}, "crate", "above 1e5 world units"},
+      {"model instance at 3e38", "", "", {3e38f, 0, 0}, "body", "beyond the world's bound"},
+      {"file: Velocity of -1e30", "Velocity = { 0, 0, -1" + std::string(30, '0') + " };", "", {}, "body", "past the world's bound"},
+      {"file: Radius of 1e9", "@ball Radius = 1000000000;", "", {}, "ball", "above 1e5 world units"},
+      {"file: bone at 3e38", "@bone Pos = { 0, 0, 3" + std::string(38, '0') + " };", "", {}, "body", "beyond the world's bound"},
+      {"file: OffsetTM of no rotation beside a cylinder", R"(@crate OffsetTM = "0 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1";)", "",
+       {}, "crate", "OffsetTM has no rotation"},
+  };
+  int32_t n = 0;
+  for (const Case& c : cases) {
+    // The file's text goes where its mark says (the body's members without one).
+    std::string body, ball, bone, crate;
+    const std::string file = c.file;
+    for (auto [mark, slot] : {std::pair<const char*, std::string*>{"@ball", &ball}, {"@bone", &bone}, {"@crate", &crate}}) {
+      if (file.rfind(mark, 0) == 0) *slot = file.substr(std::strlen(mark));
+    }
+    if (file.empty() || file[0] != '@') body = file;
+    std::string children = R"(bone "b" { Pos = { 0, 0, 200 }; )" + bone + " } " +
+                           R"(bone "c" { Pos = { 30, 0, 60 }; } )" +
+                           R"(physbody "body" { HostBone = "b"; AutoDisable = false; )" + body + " } " +
+                           R"(physbody "other" { HostBone = "c"; AutoDisable = false; } )" +
+                           R"(colsphere "ball" { Host = "body"; Radius = 50; )" + ball + " } " +
+                           R"(colbox "crate" { Host = "other"; Extents = { 40, 40, 40 }; )" + crate + " } " +
+                           R"(colcylinder "drum" { Host = "other"; Height = 40; Radius = 30; } )" +
+                           R"(colbox "floor" { Extents = { 2000, 2000, 10 }; OffsetTM = "1 0 0 0 0 1 0 0 0 0 1 0 0 0 -5 1"; })";
+    LogCapture log;
+    const int32_t pose = Pose("case" + std::to_string(n++), children);
+    const int32_t object = physics_->Instantiate(pose);
+    ASSERT_GE(object, 0) << c.what;
+    for (int32_t i = 0; i < 5; ++i) Frame(0.02);
+    if (*c.script) {
+      InlineString result;
+      lua->RunString(c.script, physics_->ObjectAt(object), &result);
+    }
+    if (c.bone_at.x != 0.0f) {
+      models_->SetBoneMatrix(pose, Body(object)->BoneIndex(), Mat4::Compose({1, 1, 1}, Mat3::Identity(), c.bone_at), false);
+    }
+    for (int32_t i = 0; i < 30; ++i) Frame(0.02);
+    ExpectOneLineNaming(log, Part(object, c.refused), c.line, c.what);
+    for (const char* name : {"body", "other"}) {
+      const dReal* at = dBodyGetPosition(Body(object, name)->WorldBody());
+      for (int32_t i = 0; i < 3; ++i) EXPECT_LE(std::fabs(at[i]), kWorldBound) << c.what << ", " << name;
+    }
+    physics_->ReleaseInstance(pose);
+  }
+}
+
+TEST_F(PhysicsTest, ABodyCarriedPastTheWorldsBoundStopsOnIt) {
+  const int32_t object = Instance("far", kBody);
+  Frame(0.01);
+  Body(object)->velocity = {0.0f, 0.0f, -1e30f};
+  Frame(0.01);
+  EXPECT_DOUBLE_EQ(dBodyGetPosition(Body(object)->WorldBody())[2], -kWorldBound);
+  EXPECT_FLOAT_EQ(Body(object)->GetPosition().z, static_cast<float>(-kWorldBound / 0.01));
+  ExpectNear(Body(object)->velocity, {0, 0, 0}, 0.0f, "stopped");
+  Body(object)->velocity = {0.0f, 0.0f, 100.0f};  // and moves on when sent back in
+  Frame(0.01);
+  EXPECT_GT(dBodyGetPosition(Body(object)->WorldBody())[2], -kWorldBound);
 }
 
 TEST_F(PhysicsTest, AMeshOutOfRangeIsRefusedAndAWholeOneCollides) {

@@ -288,3 +288,43 @@ TEST_F(TextTest, TheCaretBlinksAndTheTextScrollsToKeepItInside) {
   EXPECT_EQ(draw.Calls().end()[-2], "DrawLine2D 137 52 137 67 ffffffff ffffffff") << "3 pixels inside the right";
   EXPECT_LT(box->ScrollOffset(), 0.0f);
 }
+
+// In a text longer than the measures' marks lie apart, a click puts the caret under the
+// pointer as a walk over every character from the start puts it, a character of two bytes
+// across the first mark included, and a drag chooses from there; the text scrolled to its end.
+TEST_F(TextTest, AClickInALongTextPutsTheCaretWhereAWalkFromTheStartPutsIt) {
+  std::string text(MeasuredText::kStride - 1, 'a');
+  text += "\xC3\xA9";  // across the first mark
+  text += std::string(20, 'b');
+  JEditBox* box = FocusedBox(text.c_str());
+  MouseEvent choose;
+  choose.type = kMouseDoubleClick, choose.button = kMouseLeft, choose.x = 150, choose.y = 55;
+  box->OnMouse(&choose);
+  box->Draw();  // scrolls to the caret at the end
+  box->Draw();
+  const float left = 100.0f + 2.0f + box->ScrollOffset();  // where the first character starts
+  ASSERT_LT(box->ScrollOffset(), 0.0f);
+  // The character under a pointer, walking from the start: 6 pixels a byte.
+  auto walked = [&](float pointer, bool by_centre) {
+    float pen = left;
+    int32_t index = 0;
+    for (size_t at = 0; at < text.size(); ++index) {
+      const size_t bytes = (static_cast<unsigned char>(text[at]) & 0xE0) == 0xC0 ? 2 : 1;
+      const float width = 6.0f * static_cast<float>(bytes);
+      if (by_centre ? pen + width / 2.0f >= pointer : pen + width >= pointer) break;
+      pen += width;
+      at += bytes;
+    }
+    return index;
+  };
+  const float e_at = left + 6.0f * static_cast<float>(MeasuredText::kStride - 1);  // where the two-byte character starts
+  for (float pointer : {e_at - 7.0f, e_at - 2.0f, e_at + 1.0f, e_at + 5.0f, e_at + 7.0f, e_at + 13.0f, 299.0f}) {
+    Send(box, kMouseDown, static_cast<int32_t>(pointer), 55);
+    EXPECT_EQ(box->Caret(), walked(static_cast<float>(static_cast<int32_t>(pointer)), true)) << pointer - e_at;
+    MouseEvent drag;
+    drag.type = kMouseMove, drag.button = kMouseLeft, drag.x = static_cast<int32_t>(pointer) + 9, drag.y = 55;
+    box->OnMouse(&drag);
+    EXPECT_EQ(box->SelectionEnd(), walked(static_cast<float>(drag.x), false)) << pointer - e_at;
+    Send(box, kMouseUp, drag.x, 55);
+  }
+}

@@ -5,6 +5,8 @@
 // references anew from what is drawn (look at them before committing them).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -169,5 +171,128 @@ TEST_F(WidgetPixels, ALabelOfAVeryLongTextDrawsOnlyWhatIsSeen) {
     EXPECT_EQ(screens[1], screens[0]) << "the screen of the text's start";
     EXPECT_GT(sprites[1], 0);
     EXPECT_LE(sprites[1], sprites[0]) << "glyphs queued for the screen only";
+  }
+}
+
+// Every widget's long text shows on screen what the same text shows drawn whole, while a frame
+// measures only what it shows: a button centres a text far wider than itself, an edit box
+// scrolled to the end of its text shows all of it chosen after a double click, a check box
+// labels itself with it; a wrapped label given a new text, or moved, after a frame shows what
+// a new label shows.
+TEST_F(WidgetPixels, LongTextsShowWhatTheyShowDrawnWhole) {
+  const std::string start = "The quick brown fox jumps over the lazy dog; ";
+  std::string long_text;
+  while (long_text.size() < (2u << 20)) long_text += start;
+  const std::string tail = long_text.substr(long_text.size() - 10 * start.size());
+  auto screen = [&](const std::function<void()>& draw) {
+    server_->Clear(0xff000000);
+    draw_->OnFrame();
+    draw();
+    draw_->Flush();
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) pixels.push_back(ReadPixel(x, y));
+    }
+    return pixels;
+  };
+  auto frames = [&](JWidget* widget, int count) {
+    std::vector<uint32_t> last;
+    for (int i = 0; i < count; ++i) last = screen([&] { widget->PreRender(); });
+    return last;
+  };
+  const Rect box{4, 12, kWidth - 8, 20};
+  // An edit box of the text, all of it chosen by a double click (its caret hidden: it blinks).
+  auto chosen = [&](const std::string& text) {
+    auto* edit = Add<JEditBox>(box);
+    edit->SetMemberText("CaretColor", "0");
+    edit->SetText(text.c_str());
+    edit->SetFocus(true);
+    MouseEvent click;
+    click.type = kMouseDoubleClick, click.button = kMouseLeft, click.x = 10, click.y = 20;
+    edit->OnMouse(&click);
+    EXPECT_EQ(edit->SelectionEnd(), static_cast<int32_t>(text.size()));
+    return frames(edit, 3);
+  };
+  struct Case {
+    const char* what;
+    std::function<std::vector<uint32_t>()> shown, expected;
+  };
+  const Case cases[] = {
+      {"a button centres it",
+       [&] {
+         auto* button = Add<JButton>(box);
+         button->SetMemberText("Font", "font_system");
+         button->SetMemberText("FontHeight", "-1");  // the font's own: whole pixels a character, which add up exactly
+         button->SetText(long_text.c_str());
+         return frames(button, 2);
+       },
+       [&] {
+         auto* label = Add<JButton>(box);  // for its font and height
+         label->SetMemberText("Font", "font_system");
+         label->SetMemberText("FontHeight", "-1");
+         const float height = static_cast<float>(label->GetFontHeight());
+         const float width = static_cast<float>(draw_->GetTextWidth(label->GetFontId(), long_text.c_str(), height, -1, 0));
+         const Rect at = AlignRect({box.Left, box.Top, width, height}, box, kXAlignCenter, kYAlignCenter);
+         return screen([&] {
+           label->PreRender();  // its skin, without a text
+           draw_->SetLinearFilter(label->FiltersFont());
+           draw_->DrawText(static_cast<int32_t>(at.Left), static_cast<int32_t>(at.Top), label->GetFontId(),
+                           long_text.c_str(), label->FgColor(), height, -1, 0);
+         });
+       }},
+      {"an edit box shows its end, all of it chosen", [&] { return chosen(long_text); }, [&] { return chosen(tail); }},
+      {"a check box labels itself",
+       [&] {
+         auto* check = Add<JCheckBox>(box);
+         check->SetText(long_text.c_str());
+         return frames(check, 1);
+       },
+       [&] {
+         auto* check = Add<JCheckBox>(box);
+         check->SetText(start.substr(0, 40).c_str());
+         return frames(check, 1);
+       }},
+      {"a wrapped label given a new text",
+       [&] {
+         auto* label = Add<JLabel>({0, 0, kWidth, kHeight});
+         label->SetMemberText("WrapText", "true");
+         label->SetText(long_text.c_str());
+         frames(label, 1);
+         label->SetText(tail.c_str());
+         return frames(label, 1);
+       },
+       [&] {
+         auto* label = Add<JLabel>({0, 0, kWidth, kHeight});
+         label->SetMemberText("WrapText", "true");
+         label->SetText(tail.c_str());
+         return frames(label, 1);
+       }},
+      {"a wrapped label moved",
+       [&] {
+         auto* label = Add<JLabel>({0, 0, kWidth - 8, kHeight});
+         label->SetMemberText("WrapText", "true");
+         label->SetMemberText("TextXAlign", "Center");
+         label->SetText(long_text.c_str());
+         frames(label, 1);
+         label->SetExtents({8, 6, kWidth - 8, kHeight});
+         return frames(label, 1);
+       },
+       [&] {
+         auto* label = Add<JLabel>({8, 6, kWidth - 8, kHeight});
+         label->SetMemberText("WrapText", "true");
+         label->SetMemberText("TextXAlign", "Center");
+         label->SetText(long_text.c_str());
+         return frames(label, 1);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    root_->RemoveAllChildren();
+    const std::vector<uint32_t> shown = c.shown();
+    root_->RemoveAllChildren();
+    const std::vector<uint32_t> expected = c.expected();
+    EXPECT_EQ(shown, expected);
+    EXPECT_NE(std::count(shown.begin(), shown.end(), 0xff000000u), static_cast<std::ptrdiff_t>(shown.size()))
+        << "something shows";
   }
 }

@@ -32,6 +32,9 @@ void JDialog::Describe(ClassInfo& info) {
 
 void JDialog::Show() {
   KeepAlive hold(this);  // the hooks and signals below may take the dialog out of the tree
+  // The click under way acts nowhere once a page shows: a stone being dragged goes back, a
+  // button held comes up without acting, before the page's own hooks run.
+  CallOffCapture();
   SetVisible(true);
   SetEnabled(true);
   if (JCore* core = JCore::Instance()) {

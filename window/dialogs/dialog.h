@@ -1,7 +1,8 @@
 #pragma once
-// JDialog: a page of the user interface, shown and closed as a whole. Showing it makes it
-// visible and enabled, records its path as the program's root object (the core's
-// RootObject), takes the keyboard focus and hands it on to the widget its DefaultFocus names.
+// JDialog: a page of the user interface, shown and closed as a whole. Showing it calls off
+// the press under way wherever it is held, makes the page visible and enabled, records its
+// path as the program's root object (the core's RootObject), takes the keyboard focus and
+// hands it on to the widget its DefaultFocus names.
 // Closing hides it; the GUI pass then clears a focus left inside it. Several dialogs may be
 // visible at once; Modal and Floating are stored and saved only. Its children are clipped to
 // its rectangle unless ClipToExt is switched off.
@@ -25,7 +26,7 @@ class JDialog : public JWidget {
   virtual void OnShown() {}   // called by Show, before the focus is taken
   virtual void OnClosed() {}  // called by Close
 
-  void Show();   // visible, enabled, the root object, OnShown, the focus, "OnShow"
+  void Show();   // the press under way called off; visible, enabled, the root object, OnShown, the focus, "OnShow"
   void Close();  // hidden, OnClosed, "OnClose"
 
   // A page just shown hears nothing of a click begun before it, such as the click whose

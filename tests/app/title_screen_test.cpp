@@ -127,6 +127,20 @@ class TitleScreenTest : public RegistryTest {
     title->Show();
     return title;
   }
+  // The title screen shown as above in an offscreen window of its own, drawn by the render
+  // and draw servers given, so that what it draws can be read back.
+  JDialog* ShowTitleOnScreen(JRenderServer& render, JDrawServer& draw) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    std::string error;
+    if (!platform::EnsureSdlVideo(&error)) {
+      ADD_FAILURE() << error;
+      return nullptr;
+    }
+    JDialog* title = ShowTitleInServer();
+    if (!title || !server_->CreateMainWindow(kScreenDesktop) || !render.CreateDevice()) return nullptr;
+    draw.Init();
+    return title;
+  }
   void Frames(int count) {  // 0.05 seconds each
     for (int i = 0; i < count; ++i) {
       TraversalStack::Instance().Base().DeltaTime = 0.05;
@@ -611,16 +625,9 @@ TEST_F(TitleScreenTest, WhatThePlayerTypesAtTheTitleIsTheName) {
 TEST_F(TitleScreenTest, AShortNameTypedOverALongOneShowsFromItsFirstLetter) {
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
   platform::DiscardMessages();
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  std::string error;
-  ASSERT_TRUE(platform::EnsureSdlVideo(&error)) << error;
-  JDialog* title = ShowTitleInServer();
-  ASSERT_NE(title, nullptr);
-  ASSERT_TRUE(server_->CreateMainWindow(kScreenDesktop));
   JRenderServer render;
-  ASSERT_TRUE(render.CreateDevice());
   JDrawServer draw;
-  draw.Init();
+  ASSERT_NE(ShowTitleOnScreen(render, draw), nullptr);
   JWidget* box = AsWidget(Find("name_box"));
   ASSERT_NE(box, nullptr);
   Frames(40);  // faded in
@@ -860,18 +867,11 @@ TEST_F(TitleScreenTest, OptionsChangedBeforeOrAfterAGameAreInForceAtTheNextStart
 // the whole name. The lines say a long name by its first 11 characters and "...". Where the
 // greeting's box (from 40 to 760) is not, the frame is the same with and without it.
 TEST_F(TitleScreenTest, ALongNameStaysInsideTheHostsLinesOnTheScreen) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  std::string error;
-  ASSERT_TRUE(platform::EnsureSdlVideo(&error)) << error;
   ReadyTheGame();
   model_->models["host"] = 4;  // the burrow's
-  JDialog* title = ShowTitleInServer();
-  ASSERT_NE(title, nullptr);
-  ASSERT_TRUE(server_->CreateMainWindow(kScreenDesktop));
   JRenderServer render;
-  ASSERT_TRUE(render.CreateDevice());
   JDrawServer draw;
-  draw.Init();
+  ASSERT_NE(ShowTitleOnScreen(render, draw), nullptr);
   JQuestGame* game = WaitingGame();
   ASSERT_NE(game, nullptr);
   std::string name;

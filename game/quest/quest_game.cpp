@@ -206,14 +206,9 @@ void JQuestGame::CloseCurLocation() {
 void JQuestGame::SetPaused(bool paused) {
   paused_ = paused;
   if (g_sound_interface) g_sound_interface->PauseAll(paused);
-  if (paused) CallOffPressUnderWay();
-}
-
-void JQuestGame::CallOffPressUnderWay() {
-  JWidget* capture = g_window_interface ? g_window_interface->GetCapture() : nullptr;
-  if (!capture || !capture->IsDescendantOf(this)) return;
-  KeepAlive hold(capture);  // a drop's handlers may take it out of the tree
-  capture->CallOffPress();
+  // A press under way in the game is called off: a stone dragged goes back, a button held
+  // comes up unclicked.
+  if (paused) CallOffCapture(this);
 }
 
 void JQuestGame::Pause() { SetPaused(true); }

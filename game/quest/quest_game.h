@@ -123,9 +123,6 @@ class JQuestGame : public JWidget {
 
  private:
   void SetPaused(bool paused);
-  // A press under way in the game when it pauses (the widget holding the mouse capture lies
-  // below it) is called off: a stone dragged goes back, a button held comes up unclicked.
-  void CallOffPressUnderWay();
   void SetCurrent(JObject* active);  // the handle follows the switch's active child when it is a page
   static void NameInstance(JQuestGame* game);  // Instance again after a slot check built and dropped games
 

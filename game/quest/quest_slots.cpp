@@ -167,6 +167,7 @@ bool JQuestGame::Load(int32_t slot) {
   NameInstance(AsQuestGame(named.Get()));
   if (!checked) return false;
 
+  CallOffCapture(this);  // a stone dragged goes back before the slot's places are read
   current_.Set(nullptr);
   FinishSoundTracks();
   // A slot holds the pause it was saved with, as it holds the pause panel a game may show; one

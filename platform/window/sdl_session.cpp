@@ -9,6 +9,32 @@ bool g_events = false;
 bool g_video = false;
 bool g_gl_library = false;
 
+// SDL falls back on its drivers without a screen (offscreen, dummy) when no display opens:
+// one of them counts only when SDL_VIDEODRIVER names it.
+bool WithoutScreen(const char* driver) {
+  return driver && (SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0);
+}
+
+bool Asked(const char* driver) {
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (!asked) return false;
+  const std::string list(asked);
+  const std::string name(driver);
+  for (size_t at = 0; at <= list.size();) {
+    size_t end = list.find(',', at);
+    if (end == std::string::npos) end = list.size();
+    if (SDL_strcasecmp(list.substr(at, end - at).c_str(), name.c_str()) == 0) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
+std::string NoDisplay() {
+  const char* display = SDL_getenv("DISPLAY");
+  if (!display || !*display) return "there is no display: DISPLAY is not set";
+  return std::string("there is no display: DISPLAY \"") + display + "\" does not open";
+}
+
 }  // namespace
 
 bool EnsureSdlEvents() {
@@ -23,6 +49,12 @@ bool EnsureSdlVideo(std::string* error) {
   g_video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   if (!g_video) {
     if (error) *error = SDL_GetError();
+    return false;
+  }
+  if (const char* driver = SDL_GetCurrentVideoDriver(); WithoutScreen(driver) && !Asked(driver)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    g_video = false;
+    if (error) *error = NoDisplay();
     return false;
   }
   // Held for the session, so that closing the last GL window does not unload the GL driver

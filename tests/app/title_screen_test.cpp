@@ -127,6 +127,20 @@ class TitleScreenTest : public RegistryTest {
     title->Show();
     return title;
   }
+  // The title screen shown as above in an offscreen window of its own, drawn by the render
+  // and draw servers given, so that what it draws can be read back.
+  JDialog* ShowTitleOnScreen(JRenderServer& render, JDrawServer& draw) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    std::string error;
+    if (!platform::EnsureSdlVideo(&error)) {
+      ADD_FAILURE() << error;
+      return nullptr;
+    }
+    JDialog* title = ShowTitleInServer();
+    if (!title || !server_->CreateMainWindow(kScreenDesktop) || !render.CreateDevice()) return nullptr;
+    draw.Init();
+    return title;
+  }
   void Frames(int count) {  // 0.05 seconds each
     for (int i = 0; i < count; ++i) {
       TraversalStack::Instance().Base().DeltaTime = 0.05;
@@ -178,6 +192,31 @@ class TitleScreenTest : public RegistryTest {
     Frames(2);
     ClickOn("to_title");
     Frames(2);
+  }
+  // Keys as the window system delivers them, through SDL's queue, the message pump (which
+  // keeps the held keys) and the window procedure.
+  void Deliver(std::vector<SDL_Event> events) {
+    for (SDL_Event& event : events) ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    for (platform::Message message; platform::TakeMessage(message);) server_->WindowProc(message);
+  }
+  void TypeText(const std::string& utf8) {  // each character as the text it types
+    for (size_t at = 0; at < utf8.size();) {
+      size_t bytes = 1;
+      while (at + bytes < utf8.size() && (static_cast<unsigned char>(utf8[at + bytes]) & 0xC0) == 0x80) ++bytes;
+      Deliver({TextInput(0, utf8.substr(at, bytes).c_str())});
+      at += bytes;
+    }
+  }
+  void Arrow(SDL_Keycode sym, SDL_Scancode code, bool shift, int times = 1) {
+    const uint16_t mod = shift ? KMOD_LSHIFT : KMOD_NONE;
+    for (int i = 0; i < times; ++i) {
+      std::vector<SDL_Event> events;
+      if (shift) events.push_back(KeyPress(0, SDL_KEYDOWN, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, mod));
+      events.push_back(KeyPress(0, SDL_KEYDOWN, sym, code, mod));
+      events.push_back(KeyPress(0, SDL_KEYUP, sym, code, mod));
+      if (shift) events.push_back(KeyPress(0, SDL_KEYUP, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_NONE));
+      Deliver(events);
+    }
   }
 
   TempFolder home_;  // where the demo game keeps its options
@@ -462,9 +501,9 @@ TEST_F(TitleScreenTest, ADoubleClickThatChangesThePageActsOnce) {
 
 // The title screen shown while a click is under way over where its name box lies (as the
 // way back from the game shows it) hears nothing of that click at the name box, though the box
-// has the focus: neither the release (here it counts, as New game does) nor a double click's
-// second press, which would choose the whole name for the next letter typed to replace, nor its
-// release. The next press is the name box's again.
+// has the focus: neither the release nor a double click's second press (here both count, as
+// New game does), nor the pointer dragged on, which would choose part of the name the screen
+// chose whole for the next letter typed to replace. The next press is the name box's again.
 TEST_F(TitleScreenTest, TheFocusedNameBoxHearsNothingOfAClickBegunBeforeTheScreenShowed) {
   ReadyTheGame();
   JDialog* title = ShowTitleInServer();
@@ -475,6 +514,7 @@ TEST_F(TitleScreenTest, TheFocusedNameBoxHearsNothingOfAClickBegunBeforeTheScree
   ASSERT_NE(game, nullptr);
   ASSERT_NE(name_box, nullptr);
   ASSERT_TRUE(g_signal_interface->Connect(name_box, "OnLBUp", Find("count_tries"), "Play"));
+  ASSERT_TRUE(g_signal_interface->Connect(name_box, "OnLBDblClick", Find("count_tries"), "Play"));
   Frames(40);  // faded in
   using platform::MessageKind;
   auto type = [&](char letter) {
@@ -511,8 +551,7 @@ TEST_F(TitleScreenTest, TheFocusedNameBoxHearsNothingOfAClickBegunBeforeTheScree
   Route(MessageKind::ButtonUp, 600, 410);
   EXPECT_EQ(tries->GetText(), counted_again);
   type('X');
-  EXPECT_NE(std::string(name_box->GetText()).find("Wanderer"), std::string::npos)
-      << "the name was not chosen: " << name_box->GetText();
+  EXPECT_STREQ(name_box->GetText(), "X") << "the name stays chosen whole, as the screen chose it";
   // The pointer dragged on with the button held from before.
   back_to_the_title([&] {
     Route(MessageKind::MouseMove, 640, 410);
@@ -527,8 +566,7 @@ TEST_F(TitleScreenTest, TheFocusedNameBoxHearsNothingOfAClickBegunBeforeTheScree
   }
   Route(MessageKind::ButtonUp, 560, 410);
   type('Z');
-  EXPECT_NE(std::string(name_box->GetText()).find("Wanderer"), std::string::npos)
-      << "no part of the name was chosen: " << name_box->GetText();
+  EXPECT_STREQ(name_box->GetText(), "Z") << "no part of the name was chosen anew";
   // The next click and double click are the name box's.
   Click(600, 410);
   EXPECT_NE(tries->GetText(), counted_again);
@@ -536,6 +574,112 @@ TEST_F(TitleScreenTest, TheFocusedNameBoxHearsNothingOfAClickBegunBeforeTheScree
   Route(MessageKind::ButtonUp, 600, 410);
   type('Y');
   EXPECT_STREQ(name_box->GetText(), "Y");
+}
+
+// What the player types at the title screen is the name: when the screen shows, the name box
+// has the keys with the name it offers chosen whole, and again when the options panel closes
+// by Close or by Escape. Shift with Left or Right chooses from the caret on, over letters
+// beyond ASCII too, and what is typed then replaces the choice; New game takes the name.
+TEST_F(TitleScreenTest, WhatThePlayerTypesAtTheTitleIsTheName) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+  platform::DiscardMessages();
+  ReadyTheGame();
+  JDialog* title = ShowTitleInServer();
+  ASSERT_NE(title, nullptr);
+  JWidget* box = AsWidget(Find("name_box"));
+  auto* options = ObjectCast<JPopupPanel>(Find("options"));
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(options, nullptr);
+  Frames(40);  // faded in
+  ASSERT_EQ(server_->GetFocusWidget(), box);
+  TypeText("Ann");
+  EXPECT_STREQ(box->GetText(), "Ann") << "typed over the name offered";
+  const struct {
+    const char* way;
+    const char* typed;
+  } closings[] = {{"Escape", "Bo"}, {"Close", "[Zo\xC3\xAB]"}};
+  for (const auto& c : closings) {
+    SCOPED_TRACE(c.way);
+    ClickOn("options_button");
+    for (int i = 0; i < 500 && options->GetState() != kPopupPopped; ++i) {
+      Frames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(options->GetState(), kPopupPopped);
+    if (std::string(c.way) == "Escape") {
+      Deliver({KeyPress(0, SDL_KEYDOWN, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE),
+               KeyPress(0, SDL_KEYUP, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE)});
+    } else {
+      ClickOn("close_options");
+    }
+    for (int i = 0; i < 500 && options->GetState() != kPopupHidden; ++i) {  // slid out by the clock
+      Frames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(server_->GetFocusWidget(), box);
+    TypeText(c.typed);
+    EXPECT_STREQ(box->GetText(), c.typed) << "the name typed over the one before";
+  }
+  Arrow(SDLK_LEFT, SDL_SCANCODE_LEFT, true, 2);  // "ë]" chosen
+  TypeText("e]");
+  EXPECT_STREQ(box->GetText(), "[Zoe]");
+  Arrow(SDLK_LEFT, SDL_SCANCODE_LEFT, false, 3);  // after "[Z"
+  Arrow(SDLK_RIGHT, SDL_SCANCODE_RIGHT, true);  // "o" chosen
+  TypeText("\xC3\xB6");
+  EXPECT_STREQ(box->GetText(), "[Z\xC3\xB6" "e]");
+  Arrow(SDLK_RIGHT, SDL_SCANCODE_RIGHT, true, 2);  // "e]" chosen, after the letter beyond ASCII
+  TypeText("!");
+  EXPECT_STREQ(box->GetText(), "[Z\xC3\xB6!");
+  Frames(2);
+  ClickOn("new_game");
+  Frames(2);
+  ASSERT_TRUE(WaitingGame()->IsVisible());
+  EXPECT_STREQ(ObjectCast<JQuestState>(Find("player"))->char_name_.c_str(), "[Z\xC3\xB6!");
+  platform::DiscardMessages();
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+// A short name typed over a long one shows from its first letter: the box scrolls back as far
+// as the short name needs, as it stood when the short name was typed into a box that never
+// scrolled. Read back from the screen.
+TEST_F(TitleScreenTest, AShortNameTypedOverALongOneShowsFromItsFirstLetter) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+  platform::DiscardMessages();
+  JRenderServer render;
+  JDrawServer draw;
+  ASSERT_NE(ShowTitleOnScreen(render, draw), nullptr);
+  JWidget* box = AsWidget(Find("name_box"));
+  ASSERT_NE(box, nullptr);
+  Frames(40);  // faded in
+  const Rect area = box->GetAbsoluteExtents();
+  // The box's first columns, left of where the caret stands after "Ann".
+  auto first_letter = [&] {
+    render.Clear(0xff000000);
+    render.ClearDepth(true, true);
+    server_->UpdateGui();
+    draw.Flush();
+    std::vector<uint32_t> pixels;
+    for (int y = static_cast<int>(area.Top); y < static_cast<int>(area.Bottom()); ++y) {
+      for (int x = static_cast<int>(area.Left); x < static_cast<int>(area.Left) + 12; ++x) {
+        pixels.push_back(ReadBackBufferPixel(x, y, 600));
+      }
+    }
+    return pixels;
+  };
+  TypeText("Ann");
+  ASSERT_STREQ(box->GetText(), "Ann");
+  const std::vector<uint32_t> never_scrolled = first_letter();
+  TypeText(std::string(60, 'w'));
+  first_letter();  // drawn scrolled to its end
+  const int32_t x = static_cast<int32_t>(area.Left + area.Width / 2), y = static_cast<int32_t>(area.Top + 5);
+  Click(x, y);
+  Route(platform::MessageKind::DoubleClick, x, y);
+  Route(platform::MessageKind::ButtonUp, x, y);
+  TypeText("Ann");
+  ASSERT_STREQ(box->GetText(), "Ann");
+  EXPECT_EQ(first_letter(), never_scrolled) << "the A shows where it stood";
+  platform::DiscardMessages();
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 // A button hidden while the pointer is over it is no longer hovered, and shown again it is
@@ -743,18 +887,11 @@ TEST_F(TitleScreenTest, OptionsChangedBeforeOrAfterAGameAreInForceAtTheNextStart
 // the whole name. The lines say a long name by its first 11 characters and "...". Where the
 // greeting's box (from 40 to 760) is not, the frame is the same with and without it.
 TEST_F(TitleScreenTest, ALongNameStaysInsideTheHostsLinesOnTheScreen) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  std::string error;
-  ASSERT_TRUE(platform::EnsureSdlVideo(&error)) << error;
   ReadyTheGame();
   model_->models["host"] = 4;  // the burrow's
-  JDialog* title = ShowTitleInServer();
-  ASSERT_NE(title, nullptr);
-  ASSERT_TRUE(server_->CreateMainWindow(kScreenDesktop));
   JRenderServer render;
-  ASSERT_TRUE(render.CreateDevice());
   JDrawServer draw;
-  draw.Init();
+  ASSERT_NE(ShowTitleOnScreen(render, draw), nullptr);
   JQuestGame* game = WaitingGame();
   ASSERT_NE(game, nullptr);
   std::string name;

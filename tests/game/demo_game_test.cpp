@@ -53,8 +53,10 @@
 #include "support/fake_model.h"
 #include "support/fake_render.h"
 #include "support/log_capture.h"
+#include "window/dialogs/dialog.h"
 #include "window/server/window_server.h"
 #include "window/widgets/buttons.h"
+#include "window/widgets/lists.h"
 
 namespace {
 
@@ -613,6 +615,143 @@ TEST_F(DemoGameTest, ADragIntoThePauseEndsWithTheStoneWhereItWasPickedUp) {
   EXPECT_TRUE(ReachedIn60({60, 530, 0}));
   Frames(40);
   EXPECT_STREQ(Current(), "pond");
+}
+
+// A stone held while whatever it lies on changes is let go where it was picked up, with its
+// "OnDrop", by every way: its page closes for the next one (the path west taken while the
+// button is held: the issue of the stone coming back stuck to the pointer), its page is hidden,
+// a page shows over it, it is hidden itself, another widget takes the pointer. It no longer
+// follows the pointer, and the next click does not set it down elsewhere. A stone deleted while
+// held is never called again.
+TEST_F(DemoGameTest, AStoneHeldAsItsPageChangesGoesBackWhereItWasPickedUp) {
+  ASSERT_TRUE(WalkEastToThePond());
+  JGlyph* moon = AsGlyph(Find("moon_stone"));
+  JWidget* caption = AsWidget(Find("spot_caption"));
+  ASSERT_NE(moon, nullptr);
+  auto* heard = Keep(new JButton);  // pressed by the stone's "OnDrop"
+  ASSERT_TRUE(g_signal_interface->Connect(moon, "OnDrop", heard, "Press"));
+  using platform::MessageKind;
+  auto* over = Keep(new JDialog);  // a page shown over the pond
+  over->SetExtents({100, 300, 600, 280});
+  over->SetVisible(false);
+  server_->AddChild(over);
+  const std::pair<const char*, std::function<void()>> routes[] = {
+      {"its page closes for the next", [&] {
+         ASSERT_TRUE(WalkUntil("hillside", 60));
+         Frames(1);  // the pond's stone is no longer shown
+       }},
+      {"its page is hidden", [&] {
+         game_->HideCurLocation();
+         Frames(1);
+         game_->ShowCurLocation();
+       }},
+      {"a page shows over it", [&] {
+         over->Show();
+         Frames(1);
+         over->Close();
+       }},
+      {"it is hidden", [&] {
+         moon->SetVisible(false);
+         Frames(1);
+         moon->SetVisible(true);
+       }},
+      {"another widget takes the pointer", [&] {
+         AsWidget(Find("save_button"))->SetCapture(true);
+         AsWidget(Find("save_button"))->SetCapture(false);
+       }},
+  };
+  for (const auto& [route, change] : routes) {
+    SCOPED_TRACE(route);
+    heard->SetPressed(false);
+    if (std::string(route) == "its page closes for the next") Click(40, 560);  // the path west
+    Frames(1);
+    Mouse(MessageKind::MouseMove, 530, 545);
+    Mouse(MessageKind::ButtonDown, 530, 545);
+    Mouse(MessageKind::MouseMove, 580, 445);  // on the way to the moon's socket
+    Frames(1);
+    ASSERT_TRUE(moon->IsDragging());
+    change();
+    EXPECT_FALSE(moon->IsDragging());
+    EXPECT_TRUE(heard->IsPressed()) << "its OnDrop";
+    EXPECT_NE(server_->GetCaptureWidget(), moon);
+    Mouse(MessageKind::MouseMove, 400, 420);
+    Mouse(MessageKind::ButtonUp, 400, 420);  // let go wherever
+    if (std::string(Current()) != "pond") {
+      ASSERT_TRUE(WalkEastToThePond());
+    }
+    Frames(2);
+    EXPECT_EQ(StonePosition("moon_stone"), (Vec2{520, 535})) << "back where it was picked up";
+    Click(300, 450);  // the next click sets nothing down
+    Frames(2);
+    EXPECT_EQ(StonePosition("moon_stone"), (Vec2{520, 535}));
+    EXPECT_FALSE(moon->IsDragging());
+    EXPECT_STREQ(caption->GetText(), "");
+  }
+  Drag(520, 535, 626, 300);
+  EXPECT_EQ(StonePosition("moon_stone"), (Vec2{626, 300})) << "it still fits";
+
+  // Deleted while held: nothing is called on it, and the capture goes with it.
+  JGlyph* star = AsGlyph(Find("star_stone"));
+  ASSERT_NE(star, nullptr);
+  const Vec2 at = StonePosition("star_stone");
+  Mouse(MessageKind::MouseMove, static_cast<int32_t>(at.x) + 10, static_cast<int32_t>(at.y) + 10);
+  Mouse(MessageKind::ButtonDown, static_cast<int32_t>(at.x) + 10, static_cast<int32_t>(at.y) + 10);
+  Frames(1);
+  ASSERT_TRUE(star->IsDragging());
+  const WeakHandle held(star);
+  star->GetParent()->RemoveChild(star);
+  EXPECT_TRUE(held.IsEmpty());
+  EXPECT_EQ(server_->GetCaptureWidget(), nullptr);
+  Frames(1);
+  Mouse(MessageKind::ButtonUp, 300, 450);
+  Frames(1);
+}
+
+// A combo box's list open in the game when it pauses closes without choosing, by Escape or by
+// the Pause button, and lets the pointer go: the next press beside it reaches what lies there,
+// and a click opens it again.
+TEST_F(DemoGameTest, AComboListOpenAtAPauseCloses) {
+  auto* combo = static_cast<JComboBox*>(Registry().CreateObject("combobox"));
+  ASSERT_NE(combo, nullptr);
+  combo->SetName("test_combo");
+  combo->SetExtents({300, 200, 120, 20});
+  game_->AddChild(combo);
+  combo->InitTree();
+  JListBox* list = combo->List();
+  ASSERT_NE(list, nullptr);
+  list->SetMemberText("Strings", "{ \"Low\", \"Medium\", \"High\" }");
+  list->SetVisible(false);
+  combo->SetSelectedItem(0);
+  auto* pause_button = ObjectCast<JButton>(Find("pause_button"));
+  ASSERT_NE(pause_button, nullptr);
+  const std::pair<const char*, std::function<void()>> ways[] = {
+      {"Escape", [&] { Escape(); }},
+      {"the Pause button", [&] { pause_button->Unpress(); }},
+  };
+  for (const auto& [way, pause] : ways) {
+    SCOPED_TRACE(way);
+    Click(350, 210);
+    Frames(1);
+    ASSERT_TRUE(list->IsVisible());
+    ASSERT_EQ(server_->GetCaptureWidget(), list);
+    pause();
+    ASSERT_TRUE(game_->IsPaused());
+    EXPECT_FALSE(list->IsVisible());
+    EXPECT_EQ(server_->GetCaptureWidget(), nullptr);
+    Frames(1);
+    EXPECT_EQ(combo->GetSelectedItem(), 0) << "nothing chosen";
+    Click(400, 267);  // Go on, where the open list lay
+    Frames(1);
+    EXPECT_FALSE(game_->IsPaused()) << "the press beside it reached the panel's button";
+    Click(350, 210);
+    EXPECT_TRUE(list->IsVisible()) << "and it opens again";
+    const Rect medium = AsWidget(list->GetChild(1))->GetAbsoluteExtents();
+    Click(350, static_cast<int32_t>(medium.Top + medium.Height / 2));
+    EXPECT_FALSE(list->IsVisible());
+    EXPECT_EQ(combo->GetSelectedItem(), 1);
+    combo->SetSelectedItem(0);
+  }
+  game_->RemoveChild(combo);
 }
 
 // Over the pause panel the pointer is the arrow, also when the pointer was on the ground as

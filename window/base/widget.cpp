@@ -265,3 +265,21 @@ void JWidget::SetCapture(bool take) {
     g_window_interface->SetCapture(nullptr);
   }
 }
+
+void JWidget::LoseCapture() {
+  // A call-off whose handlers end up here again (a drop's handler shows a page) is not repeated.
+  static const JWidget* calling_off = nullptr;
+  if (!g_window_interface || g_window_interface->GetCapture() != this || calling_off == this) return;
+  KeepAlive hold(this);  // a drop's handlers may take it out of the tree
+  const JWidget* outer = calling_off;
+  calling_off = this;
+  CallOffPress();
+  calling_off = outer;
+  SetCapture(false);
+}
+
+void JWidget::CallOffCapture(const JObject* within) {
+  JWidget* capture = g_window_interface ? g_window_interface->GetCapture() : nullptr;
+  if (!capture || (within && capture != within && !capture->IsDescendantOf(within))) return;
+  capture->LoseCapture();
+}

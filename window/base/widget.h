@@ -62,8 +62,8 @@ class JWidget : public JObject {
   virtual void OnHoverEnd() {}
   // Whether the widget and its subtree hear the event at all; asked before anything else.
   virtual bool TakesMouse(const MouseEvent& /*event*/) { return true; }
-  // What the press that gave the widget the mouse capture began is called off (the game it
-  // works in stops): the widget lets the capture go and undoes the press, so that the rest of
+  // What the press that gave the widget the mouse capture began is called off (see
+  // LoseCapture): the widget lets the capture go and undoes the press, so that the rest of
   // that click acts on nothing. JWidget only lets the capture go.
   virtual void CallOffPress() { SetCapture(false); }
 
@@ -146,6 +146,15 @@ class JWidget : public JObject {
   // the focus hands it on to a descendant this way without being told of the focus again.
   void SetFocusBelow(const JWidget* ancestor, bool value);
   void SetCapture(bool take);  // takes the capture, or releases it when this widget holds it
+  // The widget holding the capture loses it without letting it go itself: its page closes or
+  // changes, it or a widget above it is hidden, a page shows, another widget takes the
+  // capture, the game it works in pauses. Every such loss comes here: the widget hears
+  // CallOffPress while it is kept alive (a stone goes back where it was picked up, a button
+  // comes up without acting), and the capture is let go even when its call-off kept it. A
+  // widget that does not hold the capture hears nothing; a deleted one holds none.
+  void LoseCapture();
+  // LoseCapture of the capture widget when it lies in within's subtree (anywhere for null).
+  static void CallOffCapture(const JObject* within = nullptr);
   void SetFocusFlag(bool value) { has_focus_ = value; }  // the flag alone, no focus change
 
   // Hover and button hooks as reflected methods.

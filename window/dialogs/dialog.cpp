@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/interfaces/window_interface.h"
 #include "core/members/member_binders.h"
 #include "core/objects/core_object.h"
 #include "core/objects/weak_handle.h"
@@ -14,6 +15,25 @@ JWidget* FindWidget(const char* name, JObject* context) {
                            ":" + name;
   return AsWidget(ClassRegistry::Instance().FindObject(text.c_str(), nullptr, context));
 }
+
+namespace {
+
+// The widget is drawn behind the page, or inside it: the page's branch under their nearest
+// common ancestor comes later in the drawing order than the widget's, or one holds the other.
+// A widget drawn in front of the page (a panel of the game above its locations) is not.
+bool CoveredBy(const JObject* widget, const JObject* page) {
+  if (widget == page || widget->IsDescendantOf(page) || page->IsDescendantOf(widget)) return true;
+  for (const JObject* mine = widget; mine->GetParent(); mine = mine->GetParent()) {
+    const JObject* common = mine->GetParent();
+    if (page != common && !page->IsDescendantOf(common)) continue;
+    const JObject* theirs = page;
+    while (theirs->GetParent() != common) theirs = theirs->GetParent();
+    return common->IndexOf(theirs) > common->IndexOf(mine);
+  }
+  return false;  // not in one tree
+}
+
+}  // namespace
 
 JDialog::JDialog() { SetClipsToExtents(true); }
 
@@ -32,6 +52,14 @@ void JDialog::Describe(ClassInfo& info) {
 
 void JDialog::Show() {
   KeepAlive hold(this);  // the hooks and signals below may take the dialog out of the tree
+  // The click under way acts nowhere once a page shows over or round what it pressed: a stone
+  // being dragged goes back, a button held comes up without acting, before the page's own
+  // hooks run. A press on a widget drawn in front of the page (a slot button of a panel over
+  // the locations) goes on.
+  if (JWidget* capture = g_window_interface ? g_window_interface->GetCapture() : nullptr;
+      capture && CoveredBy(capture, this)) {
+    capture->LoseCapture();
+  }
   SetVisible(true);
   SetEnabled(true);
   if (JCore* core = JCore::Instance()) {

@@ -1,5 +1,6 @@
 #pragma once
-// JDialog: a page of the user interface, shown and closed as a whole. Showing it makes it
+// JDialog: a page of the user interface, shown and closed as a whole. Showing it calls off
+// the press under way on what it covers (a widget behind it or inside it), makes the page
 // visible and enabled, records its path as the program's root object (the core's
 // RootObject), takes the keyboard focus and hands it on to the widget its DefaultFocus names.
 // Closing hides it; the GUI pass then clears a focus left inside it. Several dialogs may be
@@ -25,7 +26,7 @@ class JDialog : public JWidget {
   virtual void OnShown() {}   // called by Show, before the focus is taken
   virtual void OnClosed() {}  // called by Close
 
-  void Show();   // visible, enabled, the root object, OnShown, the focus, "OnShow"
+  void Show();   // the press under way on what it covers called off; visible, enabled, the root object, OnShown, the focus, "OnShow"
   void Close();  // hidden, OnClosed, "OnClose"
 
   // A page just shown hears nothing of a click begun before it, such as the click whose

@@ -101,8 +101,7 @@ void JWindowServer::RouteMouse(MouseEvent* event) {
   } else if (capture && event->type == kMouseUp) {
     // A press under way when its page showed ends with its click, which the page does not
     // take: the press is called off instead of holding the capture on.
-    KeepAlive hold(capture);
-    capture->CallOffPress();
+    capture->LoseCapture();
   }
   JWidget* focus = GetFocusWidget();
   if (focus && !InSubtree(focus, route.offered[0].Get()) && AncestorsTakeMouse(focus, this, *event)) {

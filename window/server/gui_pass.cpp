@@ -35,7 +35,7 @@ void FindCursorWidget(JObject* object, int32_t x, int32_t y, JWidget*& candidate
 void JWindowServer::UpdateGui() {
   if (g_render_interface) g_render_interface->SetViewport(GetAbsoluteExtents());
   if (JWidget* focus = GetFocusWidget(); focus && !VisibleWithAncestors(focus)) focus->SetFocus(false);
-  if (JWidget* capture = GetCaptureWidget(); capture && !VisibleWithAncestors(capture)) capture->SetCapture(false);
+  if (JWidget* capture = GetCaptureWidget(); capture && !VisibleWithAncestors(capture)) capture->LoseCapture();
   EmitAll();
   DrawWidgetTree(this, false);
   if (JWidget* focus = GetFocusWidget()) {

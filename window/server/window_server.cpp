@@ -186,7 +186,16 @@ JWidget* JWindowServer::GetCaptureWidget() const { return AsWidget(capture_.Get(
 JWidget* JWindowServer::GetFocusWidget() const { return AsWidget(focus_.Get()); }
 
 void JWindowServer::SetCaptureWidget(JWidget* widget) {
-  if (widget != GetCaptureWidget()) capture_.Set(widget);
+  JWidget* held = GetCaptureWidget();
+  if (widget == held) return;
+  if (held && widget) {
+    // Taken from the widget that holds it: that widget's press is called off first.
+    const WeakHandle wanted(widget);
+    held->LoseCapture();
+    widget = AsWidget(wanted.Get());
+    if (!widget) return;
+  }
+  capture_.Set(widget);
 }
 
 void JWindowServer::SetFocusWidget(JWidget* widget) {

@@ -179,9 +179,13 @@ int32_t JListBox::ItemAt(int32_t x, int32_t y) {
 bool JListBox::CloseOnPressOutside(const MouseEvent& event) {
   if (event.button != kMouseLeft || event.type != kMouseDown || HitTest(event.x, event.y)) return false;
   if (!g_window_interface || g_window_interface->GetCapture() != this) return false;
+  CallOffPress();
+  return true;
+}
+
+void JListBox::CallOffPress() {
   SetCapture(false);
   SetVisible(false);
-  return true;
 }
 
 void JListBox::OnMouse(MouseEvent* event) {

@@ -32,6 +32,8 @@ class JListBox : public JWidget {
   void Init() override;  // finds or makes the template (once; again when Template changes)
   void OnMouse(MouseEvent* event) override;
   void Layout() override;
+  // A list holds the capture while it is dropped down: losing it, it closes without choosing.
+  void CallOffPress() override;
   // List slots, after those of JWidget.
   virtual Rect GetItemRect(int32_t index);  // stacked after the items before it
   virtual void OnChangeSelection() {}

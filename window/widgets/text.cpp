@@ -223,6 +223,15 @@ void JEditBox::EraseSelection(std::string& text) {
   caret_ = sel_start_ = sel_end_ = from;
 }
 
+// With Shift the selection runs from where it began, or from the caret when there was none,
+// to the caret; without, the caret leaves no selection behind for the next letter to replace.
+void JEditBox::MoveCaret(int32_t to, bool shift) {
+  if (shift && sel_start_ == sel_end_) sel_start_ = caret_;
+  caret_ = to;
+  sel_end_ = caret_;
+  if (!shift) sel_start_ = caret_;
+}
+
 void JEditBox::Store(const std::string& text, KeyEvent* event) {
   SetText(text.c_str());
   RestartBlink();
@@ -258,14 +267,9 @@ void JEditBox::OnKey(KeyEvent* event) {
       SetCapture(false);
       return;
     case platform::kVkLeft:
-      caret_ = std::max(caret_ - 1, 0);
-      if (shift) sel_end_ = std::max(sel_end_ - 1, 0);
-      RestartBlink();
-      event->handled = true;
-      return;
     case platform::kVkRight:
-      caret_ = std::min(caret_ + 1, length);
-      if (shift) sel_end_ = std::min(sel_end_ + 1, length);
+      MoveCaret(event->virtual_key == platform::kVkLeft ? std::max(caret_ - 1, 0) : std::min(caret_ + 1, length),
+                shift);
       RestartBlink();
       event->handled = true;
       return;
@@ -333,8 +337,16 @@ void JEditBox::TakeFocus() {
   if (!HasFocus()) SetFocus(true);
 }
 
+// Gained, the whole text is chosen, so that the first letter typed replaces it (a press in the
+// box then puts the caret where it lands).
 void JEditBox::OnFocusChanged(bool gained) {
-  if (!gained && !entering_) Emit("Text");
+  if (gained) {
+    sel_start_ = 0;
+    sel_end_ = caret_ = CharacterCount(GetText());
+    RestartBlink();
+  } else if (!entering_) {
+    Emit("Text");
+  }
 }
 
 void JEditBox::Draw() {
@@ -345,6 +357,7 @@ void JEditBox::Draw() {
   Rect clip = area;
   if (ClipsToExtents() && g_render_interface) clip.Intersect(g_render_interface->GetViewport());
   const ViewportScope viewport(ClipsToExtents(), clip);
+  if (HasFocus()) ScrollToCaret(area);
   if (HasFocus() && focus_frame_ >= 0) {
     if (const int32_t skin = GetSkinPackId(); skin >= 0) {
       draw->DrawSprite(area, skin, focus_frame_, focused_color_, 0.0f, false);
@@ -367,17 +380,25 @@ void JEditBox::Draw() {
   draw->Flush();
 }
 
-// The caret keeps inside the box by scrolling the text, whether or not it shows this frame.
-void JEditBox::DrawCaret(const Rect& area) {
-  int32_t x = static_cast<int32_t>(TextLeft()) + WidthUpTo(caret_) - 1;
+// The caret keeps inside the box by scrolling the text, whether or not it shows this frame,
+// before the text is drawn. The text is scrolled no further left than its end needs: a short
+// text typed over a long one shows from its first letter.
+void JEditBox::ScrollToCaret(const Rect& area) {
+  const int32_t width = static_cast<int32_t>(area.Right()) - static_cast<int32_t>(area.Left);
+  scroll_ = std::max(scroll_, std::min(0, width - 4 - WidthUpTo(CharacterCount(GetText()))));
+  const int32_t x = CaretX();
   const int32_t right = static_cast<int32_t>(area.Right()), left = static_cast<int32_t>(area.Left);
   if (x > right - 2) {
     scroll_ -= x - (right - 3);
-    x = right - 3;
   } else if (x < left + 2) {
     scroll_ += left + 2 - x;
-    x = left + 2;
   }
+}
+
+int32_t JEditBox::CaretX() { return static_cast<int32_t>(TextLeft()) + WidthUpTo(caret_) - 1; }
+
+void JEditBox::DrawCaret(const Rect& area) {
+  const int32_t x = CaretX();
   if ((platform::TickMs() - blink_base_) % kBlinkPeriodMs >= kBlinkOnMs) return;
   const int32_t top = static_cast<int32_t>(area.Top);
   g_draw_interface->DrawLine2D(x, top + 2, x, static_cast<int32_t>(area.Bottom()) - 5 + 2, caret_color_, caret_color_);

@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/members/member_binders.h"
 #include "core/objectfiles/persist_server.h"
 #include "core/signals/signal_server.h"
 #include "support/log_capture.h"
+#include "window/dialogs/dialog.h"
 #include "window/widgets/widget_set_fixture.h"
 #include "window/server/window_server.h"
 
@@ -351,6 +354,56 @@ TEST_F(ListTest, AComboBoxWorksThroughTheWindowServersRouting) {
     EXPECT_EQ(combo->GetSelectedItem(), 1);
   }
   server->RemoveChild(combo);
+}
+
+// An open list that loses the pointer without a press beside it closes without choosing,
+// whichever way it loses it: the panel it lies on is hidden, a page shows, another widget
+// takes the pointer. A press beside it then reaches what lies there, and a click opens it again.
+TEST_F(ListTest, AnOpenListThatLosesThePointerClosesWithoutChoosing) {
+  JWidget* panel = Make<JWidget>("panel", {0, 0, 400, 300}, server);
+  JComboBox* combo = Make<JComboBox>("combo", {100, 100, 120, 20}, panel);
+  combo->InitTree();
+  combo->List()->SetMemberText("Strings", "{ \"Low\", \"Medium\", \"High\" }");
+  combo->List()->SetVisible(false);
+  combo->SetSelectedItem(0);
+  JListBox* list = combo->List();
+  JButton* quit = Make<JButton>("quit", {0, 0, 50, 20}, panel);
+  JDialog* page = Make<JDialog>("page", {300, 300, 100, 100}, server);
+  page->SetVisible(false);
+  probe->labels[0] = "quit Unpress", probe->labels[1] = "list ChangeSelection";
+  ASSERT_TRUE(g_signal_interface->Connect(quit, "Unpress", probe, "Heard0"));
+  ASSERT_TRUE(g_signal_interface->Connect(list, "ChangeSelection", probe, "Heard1"));
+  const std::pair<const char*, std::function<void()>> ways[] = {
+      {"its panel is hidden", [&] {
+         panel->SetVisible(false);
+         server->UpdateGui();
+         panel->SetVisible(true);
+       }},
+      {"a page shows", [&] {
+         page->Show();
+         page->Close();
+       }},
+      {"another widget takes the pointer", [&] { quit->SetCapture(true); }},
+  };
+  for (const auto& [way, lose] : ways) {
+    SCOPED_TRACE(way);
+    Route(kMouseDown, 150, 110);
+    Route(kMouseUp, 150, 110);
+    ASSERT_TRUE(list->IsVisible());
+    ASSERT_EQ(server->GetCaptureWidget(), list);
+    probe->heard.clear();
+    lose();
+    quit->SetCapture(false);
+    EXPECT_FALSE(list->IsVisible());
+    EXPECT_NE(server->GetCaptureWidget(), list);
+    combo->Draw();
+    EXPECT_EQ(combo->GetSelectedItem(), 0) << "nothing chosen";
+    Route(kMouseDown, 10, 10);
+    Route(kMouseUp, 10, 10);
+    EXPECT_EQ(probe->heard, (Names{"quit Unpress"})) << "the press beside it reaches the button";
+  }
+  server->RemoveChild(page);
+  server->RemoveChild(panel);
 }
 
 // A press outside the open list closes it without choosing and goes on to the widget under

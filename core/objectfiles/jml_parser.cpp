@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/base/log.h"
+#include "platform/system/stop_signals.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ void JmlBuilder::Finish() {
 bool JmlParser::Run() {
   Advance();
   for (;;) {
+    if (platform::StopRequested()) return false;  // the program is ending: the caller drops the part read
     if (token_.type == JmlTokenType::tID) {
       const JmlToken word = token_;
       Advance();

@@ -19,10 +19,13 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "core/base/log.h"
 #include "core/interfaces/lua_interface.h"
 #include "core/interfaces/window_interface.h"
 #include "core/members/member_binders.h"
+#include "core/objects/class_registry.h"
 #include "mediasrc/sound/ogg_pages.h"
+#include "platform/system/clock.h"
 #include "scene/lua/lua_server.h"
 #include "support/log_capture.h"
 #include "support/registry_fixture.h"
@@ -104,6 +107,80 @@ TEST_F(ScriptBudgetTest, ASigtermThatComesWhileAScriptSpinsEndsTheProgram) {
       << ::testing::PrintToString(log.Messages());
   ASSERT_FALSE(log.Messages().empty());
   EXPECT_EQ(log.Messages().back(), "Exit code 0");
+}
+
+uint32_t g_tick = 0;
+uint32_t FrameTick() { return g_tick; }
+
+// The boot object of the flood below: the log's clock moves 20 ms a frame (50 frames a
+// second), and the loop ends after five seconds of it; the frames come as fast as they can.
+class FloodProbe : public JObject {
+  ENGINE_CLASS(FloodProbe)
+  void Describe(ClassInfo& info) override { info.SetBaseClassName("object"); }
+  void Init() override {
+    if (JObject* window_server = ClassRegistry::Instance().FindObject("wnd", nullptr, nullptr)) {
+      window_server->SetMemberText("FPSCap", "1000");
+    }
+  }
+  void PreRender() override {
+    g_tick += 20;
+    if (++g_frames == 250 && g_window_interface) g_window_interface->Exit();
+  }
+};
+
+// A script failing on many objects each frame, or saying a line that changes each frame,
+// through the real servers and the program's log: the lines of that place stay under its
+// bound, and every line said is written or counted.
+TEST_F(ScriptBudgetTest, AScriptFailingEachFrameDoesNotFloodTheLog) {
+  RegisterClassOf<FloodProbe>("FloodProbe");
+  struct Case {
+    const char* what;
+    const char* script;
+    const char* line;  // what the flood's lines begin with
+    int per_frame;
+  };
+  const Case cases[] = {
+      {"65 calls on missing objects", "while true do for i = 1, 65 do call('gone' .. i, 'Play') end wait(0) end",
+       "LUA: Method <call> refers to non-existing object: gone", 65},
+      {"500 calls on missing objects", "while true do for i = 1, 500 do call('gone' .. i, 'Play') end wait(0) end",
+       "LUA: Method <call> refers to non-existing object: gone", 500},
+      {"a line with a changing number", "local n = 0 while true do n = n + 1 log('frame ' .. n) wait(0) end",
+       "LUA: frame ", 1},
+  };
+  const auto media = folder_.Path() / "media";
+  std::filesystem::create_directories(media);
+  std::ofstream(media / "flood.tjml")
+      << "floodprobe \"flood\" { script \"fail\" { Script = \"fail\"; AutoPlay = true; Visible = true; } }\n";
+  g_tick = platform::TickMs();  // the log's start is on the real clock
+  platform::SetTickSource(FrameTick);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(media / "fail.lua") << c.script;
+    g_frames = 0;
+    g_tick += 60000;  // the place's allowance whole again
+    LogCapture log;
+    EXPECT_EQ(RunEngine(("--script=" + (media / "flood.tjml").string()).c_str()), 0);
+    uint64_t written = 0, counts = 0, counted = 0;
+    for (const std::string& message : log.Messages()) {
+      if (!message.starts_with(c.line)) continue;
+      const size_t at = message.find(" ... ");
+      if (at == std::string::npos) {
+        ++written;
+        continue;
+      }
+      ++counts;
+      const std::string count = message.substr(at + 5);
+      EXPECT_TRUE(count.starts_with("said ") || count.ends_with(" like this held back")) << message;
+      counted += std::stoull(count.starts_with("said ") ? count.substr(5) : count);
+    }
+    // Its lines, a count of those held back a second, and at the end the count of each recent line.
+    EXPECT_LE(written + counts, Log::kPlaceBurst + Log::kPlaceRate * 5 + 6 + Log::kRecentLines);
+    EXPECT_GE(written + counted, static_cast<uint64_t>(c.per_frame) * 245) << "every frame's lines are accounted for";
+    EXPECT_GT(counted, 0u);
+    ASSERT_FALSE(log.Messages().empty());
+    EXPECT_EQ(log.Messages().back(), "Exit code 0");
+  }
+  platform::SetTickSource(nullptr);
 }
 
 // ---- the program as a child process ----

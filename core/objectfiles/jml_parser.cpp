@@ -131,6 +131,7 @@ bool JmlParser::List() {
   size_t open = 1;  // braces of nested lists are only counted: their values join the one list
   Advance();
   for (;;) {
+    if (platform::StopRequested()) return false;  // a list may be most of a file
     if (IsValueToken(token_.type)) {
       builder_.AddValue(token_.value);
       Advance();

@@ -62,7 +62,7 @@ fi
 sleep "$((seconds > 0 ? seconds : 0))"
 if kill -0 "$program" 2>/dev/null; then
   xwd -root -silent | convert xwd:- build/screenshot.png && echo "run: screenshot saved to build/screenshot.png"
-  kill -TERM "$program"  # SDL turns this into a quit request: the frame loop ends normally
+  kill -TERM "$program"  # a request to end: the program ends as when its window closes
 fi
 set +e
 wait "$program"

@@ -17,6 +17,7 @@
 #include "core/objects/core_object.h"
 #include "core/objects/core_registration.h"
 #include "game/game_module.h"
+#include "platform/system/stop_signals.h"
 #include "render/render_module.h"
 #include "scene/logic/logic_module.h"
 #include "scene/lua/lua_module.h"
@@ -111,12 +112,21 @@ JWindowServer* FindWindowServer(JCore* core) {
   return nullptr;
 }
 
-// Shuts the tree down: the core's destruction takes every server and the root with it.
+// Shuts the tree down: the core's destruction takes every server and the root with it. The
+// counts the log still holds come before the exit line, which is the last.
 int Finish(JCore* core, int exit_code) {
   core->AddRef();
   core->Release();
+  Log::Instance().SayRepeats();
   LogInfo("Exit code %d", exit_code);
   return exit_code;
+}
+
+// A stop asked from outside while the program starts: the root loaded so far goes, and the
+// program ends as from the frame loop.
+int Stop(JCore* core, JObject* root) {
+  if (root) root->Release();
+  return Finish(core, 0);
 }
 
 }  // namespace
@@ -142,6 +152,8 @@ void RegisterModules() {
 }
 
 int RunEngine(const char* command_line) {
+  // TERM, HUP and INT from here on end the program through Finish, as a closed window does.
+  const platform::StopSignals stop_signals;
   RegisterCoreClasses();
   auto* core = new JCore;
   core->SetName("core");
@@ -175,12 +187,13 @@ int RunEngine(const char* command_line) {
   JObject* root = nullptr;
   if (script) {
     root = LoadObjectFile(script);  // loaded before the servers exist; attached after
+    if (root) root->AddRef();
+    if (platform::StopRequested()) return Stop(core, root);
     if (!root) {
       // Running the boot file instead would hide the mistake behind another program.
       LogError("Could not load the script object <%s>", script);
       return Finish(core, 1);
     }
-    root->AddRef();
   }
 
   DescribeSearchPaths();
@@ -189,11 +202,12 @@ int RunEngine(const char* command_line) {
   if (g_window_interface) g_window_interface->SetWindowHandle(window_handle);
   core->InitTree();
 
-  if (!root) {
+  if (!root && !platform::StopRequested()) {
     root = LoadObjectFile("qorbex");
-    if (!root) return Finish(core, 1);
-    root->AddRef();
+    if (!root && !platform::StopRequested()) return Finish(core, 1);
+    if (root) root->AddRef();
   }
+  if (platform::StopRequested()) return Stop(core, root);
   InlineString root_path;
   root->GetFullPath(root_path);  // no parent yet: the root's own name
   core->SetRootObject(root_path.c_str());
@@ -209,6 +223,7 @@ int RunEngine(const char* command_line) {
   window_server->AddChild(root, 0);
   root->Release();  // the window server holds it now
   root->InitTree();
+  if (platform::StopRequested()) return Finish(core, 0);
   if (ModelViewer* viewer = AsModelViewer(root)) StartModelViewer(*viewer, options.Find("model"), options.Find("anim"));
   if (JDialog* dialog = AsDialog(root)) dialog->Show();
   return Finish(core, window_server->Run());

@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int64_t kBudget = 200000;         // instructions a call from the engine may run
+constexpr double kBudget = 0.01;            // seconds a call from the engine may run
 constexpr size_t kMemoryLimit = 64u << 20;  // bytes the state may hold
 
 lua_Alloc g_alloc = nullptr;
@@ -63,7 +63,7 @@ struct Setup {
     lua_State* state = g_server->MainState();
     g_alloc = lua_getallocf(state, &g_alloc_data);
     lua_setallocf(state, LimitedAlloc, g_alloc_data);
-    g_server->SetInstructionBudget(kBudget);
+    g_server->SetTimeBudget(kBudget);
     // Objects made without a parent go below the sandbox, so every input leaves nothing behind.
     luaL_dostring(state, "local make = create create = function(what, name, parent, ...) "
                          "return make(what, name, parent or obj('sandbox'), ...) end");

@@ -95,7 +95,7 @@ size_t CutBetweenEscapes(std::string_view text, size_t room) {
   return cut;
 }
 
-void Emit(LogSeverity severity, const char* format, va_list args) {
+void Emit(LogSeverity severity, LogPlace place, const char* format, va_list args) {
   char message[Log::kBufferSize];
   std::vsnprintf(message, sizeof(message), format, args);
   if (g_log_ended) {
@@ -104,7 +104,7 @@ void Emit(LogSeverity severity, const char* format, va_list args) {
     platform::DebugOutput("\n");
     return;
   }
-  Log::Instance().AddLine(severity, message);
+  Log::Instance().AddLine(severity, message, place);
 }
 
 }  // namespace
@@ -162,20 +162,32 @@ bool Log::HasLineSince(const LogMark& since, std::string_view text) const {
       return true;
     }
   }
+  for (const LogPlace& where : holding_) {
+    const Place& place = places_.at(where);
+    if (place.held_at > since.said && Escaped(place.held_message).find(written) != std::string::npos) return true;
+  }
   return false;
 }
 
-void Log::AddLine(LogSeverity severity, const char* message) {
+void Log::AddLine(LogSeverity severity, const char* message, LogPlace where) {
   // No line holds more than its first kBufferSize bytes, escaped or not: the rest is not kept.
   const std::string_view text = std::string_view(message ? message : "").substr(0, kBufferSize);
   const uint32_t hash = SuperFastHash(text.data(), static_cast<int32_t>(text.size()));
-  if (Recent* recent = FindRecent(severity, text, hash)) {
+  const uint32_t now = platform::TickMs();
+  WriteHeld(now, false);
+  if (Recent* recent = FindRecent(where, severity, text, hash)) {
     ++recent->repeats;
     recent->repeated_at = recent->used = ++said_;
     return;
   }
-  SayRepeats();
-  Remember(severity, text, hash);
+  Place& place = PlaceAt(where, now);
+  if (!Take(place)) {
+    ++said_;
+    Hold(where, place, severity, text, 1, now);
+    return;
+  }
+  WriteRepeats(now);
+  Remember(where, severity, text, hash, now);
   Write(severity, Escaped(text), {});
 }
 
@@ -194,60 +206,136 @@ void Log::Write(LogSeverity severity, std::string_view escaped, std::string_view
   platform::DebugOutput("\n");
 }
 
-Log::Recent* Log::FindRecent(LogSeverity severity, std::string_view message, uint32_t hash) {
+Log::Place& Log::PlaceAt(LogPlace where, uint32_t now) {
+  constexpr uint64_t kFull = uint64_t{kPlaceBurst} * 1000;
+  auto [found, fresh] = places_.try_emplace(where);
+  Place& place = found->second;
+  if (fresh) {
+    place.allowance = kFull;
+  } else {
+    const uint64_t gone = static_cast<uint32_t>(now - place.refilled_at);  // the tick wraps
+    place.allowance = std::min(kFull, place.allowance + gone * kPlaceRate);
+  }
+  place.refilled_at = now;
+  return place;
+}
+
+bool Log::Take(Place& place) {
+  if (place.allowance < 1000) return false;
+  place.allowance -= 1000;
+  return true;
+}
+
+void Log::Hold(LogPlace where, Place& place, LogSeverity severity, std::string_view message, uint64_t lines,
+               uint32_t now) {
+  if (place.held == 0) {
+    place.held_since = now;
+    holding_.push_back(where);
+  }
+  place.held += lines;
+  place.held_at = said_;
+  place.held_severity = severity;
+  place.held_message.assign(message);
+}
+
+Log::Recent* Log::FindRecent(LogPlace place, LogSeverity severity, std::string_view message, uint32_t hash) {
   for (Recent& recent : recent_) {
-    if (recent.hash == hash && recent.severity == severity && recent.message == message) return &recent;
+    if (recent.hash == hash && recent.place == place && recent.severity == severity && recent.message == message) {
+      return &recent;
+    }
   }
   return nullptr;
 }
 
-void Log::Remember(LogSeverity severity, std::string_view message, uint32_t hash) {
-  Recent fresh{severity, std::string(message), hash, 0, 0, ++said_};
+void Log::Remember(LogPlace place, LogSeverity severity, std::string_view message, uint32_t hash, uint32_t now) {
+  Recent fresh{place, severity, std::string(message), hash, 0, 0, ++said_};
   if (recent_.size() < kRecentLines) {
     recent_.push_back(std::move(fresh));
     return;
   }
-  // The line said longest ago makes room; SayRepeats has just written its count.
+  // The line said longest ago makes room. Its repeats that its place could not write yet are
+  // held back there, so they are still counted.
   auto oldest = std::min_element(recent_.begin(), recent_.end(),
                                  [](const Recent& a, const Recent& b) { return a.used < b.used; });
+  if (oldest->repeats > 0) {
+    Hold(oldest->place, PlaceAt(oldest->place, now), oldest->severity, oldest->message, oldest->repeats, now);
+  }
   *oldest = std::move(fresh);
+}
+
+namespace {
+
+void RepeatsSuffix(uint64_t repeats, char (&suffix)[64]) {
+  std::snprintf(suffix, sizeof(suffix), " ... said %llu time%s more", static_cast<unsigned long long>(repeats),
+                repeats == 1 ? "" : "s");
+}
+
+}  // namespace
+
+void Log::WriteRepeats(uint32_t now) {
+  for (Recent& recent : recent_) {
+    if (recent.repeats == 0 || !Take(PlaceAt(recent.place, now))) continue;  // else once its place may write
+    char suffix[64];
+    RepeatsSuffix(recent.repeats, suffix);
+    recent.repeats = 0;
+    Write(recent.severity, Escaped(recent.message), suffix);
+  }
+}
+
+void Log::WriteHeld(uint32_t now, bool all) {
+  if (holding_.empty()) return;
+  size_t kept = 0;
+  for (const LogPlace& where : holding_) {
+    Place& place = places_.at(where);
+    if (!all && static_cast<uint32_t>(now - place.held_since) < 1000) {
+      holding_[kept++] = where;
+      continue;
+    }
+    char suffix[64];
+    std::snprintf(suffix, sizeof(suffix), " ... %llu line%s like this held back",
+                  static_cast<unsigned long long>(place.held), place.held == 1 ? "" : "s");
+    place.held = 0;
+    Write(place.held_severity, Escaped(place.held_message), suffix);
+  }
+  holding_.resize(kept);
 }
 
 void Log::SayRepeats() {
   for (Recent& recent : recent_) {
     if (recent.repeats == 0) continue;
     char suffix[64];
-    std::snprintf(suffix, sizeof(suffix), " ... said %llu time%s more",
-                  static_cast<unsigned long long>(recent.repeats), recent.repeats == 1 ? "" : "s");
+    RepeatsSuffix(recent.repeats, suffix);
     recent.repeats = 0;
     Write(recent.severity, Escaped(recent.message), suffix);
   }
+  WriteHeld(platform::TickMs(), true);
 }
 
 void Log::ForgetRepeats() {
   SayRepeats();
   recent_.clear();
+  places_.clear();
 }
 
 std::string LogQuote(std::string_view text) { return Escaped(text); }
 
-void LogError(const char* format, ...) {
+void LogErrorAt(LogPlace place, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  Emit(LogSeverity::Error, format, args);
+  Emit(LogSeverity::Error, place, format, args);
   va_end(args);
 }
 
-void LogWarning(const char* format, ...) {
+void LogWarningAt(LogPlace place, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  Emit(LogSeverity::Warning, format, args);
+  Emit(LogSeverity::Warning, place, format, args);
   va_end(args);
 }
 
-void LogInfo(const char* format, ...) {
+void LogInfoAt(LogPlace place, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  Emit(LogSeverity::Info, format, args);
+  Emit(LogSeverity::Info, place, format, args);
   va_end(args);
 }

@@ -2,15 +2,21 @@
 // The one log of the program. Every line carries the time since the log started and a
 // severity; it goes to the debugger output, and the most recent lines stay in memory (a
 // program that logs every frame does not grow without end). Nothing is written to a file.
-// A line said again while it is among the last kRecentLines different lines is not written
-// again: its repeats are counted, and the count is written as one line of its own
-// ("<the line> ... said 250 times more") before the next different line, at SayRepeats and
-// at the log's end, so no input that repeats a failure can flood the log. Main thread only.
+// A line said again from the same place in the code while it is among the last kRecentLines
+// different lines is not written again: its repeats are counted, and the count is written as
+// one line of its own ("<the line> ... said 250 times more") before the next different line,
+// at SayRepeats and at the log's end. And no one place writes more than kPlaceBurst lines at
+// once and kPlaceRate a second after that, counts included: what it says beyond is held back
+// and counted, and once a second (and at SayRepeats) one line gives the last line held back
+// with the count ("<the line> ... 1200 lines like this held back"). So no input, whatever
+// fails and whatever its lines hold, can flood the log, while each place still has its say.
+// Main thread only.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/base/inline_string.h"
@@ -18,6 +24,13 @@
 #define ENGINE_PRINTF(fmt, args) __attribute__((format(printf, fmt, args)))
 
 enum class LogSeverity { Error, Warning, Info };
+
+// Where in the code a line is said (LogError and the others give their own file and line).
+struct LogPlace {
+  const char* file = nullptr;
+  int line = 0;
+  bool operator==(const LogPlace&) const = default;
+};
 
 // Where the log stood at a moment: its lines and every line said, repeats counted rather than
 // written included (Log::Now).
@@ -31,6 +44,8 @@ class Log {
   static constexpr size_t kBufferSize = 1024;  // longer messages and lines are cut
   static constexpr size_t kKeptLines = 4096;   // older lines leave memory first
   static constexpr size_t kRecentLines = 64;   // different lines whose repeats are counted
+  static constexpr uint32_t kPlaceBurst = 100;  // lines one place may write at once
+  static constexpr uint32_t kPlaceRate = 10;    // and each second after that
 
   Log();   // takes the start tick and writes the start banner
   ~Log();  // writes the end banner
@@ -40,13 +55,14 @@ class Log {
   // message outside printable ASCII other than tabs, line breaks among them, are written
   // "\xNN", so every message is one line, except those of well-formed UTF-8 characters beyond
   // ASCII (C1 controls excepted), which stay as they are; a line too long is cut between
-  // escapes and between characters. A repeat of a recent line of the same severity and text
-  // is counted instead.
-  void AddLine(LogSeverity severity, const char* message);
-  // Writes the count of each recent line said again since it or its last count was written.
+  // escapes and between characters. A repeat of a recent line of the same place, severity and
+  // text is counted instead, and a line its place may not write now is held back.
+  void AddLine(LogSeverity severity, const char* message, LogPlace place = {});
+  // Writes the count of each recent line said again since it or its last count was written,
+  // and of the lines each place held back.
   void SayRepeats();
-  // SayRepeats, then forgets the recent lines, so that each is written once more when said
-  // (a test that begins anew).
+  // SayRepeats, then forgets the recent lines and what the places wrote, so that each line is
+  // written once more when said (a test that begins anew).
   void ForgetRepeats();
 
   // The kept lines, oldest first: the last kKeptLines of the LineCount() lines added so far.
@@ -72,6 +88,7 @@ class Log {
  private:
   // A line said lately, with the repeats not yet written.
   struct Recent {
+    LogPlace place;
     LogSeverity severity;
     std::string message;   // as given, before escaping
     uint32_t hash;         // of the message, looked at first
@@ -80,17 +97,41 @@ class Log {
     uint64_t used;         // when it was last said, on the log's own clock: the oldest goes first
   };
 
+  // What one place in the code has written lately, and what it held back.
+  struct Place {
+    uint64_t allowance = 0;   // thousandths of a line it may write now
+    uint32_t refilled_at = 0;  // the tick its allowance was last raised at
+    uint64_t held = 0;       // lines held back since the last count of them
+    uint32_t held_since = 0;  // the tick the first of them came at
+    uint64_t held_at = 0;     // the said count at the latest of them
+    LogSeverity held_severity = LogSeverity::Info;
+    std::string held_message;  // the latest of them, as given
+  };
+  struct PlaceHash {
+    size_t operator()(const LogPlace& place) const {
+      return std::hash<const void*>()(place.file) ^ (static_cast<size_t>(place.line) * 0x9E3779B97F4A7C15ull);
+    }
+  };
+
   void AddBanner(const char* label);
+  Place& PlaceAt(LogPlace where, uint32_t now);  // its allowance raised for the time gone by
+  static bool Take(Place& place);                // one line of its allowance, when it has one
+  void Hold(LogPlace where, Place& place, LogSeverity severity, std::string_view message, uint64_t lines,
+            uint32_t now);
+  void WriteRepeats(uint32_t now);                // the counts whose places may write now
+  void WriteHeld(uint32_t now, bool all);         // the counts held a second or more (all: every one)
   void Keep(InlineString line);
   // Stamps, cuts and writes one line: the escaped message, then the suffix whole.
   void Write(LogSeverity severity, std::string_view escaped, std::string_view suffix);
-  Recent* FindRecent(LogSeverity severity, std::string_view message, uint32_t hash);
-  void Remember(LogSeverity severity, std::string_view message, uint32_t hash);
+  Recent* FindRecent(LogPlace place, LogSeverity severity, std::string_view message, uint32_t hash);
+  void Remember(LogPlace place, LogSeverity severity, std::string_view message, uint32_t hash, uint32_t now);
 
   std::deque<InlineString> lines_;
   uint64_t line_count_ = 0;  // lines added since construction, kept or not
   std::vector<Recent> recent_;  // at most kRecentLines
   uint64_t said_ = 0;           // lines said, repeats included: the clock of Recent::used
+  std::unordered_map<LogPlace, Place, PlaceHash> places_;  // each place that said a line
+  std::vector<LogPlace> holding_;  // the places with lines held back, in the order they began
   uint32_t start_tick_;
 };
 
@@ -99,6 +140,11 @@ class Log {
 // instead of ending it there.
 std::string LogQuote(std::string_view text);
 
-void LogError(const char* format, ...) ENGINE_PRINTF(1, 2);
-void LogWarning(const char* format, ...) ENGINE_PRINTF(1, 2);
-void LogInfo(const char* format, ...) ENGINE_PRINTF(1, 2);
+// printf-style; the message goes to Log::AddLine with the place of the call.
+void LogErrorAt(LogPlace place, const char* format, ...) ENGINE_PRINTF(2, 3);
+void LogWarningAt(LogPlace place, const char* format, ...) ENGINE_PRINTF(2, 3);
+void LogInfoAt(LogPlace place, const char* format, ...) ENGINE_PRINTF(2, 3);
+
+#define LogError(...) LogErrorAt(LogPlace{__FILE__, __LINE__}, __VA_ARGS__)
+#define LogWarning(...) LogWarningAt(LogPlace{__FILE__, __LINE__}, __VA_ARGS__)
+#define LogInfo(...) LogInfoAt(LogPlace{__FILE__, __LINE__}, __VA_ARGS__)

@@ -4,6 +4,7 @@
 #include "core/files/file_path.h"
 #include "core/files/stream.h"
 #include "platform/files/files.h"
+#include "platform/system/stop_signals.h"
 
 FileInterface* g_file_interface = nullptr;
 
@@ -25,6 +26,7 @@ std::string ComposeTarget(const char* name, const char* extension) {
 void Scan(DirNode& node) {
   node.files.clear();
   node.subdirectories.clear();
+  if (platform::StopRequested()) return;  // the program is ending: a folder tree may be huge
   std::vector<platform::FolderEntry> entries;
   if (!platform::ListFolder((node.path + "*.*").c_str(), entries)) return;
   for (const platform::FolderEntry& entry : entries) {

@@ -14,6 +14,7 @@
 #include "core/objects/object.h"
 #include "core/objects/weak_handle.h"
 #include "core/signals/signal_server.h"
+#include "platform/system/stop_signals.h"
 
 namespace {
 
@@ -242,6 +243,7 @@ bool RecordReader::ReadChildren(JObject& parent, int32_t depth) {
   }
   parent.ReserveChildren(count);  // the count fits the data: room for all at once
   for (int32_t i = 0; i < count; ++i) {
+    if (platform::StopRequested()) return Fail("the program is ending");  // the tree is dropped
     JObject* child = Read(nullptr, depth + 1);
     if (!child) return false;
     parent.AddChild(child);  // a new object: appended without a search of the list
@@ -364,7 +366,7 @@ JObject* ReadObjectRecord(InStream& in, JObject* target, const RecordReadOptions
   if (!object) {
     if (options.failure) {
       *options.failure = reader.Failure();
-    } else {
+    } else if (!platform::StopRequested()) {  // else the load that asked says why
       LogError("Could not read binary object record from %s: %s", in.Name(), reader.Failure().c_str());
     }
     return nullptr;

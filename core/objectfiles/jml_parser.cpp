@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/base/log.h"
+#include "platform/system/stop_signals.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ void JmlBuilder::Finish() {
 bool JmlParser::Run() {
   Advance();
   for (;;) {
+    if (platform::StopRequested()) return false;  // the program is ending: the caller drops the part read
     if (token_.type == JmlTokenType::tID) {
       const JmlToken word = token_;
       Advance();
@@ -129,6 +131,7 @@ bool JmlParser::List() {
   size_t open = 1;  // braces of nested lists are only counted: their values join the one list
   Advance();
   for (;;) {
+    if (platform::StopRequested()) return false;  // a list may be most of a file
     if (IsValueToken(token_.type)) {
       builder_.AddValue(token_.value);
       Advance();

@@ -15,7 +15,8 @@
 // the message is "parse error, expecting `tRightBracket'" and the like; what was built
 // until then stays in the tree. Any number of blocks and attributes may follow one another;
 // blocks may nest kJmlMaxDepth levels deep (the top block is level 1). The parser keeps an
-// explicit stack, so no text can exhaust the call stack.
+// explicit stack, so no text can exhaust the call stack. A stop asked from outside the program
+// (platform::StopRequested) ends the parse too, without a line: the caller gives the file up.
 #include <cstddef>
 #include <cstdint>
 #include <string>

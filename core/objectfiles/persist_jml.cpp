@@ -14,6 +14,7 @@
 #include "core/objectfiles/jml_writer.h"
 #include "core/objectfiles/persist_server.h"
 #include "core/signals/signal_server.h"
+#include "platform/system/stop_signals.h"
 
 namespace {
 
@@ -201,6 +202,7 @@ JObject* JPersistServer::BuildBlock(const JmlNode& node, JObject* target) {
   // Children come before members, so a member setter that looks at children sees them.
   object->ReserveChildren(static_cast<int32_t>(node.children.size()));
   for (const JmlNode& child : node.children) {
+    if (platform::StopRequested()) break;  // the program is ending: Load drops the tree
     if (JObject* built = BuildFromJml(child, nullptr)) object->AddChild(built);
   }
   ApplyAttributes(object, node);

@@ -22,6 +22,7 @@
 #include "core/objectfiles/jml_writer.h"
 #include "core/objectfiles/xml_object.h"
 #include "platform/files/files.h"
+#include "platform/system/stop_signals.h"
 
 JPersistServer* g_persist_server = nullptr;
 
@@ -320,6 +321,15 @@ JObject* JPersistServer::Load(const char* name_text, JObject* target) {
     root = ReadStream(stream, kind, target, &hash, &complete);
   }
   stream.Close();
+  if (platform::StopRequested()) {
+    // Asked from outside to end: the part read is no object of the file's.
+    if (root && root != target) {
+      root->AddRef();
+      root->Release();
+    }
+    LogInfo("Stopped reading <%s>: the program is ending", opened_path.c_str());
+    return nullptr;
+  }
   if (!root) {
     // Unless a reader's own line named the file (a parse error does), this one says which.
     if (!Log::Instance().HasLineSince(lines_before, path.NameExt())) {

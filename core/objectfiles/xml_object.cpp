@@ -14,6 +14,7 @@
 #include "core/objects/class_registry.h"
 #include "core/objects/object.h"
 #include "core/signals/signal_server.h"
+#include "platform/system/stop_signals.h"
 
 namespace {
 
@@ -219,6 +220,7 @@ JObject* Build(const TiXmlElement* element, JObject* target, int32_t depth,
   const char* name = element->Attribute("name");
   object->SetName(name && *name ? name : class_word);
   for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
+    if (platform::StopRequested()) break;  // the program is ending: Load drops the tree
     if (TextEqualsNoCase(child->Value(), "signal")) {
       AddSignal(object, *info, *child, pending);
     } else if (JObject* built = Build(child, nullptr, depth + 1, pending)) {

@@ -1,6 +1,8 @@
 #include "platform/dialogs/desktop_dialogs.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +10,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+
+#include "platform/system/stop_signals.h"
 
 namespace platform {
 namespace {
@@ -41,10 +45,20 @@ std::string FilterArgument(const FileFilter& filter) {
   return "--file-filter=" + description + " | " + patterns;
 }
 
-// Reads everything from fd until its end.
-void ReadAll(int fd, std::string& out) {
+// Reads everything from fd until its end. A stop asked from outside ends the child, which
+// ends its output.
+void ReadAll(int fd, pid_t child, std::string& out) {
   char buffer[4096];
+  bool ended = false;
   for (;;) {
+    if (!ended && StopRequested()) {
+      kill(child, SIGTERM);
+      ended = true;
+    }
+    pollfd waiting{fd, POLLIN, 0};
+    const int ready = poll(&waiting, 1, 100);
+    if (ready < 0 && errno != EINTR) return;
+    if (ready <= 0) continue;  // nothing yet: look at the stop again
     const ssize_t got = read(fd, buffer, sizeof(buffer));
     if (got > 0) {
       out.append(buffer, static_cast<size_t>(got));
@@ -176,9 +190,10 @@ DialogAnswer ProgramDialogHost::Run(const std::vector<std::string>& arguments, s
     why = "could not start " + program_;
     return DialogAnswer::kFailed;
   }
-  ReadAll(pipe_fds[0], out);
+  ReadAll(pipe_fds[0], child, out);
   close(pipe_fds[0]);
   const int code = WaitFor(child);
+  if (StopRequested()) return DialogAnswer::kCancelled;  // the program is ending
   if (code == kProgramAccepted) return DialogAnswer::kAccepted;
   if (code == kProgramCancelled) return DialogAnswer::kCancelled;
   why = program_ + " failed (exit code " + std::to_string(code) + ")";

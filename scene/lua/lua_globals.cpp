@@ -395,6 +395,15 @@ int LuaDumpStack(lua_State* state) {
   return 0;
 }
 
+// Each global as scripts call it: an engine call may take long (a file loaded, a tree of
+// signals), so the time the calling code has run is looked at after every one.
+template <lua_CFunction function>
+int Timed(lua_State* state) {
+  const int results = function(state);
+  Server(state)->CheckTime(state);
+  return results;
+}
+
 }  // namespace
 
 void RegisterLuaGlobals(lua_State* state, JLuaServer* server) {
@@ -402,10 +411,11 @@ void RegisterLuaGlobals(lua_State* state, JLuaServer* server) {
     const char* name;
     lua_CFunction function;
   } kGlobals[] = {
-      {"create", LuaCreate},   {"delete", LuaDelete},       {"obj", LuaObj},       {"call", LuaCall},
-      {"get", LuaGet},         {"set", LuaSet},             {"children", LuaChildren}, {"parent", LuaParent},
-      {"setparent", LuaSetParent}, {"log", LuaLog},         {"wait", LuaWait},     {"fork", LuaFork},
-      {"connect", LuaConnect}, {"require", LuaRequire},     {"dumpstack", LuaDumpStack},
+      {"create", Timed<LuaCreate>},       {"delete", Timed<LuaDelete>},   {"obj", Timed<LuaObj>},
+      {"call", Timed<LuaCall>},           {"get", Timed<LuaGet>},         {"set", Timed<LuaSet>},
+      {"children", Timed<LuaChildren>},   {"parent", Timed<LuaParent>},   {"setparent", Timed<LuaSetParent>},
+      {"log", Timed<LuaLog>},             {"wait", LuaWait},              {"fork", Timed<LuaFork>},
+      {"connect", Timed<LuaConnect>},     {"require", Timed<LuaRequire>}, {"dumpstack", Timed<LuaDumpStack>},
   };
   for (const auto& global : kGlobals) {
     lua_pushstring(state, global.name);

@@ -14,6 +14,8 @@
 #include "core/interfaces/signal_interface.h"
 #include "core/members/member_binders.h"
 #include "core/signals/signal_server.h"
+#include "platform/system/clock.h"
+#include "platform/system/stop_signals.h"
 #include "scene/lua/lua_state.h"
 
 namespace {
@@ -199,24 +201,37 @@ int JLuaServer::PanicHandler(lua_State* state) {
 
 namespace {
 
-constexpr int64_t kHookEvery = 10000;  // instructions between checks of the budget
+constexpr int kHookEvery = 1000;  // instructions between looks at the clock
 
 }  // namespace
 
-// Once the budget is spent every instruction raises the error again, so a pcall or a
+bool JLuaServer::OutOfTime() const {
+  if (platform::StopRequested()) return true;
+  const double ran = static_cast<double>(platform::Counter() - started_);
+  return ran >= budget_ * static_cast<double>(platform::CounterFrequency());
+}
+
+void JLuaServer::CheckTime(lua_State* state) {
+  if (nesting_ > 0 && (stopped_ || OutOfTime())) lua_sethook(state, &JLuaServer::BudgetHook, LUA_MASKCOUNT, 1);
+}
+
+// Once the time is up every instruction raises the error again, so a pcall or a
 // coroutine.resume that catches it cannot go on: its caller's next instruction stops too.
 void JLuaServer::BudgetHook(lua_State* state, lua_Debug*) {
   void* data = nullptr;
   lua_getallocf(state, &data);
   auto* self = static_cast<JLuaServer*>(data);
   if (!self->stopped_) {
-    self->spent_ += std::min(kHookEvery, self->budget_);
-    if (self->spent_ < self->budget_) return;
+    if (!self->OutOfTime()) return;
     self->stopped_ = true;
     const JLuaThread* thread = self->ThreadOf(state);
     if (!thread) thread = self->running_;
-    LogError("LUA: Script <%s> ran %lld instructions without waiting: stopped",
-             thread ? thread->GetScriptName() : "command line", static_cast<long long>(self->budget_));
+    const char* name = thread ? thread->GetScriptName() : "command line";
+    if (platform::StopRequested()) {
+      LogError("LUA: Script <%s> stopped: the program is ending", name);
+    } else {
+      LogError("LUA: Script <%s> ran %g seconds without waiting: stopped", name, self->budget_);
+    }
   }
   lua_sethook(state, &JLuaServer::BudgetHook, LUA_MASKCOUNT, 1);
   luaL_error(state, "stopped: too long without waiting");
@@ -313,11 +328,10 @@ int JLuaServer::ResumeRaw(JLuaThread* thread, int arguments) {
   JLuaThread* outer = running_;
   running_ = thread;
   if (nesting_ == 1) {
-    spent_ = 0;
+    started_ = platform::Counter();
     stopped_ = false;
   }
-  const int every = static_cast<int>(std::min(kHookEvery, budget_));
-  lua_sethook(thread->coroutine, &JLuaServer::BudgetHook, LUA_MASKCOUNT, every);
+  lua_sethook(thread->coroutine, &JLuaServer::BudgetHook, LUA_MASKCOUNT, kHookEvery);
   const int status = lua_resume(thread->coroutine, arguments);
   // A fork or a delivery that ran out of budget stops the code that started it as well.
   if (stopped_ && outer) lua_sethook(outer->coroutine, &JLuaServer::BudgetHook, LUA_MASKCOUNT, 1);

@@ -11,8 +11,9 @@
 // update resumes a thread at most kMaxResumes times; no coroutine starts while kMaxNesting
 // are being resumed inside one another (each costs native stack); object references handed to Lua are
 // checked against live objects on every use; a call from the engine whose Lua code runs
-// kInstructionBudget instructions without waiting is stopped as a run-time error (which no
-// pcall inside it catches) and logged once, naming its script. Failures are logged and answered with -1, false
+// kTimeBudget seconds without waiting (the engine calls it makes counted in) is stopped as a
+// run-time error (which no pcall inside it catches) and logged once, naming its script; so is
+// running code once a stop is asked from outside (platform::StopRequested). Failures are logged and answered with -1, false
 // or nothing; the state stays usable. No Lua error is raised by the engine's functions.
 #include <algorithm>
 #include <cstdint>
@@ -83,7 +84,7 @@ class JLuaServer : public JObject, public LuaInterface {
 
   static constexpr int32_t kMaxResumes = 1000;  // resumes of one thread in one update
   static constexpr int32_t kMaxNesting = 64;    // coroutines resumed inside one another
-  static constexpr int64_t kInstructionBudget = 500'000'000;  // a few seconds of Lua code without a wait
+  static constexpr double kTimeBudget = 5.0;   // seconds a call from the engine may run without a wait
 
   JLuaServer();            // names itself "lua" and publishes LuaInterface
   ~JLuaServer() override;  // kills every thread, unloads every script, closes the state
@@ -108,8 +109,11 @@ class JLuaServer : public JObject, public LuaInterface {
   int32_t RunString(const char* text, JObject* context, InlineString* result) override;
   bool RunFunction(int32_t thread_id, const char* function, JObject* argument) override;
   int32_t AllocBytes() override { return static_cast<int32_t>(alloc_bytes_); }
-  // The instructions one call from the engine may run without waiting (at least 1).
-  void SetInstructionBudget(int64_t instructions) { budget_ = std::max<int64_t>(instructions, 1); }
+  // The seconds one call from the engine may run without waiting (on platform::Counter).
+  void SetTimeBudget(double seconds) { budget_ = std::max(seconds, 0.0); }
+  // Ends the code running in the state at its next instruction when its time is up or a stop
+  // was asked (the engine's functions ask after each call).
+  void CheckTime(lua_State* state);
 
   bool CreateState();  // the state with the standard libraries and the engine's functions
   lua_State* MainState() const { return state_; }
@@ -160,9 +164,10 @@ class JLuaServer : public JObject, public LuaInterface {
   int32_t busy_ = 0;
   int32_t nesting_ = 0;  // resumes under way
   JLuaThread* running_ = nullptr;  // the innermost thread being resumed
-  int64_t budget_ = kInstructionBudget;
-  int64_t spent_ = 0;     // instructions run in the outermost resume under way
-  bool stopped_ = false;  // that resume ran out of budget: it is being unwound, already logged
+  bool OutOfTime() const;  // the outermost resume under way has run its budget, or a stop was asked
+  double budget_ = kTimeBudget;
+  int64_t started_ = 0;   // platform::Counter when the outermost resume under way began
+  bool stopped_ = false;  // that resume ran out of time: it is being unwound, already logged
 };
 
 // The engine's fifteen global functions, set in the state's globals table.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/base/log.h"
+#include "platform/system/stop_signals.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ std::vector<LinkView> FindLinks(SoundSource& source, bool& too_many_streams) {
       }
     }
     if (starting || (has_vorbis && serial == vorbis_serial)) links.back().end = pages.PageEnd();
-  } while (pages.Next(page));
+  } while (!platform::StopRequested() && pages.Next(page));  // the program ending: the caller gives up
   return links;
 }
 
@@ -216,6 +217,7 @@ bool OggFile::Open() {
   int64_t frames = 0;
   double seconds = 0.0;
   for (size_t link = 0; link < links_.size(); ++link) {
+    if (platform::StopRequested()) { Close(); return false; }  // the program is ending: no sound
     if (link > 0 && OpenLink(link) < 0) {
       LogError("File %s is a chain of Ogg Vorbis links whose later link has no headers.", path);
       Close();

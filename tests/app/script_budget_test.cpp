@@ -1,57 +1,378 @@
 // A script that never waits, in the running program: it is stopped with a line naming it and
-// the frames go on; a SIGTERM that comes while a script spins still ends the program.
+// the frames go on, whatever it calls; a TERM or a HUP that comes while a script spins, while
+// a long sound or object file is read, or while the frames run, ends the program as a closed
+// window does, its exit line last.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/startup.h"
+#include "core/base/log.h"
 #include "core/interfaces/lua_interface.h"
+#include "core/interfaces/window_interface.h"
 #include "core/members/member_binders.h"
+#include "core/objects/class_registry.h"
+#include "mediasrc/sound/ogg_pages.h"
+#include "platform/system/clock.h"
 #include "scene/lua/lua_server.h"
 #include "support/log_capture.h"
 #include "support/registry_fixture.h"
 #include "support/temp_folder.h"
 
+extern char** environ;
+
 namespace {
 
 int g_frames = 0;
+int g_quit_at = 0;      // the frame that asks the window server to end the loop (0: none)
+int g_term_at = 0;      // the frame that raises a SIGTERM and then spins (0: none)
+double g_budget = 0.3;  // seconds the scripts below the probe may run without waiting
 
-// The boot object: a small budget for the scripts below it; in its third frame a SIGTERM, and
-// then a script that spins in the same frame.
+// The boot object: a small time budget for the scripts below it; it counts the frames, and
+// ends the loop, or raises a SIGTERM and spins, in the frame asked.
 class SpinProbe : public JObject {
   ENGINE_CLASS(SpinProbe)
   void Describe(ClassInfo& info) override { info.SetBaseClassName("object"); }
   void Init() override {
-    if (JLuaServer* lua = JLuaServer::Instance()) lua->SetInstructionBudget(1000000);
+    if (JLuaServer* lua = JLuaServer::Instance()) lua->SetTimeBudget(g_budget);
   }
   void PreRender() override {
-    if (++g_frames != 3) return;
+    ++g_frames;
+    if (g_frames == g_quit_at && g_window_interface) g_window_interface->Exit();
+    if (g_frames != g_term_at) return;
     std::raise(SIGTERM);
     if (g_lua_interface) g_lua_interface->RunString("while true do end", this, nullptr);
   }
 };
 
-class ScriptBudgetTest : public RegistryTest {};
+class ScriptBudgetTest : public RegistryTest {
+ protected:
+  // Runs the program on a page of the probe, a label and the script "spin".
+  int RunSpin(const std::string& script) {
+    RegisterClassOf<SpinProbe>("SpinProbe");
+    const auto media = folder_.Path() / "media";
+    std::filesystem::create_directories(media);
+    std::ofstream(media / "start.tjml")
+        << "spinprobe \"start\" { label \"lbl\" { Text = \"idle\"; }\n"
+           "  script \"spin\" { Script = \"spin\"; AutoPlay = true; Visible = true; } }\n";
+    std::ofstream(media / "spin.lua") << script;
+    g_frames = 0;
+    return RunEngine(("--script=" + (media / "start.tjml").string()).c_str());
+  }
+  TempFolder folder_;
+};
 
-TEST_F(ScriptBudgetTest, ASpinningScriptIsStoppedTheFramesGoOnAndSigtermEndsTheProgram) {
-  RegisterClassOf<SpinProbe>("SpinProbe");
+// Spinning on engine calls, or on a wait that a pcall refuses, costs few instructions and much
+// time: the time is what is counted.
+TEST_F(ScriptBudgetTest, AScriptThatNeverWaitsIsStoppedWhateverItCallsAndTheFramesGoOn) {
+  const char* const scripts[] = {
+      "log('spinning') while true do end",
+      "log('spinning') while true do set('lbl', 'Text', 'x') end",
+      "log('spinning') while true do pcall(function() wait(3) end) end",
+      "log('spinning') while true do get('lbl', 'Text') obj('lbl') end",
+  };
+  for (const char* script : scripts) {
+    SCOPED_TRACE(script);
+    g_quit_at = 5;
+    g_term_at = 0;
+    LogCapture log;
+    EXPECT_EQ(RunSpin(script), 0);
+    EXPECT_EQ(g_frames, 5) << "the frames went on to the quit";
+    EXPECT_TRUE(log.Contains("LUA: spinning"));
+    EXPECT_TRUE(log.Contains("LUA: Script <spin> ran 0.3 seconds without waiting: stopped"))
+        << ::testing::PrintToString(log.Messages());
+  }
+}
+
+TEST_F(ScriptBudgetTest, ASigtermThatComesWhileAScriptSpinsEndsTheProgram) {
+  g_quit_at = 0;
+  g_term_at = 3;
+  LogCapture log;
+  EXPECT_EQ(RunSpin("log('spinning') while true do end"), 0);
+  EXPECT_EQ(g_frames, 3);  // the script stopped in the first, the stop came in the third
+  EXPECT_TRUE(log.Contains("LUA: Script <spin> ran 0.3 seconds without waiting: stopped"));
+  EXPECT_TRUE(log.Contains("LUA: Script <command line> stopped: the program is ending"))
+      << ::testing::PrintToString(log.Messages());
+  ASSERT_FALSE(log.Messages().empty());
+  EXPECT_EQ(log.Messages().back(), "Exit code 0");
+}
+
+uint32_t g_tick = 0;
+uint32_t FrameTick() { return g_tick; }
+
+// The boot object of the flood below: the log's clock moves 20 ms a frame (50 frames a
+// second), and the loop ends after five seconds of it; the frames come as fast as they can.
+class FloodProbe : public JObject {
+  ENGINE_CLASS(FloodProbe)
+  void Describe(ClassInfo& info) override { info.SetBaseClassName("object"); }
+  void Init() override {
+    if (JObject* window_server = ClassRegistry::Instance().FindObject("wnd", nullptr, nullptr)) {
+      window_server->SetMemberText("FPSCap", "1000");
+    }
+  }
+  void PreRender() override {
+    g_tick += 20;
+    if (++g_frames == 250 && g_window_interface) g_window_interface->Exit();
+  }
+};
+
+// A script failing on many objects each frame, or saying a line that changes each frame,
+// through the real servers and the program's log: the lines of that place stay under its
+// bound, and every line said is written or counted.
+TEST_F(ScriptBudgetTest, AScriptFailingEachFrameDoesNotFloodTheLog) {
+  RegisterClassOf<FloodProbe>("FloodProbe");
+  struct Case {
+    const char* what;
+    const char* script;
+    const char* line;  // what the flood's lines begin with
+    int per_frame;
+  };
+  const Case cases[] = {
+      {"65 calls on missing objects", "while true do for i = 1, 65 do call('gone' .. i, 'Play') end wait(0) end",
+       "LUA: Method <call> refers to non-existing object: gone", 65},
+      {"500 calls on missing objects", "while true do for i = 1, 500 do call('gone' .. i, 'Play') end wait(0) end",
+       "LUA: Method <call> refers to non-existing object: gone", 500},
+      {"a line with a changing number", "local n = 0 while true do n = n + 1 log('frame ' .. n) wait(0) end",
+       "LUA: frame ", 1},
+  };
+  const auto media = folder_.Path() / "media";
+  std::filesystem::create_directories(media);
+  std::ofstream(media / "flood.tjml")
+      << "floodprobe \"flood\" { script \"fail\" { Script = \"fail\"; AutoPlay = true; Visible = true; } }\n";
+  g_tick = platform::TickMs();  // the log's start is on the real clock
+  platform::SetTickSource(FrameTick);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(media / "fail.lua") << c.script;
+    g_frames = 0;
+    g_tick += 60000;  // the place's allowance whole again
+    LogCapture log;
+    EXPECT_EQ(RunEngine(("--script=" + (media / "flood.tjml").string()).c_str()), 0);
+    uint64_t written = 0, counts = 0, counted = 0;
+    for (const std::string& message : log.Messages()) {
+      if (!message.starts_with(c.line)) continue;
+      const size_t at = message.find(" ... ");
+      if (at == std::string::npos) {
+        ++written;
+        continue;
+      }
+      ++counts;
+      const std::string count = message.substr(at + 5);
+      EXPECT_TRUE(count.starts_with("said ") || count.ends_with(" like this held back")) << message;
+      counted += std::stoull(count.starts_with("said ") ? count.substr(5) : count);
+    }
+    // Its lines, a count of those held back a second, and at the end the count of each recent line.
+    EXPECT_LE(written + counts, Log::kPlaceBurst + Log::kPlaceRate * 5 + 6 + Log::kRecentLines);
+    EXPECT_GE(written + counted, static_cast<uint64_t>(c.per_frame) * 245) << "every frame's lines are accounted for";
+    EXPECT_GT(counted, 0u);
+    ASSERT_FALSE(log.Messages().empty());
+    EXPECT_EQ(log.Messages().back(), "Exit code 0");
+  }
+  platform::SetTickSource(nullptr);
+}
+
+// ---- the program as a child process ----
+
+constexpr auto kGenerous = std::chrono::seconds(90);  // far more than any of these takes
+
+// The program run with arguments, its log (its standard error) in a file.
+class Program {
+ public:
+  Program(const std::vector<std::string>& arguments, const std::filesystem::path& log) : log_(log) {
+    std::vector<std::string> texts = {ENGINE_PROGRAM};
+    texts.insert(texts.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& text : texts) argv.push_back(text.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> variables = {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null",
+                                          "HOME=" + log.parent_path().string()};
+    for (char** variable = environ; *variable; ++variable) {
+      const std::string text = *variable;
+      if (!text.starts_with("SDL_VIDEODRIVER=") && !text.starts_with("ALSOFT_DRIVERS=") && !text.starts_with("HOME=")) {
+        variables.push_back(text);
+      }
+    }
+    std::vector<char*> envp;
+    for (std::string& text : variables) envp.push_back(text.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 2, 1);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Program() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  bool Started() const { return pid_ > 0; }
+  // Whether a line of the log holds the text before the program ends.
+  bool WaitFor(const std::string& text) {
+    const auto until = std::chrono::steady_clock::now() + kGenerous;
+    while (std::chrono::steady_clock::now() < until) {
+      if (Log().find(text) != std::string::npos) return true;
+      if (waitpid(pid_, &status_, WNOHANG) == pid_) {
+        pid_ = -1;
+        return Log().find(text) != std::string::npos;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  void Signal(int number) const {
+    if (pid_ > 0) kill(pid_, number);
+  }
+  // Its exit code; -1 when it ended by a signal or did not end in good time.
+  int Exit() {
+    const auto until = std::chrono::steady_clock::now() + kGenerous;
+    while (pid_ > 0 && std::chrono::steady_clock::now() < until) {
+      if (waitpid(pid_, &status_, WNOHANG) == pid_) pid_ = -1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (pid_ > 0) return -1;  // the destructor kills it
+    return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+  }
+  std::string Log() const {
+    std::ifstream in(log_);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  // The log's lines without their time stamps and severity fields.
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> messages;
+    std::istringstream in(Log());
+    for (std::string line; std::getline(in, line);) {
+      if (line.size() >= 18 && line[2] == ':' && line[5] == ':') messages.push_back(line.substr(18));
+    }
+    return messages;
+  }
+
+ private:
+  std::filesystem::path log_;
+  pid_t pid_ = -1;
+  int status_ = 0;
+};
+
+bool HasMessage(const std::vector<std::string>& messages, const std::string& text) {
+  for (const std::string& message : messages) {
+    if (message.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// A program asked from outside to end, while it runs a script that never waits (its own
+// budget of a few seconds not yet spent), opens long sound files, reads a long object file, or
+// runs its frames: it ends within a generous time with its exit code 0 and its exit line last,
+// after the counts it still held.
+TEST(StopSignalsTest, TermOrHupEndsTheProgramWhateverItIsDoing) {
   TempFolder folder;
   const auto media = folder.Path() / "media";
   std::filesystem::create_directories(media);
-  std::ofstream(media / "start.tjml")
-      << "spinprobe \"start\" { script \"spin\" { Script = \"spin\"; AutoPlay = true; Visible = true; } }\n";
-  std::ofstream(media / "spin.lua") << "log('spinning') while true do end";
-  g_frames = 0;
-  LogCapture log;
-  EXPECT_EQ(RunEngine(("--script=" + (media / "start.tjml").string()).c_str()), 0);
-  EXPECT_EQ(g_frames, 3);  // the script stopped in the first, the quit came after the third
-  EXPECT_TRUE(log.Contains("LUA: spinning"));
-  EXPECT_TRUE(log.Contains("LUA: Script <spin> ran 1000000 instructions without waiting: stopped"))
-      << ::testing::PrintToString(log.Messages());
-  EXPECT_TRUE(log.Contains("LUA: Script <command line> ran 1000000 instructions without waiting: stopped"));
+  const auto write = [&](const char* name, const std::string& text) { std::ofstream(media / name) << text; };
+  const auto page = [&](const char* name, const std::string& lua, const std::string& more) {
+    write((std::string(name) + ".tjml").c_str(), "widget \"" + std::string(name) + "\" { label \"lbl\" { Text = \"idle\"; }\n" +
+                                                     "  script \"spin\" { Script = \"" + name +
+                                                     "\"; AutoPlay = true; Visible = true; }\n" + more + "}\n");
+    write((std::string(name) + ".lua").c_str(), lua);
+  };
+  page("engine_calls", "log('ready') while true do set('lbl', 'Text', 'x') end", "");
+  page("pcall_wait", "log('ready') while true do pcall(function() wait(3) end) end", "");
+  page("ticking", "while true do log('ready') wait(0) end", "");
+  // Twenty sounds of the longest chain a sound may be, each of them long to open; the same
+  // bytes under twenty names.
+  {
+    const std::vector<uint8_t> chain = mediasrc::ManyLinksOgg(10000);
+    std::ofstream(media / "chain00.ogg", std::ios::binary).write(reinterpret_cast<const char*>(chain.data()),
+                                                                  static_cast<std::streamsize>(chain.size()));
+  }
+  std::string sounds;
+  for (int i = 0; i < 20; ++i) {
+    const std::string name = "chain" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".ogg";
+    if (i > 0) std::filesystem::create_hard_link(media / "chain00.ogg", media / name);
+    sounds += "  anmsound \"s" + std::to_string(i) + "\" { File = \"" + name + "\"; AutoPlay = true; Visible = true; }\n";
+  }
+  page("sounds", "log('ready')", sounds);
+  // An object file of many objects: the unknown option is named before it is read.
+  {
+    std::ofstream big(media / "big.tjml");
+    big << "widget \"big\" {\n";
+    for (int i = 0; i < 300000; ++i) big << "  label \"l" << i << "\" { Text = \"label " << i << "\"; Tag = " << i << "; }\n";
+    big << "}\n";
+  }
+
+  struct Case {
+    const char* what;
+    std::string script;  // the --script file
+    const char* ready;   // the log says it before the signal is sent
+    int signal;
+    const char* said;    // a line the log holds before its exit line (none: nullptr)
+  };
+  const Case cases[] = {
+      {"a script spinning on engine calls", "engine_calls", "LUA: ready", SIGTERM,
+       "LUA: Script <engine_calls> stopped: the program is ending"},
+      {"a script spinning on a pcall of wait", "pcall_wait", "LUA: ready", SIGTERM,
+       "LUA: Script <pcall_wait> stopped: the program is ending"},
+      {"long sound files opening", "sounds", "LUA: ready", SIGTERM, nullptr},
+      {"a long object file read", "big", "Unknown option --reading", SIGTERM, "Stopped reading <"},
+      {"frames running, with a count held", "ticking", "LUA: ready", SIGHUP, "LUA: ready ... said "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Program program({"--script=" + (media / (c.script + ".tjml")).string(), "--reading"},
+                    folder.Path() / (c.script + ".log"));
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.WaitFor(c.ready)) << program.Log();
+    program.Signal(c.signal);
+    EXPECT_EQ(program.Exit(), 0) << program.Log();
+    const std::vector<std::string> messages = program.Messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), "Exit code 0") << program.Log();
+    if (c.said) {
+      EXPECT_TRUE(HasMessage(messages, c.said)) << program.Log();
+    }
+  }
+}
+
+// The program on the bundled media, as it starts and runs its title screen: the log says each
+// thing once, as it happens, with no count line (the render device is said to be created
+// twice, by two lines of its own); a TERM then ends it.
+TEST(StopSignalsTest, ANormalStartsLogHasNoCountLine) {
+  TempFolder folder;
+  Program program({"--media=" ENGINE_MEDIA_DIR}, folder.Path() / "start.log");
+  ASSERT_TRUE(program.Started());
+  ASSERT_TRUE(program.WaitFor("Running <")) << program.Log();
+  std::this_thread::sleep_for(std::chrono::seconds(2));  // its frames, as long as they come
+  program.Signal(SIGTERM);
+  EXPECT_EQ(program.Exit(), 0) << program.Log();
+  const std::vector<std::string> messages = program.Messages();
+  int device = 0;
+  for (const std::string& message : messages) {
+    EXPECT_EQ(message.find(" ... said "), std::string::npos) << message;
+    EXPECT_EQ(message.find(" held back"), std::string::npos) << message;
+    device += message == "Creating d3d8 render device...";
+  }
+  EXPECT_EQ(device, 2) << program.Log();
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.back(), "Exit code 0");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "core/interfaces/sound_interface.h"
 #include "core/members/member_binders.h"
 #include "core/members/value_types.h"
+#include "platform/system/stop_signals.h"
 #include "platform/window/window.h"
 #include "platform/window/window_geometry.h"
 
@@ -294,7 +295,8 @@ int32_t JWindowServer::Run() {
   platform::Message message;
   bool quit = platform::PeekMessage(message) && message.kind == platform::MessageKind::Quit;
   if (quit) platform::TakeMessage(message);
-  while (!quit && HasWindow()) {
+  // A stop asked from outside (TERM, HUP) ends the loop as a closed window does.
+  while (!quit && HasWindow() && !platform::StopRequested()) {
     if (platform::TakeMessage(message)) {
       if (message.kind == platform::MessageKind::Quit) {
         quit = true;

@@ -78,7 +78,8 @@ class JWindowServer : public JWidget {
   void OnWheel(WheelEvent* event) override { RouteWheel(event); }
   void OnKey(KeyEvent* event) override { RouteKey(event); }
 
-  // The frame loop; the result is the program's exit code.
+  // The frame loop; the result is the program's exit code (0 when a stop was asked from
+  // outside, platform::StopRequested).
   int32_t Run();
   bool RunFrame();   // one frame in order; false (nothing drawn) when the device is not ready
   void Tick() { PreRender(); }  // the server's whole part of the tree walk: no child walk

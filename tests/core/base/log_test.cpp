@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -174,7 +175,10 @@ TEST(Log, KeepsOnlyTheMostRecentLines) {
   LogCapture capture;
   Log log;  // 3 banner lines first
   const size_t added = Log::kKeptLines + 10;
-  for (size_t i = 0; i < added; ++i) log.AddLine(LogSeverity::Info, std::to_string(i).c_str());
+  // From many places: one place writes only so many lines at once.
+  for (size_t i = 0; i < added; ++i) {
+    log.AddLine(LogSeverity::Info, std::to_string(i).c_str(), LogPlace{"kept", static_cast<int>(i / 50)});
+  }
   EXPECT_EQ(log.LineCount(), added + 3);
   ASSERT_EQ(log.Lines().size(), Log::kKeptLines);
   EXPECT_EQ(log.Lines().front().View().substr(18), std::to_string(added - Log::kKeptLines));
@@ -290,4 +294,91 @@ TEST(Log, RepeatsPendingAtTheEndAreCounted) {
   EXPECT_EQ(capture.Output()[2].substr(18), "once");
   EXPECT_EQ(capture.Output()[4].substr(18), "once ... said 2 times more");
   EXPECT_EQ(capture.Lines().size(), 2u) << "the program's log counts its own repeats";
+}
+
+// However many different lines one place says each frame, and whatever they hold, it writes
+// kPlaceBurst at once and kPlaceRate a second after that; the rest is held back and counted,
+// a line a second, and every line said is accounted for. Another place still has its say, and
+// a place that falls quiet may write again.
+TEST(Log, OnePlaceSayingManyLinesIsBoundedAndCounted) {
+  struct Case {
+    const char* what;
+    int per_frame;     // different lines a frame
+    bool same_frames;  // the same lines every frame (else a number that changes)
+  };
+  const Case cases[] = {
+      {"65 objects failing each frame", 65, true},
+      {"500 objects failing each frame", 500, true},
+      {"a line with a changing number", 1, false},
+  };
+  constexpr int kFrames = 250;  // five seconds at 50 frames a second
+  constexpr LogPlace kFlood{"flood.cpp", 10};
+  constexpr LogPlace kOther{"other.cpp", 20};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeClock clock;
+    g_fake_tick = 1000;
+    LogCapture capture;
+    Log log;
+    const uint64_t before = log.LineCount();
+    uint64_t said = 0;
+    int changing = 0;
+    for (int frame = 0; frame < kFrames; ++frame, g_fake_tick += 20) {
+      for (int i = 0; i < c.per_frame; ++i, ++said) {
+        const std::string text = "Could not find object <obj" + std::to_string(c.same_frames ? i : ++changing) + ">";
+        log.AddLine(LogSeverity::Error, text.c_str(), kFlood);
+      }
+      if (frame % 50 == 0) log.AddLine(LogSeverity::Info, ("second " + std::to_string(frame / 50)).c_str(), kOther);
+    }
+    const uint64_t during = log.LineCount() - before;
+    log.SayRepeats();
+    uint64_t written = 0;
+    uint64_t counted = 0;
+    std::vector<std::string> others;
+    for (uint64_t n = before; n < log.LineCount(); ++n) {
+      const std::string line(log.LineAt(n)->View().substr(18));
+      if (line.starts_with("second ")) {
+        others.push_back(line);
+        continue;
+      }
+      ASSERT_TRUE(line.starts_with("Could not find object <obj")) << line;
+      const size_t held = line.find(" ... ");
+      if (held == std::string::npos) {
+        ++written;
+        continue;
+      }
+      const std::string count = line.substr(held + 5);
+      ASSERT_TRUE(count.ends_with(" lines like this held back") || count.ends_with(" line like this held back") ||
+                  (count.starts_with("said ") && count.ends_with(" more")))
+          << line;
+      counted += std::stoull(count.starts_with("said ") ? count.substr(5) : count);
+    }
+    EXPECT_EQ(written + counted, said) << "every line said is written or counted";
+    const uint64_t bound = Log::kPlaceBurst + Log::kPlaceRate * 5 + 1;
+    EXPECT_LE(during, bound + 5 + 5) << "the place's lines, a count a second, the other place's";
+    EXPECT_GE(written, Log::kPlaceBurst);
+    EXPECT_EQ(others, (std::vector<std::string>{"second 0", "second 1", "second 2", "second 3", "second 4"}));
+    // A place quiet for ten seconds may write a whole burst again.
+    g_fake_tick += 10000;
+    const uint64_t quiet = log.LineCount();
+    for (uint32_t i = 0; i < Log::kPlaceBurst; ++i) {
+      log.AddLine(LogSeverity::Error, ("later " + std::to_string(i)).c_str(), kFlood);
+    }
+    EXPECT_EQ(log.LineCount() - quiet, Log::kPlaceBurst);
+  }
+}
+
+// A line said again from another place is a line of its own, not a repeat: two places that
+// say the same text both write it (a start's log has no count line for them).
+TEST(Log, TheSameTextFromTwoPlacesIsWrittenByEach) {
+  LogCapture capture;
+  Log log;
+  const uint64_t before = log.LineCount();
+  log.AddLine(LogSeverity::Info, "Creating the device...", LogPlace{"device.cpp", 1});
+  log.AddLine(LogSeverity::Info, "Creating the device...", LogPlace{"device.cpp", 2});
+  log.AddLine(LogSeverity::Info, "Creating the device...", LogPlace{"device.cpp", 2});
+  log.SayRepeats();
+  ASSERT_EQ(log.LineCount() - before, 3u);
+  EXPECT_EQ(log.LineAt(before + 1)->View().substr(18), "Creating the device...");
+  EXPECT_EQ(log.LineAt(before + 2)->View().substr(18), "Creating the device... ... said 1 time more");
 }

@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "core/base/inline_string.h"
 #include "core/files/stream.h"
+#include "platform/system/stop_signals.h"
 #include "support/current_folder.h"
 #include "support/log_capture.h"
 #include "support/registry_fixture.h"
@@ -127,6 +129,18 @@ TEST_F(FileServerTest, OpenFileTakesTheLastComponentAndRefusesEmptyFiles) {
     EXPECT_EQ(bytes, c.content);
   }
   EXPECT_TRUE(server_->FindFile("empty", "tjml", nullptr));
+}
+
+// A stop asked from outside while folders are indexed ends the walk: a media folder of
+// very many folders does not hold the ending program.
+TEST_F(FileServerTest, AFolderIndexedWhenTheProgramIsAskedToEndIsLeftEmpty) {
+  folder_.WriteFile("A/x.tjml", "a");
+  folder_.WriteFile("A/sub/y.tjml", "a");
+  const platform::StopSignals stop_signals;
+  std::raise(SIGTERM);
+  ASSERT_TRUE(AddRoot("A"));
+  EXPECT_EQ(Found("x", "tjml"), "(none)");
+  EXPECT_EQ(Found("y", "tjml"), "(none)");
 }
 
 TEST_F(FileServerTest, AddsEachFolderOnce) {

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <utility>
 
 #include <string>
 #include <vector>
 
 #include "core/base/super_fast_hash.h"
 #include "persist_test_classes.h"
+#include "platform/system/stop_signals.h"
 #include "support/current_folder.h"
 #include "support/log_capture.h"
 #include "support/temp_folder.h"
@@ -526,6 +529,33 @@ TEST_F(PersistFiles, LoadsABinaryFileFromDisk) {
   EXPECT_NE(log.Messages()[0].find("Could not read binary object record from "), std::string::npos);
   EXPECT_NE(log.Messages()[0].find("cut.tbin: "), std::string::npos) << log.Messages()[0];
   EXPECT_EQ(persist_->Scripts().size(), 2u);
+}
+
+// A stop asked from outside (TERM) while a file is read: the file, in any of the forms, is
+// given up with one line saying why, and nothing of it is kept.
+TEST_F(PersistFiles, AFileReadWhenTheProgramIsAskedToEndIsGivenUp) {
+  JObject* made = LoadText(R"(widget "room" { count = 3 widget "a" { } widget "b" { widget "c" { } } })");
+  ASSERT_NE(made, nullptr);
+  for (const auto& [kind, name] : {std::pair{ObjectFileKind::Xml, "room.txml"}, std::pair{ObjectFileKind::Binary, "room.tbin"}}) {
+    MemOutStream out;
+    ASSERT_TRUE(persist_->Save(made, out, kind));
+    out.Flush();
+    folder_.WriteFile(std::string("media/") + name,
+                      std::string(reinterpret_cast<const char*>(out.Block()), static_cast<size_t>(out.Used())));
+  }
+  folder_.WriteFile("media/room.tjml", R"(widget "room" { count = 3 widget "a" { } widget "b" { widget "c" { } } })");
+  IndexMedia();
+  const size_t records = persist_->Scripts().size();
+  const platform::StopSignals stop_signals;
+  std::raise(SIGTERM);
+  for (const char* name : {"room.tjml", "room.txml", "room.tbin"}) {
+    LogCapture log;
+    EXPECT_EQ(LoadFile(name), nullptr) << name;
+    ASSERT_EQ(log.Messages().size(), 1u) << ::testing::PrintToString(log.Messages());
+    EXPECT_TRUE(log.Messages()[0].starts_with("Stopped reading <")) << log.Messages()[0];
+    EXPECT_TRUE(log.Messages()[0].ends_with(std::string(name) + ">: the program is ending")) << log.Messages()[0];
+  }
+  EXPECT_EQ(persist_->Scripts().size(), records);
 }
 
 TEST_F(PersistFiles, AReferenceBlockLoadsAnotherFileAndIsWrittenBackAsOne) {

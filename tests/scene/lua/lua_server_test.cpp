@@ -1,8 +1,12 @@
 #include "scene/lua/lua_server.h"
 
+#include <csignal>
+
 #include "scene/lua/lua_fixture.h"
 #include "scene/clock/traversal_context.h"
 #include "scene/lua/lua_state.h"
+#include "platform/system/clock.h"
+#include "platform/system/stop_signals.h"
 
 namespace {
 
@@ -14,6 +18,14 @@ std::vector<std::string> Said(const LogCapture& log) {
   }
   return said;
 }
+
+// A counter that moves one millisecond each time it is read, while it lives.
+int64_t g_step_count = 0;
+int64_t StepCount() { return ++g_step_count; }
+struct StepClock {
+  StepClock() { platform::SetCounterSource(StepCount, 1000); }
+  ~StepClock() { platform::SetCounterSource(nullptr, 0); }
+};
 
 }  // namespace
 
@@ -353,17 +365,21 @@ TEST_F(LuaTest, AZeroByteInAScriptIsNamedOnceForEachCompile) {
   }
 }
 
-// Code that never waits is stopped once the budget is spent, whatever catches the error on
-// the way out, with one line naming the script; the state and the next script go on.
+// Code that never waits is stopped once its time is spent, whatever catches the error on
+// the way out, with one line naming the script; the state and the next script go on. The
+// clock here moves a millisecond at each look, so the time is counted as the server looks.
 TEST_F(LuaTest, ScriptsThatNeverWaitAreStoppedOnceTheirBudgetIsSpent) {
   using Lines = std::vector<std::string>;
-  lua->SetInstructionBudget(100000);
+  const StepClock clock;
+  lua->SetTimeBudget(0.1);
   const char* const spinning[] = {
       "while true do end",
       "while true do pcall(function() while true do end end) end",
       "local co = coroutine.create(function() while true do end end) while true do coroutine.resume(co) end",
       "function Spin() while true do end end fork('Spin') log('not reached')",
       "local t = {} for i = 1, 1e9 do t[i % 7] = i end",
+      "while true do set('a', 'Tag', 1) end",  // engine calls count by their time, however few instructions
+      "while true do pcall(function() wait(3) end) end",
   };
   for (const char* text : spinning) {
     const int32_t script = Script("spin", text);
@@ -371,12 +387,12 @@ TEST_F(LuaTest, ScriptsThatNeverWaitAreStoppedOnceTheirBudgetIsSpent) {
     LogCapture log;
     InlineString result;
     EXPECT_EQ(lua->RunScript(script, track, &result), -1) << text;
-    EXPECT_EQ(log.Messages(), Lines{"LUA: Script <spin> ran 100000 instructions without waiting: stopped"}) << text;
+    EXPECT_EQ(log.Messages(), Lines{"LUA: Script <spin> ran 0.1 seconds without waiting: stopped"}) << text;
     EXPECT_EQ(Run("return 1 + 1"), "2");
   }
   LogCapture log;
   EXPECT_EQ(Run("repeat until false"), "");
-  EXPECT_EQ(log.Messages(), Lines{"LUA: Script <command line> ran 100000 instructions without waiting: stopped"});
+  EXPECT_EQ(log.Messages(), Lines{"LUA: Script <command line> ran 0.1 seconds without waiting: stopped"});
 
   // A thread that waits between short runs gets the whole budget at each resume.
   log.Clear();
@@ -385,6 +401,13 @@ TEST_F(LuaTest, ScriptsThatNeverWaitAreStoppedOnceTheirBudgetIsSpent) {
   ASSERT_GT(thread, 0);
   for (int frame = 0; frame < 30; ++frame) lua->UpdateThread(thread, 0.1f);
   EXPECT_EQ(Said(log), (std::vector<std::string>{"done"}));
+
+  // Once a stop is asked from outside, code that does not wait is stopped at once.
+  log.Clear();
+  const platform::StopSignals stop_signals;
+  std::raise(SIGTERM);
+  EXPECT_EQ(Run("while true do set('a', 'Tag', 1) end"), "");
+  EXPECT_EQ(log.Messages(), Lines{"LUA: Script <command line> stopped: the program is ending"});
 }
 
 TEST_F(LuaTest, TracksDispatchAndUnboundCalls) {

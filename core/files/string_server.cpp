@@ -77,6 +77,14 @@ const char* JStringServer::Lookup(const char* text) {
   return found != table_.end() ? found->second.c_str() : text;
 }
 
+std::string JStringServer::WhyNoText(const char* text) const {
+  if (!text || table_.count(text[0] == '#' ? text + 1 : text)) return {};
+  // The --script file loads before the servers are made: the table is not read yet.
+  if (!initialised_) return "the string table strings.txt is read after the --script file";
+  if (!read_file_ && table_.empty()) return "there is no strings.txt among the media";
+  return std::string("strings.txt has no key ") + (text[0] == '#' ? text + 1 : text);
+}
+
 bool JStringServer::Load(const char* name) {
   FileInStream in;
   if (!g_file_interface || !g_file_interface->OpenFile(name, "txt", in)) return false;

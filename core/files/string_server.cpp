@@ -78,11 +78,12 @@ const char* JStringServer::Lookup(const char* text) {
 }
 
 std::string JStringServer::WhyNoText(const char* text) const {
-  if (!text || table_.count(text[0] == '#' ? text + 1 : text)) return {};
+  const char* key = text && text[0] == '#' ? text + 1 : text;
+  if (!key || !*key || table_.count(key)) return {};  // a text of '#' alone is no key
   // The --script file loads before the servers are made: the table is not read yet.
-  if (!initialised_) return "the string table strings.txt is read after the --script file";
+  if (!initialised_ && table_.empty()) return "the string table strings.txt is read after the --script file";
   if (!read_file_ && table_.empty()) return "there is no strings.txt among the media";
-  return std::string("strings.txt has no key ") + (text[0] == '#' ? text + 1 : text);
+  return std::string("strings.txt has no key ") + key;
 }
 
 bool JStringServer::Load(const char* name) {

@@ -160,7 +160,9 @@ bool ReadConnectionList(JObject* object, InStream& in, std::vector<PendingConnec
     InlineString path;
     if (!ReadInlineString(in, member_name) || !ReadI32(in, kind) || !ReadInlineString(in, path)) return false;
     const Member* member = object ? ClassRegistry::Instance().FindMember(class_name, member_name.c_str()) : nullptr;
-    if (member && kind >= 1 && kind <= 3) out.push_back({WeakHandle(object), member, kind, std::move(path), false, InlineString()});
+    if (member && kind >= 1 && kind <= 3) {
+      out.push_back({WeakHandle(object), member, kind, std::move(path), false, InlineString()});  // kept, not told
+    }
   }
   return true;
 }
@@ -451,13 +453,12 @@ void NameLooseEnd(const PendingConnection& pending, const Connection* made, bool
 
 }  // namespace
 
-void SetFromText(const Member& member, JObject* object, const char* text, const std::string& where) {
-  if (member.FromString(object, text, -1)) return;
+void NameRefusedValue(const Member& member, const JObject& object, const char* text, const std::string& where) {
   StringList names;
   if (!member.GetValueNames(names) || names.empty()) return;  // not an enumeration: as far as it reads
   std::string allowed;
   for (const InlineString& name : names) allowed += (allowed.empty() ? "" : ", ") + std::string(name.c_str());
-  const std::string shown = ShownObject(*object, !where.empty());
+  const std::string shown = ShownObject(object, !where.empty());
   LogWarning("Could not set %s of <%s> to <%s>: it is one of %s%s", member.Name().c_str(), shown.c_str(), text,
              allowed.c_str(), where.empty() ? "" : (" (" + where + ")").c_str());
 }

@@ -92,10 +92,10 @@ struct PendingConnection {
 };
 void MakeConnections(const std::vector<PendingConnection>& pending);  // in order
 
-// Sets a member from a text file's value; a name that is none of an enumeration's (a
-// misspelt TextXAlign = Centre) leaves the member as it was and is named, with its allowed
-// names and where it was written (empty: the object's path says it).
-void SetFromText(const Member& member, JObject* object, const char* text, const std::string& where);
+// A text file's value that the member refused: a name that is none of an enumeration's (a
+// misspelt TextXAlign = Centre) is named, with the allowed names and where it was written
+// (empty: the object's path says it); other values are taken as far as they read, unnamed.
+void NameRefusedValue(const Member& member, const JObject& object, const char* text, const std::string& where);
 // An object as a line about its file names it: by its name when the line says where it was
 // written (while its tree is built its path is not yet the one it will have), else its path.
 std::string ShownObject(const JObject& object, bool with_line);

@@ -245,7 +245,9 @@ void JPersistServer::ApplyAttributes(JObject* object, const JmlNode& node) {
         list += '}';  // no blank before it: the last item would take it
         member->FromString(object, list.c_str(), -1);
       } else {
-        SetFromText(*member, object, attribute.value.c_str(), WrittenOn(attribute.line));
+        if (!member->FromString(object, attribute.value.c_str(), -1)) {
+          NameRefusedValue(*member, *object, attribute.value.c_str(), WrittenOn(attribute.line));
+        }
         if (attribute.value.c_str()[0] == '#' && member->Name().EqualsNoCase("text")) {
           keyed_texts_[object] = {WrittenOn(attribute.line), false};  // named should its key be missing
         }
@@ -260,7 +262,8 @@ void JPersistServer::ApplyAttributes(JObject* object, const JmlNode& node) {
     }
     // The kinds share their numbers: 1 "<<", 2 ">>", 3 "<>".
     PendingConnection made{WeakHandle(object), member, static_cast<int32_t>(connection),
-                           InlineString(attribute.ConnectionPath()), true, InlineString(WrittenOn(attribute.line).c_str())};
+                           InlineString(attribute.ConnectionPath()), true,
+                           InlineString(WrittenOn(attribute.line).c_str())};
     if (pending_connections_) {
       pending_connections_->push_back(std::move(made));
     } else {

@@ -231,7 +231,10 @@ JObject* Build(const TiXmlElement* element, JObject* target, int32_t depth,
     }
   }
   for (const TiXmlAttribute* attribute = element->FirstAttribute(); attribute; attribute = attribute->Next()) {
-    if (const Member* member = info->FindMember(attribute->Name())) SetFromText(*member, object, attribute->Value(), {});
+    const Member* member = info->FindMember(attribute->Name());
+    if (member && !member->FromString(object, attribute->Value(), -1)) {
+      NameRefusedValue(*member, *object, attribute->Value(), {});  // no line: the object's path says where
+    }
   }
   return object;
 }

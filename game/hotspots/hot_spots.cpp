@@ -70,13 +70,14 @@ bool JAreaControl::WalkTo(const Vec3& point, bool /*clear*/, float final_dir) {
   if (!character) return false;
   const Vec3 from = character->GetPosition();
   Vec2 start{from.x, from.y};
-  // A character put outside the area (a door's CharPos off it) walks first onto its edge; one
-  // standing where there is no ground to walk from is put there.
+  // A character put outside the area (a door's CharPos off it) walks first onto its edge; on
+  // the ground (Is3D) it is put there, as a point off the area may show no ground (above the
+  // horizon) to walk from.
   const bool outside = contour_.Count() >= 3 && !contour_.Contains(start);
   if (outside && !EntryPoint(contour_, start, start)) return false;
   PolyLine2 route;
   if (!contour_.RouteAround({start, {point.x, point.y}}, route) || route.Count() == 0) return false;
-  if (Vec3 ground; outside && is_3d_ && !ScreenToGround({from.x, from.y}, ground)) {
+  if (outside && is_3d_) {
     character->SetPosition({start.x, start.y, 0.0f});
     character->prev_pos_ = character->GetPosition();
   }

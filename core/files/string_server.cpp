@@ -77,6 +77,15 @@ const char* JStringServer::Lookup(const char* text) {
   return found != table_.end() ? found->second.c_str() : text;
 }
 
+std::string JStringServer::WhyNoText(const char* text) const {
+  const char* key = text && text[0] == '#' ? text + 1 : text;
+  if (!key || !*key || table_.count(key)) return {};  // a text of '#' alone is no key
+  // The --script file loads before the servers are made: the table is not read yet.
+  if (!initialised_ && table_.empty()) return "the string table strings.txt is read after the --script file";
+  if (!read_file_ && table_.empty()) return "there is no strings.txt among the media";
+  return std::string("strings.txt has no key ") + key;
+}
+
 bool JStringServer::Load(const char* name) {
   FileInStream in;
   if (!g_file_interface || !g_file_interface->OpenFile(name, "txt", in)) return false;

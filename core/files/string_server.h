@@ -32,9 +32,13 @@ class JStringServer : public JObject, public StringInterface {
   ~JStringServer() override;  // unpublishes itself when still published
 
   void Describe(ClassInfo& info) override;  // "NumStrings" (read-only), "ExtractStrings"
-  void Init() override { Load("strings"); }
+  void Init() override {
+    initialised_ = true;
+    read_file_ = Load("strings");
+  }
 
   const char* Lookup(const char* text) override;
+  std::string WhyNoText(const char* text) const override;
 
   // Enters every line of the "txt" file of that name; false (table unchanged) when the file
   // cannot be opened or is empty.
@@ -52,4 +56,6 @@ class JStringServer : public JObject, public StringInterface {
   bool ExtractText(JObject* object, const InlineString& text, OutStream& out, InlineString& key_text);
 
   std::unordered_map<std::string, std::string> table_;  // key to text
+  bool initialised_ = false;  // the table was read (or looked for) at initialisation
+  bool read_file_ = false;    // and a file was there
 };

@@ -161,7 +161,9 @@ bool ReadConnectionList(JObject* object, InStream& in, std::vector<PendingConnec
     InlineString path;
     if (!ReadInlineString(in, member_name) || !ReadI32(in, kind) || !ReadInlineString(in, path)) return false;
     const Member* member = object ? ClassRegistry::Instance().FindMember(class_name, member_name.c_str()) : nullptr;
-    if (member && kind >= 1 && kind <= 3) out.push_back({WeakHandle(object), member, kind, std::move(path)});
+    if (member && kind >= 1 && kind <= 3) {
+      out.push_back({WeakHandle(object), member, kind, std::move(path), false, InlineString()});  // kept, not told
+    }
   }
   return true;
 }
@@ -405,6 +407,64 @@ bool WriteConnectionsBinary(JObject* object, OutStream& out) {
   return out.IsOk();
 }
 
+std::string ShownObject(const JObject& object, bool with_line) {
+  if (with_line) return object.GetName();
+  InlineString path;
+  object.GetFullPath(path);
+  return path.c_str();
+}
+
+namespace {
+
+// Names a connection an author wrote whose other end is not there once its tree is made: an
+// object with no member of that name that takes no unbound calls is named at once; an object
+// that is not there may yet be made, and is named by the signal server when a signal along
+// the connection finds it still missing.
+void NameLooseEnd(const PendingConnection& pending, const Connection* made, bool out) {
+  if (!pending.told || !made) return;
+  const JObject* other = out ? made->target_object : made->source_object;
+  if (made->resolved) {
+    if (out ? made->target_member : made->source_member) return;
+    // A ">>" to an object without the member hands the signal to its CallUnbound: a script
+    // track takes it as the name of its function.
+    const ClassInfo* info = other ? other->GetClassInfo() : nullptr;
+    if (out && info && info->TakesUnboundCalls()) return;
+  }
+  const JObject* object = pending.object.Get();
+  if (!object) return;
+  const std::string shown = ShownObject(*object, !pending.where.Empty());
+  const char* member_name = std::strrchr(pending.path.c_str(), '.');
+  member_name = member_name ? member_name + 1 : pending.path.c_str();
+  std::string why;
+  if (!other) {
+    const std::string object_part(pending.path.c_str(), static_cast<size_t>(member_name - pending.path.c_str()));
+    why = object_part.empty() ? std::string("neither it nor an object above it has a member ") + member_name
+                              : "there is no object <" + object_part.substr(0, object_part.size() - 1) + ">";
+  } else {
+    why = std::string("<") + other->GetName() + "> has no member " + member_name;
+  }
+  const std::string text = std::string(pending.member->Name().c_str()) + (out ? " = >>" : " = <<") +
+                           pending.path.c_str() + " of <" + shown + ">: " + why +
+                           (pending.where.Empty() ? std::string() : std::string(" (") + pending.where.c_str() + ")");
+  if (other) {
+    LogWarning("Could not connect %s", text.c_str());
+  } else {
+    g_signal_server->WatchLooseEnd(*made, text);
+  }
+}
+
+}  // namespace
+
+void NameRefusedValue(const Member& member, const JObject& object, const char* text, const std::string& where) {
+  StringList names;
+  if (!member.GetValueNames(names) || names.empty()) return;  // not an enumeration: as far as it reads
+  std::string allowed;
+  for (const InlineString& name : names) allowed += (allowed.empty() ? "" : ", ") + std::string(name.c_str());
+  const std::string shown = ShownObject(object, !where.empty());
+  LogWarning("Could not set %s of <%s> to <%s>: it is one of %s%s", member.Name().c_str(), shown.c_str(), text,
+             allowed.c_str(), where.empty() ? "" : (" (" + where + ")").c_str());
+}
+
 void MakeConnections(const std::vector<PendingConnection>& pending) {
   if (!g_signal_server) return;
   for (const PendingConnection& connection : pending) {
@@ -412,10 +472,14 @@ void MakeConnections(const std::vector<PendingConnection>& pending) {
     // Read again before each: making a connection may run code that takes the object away.
     // A "<>" pair makes its ">>" half first, so it is written back in that order.
     if (JObject* object = connection.object.Get(); object && (connection.kind == 2 || connection.kind == 3)) {
-      g_signal_server->ConnectOut(object, connection.member, connection.path.c_str());
+      const Connection* made = nullptr;
+      g_signal_server->ConnectOut(object, connection.member, connection.path.c_str(), &made);
+      NameLooseEnd(connection, made, true);
     }
     if (JObject* object = connection.object.Get(); object && (connection.kind == 1 || connection.kind == 3)) {
-      g_signal_server->ConnectIn(object, connection.member, connection.path.c_str());
+      const Connection* made = nullptr;
+      g_signal_server->ConnectIn(object, connection.member, connection.path.c_str(), &made);
+      if (connection.kind == 1) NameLooseEnd(connection, made, false);  // a "<>" is named by its ">>"
     }
   }
 }

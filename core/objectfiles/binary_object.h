@@ -79,13 +79,26 @@ bool WriteConnectionsBinary(JObject* object, OutStream& out);
 // A connection read from a file, made once the whole tree it belongs to is in place, so that
 // its paths find the new tree's objects rather than others of the same names.
 // The object is held weakly: a setter run later in the load may take it out of the tree.
+// One that an author wrote (told) and whose other end is still not found once its tree is
+// made, or is an object without that member that takes no unbound calls, is named once, with
+// where it was written ("named in page.tjml on line 12"; empty: the object's path says it).
 struct PendingConnection {
   WeakHandle object;
   const Member* member;
   int32_t kind;  // 1 "<<" (the object receives), 2 ">>" (it sends), 3 both; others make nothing
   InlineString path;
+  bool told = false;  // written by an author (a text file), not kept by a save
+  InlineString where;
 };
 void MakeConnections(const std::vector<PendingConnection>& pending);  // in order
+
+// A text file's value that the member refused: a name that is none of an enumeration's (a
+// misspelt TextXAlign = Centre) is named, with the allowed names and where it was written
+// (empty: the object's path says it); other values are taken as far as they read, unnamed.
+void NameRefusedValue(const Member& member, const JObject& object, const char* text, const std::string& where);
+// An object as a line about its file names it: by its name when the line says where it was
+// written (while its tree is built its path is not yet the one it will have), else its path.
+std::string ShownObject(const JObject& object, bool with_line);
 
 // A connection as the object that declared it saves it: its own member, the kind (0 direct,
 // 1 "<<", 2 ">>") and the other end's path text.

@@ -225,8 +225,18 @@ void JPersistServer::ApplyAttributes(JObject* object, const JmlNode& node) {
     const JmlAttribute& attribute = node.attributes[position];
     const Member* member =
         build_cache_ ? build_cache_->FindMember(info, attribute, position) : info->FindMember(attribute.name.c_str());
-    if (!member) continue;  // a member the class does not have is ignored
     const JmlConnection connection = attribute.Connection();
+    if (!member) {
+      // A member the class does not have is ignored; a connection from or to one is a signal
+      // that would never come, and is named.
+      if (connection != JmlConnection::None) {
+        const std::string other_end(attribute.ConnectionPath());
+        LogWarning("Could not connect %s = %s%s of <%s>: a %s has no member %s (%s)", attribute.name.c_str(),
+                   ConnectionPrefix(static_cast<ConnectionKind>(connection)), other_end.c_str(), object->GetName(),
+                   info->ClassName().c_str(), attribute.name.c_str(), WrittenOn(attribute.line).c_str());
+      }
+      continue;
+    }
     if (connection == JmlConnection::None) {
       const int32_t outer_line = std::exchange(applying_line_, attribute.line);  // a setter may load a file
       if (attribute.braced && member->TypeId() == MemberTypeId<ValueTraits<StringList>>()) {
@@ -237,7 +247,12 @@ void JPersistServer::ApplyAttributes(JObject* object, const JmlNode& node) {
         list += '}';  // no blank before it: the last item would take it
         member->FromString(object, list.c_str(), -1);
       } else {
-        member->FromString(object, attribute.value.c_str(), -1);
+        if (!member->FromString(object, attribute.value.c_str(), -1)) {
+          NameRefusedValue(*member, *object, attribute.value.c_str(), WrittenOn(attribute.line));
+        }
+        if (attribute.value.c_str()[0] == '#' && member->Name().EqualsNoCase("text")) {
+          keyed_texts_[object] = {WrittenOn(attribute.line), false};  // named should its key be missing
+        }
       }
       applying_line_ = outer_line;
       continue;
@@ -249,7 +264,8 @@ void JPersistServer::ApplyAttributes(JObject* object, const JmlNode& node) {
     }
     // The kinds share their numbers: 1 "<<", 2 ">>", 3 "<>".
     PendingConnection made{WeakHandle(object), member, static_cast<int32_t>(connection),
-                           InlineString(attribute.ConnectionPath())};
+                           InlineString(attribute.ConnectionPath()), true,
+                           InlineString(WrittenOn(attribute.line).c_str())};
     if (pending_connections_) {
       pending_connections_->push_back(std::move(made));
     } else {

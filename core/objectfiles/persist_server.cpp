@@ -147,8 +147,10 @@ int32_t HashOf(std::span<const uint8_t> bytes) {
 }
 
 // Swaps each text of the tree that begins with '#' for the string table's text, the root
-// first, then depth first.
-void LocaliseTexts(JObject* root) {
+// first, then depth first. A key the table lacks stays, and is named once with where its
+// text was written (keyed: by the object, filled as a text file's texts are set), or else
+// with the object's path.
+void LocaliseTexts(JObject* root, std::unordered_map<const JObject*, KeyedText>& keyed) {
   if (!root || !g_string_interface) return;
   // Held weakly: a "text" setter may change the tree (a list rebuilding its rows).
   std::vector<WeakHandle> pending;
@@ -162,6 +164,15 @@ void LocaliseTexts(JObject* root) {
     const Member* member = info ? info->FindMember("text") : nullptr;
     InlineString text;
     if (member && member->ToString(object, text, -1) && text.c_str()[0] == '#') {
+      if (const std::string why = g_string_interface->WhyNoText(text.c_str()); !why.empty()) {
+        KeyedText& at = keyed[object];
+        if (!at.named) {
+          at.named = true;  // an outer file's pass over the same tree says nothing again
+          const std::string shown = ShownObject(*object, !at.where.empty());
+          LogWarning("Could not find the text of <%s> for <%s>: %s%s", text.c_str(), shown.c_str(), why.c_str(),
+                     at.where.empty() ? "" : (" (" + at.where + ")").c_str());
+        }
+      }
       const InlineString localised(g_string_interface->Lookup(text.c_str()));
       member->FromString(object, localised.c_str(), -1);
       object = held.Get();
@@ -352,7 +363,8 @@ JObject* JPersistServer::Load(const char* name_text, JObject* target) {
   record.kind = kind;
   record.complete = complete;
   NoteRoot(static_cast<size_t>(&record - scripts_.data()));
-  LocaliseTexts(root);
+  LocaliseTexts(root, keyed_texts_);
+  if (loading_.empty()) keyed_texts_.clear();  // the outermost file is done
   return root;
 }
 
@@ -547,6 +559,7 @@ void JPersistServer::ReloadScripts() {
     updated.hash = hash;
     updated.complete = complete;
     NoteRoot(i);
-    LocaliseTexts(result);
+    LocaliseTexts(result, keyed_texts_);
+    keyed_texts_.clear();
   }
 }

@@ -48,6 +48,13 @@ ObjectFileKind KindFromExtension(const char* extension);
 
 struct JmlBuildCache;
 
+// A text set from a file that begins with '#' (a string table key): where it was written, and
+// whether its missing key was named already.
+struct KeyedText {
+  std::string where;
+  bool named = false;
+};
+
 class JPersistServer : public JObject, public PersistInterface {
   ENGINE_CLASS(JPersistServer)
 
@@ -125,6 +132,8 @@ class JPersistServer : public JObject, public PersistInterface {
   int32_t applying_line_ = 0;      // the line of the file's value being set, while it is set
   bool reading_binary_ = false;    // a binary file's values are being set (they have no line)
   JmlBuildCache* build_cache_ = nullptr;  // lookups of the JML tree being built
+  // The keyed texts of the files being loaded, by object, until the outermost one is done.
+  std::unordered_map<const JObject*, KeyedText> keyed_texts_;
 };
 
 extern JPersistServer* g_persist_server;  // the published server object, or null

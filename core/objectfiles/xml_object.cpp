@@ -172,9 +172,14 @@ const char* DirectionText(int32_t kind) {
 
 void AddSignal(JObject* object, const ClassInfo& info, const TiXmlElement& element,
                std::vector<PendingConnection>& pending) {
-  const Member* member = info.FindMember(element.Attribute("attr"));
-  if (!member) return;
+  const char* name = element.Attribute("attr");
+  const Member* member = info.FindMember(name);
   const char* path = element.Attribute("path");
+  if (!member) {  // a signal that would never come
+    LogWarning("Could not connect %s of <%s> to <%s>: a %s has no member %s", name ? name : "", object->GetName(),
+               path ? path : "", info.ClassName().c_str(), name ? name : "");
+    return;
+  }
   const char* dir = element.Attribute("dir");
   int32_t kind = 0;
   if (!dir || TextEqualsNoCase(dir, "in")) {
@@ -190,7 +195,7 @@ void AddSignal(JObject* object, const ClassInfo& info, const TiXmlElement& eleme
     LogWarning("Could not connect %s of <%s>: there is no signal server", member->Name().c_str(), object->GetName());
     return;
   }
-  pending.push_back({WeakHandle(object), member, kind, InlineString(path ? path : "")});
+  pending.push_back({WeakHandle(object), member, kind, InlineString(path ? path : ""), true, InlineString()});
 }
 
 JObject* Build(const TiXmlElement* element, JObject* target, int32_t depth,
@@ -228,7 +233,10 @@ JObject* Build(const TiXmlElement* element, JObject* target, int32_t depth,
     }
   }
   for (const TiXmlAttribute* attribute = element->FirstAttribute(); attribute; attribute = attribute->Next()) {
-    if (const Member* member = info->FindMember(attribute->Name())) member->FromString(object, attribute->Value(), -1);
+    const Member* member = info->FindMember(attribute->Name());
+    if (member && !member->FromString(object, attribute->Value(), -1)) {
+      NameRefusedValue(*member, *object, attribute->Value(), {});  // no line: the object's path says where
+    }
   }
   return object;
 }

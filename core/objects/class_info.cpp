@@ -49,6 +49,13 @@ Member* ClassInfo::MemberAt(int32_t index) const {
   return nullptr;
 }
 
+bool ClassInfo::TakesUnboundCalls() const {
+  for (const ClassInfo* info = this; info; info = info->base_class_) {
+    if (info->takes_unbound_calls_) return true;
+  }
+  return false;
+}
+
 bool ClassInfo::IsKindOf(const ClassInfo* other) const {
   if (!other) return false;
   for (const ClassInfo* info = this; info; info = info->base_class_) {

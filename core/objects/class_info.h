@@ -36,6 +36,11 @@ class ClassInfo {
   // True when this class is the other one or derives from it.
   bool IsKindOf(const ClassInfo* other) const;
 
+  // A class whose CallUnbound takes a name it has no member of (a script track runs the
+  // function of that name) says so in its Describe; its subclasses take them too.
+  void SetTakesUnboundCalls() { takes_unbound_calls_ = true; }
+  bool TakesUnboundCalls() const;
+
   const InlineString& ClassName() const { return class_name_; }
   // The name the class was registered under, as written there ("JGroup"); binary records
   // carry it.
@@ -57,6 +62,7 @@ class ClassInfo {
   JObject* prototype_ = nullptr;     // made by the factory; the registry holds one count
   ObjectFactory factory_ = nullptr;
   ClassInfo** slot_ = nullptr;       // the class's own pointer to this descriptor
+  bool takes_unbound_calls_ = false;
 };
 
 // Turns a class name as written into its key: one leading 'J' or 'j' dropped, lower case.

@@ -167,6 +167,7 @@ Connection* JSignalServer::NewConnection(ConnectionKind kind) {
 }
 
 void JSignalServer::FreeConnection(Connection* connection) {
+  if (!loose_ends_.empty()) loose_ends_.erase(connection->id);
   for (int side = 0; side < 2; ++side) {
     if (!EndObject(*connection, side)) RemovePending(connection, side);
   }
@@ -305,15 +306,19 @@ bool JSignalServer::Connect(JObject* source, const Member* source_member, JObjec
   return true;
 }
 
-bool JSignalServer::ConnectOut(JObject* source, const Member* source_member, const char* target_path) {
-  return ConnectByPath(ConnectionKind::Out, source, source_member, target_path);
+bool JSignalServer::ConnectOut(JObject* source, const Member* source_member, const char* target_path,
+                               const Connection** made) {
+  return ConnectByPath(ConnectionKind::Out, source, source_member, target_path, made);
 }
 
-bool JSignalServer::ConnectIn(JObject* target, const Member* target_member, const char* source_path) {
-  return ConnectByPath(ConnectionKind::In, target, target_member, source_path);
+bool JSignalServer::ConnectIn(JObject* target, const Member* target_member, const char* source_path,
+                              const Connection** made) {
+  return ConnectByPath(ConnectionKind::In, target, target_member, source_path, made);
 }
 
-bool JSignalServer::ConnectByPath(ConnectionKind kind, JObject* object, const Member* member, const char* path) {
+bool JSignalServer::ConnectByPath(ConnectionKind kind, JObject* object, const Member* member, const char* path,
+                                  const Connection** made) {
+  if (made) *made = nullptr;
   if (!object || !member || !path) {
     LogError("Cannot connect a signal without an object, a member and a path");
     return false;
@@ -327,6 +332,7 @@ bool JSignalServer::ConnectByPath(ConnectionKind kind, JObject* object, const Me
   if (!AddIfUnique(connection)) return false;
   IndexUnder(object, connection);
   AddPending(connection);
+  if (made) *made = connection;
   return Resolve(*connection);
 }
 
@@ -389,6 +395,23 @@ bool JSignalServer::Resolve(Connection& connection) {
   }
   connection.resolved = true;
   return true;
+}
+
+void JSignalServer::WatchLooseEnd(const Connection& connection, std::string text) {
+  if (!connection.resolved) loose_ends_[connection.id] = std::move(text);
+}
+
+bool JSignalServer::ResolveOrName(Connection& connection) {
+  if (Resolve(connection)) {
+    if (!loose_ends_.empty()) loose_ends_.erase(connection.id);
+    return true;
+  }
+  auto found = loose_ends_.find(connection.id);
+  if (found == loose_ends_.end()) return false;
+  const std::string text = std::move(found->second);
+  loose_ends_.erase(found);
+  LogWarning("Could not connect %s", text.c_str());
+  return false;
 }
 
 int32_t JSignalServer::ResolveConnections(JObject* object) {
@@ -463,7 +486,7 @@ bool JSignalServer::EmitIndexed(JObject* source, const char* signal_name) {
       continue;
     }
     if (connection.serial == serial_) continue;  // fired already in this emission
-    if (!connection.resolved && !Resolve(connection)) continue;
+    if (!connection.resolved && !ResolveOrName(connection)) continue;
     if (!connection.source_member) continue;  // its source has no such member: nothing to send
     connection.serial = serial_;  // before any hook runs, so a cycle stops here
     Deliver(connection, signal_name ? signal_name : "", true, false);
@@ -485,7 +508,7 @@ bool JSignalServer::Pull(JObject* target, const char* member_name) {
       continue;
     }
     if (connection.serial == serial_ || connection.pull_round == pull_round_) continue;
-    if (!connection.resolved && !Resolve(connection)) continue;
+    if (!connection.resolved && !ResolveOrName(connection)) continue;
     connection.pull_round = pull_round_;
     // The transfer counts as fired in the running emission; outside one it is a round of its
     // own, so the emissions its setter causes do not send the same value back along it.

@@ -85,15 +85,24 @@ class JSignalServer : public JObject, public SignalInterface {
   // A direct connection between two known members; false for a duplicate or a missing part.
   bool Connect(JObject* source, const Member* source_member, JObject* target, const Member* target_member);
   // ">>": from the source's member to the object at the path; resolved at once when possible.
-  bool ConnectOut(JObject* source, const Member* source_member, const char* target_path);
+  // made (when given) receives the new connection, null for a refused one.
+  bool ConnectOut(JObject* source, const Member* source_member, const char* target_path,
+                  const Connection** made = nullptr);
   // "<<": from the object at the path to the target's member; resolved at once when possible.
-  bool ConnectIn(JObject* target, const Member* target_member, const char* source_path);
+  bool ConnectIn(JObject* target, const Member* target_member, const char* source_path,
+                 const Connection** made = nullptr);
 
   // Finds the object and member a path names, relative to the reference object. A path with
   // an object part ("door.Visible") names that object only; a bare member name ("Visible")
   // means the reference object's or its nearest ancestor's member of that name.
   bool ResolvePath(const char* path, JObject*& object, const Member*& member, JObject* reference) const;
   bool Resolve(Connection& connection);  // looks up the unknown ends; true once both are known
+
+  // A connection an author wrote whose other end is not found once its tree is made: the
+  // text (what, where and why) is logged once, "Could not connect <text>", at the first
+  // emission or pull along it that still cannot find the end; an end made meanwhile says
+  // nothing.
+  void WatchLooseEnd(const Connection& connection, std::string text);
 
   void ConnectionsOf(const JObject* object, std::vector<const Connection*>& out) const;  // index order
   void GetSignalList(StringList& out) const;  // one line per index entry, oldest connection first
@@ -113,7 +122,8 @@ class JSignalServer : public JObject, public SignalInterface {
   Connection* NewConnection(ConnectionKind kind);
   void FreeConnection(Connection* connection);
   // A declared connection (In or Out) from the declaring object's member to a path.
-  bool ConnectByPath(ConnectionKind kind, JObject* object, const Member* member, const char* path);
+  bool ConnectByPath(ConnectionKind kind, JObject* object, const Member* member, const char* path,
+                     const Connection** made);
   bool AddIfUnique(Connection* connection);  // frees a duplicate and answers false
   bool HasMatch(const Connection& connection) const;  // Connection::Matches(connection, some live one)
   void AddPending(Connection* connection);     // files each end whose object is unknown
@@ -130,6 +140,7 @@ class JSignalServer : public JObject, public SignalInterface {
   // CallUnbound first when asked and the target lacks the member, transfers, logs.
   void Deliver(Connection& connection, const char* signal_name, bool call_unbound, bool pulled);
   void AdvanceSerial();
+  bool ResolveOrName(Connection& connection);  // Resolve; a watched loose end failing is named
 
   RecordPool<Connection> pool_;
   std::unordered_map<const JObject*, std::vector<Connection*>> index_;  // insertion order per key
@@ -149,6 +160,7 @@ class JSignalServer : public JObject, public SignalInterface {
   // The walks under way, innermost last: kept between calls, so a walk allocates nothing
   // once the buffer has grown to the deepest nesting seen.
   std::vector<WalkEntry> walk_;
+  std::unordered_map<uint64_t, std::string> loose_ends_;  // by connection id: the text to name it by
   uint64_t next_id_ = 0;
   int32_t serial_ = 1;       // the emission serial
   int32_t pull_round_ = 1;   // the round of pulls; advanced when a pull finds nothing to take

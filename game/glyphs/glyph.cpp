@@ -75,6 +75,7 @@ void JGlyph::Draw() {
   DrawInterface* draw = g_draw_interface;
   if (!draw) return;
   const int32_t pack = GetSkinPackId(), frame = GetSkinFrame();
+  NameFramePastEnd(pack, frame);
   const auto w = static_cast<float>(draw->GetFrameWidth(pack, frame));
   const auto h = static_cast<float>(draw->GetFrameHeight(pack, frame));
   const Rect rect{std::floor(context.Offset.x), std::floor(context.Offset.y), std::floor(s * w), std::floor(s * h)};

@@ -1,5 +1,8 @@
 #include "game/hotspots/hot_spots.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/interfaces/draw_interface.h"
 #include "core/members/value_types_3d.h"
 #include "core/objects/object_lookup.h"
@@ -35,12 +38,49 @@ void JAreaControl::Describe(ClassInfo& info) {
   BindPolyLine2(info, "Contour", &JAreaControl::contour_);
 }
 
+namespace {
+
+// The point of the outline nearest to one outside it, a pixel inside the polygon; false when
+// no such point is found (a polygon thinner than that there).
+bool EntryPoint(const PolyLine2& contour, const Vec2& outside, Vec2& entry) {
+  const int32_t nearest = contour.NearestEdge(outside, true);
+  if (nearest < 0) return false;
+  const Segment2 edge = contour.Edge(nearest);
+  const Vec2 along = edge.b - edge.a;
+  const float length_sq = along.x * along.x + along.y * along.y;
+  if (length_sq <= 0.0f) return false;
+  const Vec2 to = outside - edge.a;
+  const float t = std::clamp((to.x * along.x + to.y * along.y) / length_sq, 0.0f, 1.0f);
+  const Vec2 on = edge.a + along * t;
+  const float length = std::sqrt(length_sq);
+  const Vec2 normal{-along.y / length, along.x / length};
+  for (const Vec2& candidate : {on + normal, on - normal}) {
+    if (contour.Contains(candidate)) {
+      entry = candidate;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 bool JAreaControl::WalkTo(const Vec3& point, bool /*clear*/, float final_dir) {
   JCharacter* character = Character();
   if (!character) return false;
   const Vec3 from = character->GetPosition();
+  Vec2 start{from.x, from.y};
+  // A character put outside the area (a door's CharPos off it) walks first onto its edge; on
+  // the ground (Is3D) it is put there, as a point off the area may show no ground (above the
+  // horizon) to walk from.
+  const bool outside = contour_.Count() >= 3 && !contour_.Contains(start);
+  if (outside && !EntryPoint(contour_, start, start)) return false;
   PolyLine2 route;
-  if (!contour_.RouteAround({{from.x, from.y}, {point.x, point.y}}, route) || route.Count() == 0) return false;
+  if (!contour_.RouteAround({start, {point.x, point.y}}, route) || route.Count() == 0) return false;
+  if (outside && is_3d_) {
+    character->SetPosition({start.x, start.y, 0.0f});
+    character->prev_pos_ = character->GetPosition();
+  }
   ClearPath();
   for (const Vec2& p : route.points) JCharControl::WalkTo({p.x, p.y, 0.0f}, false, final_dir);
   if (move_state_ != kMoveIdle) {

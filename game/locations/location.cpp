@@ -179,6 +179,23 @@ void JSetLocation::PlaceInWalkableArea(JLocation& page, JQuestGame& game) const 
   }
 }
 
+// A page with walkable areas on which CharPos lies in none: the character stands where a
+// click on an area walks it first onto the area's edge. Named once for each door.
+void JSetLocation::NamePlaceOutsideAreas(JLocation& page, const std::string& asker) {
+  bool has_area = false;
+  ObjectTreeIterator walk(&page);
+  for (JObject* object = walk.Current(); object; object = walk.Next()) {
+    const JAreaControl* area = AsAreaControl(object);
+    if (!area || area->contour_.Count() < 3) continue;
+    if (area->contour_.Contains({char_pos_.x, char_pos_.y})) return;
+    has_area = true;
+  }
+  if (!has_area || !named_outside_.insert(asker).second) return;
+  LogWarning("The character put at {%g, %g, %g} on <%s> stands outside every walkable area of the page (%s)",
+             static_cast<double>(char_pos_.x), static_cast<double>(char_pos_.y), static_cast<double>(char_pos_.z),
+             page.GetName(), asker.c_str());
+}
+
 void JSetLocation::ChangeLocation() {
   JQuestGame* game = JQuestGame::Instance();
   const std::string asker = asked_by_.Empty() ? Asker() : std::string(asked_by_.c_str());
@@ -213,6 +230,7 @@ void JSetLocation::ChangeLocation() {
     } else if (!Vec3::NearEqual(char_pos_, {kLowest, kLowest, kLowest}, kSameVector) &&
                !Vec3::NearEqual(char_pos_, kInsideArea, kSameVector)) {  // no page to search: no place
       game->PlaceCharacter(char_pos_, char_dir_);
+      if (next) NamePlaceOutsideAreas(*next, asker);
     }
     if (next) game->SetCurLocation(location_.c_str());
     game->SetCursorState("default");

@@ -20,6 +20,7 @@
 // visit.
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 
 #include "core/base/inline_string.h"
 #include "core/math/math3d.h"
@@ -82,10 +83,12 @@ class JSetLocation : public JAnimation {
  private:
   void ChangeLocation();
   void PlaceInWalkableArea(JLocation& page, JQuestGame& game) const;
+  void NamePlaceOutsideAreas(JLocation& page, const std::string& asker);
   std::string Asker() const;  // "the track <path>, named in page.tjml on line 12", for a page not found
   WeakHandle delegate_handle_;
   InlineString location_named_at_;  // where an object file named the page; empty otherwise
   InlineString asked_by_;           // the track that handed this change over, while it is made
+  std::unordered_set<std::string> named_outside_;  // the doors that put the character off every area
 };
 
 // Typed lookups relative to the context object (null: the whole tree), and the class checks.

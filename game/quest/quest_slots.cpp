@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/base/log.h"
@@ -19,6 +20,7 @@
 #include "core/objects/class_info.h"
 #include "core/objects/class_registry.h"
 #include "core/objects/object_lookup.h"
+#include "core/signals/signal_server.h"
 #include "game/locations/location.h"
 #include "game/quest/quest_game.h"
 #include "game/save/options_file.h"
@@ -101,6 +103,26 @@ std::string PageFault(JObject& tree) {
   return std::string("its page <") + PageName(pages, AsQuestGame(&tree)) + "> cannot be shown";
 }
 
+// Whether a slot of that number can be: slots are numbered from 0. A number below (the Tag
+// of -1 that a Save or Load button has when it is given none) is refused, with a line naming
+// the widget that asked, once for each widget and deed.
+bool IsSlotNumber(int32_t slot, const char* deed) {
+  if (slot >= 0) return true;
+  static std::unordered_set<std::string> reported;
+  InlineString asker;
+  const JObject* sender = g_signal_server ? g_signal_server->CurrentSender() : nullptr;
+  if (sender) sender->GetFullPath(asker);
+  if (!reported.insert(std::string(deed) + " " + asker.c_str()).second) return false;
+  if (sender) {
+    LogError("Could not %s the game: slot %d is no slot, slots are numbered from 0; <%s> asked for it: give it a Tag "
+             "with the slot's number",
+             deed, static_cast<int>(slot), asker.c_str());
+  } else {
+    LogError("Could not %s the game: slot %d is no slot, slots are numbered from 0", deed, static_cast<int>(slot));
+  }
+  return false;
+}
+
 }  // namespace
 
 MemberNumbering JQuestGame::PausedMemberNumbering() {
@@ -124,6 +146,7 @@ JObject* JQuestGame::SaveTree() {
 }
 
 bool JQuestGame::Save(int32_t slot) {
+  if (!IsSlotNumber(slot, "save")) return false;
   std::string path;
   if (!GetSaveSlotPath(path, slot)) return false;
   if (!CurrentLocation()) {  // a slot of it could never be played again
@@ -147,6 +170,7 @@ bool JQuestGame::Save(int32_t slot) {
 }
 
 bool JQuestGame::Load(int32_t slot) {
+  if (!IsSlotNumber(slot, "load")) return false;
   std::string path;
   if (!GetSaveSlotPath(path, slot)) return false;
   KeepAlive hold(this);
@@ -190,7 +214,7 @@ bool JQuestGame::Load(int32_t slot) {
 
 bool JQuestGame::SaveGameExists(int32_t slot) const {
   std::string path;
-  if (!GetSaveSlotPath(path, slot, false)) return false;
+  if (slot < 0 || !GetSaveSlotPath(path, slot, false)) return false;
   platform::File file;
   bool unreadable = false;
   if (OpenSlot(path, file, unreadable)) return file.Size() > 0;
@@ -199,7 +223,7 @@ bool JQuestGame::SaveGameExists(int32_t slot) const {
 
 InlineString JQuestGame::SaveGameText(int32_t slot) const {
   std::string path;
-  if (!GetSaveSlotPath(path, slot, false)) return {};
+  if (slot < 0 || !GetSaveSlotPath(path, slot, false)) return {};
   FileInStream in(path.c_str());
   if (!in.IsOk()) {
     platform::File file;

@@ -10,6 +10,7 @@ JScript::~JScript() { KillThread(); }
 
 void JScript::Describe(ClassInfo& info) {
   info.SetBaseClassName("animation");
+  info.SetTakesUnboundCalls();  // a signal to a member it lacks runs the function of that name
   BindStringAccessor(info, "Script", &JScript::GetScript, &JScript::SetScript);
   BindString(info, "Result", &JScript::result_);
   BindStringList(info, "Dispatchtable", &JScript::dispatch_table_);

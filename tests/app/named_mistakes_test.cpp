@@ -6,12 +6,19 @@
 // call on an object that is not there (with the script and its line), however often the page is
 // visited; a door to a page that is not in the game's list keeps the page on screen and the
 // character where it stood, and names the track and its file; a --script file outside every
-// media folder is told at the start that its own folder is not searched. HOME points at a
-// temporary folder.
+// media folder is told at the start that its own folder is not searched. Mistakes that show
+// nothing are named once too: a connection to an object that is not there (when a signal
+// goes along it; one made afterwards says nothing), to a member its object lacks or from a
+// member its own object lacks, a misspelt enum value, a text whose string table key is missing
+// (or that the table cannot yet give, in the --script file), a glyph's frame past its pack's
+// end, a door that puts the character off every walkable area (a click still walks it onto the
+// area) and a Save button without a Tag (nothing is written). HOME points at a temporary
+// folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,12 +27,15 @@
 #include "core/members/member_binders.h"
 #include "core/objects/class_registry.h"
 #include "game/character/character.h"
+#include "game/hotspots/hot_spots.h"
 #include "game/locations/location.h"
 #include "game/quest/quest_game.h"
 #include "support/environment_value.h"
 #include "support/log_capture.h"
 #include "support/registry_fixture.h"
 #include "support/temp_folder.h"
+#include "window/input/input_events.h"
+#include "window/widgets/buttons.h"
 
 namespace {
 
@@ -102,6 +112,63 @@ class SlotProbe : public JObject {
   }
 };
 
+// Sits in a game that a title screen starts: makes the object one door's connection waits
+// for, presses every button of the page twice, then clicks the walkable area and notes where
+// the character stands once it has walked; ends the run.
+class SilentProbe : public JObject {
+  ENGINE_CLASS(SilentProbe)
+  void Describe(ClassInfo& info) override { info.SetBaseClassName("object"); }
+  void PreRender() override {
+    KeepAlive hold(this);
+    JQuestGame* game = AsQuestGame(GetParent());
+    if (!game) return;
+    ClassRegistry& registry = ClassRegistry::Instance();
+    JCharacter* walker = AsCharacter(registry.FindObject("Char", nullptr, nullptr));
+    switch (++g_frame) {
+      case 2:
+        if (JObject* later = registry.CreateObject("animation")) {
+          later->SetName("made_later");
+          game->AddChild(later);
+        }
+        break;
+      case 3:
+      case 4:
+        for (const char* name : {"door1", "door2", "door3", "door4", "save"}) {
+          if (auto* button = ObjectCast<JButton>(registry.FindObject(name, nullptr, this))) {
+            button->Press();
+            button->Unpress();
+          }
+        }
+        break;
+      case 5:
+        if (walker) Note("placed", *walker);
+        if (auto* area = AsAreaControl(registry.FindObject("ground", nullptr, this))) {
+          MouseEvent press;
+          press.button = kMouseLeft;
+          press.type = kMouseDown;
+          press.x = 400;
+          press.y = 450;
+          area->OnMouse(&press);
+        }
+        break;
+      default:
+        if (g_frame > 5 && walker && (walker->GetPosition().y > 449.0f || g_frame > 300)) {
+          Note("walked", *walker);
+          if (g_window_interface) g_window_interface->Exit();
+          g_frame = -1000000;
+        }
+        break;
+    }
+  }
+
+ private:
+  static void Note(const char* what, const JCharacter& walker) {
+    char where[64] = "";
+    std::snprintf(where, sizeof where, " at %g,%g", walker.GetPosition().x, walker.GetPosition().y);
+    g_notes.push_back(what + std::string(where));
+  }
+};
+
 // One triangle whose material names a texture that is not there, for --convert.
 void WriteBeacon(const TempFolder& folder) {
   folder.WriteFile("media/beacon.tbm",
@@ -174,6 +241,7 @@ class NamedMistakesTest : public RegistryTest {
     RegistryTest::SetUp();
     RegisterClassOf<MistakeProbe>("MistakeProbe");
     RegisterClassOf<SlotProbe>("SlotProbe");
+    RegisterClassOf<SilentProbe>("SilentProbe");
   }
   static std::string Joined(const std::vector<std::string>& lines) {
     std::string text;
@@ -308,6 +376,100 @@ TEST_F(NamedMistakesTest, APackNameDamagedInASlotIsNamedWithTheSlot) {
             1u)
       << Joined(lines);
   EXPECT_EQ(Containing(lines, "puzzle_piecez"), 1u) << Joined(lines);
+}
+
+// Each file line by line, so that the lines the log names can be read off.
+constexpr const char* kTitle =
+    "dialog \"title\" { XAlign = Parent; YAlign = Parent;\n"
+    "  label \"heading\" { Text = \"#TOWER_TITLE\"; Extents = {10, 10, 200, 20}; }\n"
+    "  script \"start\" { Script = \"start\"; AutoPlay = true; Visible = true; }\n"
+    "  questgame \"tower\" { Visible = false; GameTitle = \"Tower\"; }\n"
+    "}\n";
+
+constexpr const char* kStart =
+    "local game = obj(\"tower\")\n"
+    "call(game, \"StartNewGame\")\n"
+    "setparent(game, parent(obj(\"title\")))\n"
+    "call(\"title\", \"Close\")\n"
+    "set(game, \"Visible\", true)\n"
+    "while true do wait(3600) end\n";
+
+constexpr const char* kTowerGame =
+    "questgame \"tower\" {\n"
+    "  GameTitle = \"Tower\"; XAlign = Parent; YAlign = Parent;\n"
+    "  switch \"Locations\" { ActiveIdx = -1; location \"yard\"; location \"top\"; }\n"
+    "  widget \"cast\" { Visible = false; character \"Char\" { Position = {400, 450, 0}; } }\n"
+    "  setlocation \"SetLocationDelegate\" { AutoPlay = true; Visible = true;\n"
+    "    Location = \"yard\"; CharPos = {400, 100, 0}; }\n"
+    "  silentprobe \"probe\" {}\n"
+    "}\n";
+
+constexpr const char* kYardPage =
+    "location \"yard\" {\n"
+    "  areacontrol \"ground\" { Char = \"Char\"; MoveSpeed = 2000; Contour = {{20, 300}, {780, 300}, {780, 590}, {20, 590}}; }\n"
+    "  button \"door1\" { Extents = {10, 10, 60, 20};\n"
+    "    Unpress = >>to_towr.Play; }\n"
+    "  button \"door2\" { Extents = {80, 10, 60, 20}; Unpress = >>to_top.Plya; }\n"
+    "  button \"door3\" { Extents = {150, 10, 60, 20}; Unpres = >>to_top.Play; }\n"
+    "  button \"door4\" { Extents = {220, 10, 60, 20}; Unpress = >>made_later.Play; }\n"
+    "  button \"save\" { Extents = {290, 10, 60, 20}; Unpress = >>tower.Save; }\n"
+    "  label \"sign\" { Extents = {10, 40, 200, 20}; Text = \"#SPOT_DOR\";\n"
+    "    TextXAlign = Centre; }\n"
+    "  label \"plate\" { Extents = {10, 70, 200, 20}; Text = \"#SPOT_DOOR\"; TextXAlign = Center; }\n"
+    "  glyph \"stone\" { SkinPack = \"puzzle_pieces\";\n"
+    "    SkinFrame = 7; Position = {100, 200, 0}; }\n"
+    "  glyph \"moon\" { SkinPack = \"puzzle_pieces\"; SkinFrame = 2; Position = {200, 200, 0}; }\n"
+    "  setlocation \"to_top\" { Location = \"top\"; }\n"
+    "}\n";
+
+TEST_F(NamedMistakesTest, MistakesThatShowNothingAreNamedOnceWhereTheyStand) {
+  TempFolder folder;
+  const std::string script = folder.WriteFile("media/title.tjml", kTitle);
+  folder.WriteFile("media/start.lua", kStart);
+  folder.WriteFile("media/tower.tjml", kTowerGame);
+  folder.WriteFile("media/yard.tjml", kYardPage);
+  folder.WriteFile("media/top.tjml", "location \"top\" { }\n");
+  folder.WriteFile("media/strings.txt", "SPOT_DOOR The door\nTOWER_TITLE The Tower\n");
+  g_notes.clear();
+  g_frame = 0;
+  LogCapture log;
+  const std::string options = "--script=" + script + " --media=" + ENGINE_MEDIA_DIR;
+  ASSERT_EQ(RunEngine(options.c_str()), 0) << options;
+  const std::vector<std::string> lines = log.Messages();
+  const std::string all = Joined(lines);
+  const std::string yard = "core.srv.wnd.tower.Locations.yard.";  // a line without where names the path
+  for (const std::string& expected : std::vector<std::string>{
+           "Could not connect Unpress = >>to_towr.Play of <door1>: there is no object <to_towr> (named in "
+           "yard.tjml on line 4)",
+           "Could not connect Unpress = >>to_top.Plya of <door2>: <to_top> has no member Plya (named in "
+           "yard.tjml on line 5)",
+           "Could not connect Unpres = >>to_top.Play of <door3>: a button has no member Unpres (named in "
+           "yard.tjml on line 6)",
+           "Could not find the text of <#SPOT_DOR> for <sign>: strings.txt has no key SPOT_DOR (named in "
+           "yard.tjml on line 9)",
+           "Could not set TextXAlign of <sign> to <Centre>: it is one of None, Left, Center, Right, Parent, Content (named in "
+           "yard.tjml on line 10)",
+           "Could not find the text of <#TOWER_TITLE> for <heading>: the string table strings.txt is read after "
+           "the --script file (named in title.tjml on line 2)",
+           "Could not draw <" + yard + "stone>: frame 7 of sprite pack <puzzle_pieces> is past its end, it has 3 (0 to "
+           "2) (named in yard.tjml on line 13)",
+           "The character put at {400, 100, 0} on <yard> stands outside every walkable area of the page (the track "
+           "<core.srv.wnd.tower.SetLocationDelegate>, named in tower.tjml on line 6)",
+           "Could not save the game: slot -1 is no slot, slots are numbered from 0; <" + yard + "save> asked for it: "
+           "give it a Tag with the slot's number",
+       }) {
+    EXPECT_EQ(Count(lines, expected), 1u) << expected << "\n" << all;
+  }
+  for (const char* name : {"to_towr", "Plya", "Unpres =", "SPOT_DOR", "Centre", "TOWER_TITLE", "frame 7", "{400, 100",
+                           "slot -1"}) {
+    EXPECT_EQ(Containing(lines, name), 1u) << name << " named once, not at every frame or press\n" << all;
+  }
+  for (const char* right : {"made_later", "SPOT_DOOR", "moon", "door4"}) {
+    EXPECT_EQ(Containing(lines, right), 0u) << right << " is no mistake\n" << all;
+  }
+  // Put off the area, the character is walked onto it by a click, and on to where it points.
+  EXPECT_EQ(g_notes, (std::vector<std::string>{"placed at 400,100", "walked at 400,450"})) << all;
+  EXPECT_FALSE(std::filesystem::exists(home_.Path() / "Documents" / "My Games" / "Tower" / "save-1.sav"));
 }
 
 }  // namespace

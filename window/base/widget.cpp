@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/base/log.h"
 #include "core/base/named_at.h"
 #include "core/base/utilities.h"
 #include "core/interfaces/draw_interface.h"
@@ -228,6 +229,25 @@ int32_t JWidget::GetSkinPackId() {
     skin_index_ = g_draw_interface->LoadSpritePack(skin_pack_.c_str(), nullptr, always_cache_skin_);
   }
   return skin_index_;
+}
+
+void JWidget::SetSkinFrame(int32_t frame) {
+  skin_frame_ = frame;
+  frame_named_at_ = NamedHere();
+  frame_past_end_named_ = false;
+}
+
+void JWidget::NameFramePastEnd(int32_t pack, int32_t frame) {
+  if (frame_past_end_named_ || pack < 0 || !g_draw_interface) return;
+  const int32_t count = g_draw_interface->GetNumFrames(pack);
+  if (count <= 0 || frame < count) return;  // a pack of no frames is the pack's own fault
+  frame_past_end_named_ = true;
+  InlineString path;
+  GetFullPath(path);
+  const InlineString& where = frame_named_at_.Empty() ? skin_named_at_ : frame_named_at_;
+  LogWarning("Could not draw <%s>: frame %d of sprite pack <%s> is past its end, it has %d (0 to %d)%s%s%s",
+             path.c_str(), static_cast<int>(frame), skin_pack_.c_str(), static_cast<int>(count),
+             static_cast<int>(count - 1), where.Empty() ? "" : " (", where.c_str(), where.Empty() ? "" : ")");
 }
 
 void JWidget::ResolveNames() {

@@ -108,7 +108,10 @@ class JWidget : public JObject {
   void SetSkinPack(const char* name);  // resolved at once when the old skin already was
   int32_t GetSkinPackId();             // the skin's handle, resolved on first use
   int32_t GetSkinFrame() const { return skin_frame_; }
-  void SetSkinFrame(int32_t frame) { skin_frame_ = frame; }
+  void SetSkinFrame(int32_t frame);  // and where an object file set it
+  // A skin frame past the end of its pack draws nothing: named once (until SkinFrame is set
+  // again), with where it was set, by a widget that draws that one frame.
+  void NameFramePastEnd(int32_t pack, int32_t frame);
   void ResolveNames();  // skin and font handles from their names
   void DrawBounds();    // yellow outline of the absolute extents
 
@@ -223,7 +226,9 @@ class JWidget : public JObject {
   bool focusable_ = false;
   InlineString skin_pack_;
   InlineString font_named_at_, skin_named_at_;  // where an object file named them; empty otherwise
+  InlineString frame_named_at_;                 // where it set SkinFrame
   int32_t skin_frame_ = -1;
+  bool frame_past_end_named_ = false;
   int32_t skin_index_ = -1;  // the resolved skin handle; -1 until resolved
   bool hovered_ = false;     // the pointer was inside at the last dispatch
   bool being_dragged_ = false;

@@ -28,6 +28,7 @@ void JPicture::Draw() {
   DrawInterface* draw = g_draw_interface;
   if (!draw) return;
   const int32_t skin = GetSkinPackId(), frame = GetSkinFrame();
+  NameFramePastEnd(skin, frame);
   const float fw = static_cast<float>(draw->GetFrameWidth(skin, frame));
   const float fh = static_cast<float>(draw->GetFrameHeight(skin, frame));
   if (fw == 0.0f || fh == 0.0f) return;

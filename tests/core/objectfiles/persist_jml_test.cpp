@@ -48,6 +48,14 @@ TEST_F(PersistTest, BuildsTreesFromText) {
       // A text without any block builds nothing.
       {"  // only a comment\n", "null", {}},
       {"}", "null", {"(1): Error in script - parse error, expecting `$end'. Stopped at token (})"}},
+      // A name that is none of an enumeration's is named with the names it can be, and left
+      // out; a connection from a member the class lacks, or to one its target lacks, is named.
+      {R"(widget "w" { align = rigth; count = 2 })", R"(widget "w"(2,1,,Left))",
+       {"Could not set Align of <w> to <rigth>: it is one of Left, Right (named on line 1)"}},
+      {"panel \"p\" {\n  widget \"a\" { flg = >>p.Visible; flag = >>p.Nothing }\n}",
+       R"(panel "p"(0,1,,Left)title=[widget "a"(0,1,,Left)])",
+       {"Could not connect flg = >>p.Visible of <a>: a widget has no member flg (named on line 2)",
+        "Could not connect Flag = >>p.Nothing of <a>: <p> has no member Nothing (named on line 2)"}},
       // A reference block whose file cannot be found is left out.
       {R"(panel "p" { widget "nowhere"; widget "b" {} })", R"(panel "p"(0,1,,Left)title=[widget "b"(0,1,,Left)])",
        {"Could not load widget <nowhere>: no object file of that name is among the media (named on line 1)"}},
@@ -377,6 +385,27 @@ TEST_F(PersistTest, AConnectionToALaterSiblingWorksOnceTheTreeIsInitialised) {
   EXPECT_TRUE(a->IsVisible());
   ASSERT_TRUE(a->SetMemberText("Flag", "true"));
   EXPECT_TRUE(b->IsVisible());
+}
+
+// An object that is not there once the tree is built may still be made: the connection is
+// named once, when a signal along it still finds none.
+TEST_F(PersistTest, AConnectionToAnObjectThatIsNotThereIsNamedWhenASignalGoesAlongIt) {
+  LogCapture log;
+  JObject* root = LoadText("widget \"root\" {\n  widget \"a\" { flag = >>nobody.Visible }\n"
+                           "  widget \"b\" { flag = >>later.Visible }\n}\n");
+  ASSERT_NE(root, nullptr);
+  root->InitTree();
+  EXPECT_TRUE(log.Messages().empty()) << ::testing::PrintToString(log.Messages());
+  auto* later = new Widget;
+  later->SetName("later");
+  root->AddChild(later);
+  for (const char* flag : {"false", "true", "false"}) {
+    ASSERT_TRUE(root->GetChild(0)->SetMemberText("Flag", flag));
+    ASSERT_TRUE(root->GetChild(1)->SetMemberText("Flag", flag));
+  }
+  EXPECT_FALSE(later->IsVisible()) << "the later object took the signal";
+  EXPECT_EQ(log.Messages(),
+            Texts{"Could not connect Flag = >>nobody.Visible of <a>: there is no object <nobody> (named on line 2)"});
 }
 
 TEST_F(PersistTest, EachLoadedCopyConnectsWithinItsOwnTree) {

@@ -234,11 +234,15 @@ TEST_F(PersistFiles, LocalisesTextsOnLoadAndOnReload) {
   folder_.WriteFile("media/door.tjml", R"(widget "door" { text = "#KNOB" widget "a" { text = "#" }
       widget "b" { text = "#NOKEY" } widget "c" { text = "plain #KNOB" } object "d" {} })");
   IndexMedia();
+  LogCapture log;
   JObject* door = LoadFile("door");
   ASSERT_NE(door, nullptr);
   EXPECT_EQ(DumpTree(door),
             R"(widget "door"(0,1,Brass knob,Left)[widget "a"(0,1,#,Left) widget "b"(0,1,#NOKEY,Left) )"
             R"(widget "c"(0,1,plain #KNOB,Left) object "d"])");
+  // A key the table lacks keeps its text and is named where it was written; '#' alone is no key.
+  EXPECT_EQ(log.Messages(),
+            Texts{"Could not find the text of <#NOKEY> for <b>: strings.txt has no key NOKEY (named in door.tjml on line 2)"});
 
   folder_.WriteFile("media/door.tjml", R"(widget "door" { text = "#HASH" widget "a" { text = "#KNOB" } })");
   persist_->ReloadScripts();

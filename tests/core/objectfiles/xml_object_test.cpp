@@ -98,6 +98,14 @@ TEST_F(XmlTest, BuildsTreesFromText) {
       {"\xEF\xBB\xBF<item name=\"bom\"/>", R"(item "bom"(0,1,,Left,dark))", {}},
       // A class word the creator folds further than the lookup builds what it creates.
       {R"(<jjitem name="d"/>)", R"(item "d"(0,1,,Left,dark))", {}},
+      // A name that is none of an enumeration's is named with the names it can be, and the
+      // member keeps its value; a number is taken as it stands. A signal of a member the class
+      // lacks is named.
+      {R"(<item name="s" side="Rigth" count="2"/>)", R"(item "s"(2,1,,Left,dark))",
+       {"Could not set Side of <s> to <Rigth>: it is one of Left, Right"}},
+      {R"(<item name="n" side="7"/>)", nullptr, {}},
+      {R"(<item name="g"><signal attr="nothing" path="g.count" dir="out"/></item>)", R"(item "g"(0,1,,Left,dark))",
+       {"Could not connect nothing of <g> to <g.count>: a item has no member nothing"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 100));

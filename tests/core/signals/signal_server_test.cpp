@@ -542,6 +542,36 @@ TEST_F(SignalServerTest, APendingEndAlsoResolvesOnTheFirstEmissionAfterItsObject
   EXPECT_EQ(b->level, 3);
 }
 
+// A loose end watched for (one an object file wrote) is named once, at the first emission or
+// pull that still cannot find it, and not when its object is made before the signal comes.
+TEST_F(SignalServerTest, AWatchedLooseEndIsNamedOnceWhenASignalFindsItMissing) {
+  Lamp* a = Add("a");
+  Lamp* reader = Add("reader");
+  const Connection* out = nullptr;
+  const Connection* in = nullptr;
+  const Connection* later = nullptr;
+  EXPECT_FALSE(server->ConnectOut(a, M("Level"), "gone.Level", &out));
+  EXPECT_FALSE(server->ConnectIn(reader, M("Label"), "nowhere.Label", &in));
+  EXPECT_FALSE(server->ConnectOut(a, M("Glow"), "later.Glow", &later));
+  ASSERT_TRUE(out && in && later);
+  server->WatchLooseEnd(*out, "out");
+  server->WatchLooseEnd(*in, "in");
+  server->WatchLooseEnd(*later, "later");
+  const Connection* duplicate = out;
+  EXPECT_FALSE(server->ConnectOut(a, M("Level"), "gone.Level", &duplicate));
+  EXPECT_EQ(duplicate, nullptr) << "a refused connection is none";
+  LogCapture log;
+  EXPECT_TRUE(log.Messages().empty()) << "said nothing while the tree may still be made";
+  Add("later");
+  for (int i = 0; i < 3; ++i) {
+    a->SetLevel(i);
+    a->glow = static_cast<float>(i);
+    a->Emit("Glow");
+    server->Pull(reader, nullptr);
+  }
+  EXPECT_EQ(log.Messages(), (Texts{"Could not connect out", "Could not connect in"}));
+}
+
 TEST_F(SignalServerTest, ABareMemberNameResolvesOnTheNearestAncestorThatHasIt) {
   // root (a Lamp) > plain > leaf: only root has "Level"; everyone has "Visible".
   auto* plain = new JObject;

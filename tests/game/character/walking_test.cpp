@@ -1,7 +1,8 @@
 // The character and its controller: a walk along two segments frame by frame (turn, walk,
 // run on the long one, stop, stand idle), the shorter turn, merged points, perspective
-// scales, idle variations by weight, the ground through a camera, and the move track (a
-// character it puts somewhere mid-walk stays there).
+// scales, idle variations by weight, the ground through a camera (a character off an area on
+// the ground is put on the area it is walked onto), and the move track (a character it puts
+// somewhere mid-walk stays there).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "core/members/member.h"
 #include "game/character/character.h"
 #include "game/game_fixture.h"
+#include "game/hotspots/hot_spots.h"
 #include "support/fake_render.h"
 
 namespace {
@@ -193,6 +195,32 @@ TEST_F(WalkingTest, TheGroundThroughTheCamera) {
   EXPECT_TRUE(std::isfinite(character_->GetPosition().x));
   EXPECT_TRUE(std::isfinite(character_->GetPosition().y));
   EXPECT_EQ(control_->GetMoveState(), kMoveIdle);
+}
+
+// Put off a walkable area on the ground (here above the horizon, where no ground is seen), the
+// character is put on the area's nearest edge by a walk asked of the area, and walks from
+// there to the point.
+TEST_F(WalkingTest, ACharacterWithNoGroundUnderItIsPutOnTheAreaItIsWalkedOnto) {
+  FakeRender render;
+  render.projection.SetPerspectiveFov(DegToRad(60.0f), 0.5f, 1000.0f, 800.0f / 600.0f);
+  render.view.Invert(Mat4::FromAxes({1, 0, 0}, {0, 0, 1}, {0, 1, 0}, {0, -10, 2}));  // level, 2 up
+  auto* area = new JAreaControl;
+  stage_->AddChild(area);
+  area->SetChar("Char");
+  area->Realign();
+  area->is_3d_ = true;
+  area->move_speed_ = 10.0f;
+  area->contour_.points = {{20, 350}, {780, 350}, {780, 590}, {20, 590}};
+  character_->SetPosition({400, 200, 0});
+  ASSERT_TRUE(area->WalkTo({400, 500, 0}, true, -1));
+  EXPECT_NEAR(character_->GetPosition().x, 400.0f, 1e-3f);
+  EXPECT_NEAR(character_->GetPosition().y, 351.0f, 1e-3f) << "a pixel inside the edge";
+  for (int i = 0; i < 200; ++i) {
+    TraversalStack::Instance().Base().DeltaTime = 0.1;
+    area->RenderTree();
+  }
+  EXPECT_NEAR(character_->GetPosition().x, 400.0f, 1e-2f);
+  EXPECT_NEAR(character_->GetPosition().y, 500.0f, 1e-2f);
 }
 
 TEST_F(WalkingTest, TheMoveTrackWalksOrPutsTheCharacterAndStopsOnArrival) {

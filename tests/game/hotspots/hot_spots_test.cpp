@@ -5,7 +5,7 @@
 // area. A location change puts the character inside the new page's area; a change without a
 // page moves it only to a point it names, and a walk under way does not take it on from
 // there. Of two areas of the character on one page, the one that walks it sets its state and
-// draws it, once a frame.
+// draws it, once a frame. A character put beside an area is walked onto it by a click.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -150,6 +150,35 @@ TEST_F(HotSpotTest, ClicksInsideTheAreaWalkAroundTheCornerAndOthersAreIgnored) {
   Frames(20);
   EXPECT_EQ(character_->GetPosition(), there);
   EXPECT_TRUE(area_->Path().empty());
+}
+
+// Put off the area (a door's CharPos beside it), the character is walked by a click on the
+// area to the nearest point of its edge, then inside it to where the click points; a click on
+// the hot spot takes it there the same way.
+TEST_F(HotSpotTest, ACharacterPutOffTheAreaIsWalkedOntoItByAClick) {
+  struct Case {
+    const char* name;
+    Vec3 put;    // beside the L, in its notch or above its bar
+    Vec2 click;
+    Vec2 edge;   // the nearest point of the outline
+    int32_t arrivals;
+  };
+  for (const Case& c : {Case{"notch", {300, 400, 0}, {150, 450}, {200, 400}, 0},
+                        Case{"above", {450, 40, 0}, {450, 150}, {450, 100}, 1}}) {
+    SCOPED_TRACE(c.name);
+    game_->PlaceCharacter(c.put, 0.0f);
+    const int32_t before = Arrivals();
+    Click(static_cast<int32_t>(c.click.x), static_cast<int32_t>(c.click.y));
+    const Vec3List& path = area_->Path();
+    ASSERT_FALSE(path.empty());
+    EXPECT_NEAR(path.front().x, c.edge.x, 1.01f);
+    EXPECT_NEAR(path.front().y, c.edge.y, 1.01f);
+    for (const Vec3& point : path) EXPECT_TRUE(area_->contour_.Contains({point.x, point.y})) << point.x << "," << point.y;
+    GuiFrames(*server_, 300);
+    EXPECT_NEAR(character_->GetPosition().x, c.click.x, 1e-3f);
+    EXPECT_NEAR(character_->GetPosition().y, c.click.y, 1e-3f);
+    EXPECT_EQ(Arrivals() - before, c.arrivals);
+  }
 }
 
 TEST_F(HotSpotTest, AClickOnTheHotSpotWalksToItsAnchorAndReportsOnce) {

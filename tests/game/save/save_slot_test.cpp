@@ -81,6 +81,8 @@ questgame "game"
     label "slot1_text" { Tag = 1; Text = <<game.SaveGameText; }
     label "slot2_text" { Tag = 2; Text = <<game.SaveGameText; }
     button "save2" { Tag = 2; Unpress = >>game.Save; }
+    button "save_untagged" { Unpress = >>game.Save; }
+    button "load_untagged" { Unpress = >>game.Load; }
 }
 )";
 
@@ -696,10 +698,29 @@ TEST_F(SaveSlotTest, WidgetsSaveAndShowTheSlotOfTheirTag) {
   EXPECT_STREQ(text.c_str(), "Second slot");
   ASSERT_TRUE(game->GetMemberText("SaveGameExists", text, 1));
   EXPECT_STREQ(text.c_str(), "false");
-  // Slots are not limited to two digits, nor to positive numbers.
-  for (int32_t slot : {123, -1}) ASSERT_TRUE(game->Save(slot));
+  // Slots are not limited to two digits; a number below 0 (a button given no Tag) is no
+  // slot: refused with one line naming the button, however often it is pressed, and nothing
+  // is written or read.
+  ASSERT_TRUE(game->Save(123));
   EXPECT_TRUE(std::filesystem::exists(SlotFile(123)));
-  EXPECT_TRUE(std::filesystem::exists(SlotFile(-1)));
+  for (const char* name : {"save_untagged", "load_untagged"}) {
+    SCOPED_TRACE(name);
+    auto* button = ObjectCast<JButton>(Find(name));
+    ASSERT_NE(button, nullptr);
+    LogCapture log;
+    for (int press = 0; press < 2; ++press) {
+      button->Press();
+      button->Unpress();
+    }
+    ASSERT_EQ(log.Messages().size(), 1u) << ::testing::PrintToString(log.Messages());
+    EXPECT_NE(log.Messages()[0].find("slot -1 is no slot"), std::string::npos) << log.Messages()[0];
+    EXPECT_NE(log.Messages()[0].find(std::string(name) + "> asked for it: give it a Tag"), std::string::npos)
+        << log.Messages()[0];
+  }
+  EXPECT_FALSE(game->Save(-1));
+  EXPECT_FALSE(std::filesystem::exists(SlotFile(-1)));
+  EXPECT_FALSE(game->SaveGameExists(-1));
+  EXPECT_STREQ(game->SaveGameText(-1).c_str(), "");
   EXPECT_TRUE(game->InvokeMember("Load", 2));
   EXPECT_STREQ(game->CurrentLocation()->GetName(), "first");
 }

@@ -339,7 +339,7 @@ TEST_F(ModelAnimTest, AnimationFilesKeepTheirSectionsAndChunk) {
 }
 
 // A file whose chunk lasts no real number of seconds is named once as it loads, and what
-// loaded gives no duration that never ends.
+// loaded lasts no time and holds no tracks: a track that plays it ends.
 TEST_F(ModelAnimTest, AnAnimationFileLastingNoNumberIsRefusedAsItLoads) {
   for (const float seconds : {std::nanf(""), INFINITY, -INFINITY}) {
     JModelAnim* source = NewAnim("swim");
@@ -351,9 +351,10 @@ TEST_F(ModelAnimTest, AnAnimationFileLastingNoNumberIsRefusedAsItLoads) {
     ASSERT_FALSE(lines.empty()) << seconds;
     EXPECT_NE(lines[0].find("Animation file swim lasts"), std::string::npos) << lines[0];
     EXPECT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
-    if (auto* anim = ObjectCast<JModelAnim>(loaded)) {
-      EXPECT_TRUE(std::isfinite(anim->GetDuration())) << seconds;
-    }
+    auto* anim = ObjectCast<JModelAnim>(loaded);
+    ASSERT_NE(anim, nullptr) << seconds;
+    EXPECT_EQ(anim->GetDuration(), 0.0f) << seconds;  // as an animation whose chunk is cut short
+    EXPECT_EQ(anim->GetNumTracks(), 0) << seconds;
   }
 }
 

@@ -331,7 +331,7 @@ bool FindSingleLink(SoundSource& source, int64_t& work, LinkView& view, bool& to
         vorbis_serial = serial;
       }
       data = pages.PageEnd();
-    } while (pages.Next(page));
+    } while (pages.Next(page, data + OggPageReader::kMaxPageBytes));  // the run's pages lie together
     if (!has_vorbis) return false;
   }
   // Back from the end in growing pieces: bytes after the pages are read once.

@@ -49,8 +49,9 @@ const ov_callbacks kViewCallbacks = {ReadView, SeekView, nullptr, TellView};
 // past it.
 class OggPageReader {
  public:
-  OggPageReader(SoundSource& source, int64_t offset, int64_t& work_left)
-      : source_(source), offset_(offset), work_left_(work_left) {
+  // Reads no byte at or past limit (-1: the stream's end).
+  OggPageReader(SoundSource& source, int64_t offset, int64_t& work_left, int64_t limit = -1)
+      : source_(source), offset_(offset), work_left_(work_left), limit_(limit), begin_(offset) {
     ogg_sync_init(&sync_);
     if (!source_.Seek(offset)) offset_ = -1;
   }
@@ -73,8 +74,10 @@ class OggPageReader {
         return true;
       } else {
         if (within >= 0 && read_ >= within) return false;
-        char* buffer = ogg_sync_buffer(&sync_, kChunk);
-        const int32_t got = buffer ? source_.Read(buffer, kChunk) : 0;
+        const int32_t want = static_cast<int32_t>(
+            limit_ < 0 ? kChunk : std::clamp<int64_t>(limit_ - begin_ - read_, 0, kChunk));
+        char* buffer = want > 0 ? ogg_sync_buffer(&sync_, want) : nullptr;
+        const int32_t got = buffer ? source_.Read(buffer, want) : 0;
         if (got <= 0) return false;
         ogg_sync_wrote(&sync_, got);
         read_ += got;
@@ -104,6 +107,8 @@ class OggPageReader {
   ogg_sync_state sync_;
   int64_t offset_;
   int64_t& work_left_;
+  int64_t limit_;
+  int64_t begin_;  // where the reader started
   int64_t start_ = 0;
   int64_t read_ = 0;  // bytes read from the source so far
 };
@@ -246,6 +251,8 @@ struct FoundLinks {
 // The first page lies near the start, or the file is no Ogg stream: the decoder, given the
 // whole, refuses it after as short a search.
 constexpr int64_t kFirstPageSearch = 64 * 1024;
+// How far before a view's end the decoder begins its search for the view's last page.
+constexpr int64_t kDecoderLookBack = 64 * 1024;
 
 // The links of the file as vorbisfile tells them apart, in one pass over its pages: a link
 // begins with a run of pages that begin streams (the first Vorbis one among them is the
@@ -305,6 +312,25 @@ FoundLinks FindLinks(SoundSource& source, int64_t& work) {
   return found;
 }
 
+// Whether the decoder, given the view of the file up to end, finds there the last page the
+// search back found, of the link's Vorbis stream: it looks from 64 KiB before the view's end,
+// and where it finds a page of a stream the link did not begin, or one that begins a stream
+// after the link's first pages, it searches the view for links of its own (the installed one
+// then keeps what it made on its way when such a link does not open).
+bool DecoderFindsTheEnd(SoundSource& source, int64_t& work, const std::vector<int>& serials, int vorbis_serial,
+                        int64_t data, int64_t end) {
+  OggPageReader pages(source, std::max<int64_t>(0, end - kDecoderLookBack), work, end);
+  ogg_page page;
+  bool last_is_vorbis = false;
+  while (pages.Next(page)) {
+    const int serial = ogg_page_serialno(&page);
+    const bool listed = std::find(serials.begin(), serials.end(), serial) != serials.end();
+    if (!listed || (pages.PageStart() >= data && ogg_page_bos(&page))) return false;
+    last_is_vorbis = serial == vorbis_serial && pages.PageEnd() == end;
+  }
+  return last_is_vorbis && !pages.Exhausted();
+}
+
 // An ordinary file, found reading its first pages and its end: one link whose last pages,
 // searched back from the end, are all of the streams it began (none begins another stream).
 // Its view ends with its last Vorbis page. False when the file is not so or cannot tell: the
@@ -334,23 +360,30 @@ bool FindSingleLink(SoundSource& source, int64_t& work, LinkView& view, bool& to
     } while (pages.Next(page, data + OggPageReader::kMaxPageBytes));  // the run's pages lie together
     if (!has_vorbis) return false;
   }
-  // Back from the end in growing pieces: bytes after the pages are read once.
-  int64_t chunk = 16 * 1024;
+  // Back from the end in growing pieces, the first as long as the decoder's look back: bytes
+  // after the pages are read once. Where the file ends with the link's last Vorbis page, the
+  // first piece has shown what the decoder will find.
+  int64_t chunk = kDecoderLookBack;
   for (int64_t to = source.Size(); to > data; chunk = std::min<int64_t>(2 * chunk, 1 << 20)) {
     const int64_t from = std::max(data, to - chunk);
     OggPageReader pages(source, from, work);
     ogg_page page;
     bool any = false;
     int64_t vorbis_end = -1;
+    bool last_is_vorbis = false;
     while (pages.Next(page, to - from + OggPageReader::kMaxPageBytes) && pages.PageStart() < to) {
       const int serial = ogg_page_serialno(&page);
       if (ogg_page_bos(&page) || std::find(serials.begin(), serials.end(), serial) == serials.end()) return false;
       any = true;
-      if (serial == vorbis_serial) vorbis_end = pages.PageEnd();
+      last_is_vorbis = serial == vorbis_serial;
+      if (last_is_vorbis) vorbis_end = pages.PageEnd();
     }
     if (pages.Exhausted()) return false;
     if (any) {
-      if (vorbis_end < 0) return false;
+      const bool seen = to == source.Size() && chunk == kDecoderLookBack && last_is_vorbis && vorbis_end == to;
+      if (vorbis_end < 0 || (!seen && !DecoderFindsTheEnd(source, work, serials, vorbis_serial, data, vorbis_end))) {
+        return false;
+      }
       view = {&source, 0, vorbis_end};
       return true;
     }

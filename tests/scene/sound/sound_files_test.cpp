@@ -231,12 +231,15 @@ TEST_F(SoundFilesTest, OggFilesOpenReadingTheirBytesAFewTimesWhateverFollowsThei
     const char* what;
     std::vector<uint8_t> bytes;
     int64_t frames;  // what plays
+    int64_t readings;  // the most bytes read at the open, in the file's size: the small files' are
+                       // mostly the decoder's and the search's look back from the end
   } cases[] = {
-      {"512 KiB of zero bytes after the pages", mediasrc::TrailingZerosOgg(512 * 1024), tone.Frames()},
-      {"256 KiB of zero bytes between two links", gap, 2 * tone.Frames()},
-      {"a page of the first link after the second", mediasrc::ReturningLinkOgg(), 2 * tone.Frames()},
-      {"300 links", mediasrc::ManyLinksOgg(300), 300 * blip.Frames()},
-      {"twenty streams begun before the sound's", mediasrc::ManyStreamsOgg(20), tone.Frames()},
+      {"512 KiB of zero bytes after the pages", mediasrc::TrailingZerosOgg(512 * 1024), tone.Frames(), 2},
+      {"256 KiB of zero bytes between two links", gap, 2 * tone.Frames(), 2},
+      {"a page of the first link after the second", mediasrc::ReturningLinkOgg(), 2 * tone.Frames(), 4},
+      // The later links' lengths are counted in the pass over the pages, not by the decoder.
+      {"300 links", mediasrc::ManyLinksOgg(300), 300 * blip.Frames(), 2},
+      {"twenty streams begun before the sound's", mediasrc::ManyStreamsOgg(20), tone.Frames(), 4},
   };
   for (const Case& c : cases) {
     int64_t read = 0;
@@ -245,7 +248,7 @@ TEST_F(SoundFilesTest, OggFilesOpenReadingTheirBytesAFewTimesWhateverFollowsThei
     LogCapture capture;
     ASSERT_TRUE(sound.Open()) << c.what << ::testing::PrintToString(capture.Messages());
     const auto size = static_cast<int64_t>(c.bytes.size());
-    EXPECT_LE(read, 4 * size) << c.what << ": bytes read at the open";
+    EXPECT_LE(read, c.readings * size) << c.what << ": bytes read at the open";
     EXPECT_EQ(sound.DataSize(), c.frames * 2) << c.what;
     const std::vector<uint8_t> played = ReadAll(sound);
     EXPECT_EQ(static_cast<int32_t>(played.size()), sound.DataSize()) << c.what;

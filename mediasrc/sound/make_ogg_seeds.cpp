@@ -14,6 +14,10 @@
 //   returning_link.ogg    two links, then a page of the first link's serial number
 //   many_links.ogg        a chain of 16 links of a fiftieth of a second each
 //   many_streams.ogg      a link that begins 300 streams before its sound's (more than a link may)
+//   three_rates.ogg       three links of a tone at 44.1, 22.05 and 44.1 kHz
+//   negative_last_granule.ogg, huge_first_granule.ogg, falling_granules.ogg
+//                         a tone whose pages' granule positions lie (see ogg_pages.h)
+//   false_pages.ogg       a tone followed by 8 KiB of page headers that do not check
 //   make_ogg_seeds <seed folder>
 #include <cstdio>
 #include <string>
@@ -51,14 +55,20 @@ int main(int argc, char** argv) {
       Write(folder + "trailing_zeros.ogg", mediasrc::TrailingZerosOgg(72 * 1024)) &&
       Write(folder + "returning_link.ogg", mediasrc::ReturningLinkOgg()) &&
       Write(folder + "many_links.ogg", mediasrc::ManyLinksOgg(16)) &&
-      Write(folder + "many_streams.ogg", mediasrc::ManyStreamsOgg(300));
+      Write(folder + "many_streams.ogg", mediasrc::ManyStreamsOgg(300)) &&
+      Write(folder + "three_rates.ogg", mediasrc::ThreeRateChainOgg()) &&
+      Write(folder + "negative_last_granule.ogg", mediasrc::LyingGranulesOgg(mediasrc::GranuleLie::NegativeLast)) &&
+      Write(folder + "huge_first_granule.ogg", mediasrc::LyingGranulesOgg(mediasrc::GranuleLie::HugeFirst)) &&
+      Write(folder + "falling_granules.ogg", mediasrc::LyingGranulesOgg(mediasrc::GranuleLie::Falling)) &&
+      Write(folder + "false_pages.ogg", mediasrc::FalsePagesOgg(8 * 1024));
   if (!ok) {
     std::fprintf(stderr, "make_ogg_seeds: could not write the seeds into %s\n", argv[1]);
     return 1;
   }
   std::printf("make_ogg_seeds: wrote multipage.ogg, chained.ogg, cut_link_headers.ogg, cut_third_link.ogg, "
-              "setup_fault.ogg, stale_page.ogg, trailing_zeros.ogg, returning_link.ogg, many_links.ogg and "
-              "many_streams.ogg into %s\n",
+              "setup_fault.ogg, stale_page.ogg, trailing_zeros.ogg, returning_link.ogg, many_links.ogg, "
+              "many_streams.ogg, three_rates.ogg, negative_last_granule.ogg, huge_first_granule.ogg, "
+              "falling_granules.ogg and false_pages.ogg into %s\n",
               argv[1]);
   return 0;
 }

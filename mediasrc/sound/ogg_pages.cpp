@@ -135,6 +135,42 @@ std::vector<uint8_t> ReturningLinkOgg() {
   return bytes;
 }
 
+std::vector<uint8_t> ThreeRateChainOgg() {
+  return ChainedOgg({OggVorbisBytes(Tone(440.0, 0.5, 1.0, 1, 44100), 0.0f),
+                     OggVorbisBytes(Tone(440.0, 0.5, 1.0, 1, 22050), 0.0f),
+                     OggVorbisBytes(Tone(440.0, 0.5, 1.0, 1, 44100), 0.0f)});
+}
+
+std::vector<uint8_t> LyingGranulesOgg(GranuleLie lie) {
+  std::vector<uint8_t> bytes = OggVorbisBytes(Tone(440.0, 0.5, 2.0, 1, 22050), 0.0f, 300);
+  std::vector<OggPage> audio;  // the pages after the headers' that tell a position
+  for (const OggPage& page : OggPages(bytes)) {
+    int64_t granule = 0;
+    std::memcpy(&granule, &bytes[page.offset + 6], 8);
+    if (granule > 0) audio.push_back(page);
+  }
+  if (audio.size() < 3) return {};
+  const auto set = [&](const OggPage& page, int64_t granule) {
+    std::memcpy(&bytes[page.offset + 6], &granule, 8);
+    SetOggPageCrc(bytes, page);
+  };
+  if (lie == GranuleLie::NegativeLast) set(audio.back(), -5);
+  if (lie == GranuleLie::HugeFirst) set(audio.front(), int64_t{1} << 62);
+  if (lie == GranuleLie::Falling) {
+    for (size_t i = 0; i < audio.size(); ++i) set(audio[i], static_cast<int64_t>(100000 * (audio.size() - i)));
+  }
+  return bytes;
+}
+
+std::vector<uint8_t> FalsePagesOgg(size_t bytes) {
+  std::vector<uint8_t> out = OggVorbisBytes(Tone(440.0, 0.5, 0.5, 1, 22050), 0.0f);
+  uint8_t header[27 + 255] = {'O', 'g', 'g', 'S'};
+  header[26] = 255;
+  std::memset(header + 27, 255, 255);
+  for (size_t i = 0; i < bytes; ++i) out.push_back(header[i % sizeof(header)]);
+  return out;
+}
+
 std::vector<uint8_t> ManyLinksOgg(size_t links) {
   const std::vector<uint8_t> link = OggVorbisBytes(Tone(440.0, 0.5, 0.02, 1, 22050), 0.0f);
   return ChainedOgg(std::vector<std::vector<uint8_t>>(links, link));

@@ -47,4 +47,15 @@ std::vector<uint8_t> ManyLinksOgg(size_t links);
 // a second of a tone (mono at 22.05 kHz): one link that begins them all.
 std::vector<uint8_t> ManyStreamsOgg(size_t streams);
 
+// Three links of a 440 Hz tone, a second each, mono at 44.1, 22.05 and 44.1 kHz.
+std::vector<uint8_t> ThreeRateChainOgg();
+// Two seconds of a tone (mono at 22.05 kHz) in small pages whose granule positions lie: the
+// last page's is -5, or the first audio page's is 2^62, or each audio page's is below the one
+// before it.
+enum class GranuleLie { NegativeLast, HugeFirst, Falling };
+std::vector<uint8_t> LyingGranulesOgg(GranuleLie lie);
+// Half a second of a tone (mono at 22.05 kHz), then that many bytes of page headers that claim
+// 64 KiB bodies each and do not check.
+std::vector<uint8_t> FalsePagesOgg(size_t bytes);
+
 }  // namespace mediasrc

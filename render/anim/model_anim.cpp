@@ -1,6 +1,7 @@
 #include "render/anim/model_anim.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -116,6 +117,11 @@ bool JModelAnim::ReadBinaryData(InStream& in) {
   if ((version != 0 && !ReadStdString(in, name)) || !ReadFloat(in, duration) || !ReadU32(in, count) ||
       static_cast<int64_t>(count) * kMinTrackBytes > Left(in)) {
     LogError("Animation file %s is cut short or holds fewer tracks than it says.", GetName());
+    return false;
+  }
+  if (!std::isfinite(duration)) {
+    // A duration that is no number never ends a track that plays the animation once.
+    LogError("Animation file %s lasts %g seconds, no real duration.", GetName(), static_cast<double>(duration));
     return false;
   }
   std::vector<AnimTrack> tracks(count);

@@ -1,6 +1,8 @@
 #include "render/models/model.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "core/base/log.h"
@@ -29,6 +31,36 @@ bool ReadBlob(InStream& in, std::vector<uint8_t>& out) {
   if (got != n) return false;
   out = std::move(block);
   return true;
+}
+
+// What a vertex element of floats holds, for a line naming it.
+const char* FloatElementName(uint32_t usage) {
+  if (usage == VertexUsage::Position || usage == VertexUsage::Transformed) return "position";
+  if (usage == VertexUsage::Normal) return "normal";
+  if (usage >= VertexUsage::TexCoord0 && usage <= (VertexUsage::TexCoord0 << 7)) return "texture coordinate";
+  return "value";
+}
+
+// The first vertex holding a float that is no real number (NaN or infinite), and its element;
+// -1 when every one is real.
+int32_t FirstUnrealVertex(const JMesh& mesh, const std::vector<uint8_t>& vertices, uint32_t stride,
+                          const char** element) {
+  const VertexLayout& layout = mesh.Layout();
+  for (int32_t v = 0; v < mesh.num_vertices; ++v) {
+    const uint8_t* vertex = vertices.data() + mesh.first_vbyte + static_cast<size_t>(v) * stride;
+    for (int32_t e = 0; e < layout.count; ++e) {
+      const VertexElement& el = layout.elements[e];
+      if (el.type < 1 || el.type > 4) continue;  // the float types: one to four floats
+      for (uint32_t k = 0; k < el.type; ++k) {
+        float value = 0.0f;
+        std::memcpy(&value, vertex + el.offset + 4 * k, 4);
+        if (std::isfinite(value)) continue;
+        *element = FloatElementName(el.usage);
+        return v;
+      }
+    }
+  }
+  return -1;
 }
 
 std::string MeshFault(const JMesh& mesh, const std::string& what) {
@@ -78,6 +110,13 @@ std::string CheckMesh(const JMesh& mesh, const std::vector<uint8_t>& indices, co
       if (IndexAt(indices, i) >= mesh.num_vertices) {
         return MeshFault(mesh, "has an index past its " + std::to_string(mesh.num_vertices) + " vertices");
       }
+    }
+  }
+  const char* element = nullptr;
+  if (mesh.num_vertices > 0) {
+    const int32_t unreal = FirstUnrealVertex(mesh, vertices, stride, &element);
+    if (unreal >= 0) {
+      return MeshFault(mesh, "has a vertex (" + std::to_string(unreal) + ") whose " + element + " is no real number");
     }
   }
   if (mesh.GetVertexType() == kVertexXYZNUVW4 && !mesh.bone_list.empty() && mesh.num_vertices > 0 &&

@@ -6,14 +6,19 @@
 // anything again until it is opened anew), and a rewind goes back by byte offset: the installed
 // decoder is brought down by damaged files on both of those other paths.
 //
-// The links of a chain are found in one pass over the file's pages and handed to the decoder
-// one at a time, each as a file of its own that ends with its link's last Vorbis page: the
-// installed decoder, given a whole chain, rereads tens of kilobytes a link at each open, reads
-// bytes after the last page again for every 64 KiB of them, and keeps what it made for the
-// links on its way (nothing can free it) when a later link does not open. What lies after a
-// link's last Vorbis page and before the next link's first page (bytes that are no page, pages
-// of other streams) is shown to the decoder at no time. A chain whose later link does not open
-// is refused.
+// An ordinary file (one link whose last pages, searched back from its end, are its own) opens
+// reading its first pages and its end. Otherwise the links of a chain are found in one pass
+// over the file's pages, which also reads each later link's headers and counts its length, and
+// they are handed to the decoder one at a time, each as a file of its own that ends with its
+// link's last Vorbis page: the installed decoder, given a whole chain, rereads tens of
+// kilobytes a link at each open, reads bytes after the last page again for every 64 KiB of
+// them, and keeps what it made for the links on its way (nothing can free it) when a later link
+// does not open. What lies after a link's last Vorbis page and before the next link's first
+// page (bytes that are no page, pages of other streams) is shown to the decoder at no time. A
+// chain whose later link has no headers is refused; a link of another rate or channel count
+// than the first is left out, said in one line. The page search stops, with a line, once it has
+// checked a few times the file's size in bytes that look like pages but are none. A file whose
+// granule positions count no samples is refused with a line.
 #include <cstdint>
 #include <vector>
 

@@ -113,6 +113,12 @@ TEST_F(ModelAnimTest, VersionsAndMagic) {
       {Head("TVAN", 2, "ship") + body, false, "before", "Animation file walk has incompatible version (2)."},
       {Head("TVAX", 1, "ship") + body, false, "before", "File walk is not model animation file."},
       {"TVA", false, "before", "File walk is not model animation file."},
+      {Head("TVAN", 1, "ship") + FloatBytes(std::nanf("")) + std::string(4, '\0'), false, "before",
+       "Animation file walk lasts nan seconds, no real duration."},
+      {Head("TVAN", 1, "ship") + FloatBytes(INFINITY) + std::string(4, '\0'), false, "before",
+       "Animation file walk lasts inf seconds, no real duration."},
+      {Head("TVAN", 0, "") + FloatBytes(-INFINITY) + std::string(4, '\0'), false, "before",
+       "Animation file walk lasts -inf seconds, no real duration."},
   };
   for (const Case& c : cases) {
     JModelAnim* anim = NewAnim("walk");
@@ -330,6 +336,26 @@ TEST_F(ModelAnimTest, AnimationFilesKeepTheirSectionsAndChunk) {
   EXPECT_EQ(Save(again), saved);
   EXPECT_EQ(again->GetNumTracks(), 2);
   EXPECT_EQ(again->GetDuration(), 2.5f);
+}
+
+// A file whose chunk lasts no real number of seconds is named once as it loads, and what
+// loaded lasts no time and holds no tracks: a track that plays it ends.
+TEST_F(ModelAnimTest, AnAnimationFileLastingNoNumberIsRefusedAsItLoads) {
+  for (const float seconds : {std::nanf(""), INFINITY, -INFINITY}) {
+    JModelAnim* source = NewAnim("swim");
+    Fill(*source);
+    source->SetDuration(seconds);
+    LogCapture log;
+    JObject* loaded = Load(WithTail("JModelAnim \"swim\" { }\n", "swim", Bytes(*source)), ObjectFileKind::Animation);
+    const std::vector<std::string> lines = log.Messages();
+    ASSERT_FALSE(lines.empty()) << seconds;
+    EXPECT_NE(lines[0].find("Animation file swim lasts"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+    auto* anim = ObjectCast<JModelAnim>(loaded);
+    ASSERT_NE(anim, nullptr) << seconds;
+    EXPECT_EQ(anim->GetDuration(), 0.0f) << seconds;  // as an animation whose chunk is cut short
+    EXPECT_EQ(anim->GetNumTracks(), 0) << seconds;
+  }
 }
 
 // The converter fills a 40-byte name field: a chunk naming its model with trailing zeros. JML

@@ -149,6 +149,12 @@ TEST_F(ModelDataTest, LyingGeometryIsRefusedWithOneErrorLine) {
   odd_indices += "abc";
   std::string past_end;
   PutU32(past_end, 0x7fffffff);
+  // The canvas's second vertex (32 bytes from byte 128 on) given a float that is no number.
+  const auto canvas_vertex_with = [](size_t at, float value) {
+    std::vector<uint8_t> vertices = XyzNuvVertices(7);
+    std::memcpy(&vertices[128 + 32 + at], &value, 4);
+    return GeometryRecord({0, 1, 2, 0, 2, 3, 0, 1, 2}, vertices);
+  };
   struct Case {
     const char* what;
     std::string text;  // replaces the mesh "canvas"
@@ -173,6 +179,12 @@ TEST_F(ModelDataTest, LyingGeometryIsRefusedWithOneErrorLine) {
       {"negative count", R"(JMesh "canvas" { NumIndices = -3; })", record, "mesh <canvas> has a negative count"},
       {"vertices without a layout", R"(JMesh "canvas" { VertexType = 9; FirstVByte = 0; NumVertices = 1; })", record,
        "mesh <canvas> has vertices of a type without a layout"},
+      {"a position of NaN", canvas, canvas_vertex_with(8, std::nanf("")),
+       "mesh <canvas> has a vertex (1) whose position is no real number"},
+      {"an infinite normal", canvas, canvas_vertex_with(12, INFINITY),
+       "mesh <canvas> has a vertex (1) whose normal is no real number"},
+      {"a texture coordinate of -infinity", canvas, canvas_vertex_with(28, -INFINITY),
+       "mesh <canvas> has a vertex (1) whose texture coordinate is no real number"},
   };
   for (const Case& c : cases) {
     std::string text = kModelText;

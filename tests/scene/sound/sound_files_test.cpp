@@ -231,12 +231,15 @@ TEST_F(SoundFilesTest, OggFilesOpenReadingTheirBytesAFewTimesWhateverFollowsThei
     const char* what;
     std::vector<uint8_t> bytes;
     int64_t frames;  // what plays
+    int64_t readings;  // the most bytes read at the open, in the file's size: the small files' are
+                       // mostly the decoder's and the search's look back from the end
   } cases[] = {
-      {"512 KiB of zero bytes after the pages", mediasrc::TrailingZerosOgg(512 * 1024), tone.Frames()},
-      {"256 KiB of zero bytes between two links", gap, 2 * tone.Frames()},
-      {"a page of the first link after the second", mediasrc::ReturningLinkOgg(), 2 * tone.Frames()},
-      {"300 links", mediasrc::ManyLinksOgg(300), 300 * blip.Frames()},
-      {"twenty streams begun before the sound's", mediasrc::ManyStreamsOgg(20), tone.Frames()},
+      {"512 KiB of zero bytes after the pages", mediasrc::TrailingZerosOgg(512 * 1024), tone.Frames(), 2},
+      {"256 KiB of zero bytes between two links", gap, 2 * tone.Frames(), 2},
+      {"a page of the first link after the second", mediasrc::ReturningLinkOgg(), 2 * tone.Frames(), 4},
+      // The later links' lengths are counted in the pass over the pages, not by the decoder.
+      {"300 links", mediasrc::ManyLinksOgg(300), 300 * blip.Frames(), 2},
+      {"twenty streams begun before the sound's", mediasrc::ManyStreamsOgg(20), tone.Frames(), 4},
   };
   for (const Case& c : cases) {
     int64_t read = 0;
@@ -245,7 +248,7 @@ TEST_F(SoundFilesTest, OggFilesOpenReadingTheirBytesAFewTimesWhateverFollowsThei
     LogCapture capture;
     ASSERT_TRUE(sound.Open()) << c.what << ::testing::PrintToString(capture.Messages());
     const auto size = static_cast<int64_t>(c.bytes.size());
-    EXPECT_LE(read, 4 * size) << c.what << ": bytes read at the open";
+    EXPECT_LE(read, c.readings * size) << c.what << ": bytes read at the open";
     EXPECT_EQ(sound.DataSize(), c.frames * 2) << c.what;
     const std::vector<uint8_t> played = ReadAll(sound);
     EXPECT_EQ(static_cast<int32_t>(played.size()), sound.DataSize()) << c.what;
@@ -263,6 +266,9 @@ TEST_F(SoundFilesTest, OggFilesOpenReadingTheirBytesAFewTimesWhateverFollowsThei
   for (int32_t i = 0; i < OggFile::kMaxLinks / 2 + 10; ++i) endless.insert(endless.end(), pair.begin(), pair.end());
   const std::vector<uint8_t> crowded = mediasrc::ManyStreamsOgg(OggFile::kMaxStreams + 100);
   const std::vector<uint8_t> no_ogg(4 * 1024 * 1024, 0x55);  // and a file that holds no page near its start
+  // Page headers that do not check, each claiming a 64 KiB body: the search gives up once it
+  // has checked a few times the file's size in vain.
+  const std::vector<uint8_t> false_pages = mediasrc::FalsePagesOgg(4 * 1024 * 1024);
   const struct {
     const std::vector<uint8_t>& bytes;
     const char* said;
@@ -270,6 +276,7 @@ TEST_F(SoundFilesTest, OggFilesOpenReadingTheirBytesAFewTimesWhateverFollowsThei
       {endless, "is a chain of more than 10000 Ogg Vorbis links"},
       {crowded, "has a link that begins more than 255 streams"},
       {no_ogg, "is not vorbis file"},
+      {false_pages, "holds more that looks like Ogg pages but is none than can be searched"},
   };
   for (const auto& r : refused) {
     int64_t read = 0;
@@ -280,5 +287,53 @@ TEST_F(SoundFilesTest, OggFilesOpenReadingTheirBytesAFewTimesWhateverFollowsThei
     EXPECT_LT(read, static_cast<int64_t>(r.bytes.size())) << r.said;
     ASSERT_EQ(capture.Messages().size(), 1u) << ::testing::PrintToString(capture.Messages());
     EXPECT_NE(capture.Messages()[0].find(r.said), std::string::npos) << capture.Messages()[0];
+  }
+}
+
+// An ordinary file opens reading its first pages and its last ones, not the pages between:
+// the decoder finds its length from its end.
+TEST_F(SoundFilesTest, AnOrdinaryOggFileOpensReadingItsHeadersAndItsEnd) {
+  mediasrc::Audio music;  // twenty seconds of noise: more than a megabyte of pages, soon encoded
+  music.samples.resize(2 * 882000);
+  uint32_t noise = 1;
+  for (float& sample : music.samples) {
+    noise = noise * 1664525u + 1013904223u;
+    sample = static_cast<float>(noise >> 8) / static_cast<float>(1 << 24) - 0.5f;
+  }
+  const std::vector<uint8_t> bytes = mediasrc::OggVorbisBytes(music, 1.0f);
+  const auto size = static_cast<int64_t>(bytes.size());
+  ASSERT_GT(size, 1 << 20);
+  int64_t read = 0;
+  OggFile sound;
+  sound.SetOpener([&]() -> std::unique_ptr<InStream> { return std::make_unique<CountingStream>(bytes, read); });
+  LogCapture capture;
+  ASSERT_TRUE(sound.Open()) << ::testing::PrintToString(capture.Messages());
+  EXPECT_LE(read, 256 * 1024) << "bytes read at the open of " << size;
+  EXPECT_EQ(sound.DataSize(), music.Frames() * 4);
+  EXPECT_NEAR(sound.Length(), 20.0f, 1e-3);
+  EXPECT_EQ(static_cast<int32_t>(ReadAll(sound).size()), sound.DataSize());
+  EXPECT_TRUE(capture.Messages().empty()) << ::testing::PrintToString(capture.Messages());
+}
+
+// Granule positions that count no samples: the file is refused, and says why in one line.
+TEST_F(SoundFilesTest, OggFilesWhoseGranulesCountNothingSaySo) {
+  const struct {
+    const char* what;
+    mediasrc::GranuleLie lie;
+  } cases[] = {
+      {"a last granule of -5", mediasrc::GranuleLie::NegativeLast},
+      {"a first granule of 2^62", mediasrc::GranuleLie::HugeFirst},
+      {"falling granules", mediasrc::GranuleLie::Falling},
+  };
+  for (const auto& c : cases) {
+    const std::vector<uint8_t> bytes = mediasrc::LyingGranulesOgg(c.lie);
+    ASSERT_FALSE(bytes.empty()) << c.what;
+    OggFile sound;
+    sound.SetOpener(SoundSource::MemoryOpener(bytes.data(), static_cast<int32_t>(bytes.size())));
+    LogCapture capture;
+    EXPECT_FALSE(sound.Open()) << c.what;
+    EXPECT_EQ(sound.DataSize(), 0) << c.what;
+    ASSERT_EQ(capture.Messages().size(), 1u) << c.what << ::testing::PrintToString(capture.Messages());
+    EXPECT_NE(capture.Messages()[0].find("holds no samples to play"), std::string::npos) << capture.Messages()[0];
   }
 }

@@ -114,6 +114,44 @@ TEST_F(SoundTest, AChainWithPagesAndBytesAfterItsLinksPlaysEachLinkInTurn) {
   EXPECT_FALSE(capture.Contains("ERROR")) << ::testing::PrintToString(capture.Lines());
 }
 
+// A chain whose links differ in rate or channel count plays the links of its first link's
+// format, each at its own speed, and leaves the others out in one line; its length is what
+// plays.
+TEST_F(SoundTest, AChainOfLinksOfOtherFormatsPlaysThoseOfItsFirstLinksFormat) {
+  const std::vector<uint8_t> mono = mediasrc::OggVorbisBytes(mediasrc::Tone(440.0, 0.5, 1.0, 1, kRate), 0.0f);
+  const std::vector<uint8_t> stereo = mediasrc::OggVorbisBytes(mediasrc::Tone(440.0, 0.5, 1.0, 2, kRate), 0.0f);
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"rates.ogg", mediasrc::ThreeRateChainOgg()},
+      {"channels.ogg", mediasrc::ChainedOgg({mono, stereo, mono})},
+  };
+  for (const auto& c : cases) {
+    LogCapture capture;
+    const int32_t chain = server_->LoadSound(AddFile(c.name, c.bytes), 0);
+    ASSERT_GE(chain, 0) << c.name;
+    EXPECT_NEAR(server_->GetLength(chain), 2.0f, 1e-3) << c.name;
+    ASSERT_EQ(capture.Messages().size(), 1u) << c.name << ::testing::PrintToString(capture.Messages());
+    EXPECT_NE(capture.Messages()[0].find(
+                  "has links of another rate or channel count than its first (44100 Hz, 1 channels): 1 left out."),
+              std::string::npos)
+        << capture.Messages()[0];
+    ASSERT_TRUE(server_->Play(chain, false));
+    const std::vector<float> left = Render(2.5);
+    // 440 Hz: 880 zero crossings a second, in each second that plays.
+    for (const int32_t second : {0, 1}) {
+      int32_t crossings = 0;
+      for (size_t i = static_cast<size_t>(second * kRate) + 1; i < static_cast<size_t>((second + 1) * kRate); ++i) {
+        crossings += (left[i - 1] < 0.0f) != (left[i] < 0.0f);
+      }
+      EXPECT_NEAR(crossings, 880, 20) << c.name << ", second " << second;
+    }
+    EXPECT_LT(Rms(left, kRate * 21 / 10, kRate * 25 / 10), 1e-3) << c.name << ": nothing after the two links";
+    EXPECT_FALSE(server_->IsPlaying(chain)) << c.name;
+  }
+}
+
 TEST_F(SoundTest, VolumeIsHundredthsOfADecibelOnEveryBuffer) {
   const int32_t tone = server_->LoadSound(AddWave("tone.wav", ShortTone()), 0);
   ASSERT_TRUE(server_->Play(tone, true));

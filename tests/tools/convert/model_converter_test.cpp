@@ -168,6 +168,12 @@ TEST_F(ConverterTest, RefusedInputLeavesTheEarlierOutputAlone) {
   std::string short_geometry = cut_geometry.substr(0, cut_geometry.size() - 31);
   const size_t vertex_count_at = 4 + 6 * 36 * 2;
   short_geometry.replace(vertex_count_at, 4, std::string("\xe0\x11\0\0", 4));  // 6 x 24 x 32 - 32 = 4576
+  // The first vertex (position, normal, texture coordinates: 32 bytes) given a float that is no number.
+  const auto first_vertex_with = [&](size_t at, float value) {
+    std::string bytes = Text(figure.tbg);
+    std::memcpy(bytes.data() + vertex_count_at + 4 + at, &value, 4);
+    return bytes;
+  };
   std::string bad_magic = Text(figure.walk);
   bad_magic[3] = 'X';
   std::string cut_anim = Text(figure.walk);
@@ -189,6 +195,12 @@ TEST_F(ConverterTest, RefusedInputLeavesTheEarlierOutputAlone) {
   const Case cases[] = {
       {"geometry cut short", figure.tbm, cut_geometry, "", "Model <figure>: its vertex data runs past the end"},
       {"a mesh past the vertices", figure.tbm, short_geometry, "", "Model <figure>: mesh <leg_r> has vertices outside"},
+      {"a position of NaN", figure.tbm, first_vertex_with(4, std::nanf("")), "",
+       "has a vertex (0) whose position is no real number; its geometry is refused"},
+      {"an infinite normal", figure.tbm, first_vertex_with(12, -INFINITY), "",
+       "has a vertex (0) whose normal is no real number; its geometry is refused"},
+      {"a texture coordinate of NaN", figure.tbm, first_vertex_with(28, std::nanf("")), "",
+       "has a vertex (0) whose texture coordinate is no real number; its geometry is refused"},
       {"no geometry file", figure.tbm, "", "", "figure.tbg> cannot be opened"},
       {"a tree that is no model", "JMaterial \"figure\" { }\n", Text(figure.tbg), "", "holds a material, not a model"},
       {"an object file cut at byte 100", figure.tbm.substr(0, 100), Text(figure.tbg), "", "figure.tbm"},

@@ -94,11 +94,11 @@ class Log {
   uint32_t start_tick_;
 };
 
-// Holds back the lines LogError, LogWarning and LogInfo say while it lives, so that the caller of a reader can say them with
-// what only that caller knows (the object file and line that named what was read): Take gives
-// the lines held so far up to the caller, and those still held when the hold ends are logged
-// then, as they were said. Holds nest; a hold keeps at most Log::kRecentLines lines, and lets
-// the ones after them through. Main thread only.
+// Holds back the lines LogError, LogWarning and LogInfo say while it lives, so that the caller
+// of a reader can say them with what only that caller knows (the object file and line that
+// named what was read): Take gives the lines held so far up to the caller, and those still
+// held when the hold ends are logged then, as they were said. Holds nest; a hold keeps at
+// most Log::kRecentLines lines, and lets the ones after them through. Main thread only.
 class LogHold {
  public:
   struct Line {

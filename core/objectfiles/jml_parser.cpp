@@ -169,7 +169,6 @@ void JmlParser::TellError() const {
   if (!error_.empty()) LogError("%s(%d): Error in script - %s", source_name_, error_line_, error_.c_str());
 }
 
-
 bool ParseJml(JmlNode& root, std::string_view text, const char* source_name) {
   root.Clear();
   if (text.size() > kJmlMaxTextSize) {

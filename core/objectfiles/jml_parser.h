@@ -17,9 +17,10 @@
 // is read out of step from the text that quote opened on: such a file logs the one error
 // "<source>(<line>): Error in script - the text begun on this line is not closed: the file's
 // double quotes do not pair up" with the line where that text begins, and its tree holds what
-// comes before that line only, so nothing read out of step is taken for blocks or members. Any number of blocks and attributes may follow one another;
-// blocks may nest kJmlMaxDepth levels deep (the top block is level 1). The parser keeps an
-// explicit stack, so no text can exhaust the call stack.
+// comes before that line only, so nothing read out of step is taken for blocks or members.
+// Any number of blocks and attributes may follow one another; blocks may nest kJmlMaxDepth
+// levels deep (the top block is level 1). The parser keeps an explicit stack, so no text can
+// exhaust the call stack.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -64,8 +64,9 @@ class JmlScanner {
   // one its author meant to close wrongly, and the first text that then runs over a line end
   // most likely begins where the open one does. Known once the scan has passed the open quote.
   bool QuoteLeftOpen() const { return open_quote_line_ > 0; }
-  size_t OpenTextStart() const;   // where that text begins: the first quoted text spanning lines, else the open quote
-  int32_t OpenTextLine() const;   // the line it begins on
+  // Where that text begins: the first quoted text spanning lines, else the open quote; its line.
+  size_t OpenTextStart() const;
+  int32_t OpenTextLine() const;
 
  private:
   char At(size_t i);  // the byte at i, or 0 past the end; marks it as looked at

@@ -14,9 +14,9 @@
 // places the character (at CharPos, or inside the new page's walkable area), shows the new
 // page and resets the cursor to "default", also when the new page is the one on screen. Only
 // a new game's first page, which the game shows itself, is not shown again by a change to it
-// that was waiting to play when the game started. A Location that names no page under the game is
-// looked up first and logged with the track that asked for it and where its file named the
-// page; nothing changes then: the page stays on screen, the character where it is. The track
+// that was waiting to play when the game started. A Location that names no page under the
+// game is looked up first and logged with the track that asked for it and where its file
+// named the page; nothing changes then: the page stays on screen, the character where it is. The track
 // ends either way, so a delegate that could not change the page does not try again at every
 // visit.
 #include <cstdint>

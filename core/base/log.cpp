@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
 
 #include "core/base/super_fast_hash.h"
 #include "platform/system/clock.h"
@@ -15,6 +16,7 @@
 namespace {
 
 bool g_log_ended = false;  // no destructor: still readable after the log is gone
+LogHold* g_hold = nullptr;  // the innermost hold
 
 const char* SeverityField(LogSeverity severity) {
   switch (severity) {
@@ -104,7 +106,7 @@ void Emit(LogSeverity severity, LogPlace place, const char* format, va_list args
     platform::DebugOutput("\n");
     return;
   }
-  Log::Instance().AddLine(severity, message, place);
+  LogHold::Say(severity, message, place);
 }
 
 }  // namespace
@@ -315,6 +317,23 @@ void Log::ForgetRepeats() {
   SayRepeats();
   recent_.clear();
   places_.clear();
+}
+
+LogHold::LogHold() : outer_(g_hold) { g_hold = this; }
+
+LogHold::~LogHold() {
+  g_hold = outer_;  // what is still held goes to the hold outside, or to the log
+  for (const Line& line : lines_) Say(line.severity, line.message.c_str(), line.place);
+}
+
+std::vector<LogHold::Line> LogHold::Take() { return std::exchange(lines_, {}); }
+
+void LogHold::Say(LogSeverity severity, const char* message, LogPlace place) {
+  if (g_hold && g_hold->lines_.size() < Log::kRecentLines) {
+    g_hold->lines_.push_back({severity, std::string(message ? message : "").substr(0, Log::kBufferSize), place});
+    return;
+  }
+  Log::Instance().AddLine(severity, message, place);
 }
 
 std::string LogQuote(std::string_view text) { return Escaped(text); }

@@ -135,6 +135,32 @@ class Log {
   uint32_t start_tick_;
 };
 
+// Holds back the lines LogError, LogWarning and LogInfo say while it lives, so that the caller
+// of a reader can say them with what only that caller knows (the object file and line that
+// named what was read): Take gives the lines held so far up to the caller, and those still
+// held when the hold ends are logged then, as they were said. Holds nest; a hold keeps at
+// most Log::kRecentLines lines, and lets the ones after them through. Main thread only.
+class LogHold {
+ public:
+  struct Line {
+    LogSeverity severity;
+    std::string message;
+    LogPlace place;  // where it was said
+  };
+  LogHold();
+  ~LogHold();
+  LogHold(const LogHold&) = delete;
+  LogHold& operator=(const LogHold&) = delete;
+
+  std::vector<Line> Take();  // the lines held so far, which the hold no longer logs
+  // Logs a line as LogError and its kin do: into the innermost hold, or the program's log.
+  static void Say(LogSeverity severity, const char* message, LogPlace place);
+
+ private:
+  LogHold* outer_;
+  std::vector<Line> lines_;
+};
+
 // A text that may hold zero bytes (a name read with its length, a script's string), escaped as
 // the log writes every byte, to go into a message through "%s": its zero bytes read "\x00"
 // instead of ending it there.

@@ -163,8 +163,13 @@ bool JmlParser::Error(const char* expecting) {
   return false;
 }
 
-void JmlParser::ReportError(const char* message, int32_t line) const {
-  LogError("%s(%d): Error in script - %s", source_name_, line, message);
+void JmlParser::ReportError(const char* message, int32_t line) {
+  error_ = message;
+  error_line_ = line;
+}
+
+void JmlParser::TellError() const {
+  if (!error_.empty()) LogError("%s(%d): Error in script - %s", source_name_, error_line_, error_.c_str());
 }
 
 bool ParseJml(JmlNode& root, std::string_view text, const char* source_name) {
@@ -174,9 +179,33 @@ bool ParseJml(JmlNode& root, std::string_view text, const char* source_name) {
     return false;
   }
   JmlScanner scanner(text, true, source_name);
+  {
+    JmlBuilder builder(root);
+    JmlParser parser(scanner, builder, source_name);
+    const bool ok = parser.Run();
+    builder.Finish();
+    // A quote left open further on is why a parse went astray, and may be all that is wrong
+    // with one that did not: the rest of the text is scanned for it.
+    while (scanner.Next().type != JmlTokenType::tEnd) {
+    }
+    // An error on a line before the open text is the first mistake, and all that is told.
+    if (!scanner.QuoteLeftOpen() || (!ok && parser.ErrorLine() < scanner.OpenTextLine())) {
+      parser.TellError();
+      return ok;
+    }
+  }
+  // Read again up to the line the open text begins on: what follows it was read out of step.
+  const size_t start = scanner.OpenTextStart();
+  const size_t line_start = text.rfind('\n', start);
+  const std::string_view before = text.substr(0, line_start == std::string_view::npos ? 0 : line_start + 1);
+  root.Clear();
+  JmlScanner again(before, false, source_name);
   JmlBuilder builder(root);
-  JmlParser parser(scanner, builder, source_name);
-  const bool ok = parser.Run();
+  JmlParser parser(again, builder, source_name);
+  parser.Run();  // the end of the part read may cut a block short: that is no error of its own
   builder.Finish();
-  return ok;
+  LogError("%s(%d): Error in script - the text begun on this line is not closed: the file's double quotes do not "
+           "pair up",
+           source_name ? source_name : "", scanner.OpenTextLine());
+  return false;
 }

@@ -13,10 +13,15 @@
 // The parse stops at the first token that fits no rule and logs the error
 // "<source>(<line>): Error in script - <message>. Stopped at token (<token text>)", where
 // the message is "parse error, expecting `tRightBracket'" and the like; what was built
-// until then stays in the tree. Any number of blocks and attributes may follow one another;
-// blocks may nest kJmlMaxDepth levels deep (the top block is level 1). The parser keeps an
-// explicit stack, so no text can exhaust the call stack. A stop asked from outside the program
-// (platform::StopRequested) ends the parse too, without a line: the caller gives the file up.
+// until then stays in the tree. A text whose double quotes do not pair up (one left open)
+// is read out of step from the text that quote opened on: such a file logs the one error
+// "<source>(<line>): Error in script - the text begun on this line is not closed: the file's
+// double quotes do not pair up" with the line where that text begins, and its tree holds what
+// comes before that line only, so nothing read out of step is taken for blocks or members.
+// Any number of blocks and attributes may follow one another; blocks may nest kJmlMaxDepth
+// levels deep (the top block is level 1). The parser keeps an explicit stack, so no text can
+// exhaust the call stack. A stop asked from outside the program (platform::StopRequested)
+// ends the parse too, without a line: the caller gives the file up.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -59,7 +64,9 @@ class JmlParser {
   JmlParser(JmlScanner& scanner, JmlBuilder& builder, const char* source_name)
       : scanner_(scanner), builder_(builder), source_name_(source_name ? source_name : "") {}
 
-  bool Run();  // true when the whole text fit the grammar; false after a logged error
+  bool Run();  // true when the whole text fit the grammar; false after an error, kept to be told
+  void TellError() const;  // logs the error Run stopped at, if any
+  int32_t ErrorLine() const { return error_line_; }  // where Run stopped at an error; 0: none
 
  private:
   // Each of these returns false after it logged an error.
@@ -68,13 +75,16 @@ class JmlParser {
   bool List();                             // a braced list of values, nested ones included
   void Advance() { token_ = scanner_.Next(); }
   void SkipSemicolon();                        // takes the look-ahead when it is ';'
-  bool Error(const char* expecting);           // reports a parse error at the look-ahead
-  void ReportError(const char* message, int32_t line) const;  // logs the error line
+  bool Error(const char* expecting);           // keeps a parse error at the look-ahead
+  void ReportError(const char* message, int32_t line);  // keeps the error line, to be told once
+
 
   JmlScanner& scanner_;
   JmlBuilder& builder_;
   const char* source_name_;
   JmlToken token_;  // the look-ahead token
+  std::string error_;       // the message Run stopped with; empty: none
+  int32_t error_line_ = 0;
 };
 
 // Clears root and reads text into it (up to its length or its first NUL). Returns false

@@ -79,6 +79,7 @@ size_t JmlScanner::MatchString(size_t start) {
   const void* hit = from < length_ ? std::memchr(text_ + from, '"', length_ - from) : nullptr;
   if (!hit) {
     At(length_);
+    if (open_quote_line_ == 0) open_quote_at_ = start, open_quote_line_ = line_;
     return 0;
   }
   const size_t close = static_cast<size_t>(static_cast<const char*>(hit) - text_);
@@ -193,7 +194,13 @@ JmlToken JmlScanner::Next() {
       is_token = true;
     }
     token.line = line_;
-    if (may_span_lines) line_ += static_cast<int32_t>(std::count(text_ + start, text_ + start + length, '\n'));
+    if (may_span_lines) {
+      const auto lines = static_cast<int32_t>(std::count(text_ + start, text_ + start + length, '\n'));
+      if (lines > 0 && token.type == JmlTokenType::tQuotedString && spanning_line_ == 0) {
+        spanning_at_ = start, spanning_line_ = line_;
+      }
+      line_ += lines;
+    }
     position_ = start + length;
     if (is_token) {
       token.text = std::string_view(text_ + start, length);
@@ -207,3 +214,7 @@ JmlToken JmlScanner::Next() {
   ReadThrough(looked_at_);
   return token;
 }
+
+size_t JmlScanner::OpenTextStart() const { return spanning_line_ > 0 ? spanning_at_ : open_quote_at_; }
+
+int32_t JmlScanner::OpenTextLine() const { return spanning_line_ > 0 ? spanning_line_ : open_quote_line_; }

@@ -60,6 +60,14 @@ class JmlScanner {
   JmlToken Next();  // the next token; tEnd, again and again, once the text is used up
   int32_t Line() const { return line_; }  // 1 + the line breaks passed so far
 
+  // A double quote that no later one closes (a text left open) pairs every quote after the
+  // one its author meant to close wrongly, and the first text that then runs over a line end
+  // most likely begins where the open one does. Known once the scan has passed the open quote.
+  bool QuoteLeftOpen() const { return open_quote_line_ > 0; }
+  // Where that text begins: the first quoted text spanning lines, else the open quote; its line.
+  size_t OpenTextStart() const;
+  int32_t OpenTextLine() const;
+
  private:
   char At(size_t i);  // the byte at i, or 0 past the end; marks it as looked at
   size_t MatchBlockComment(size_t start);  // length of a "/*...*/" comment at start, or 0
@@ -81,5 +89,9 @@ class JmlScanner {
   bool newline_known_ = false;
   int32_t line_ = 1;
   bool report_long_lines_ = true;  // cleared once a long line was reported
+  size_t open_quote_at_ = 0;       // the first quote no later one closes ...
+  int32_t open_quote_line_ = 0;    // ... and its line; 0: none met
+  size_t spanning_at_ = 0;         // the first quoted text holding a '\n' ...
+  int32_t spanning_line_ = 0;      // ... and its line; 0: none met
   const char* source_name_;
 };

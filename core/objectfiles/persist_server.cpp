@@ -277,6 +277,21 @@ std::string JPersistServer::WrittenOn(int32_t line) const {
   return source_name_.empty() ? "named on " + at : "named in " + ShownName(source_name_) + " on " + at;
 }
 
+// A file reached again while it is being loaded: itself or the files between name it. Each
+// ring of files is one mistake, said once, however many of its files are loaded.
+void JPersistServer::ReportCycle(std::vector<std::string> ring, const char* path, int32_t referring_line) {
+  std::string through;
+  for (size_t i = 1; i < ring.size(); ++i) {
+    through += (i == 1 ? " through " : ", ") + ShownName(std::filesystem::path(ring[i]).filename().string());
+  }
+  std::sort(ring.begin(), ring.end());
+  std::string key;
+  for (const std::string& file : ring) key += file + '\n';
+  if (!reported_rings_.insert(std::move(key)).second) return;
+  const std::string where = referring_line > 0 ? " (" + WrittenOn(referring_line) + ")" : "";
+  LogError("Could not load script file <%s>: it refers back to itself%s%s", path, through.c_str(), where.c_str());
+}
+
 std::string JPersistServer::LoadedFrom(const JObject* object) const {
   const ScriptRecord* record = object ? FindScriptRecord(object) : nullptr;
   return record ? std::string(record->path.c_str()) : std::string();
@@ -316,8 +331,8 @@ JObject* JPersistServer::Load(const char* name_text, JObject* target) {
     return nullptr;
   }
   std::string identity = FileIdentity(opened_path.c_str());
-  if (std::find(loading_.begin(), loading_.end(), identity) != loading_.end()) {
-    LogError("Could not load script file <%s>: it refers back to itself", opened_path.c_str());
+  if (const auto again = std::find(loading_.begin(), loading_.end(), identity); again != loading_.end()) {
+    ReportCycle(std::vector<std::string>(again, loading_.end()), opened_path.c_str(), referring_line);
     return nullptr;
   }
 

@@ -16,6 +16,7 @@
 // xml_object.h; binary object records and the binary data tail in binary_object.h, all in
 // core/objectfiles/.
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -112,6 +113,8 @@ class JPersistServer : public JObject, public PersistInterface {
   // else a new one at the end.
   ScriptRecord& RecordFor(const InlineString& path, const JObject* root);
   void NoteRoot(size_t index);  // enters the record's root in root_records_
+  // Logs a file met again while it loads (ring: the files from it on, outermost first), once a ring.
+  void ReportCycle(std::vector<std::string> ring, const char* path, int32_t referring_line);
   // Bytes of a text file after its first NUL: "RAWD" and the records of the data tail.
   void ReadDataTail(const uint8_t* bytes, int32_t size, JObject* root);
   bool WriteDataTail(OutStream& out, JObject* object);
@@ -122,6 +125,7 @@ class JPersistServer : public JObject, public PersistInterface {
   std::unordered_map<std::string, std::vector<size_t>> path_records_;
   mutable std::unordered_map<const JObject*, size_t> root_records_;  // mended by lookups
   std::vector<std::string> loading_;   // files being loaded now, outermost first
+  std::set<std::string> reported_rings_;  // the files of each ring of references said
   std::string source_name_;            // the file being parsed, for error lines
   int32_t build_depth_ = 0;            // blocks open in BuildFromJml, across files
   // The connections of the JML tree being built, made when its outermost block is done.

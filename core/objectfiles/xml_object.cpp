@@ -306,7 +306,11 @@ JObject* LoadXmlText(std::string_view text, JObject* target, const char* source)
   // part of one character.
   document.Parse(copy.c_str(), nullptr, TIXML_ENCODING_LEGACY);
   if (document.Error()) {
-    LogError("Error parsing XML in %s: %s", source ? source : "", document.ErrorDesc());
+    // Where the reader stood, when it stood anywhere (an empty document has no place).
+    const std::string at = document.ErrorRow() > 0 ? " (line " + std::to_string(document.ErrorRow()) + ", column " +
+                                                         std::to_string(document.ErrorCol()) + ")"
+                                                   : std::string();
+    LogError("Error parsing XML in %s: %s%s", source ? source : "", document.ErrorDesc(), at.c_str());
     return nullptr;
   }
   return BuildFromXml(document.FirstChildElement(), target);

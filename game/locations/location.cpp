@@ -1,5 +1,7 @@
 #include "game/locations/location.h"
 
+#include <utility>
+
 #include "core/base/log.h"
 #include "core/base/named_at.h"
 #include "core/interfaces/draw_interface.h"
@@ -143,6 +145,10 @@ std::string JSetLocation::Asker() const {
   return text;
 }
 
+void JSetLocation::NoteFirstPageShown(const JLocation& page) {
+  if (IsVisible() && auto_play_ && !IsPlaying() && location_.EqualsNoCase(page.GetName())) first_page_shown_ = true;
+}
+
 JSetLocation* JSetLocation::Delegate() const { return AsSetLocation(delegate_handle_.Get()); }
 
 void JSetLocation::Init() {
@@ -158,6 +164,7 @@ void JSetLocation::OnPlay() {
     delegate->char_pos_ = char_pos_;
     delegate->location_ = location_;
     delegate->asked_by_ = Asker().c_str();  // named, should the page not be in the list
+    delegate->first_page_shown_ = std::exchange(first_page_shown_, false);
     delegate->SetVisible(true);  // an AutoPlay delegate starts at its next visit
     Stop();
     return;
@@ -200,6 +207,7 @@ void JSetLocation::ChangeLocation() {
   JQuestGame* game = JQuestGame::Instance();
   const std::string asker = asked_by_.Empty() ? Asker() : std::string(asked_by_.c_str());
   asked_by_ = "";
+  bool shown_already = std::exchange(first_page_shown_, false);
   JLocation* next = nullptr;
   if (!location_.Empty()) {
     // Looked up before anything changes: a page that is not in the game's list (a typo) leaves
@@ -212,10 +220,10 @@ void JSetLocation::ChangeLocation() {
       Stop();
       return;
     }
-    // The page on screen already (a new game's first page, shown by StartNewGame before its
-    // delegate's first visit) is not closed and shown again: its OnShow runs once.
-    const bool on_screen = game && next == game->CurrentLocation() && next->IsVisible();
-    if (!on_screen) {
+    // A new game's first page, which StartNewGame showed before this change came to play,
+    // is not closed and shown again; any other change to the page on screen shows it anew.
+    shown_already = shown_already && game && next == game->CurrentLocation() && next->IsVisible();
+    if (!shown_already) {
       if (game) game->SetCurLocation(nullptr);
       if (g_draw_interface && g_window_interface) {
         g_draw_interface->Flush();
@@ -232,7 +240,7 @@ void JSetLocation::ChangeLocation() {
       game->PlaceCharacter(char_pos_, char_dir_);
       if (next) NamePlaceOutsideAreas(*next, asker);
     }
-    if (next) game->SetCurLocation(location_.c_str());
+    if (next && !shown_already) game->SetCurLocation(location_.c_str());
     game->SetCursorState("default");
   }
   SetVisible(false);

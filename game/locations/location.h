@@ -12,10 +12,11 @@
 // its delegate (the JSetLocation its Delegate names, normally one "SetLocationDelegate"
 // with AutoPlay), it closes the current page, blanks the screen for the rest of the frame,
 // places the character (at CharPos, or inside the new page's walkable area), shows the new
-// page and resets the cursor to "default"; a change to the page on screen only places the
-// character and resets the cursor. A Location that names no page under the game is
-// looked up first and logged with the track that asked for it and where its file named the
-// page; nothing changes then: the page stays on screen, the character where it is. The track
+// page and resets the cursor to "default", also when the new page is the one on screen. Only
+// a new game's first page, which the game shows itself, is not shown again by a change to it
+// that was waiting to play when the game started. A Location that names no page under the
+// game is looked up first and logged with the track that asked for it and where its file
+// named the page; nothing changes then: the page stays on screen, the character where it is. The track
 // ends either way, so a delegate that could not change the page does not try again at every
 // visit.
 #include <cstdint>
@@ -74,6 +75,9 @@ class JSetLocation : public JAnimation {
   JSetLocation* Delegate() const;
   const char* GetLocation() const { return location_.c_str(); }
   void SetLocation(const char* name);  // "Location": the name, and where an object file named it
+  // A new game showed its first page: when this track waits to play (AutoPlay, visible) a
+  // change to that page, the change finds it on screen and does not close and show it again.
+  void NoteFirstPageShown(const JLocation& page);
 
   InlineString location_;
   float char_dir_ = 0.0f;  // degrees
@@ -89,6 +93,7 @@ class JSetLocation : public JAnimation {
   InlineString location_named_at_;  // where an object file named the page; empty otherwise
   InlineString asked_by_;           // the track that handed this change over, while it is made
   std::unordered_set<std::string> named_outside_;  // the doors that put the character off every area
+  bool first_page_shown_ = false;   // see NoteFirstPageShown; ends with the next change
 };
 
 // Typed lookups relative to the context object (null: the whole tree), and the class checks.

@@ -167,6 +167,14 @@ bool JQuestGame::StartNewGame() {
   InitTree();
   const InlineString start = cur_location_;
   SetCurLocation(start.c_str());
+  // A change to this page waiting for its first visit (the delegate's file naming it too)
+  // finds it shown already: its OnShow runs once.
+  if (const JLocation* first = CurrentLocation()) {
+    ObjectTreeIterator walk(this);
+    for (JObject* object = walk.Current(); object; object = walk.Next()) {
+      if (JSetLocation* track = AsSetLocation(object)) track->NoteFirstPageShown(*first);
+    }
+  }
   // A file that names no first page shows one by a track of its own (an AutoPlay
   // setlocation) at the first frame; only a page that was named and not shown failed.
   if (!start.Empty() && !CurrentLocation()) {

@@ -73,7 +73,8 @@ class JQuestGame : public JWidget {
   void SetCurLocation(const char* name);  // null: close the current page and show none
   // Reads the game's own object file again, initialises it and shows CurLocation; false, with
   // one error line, when the file or the page it names does not load (the game then shows no
-  // page). A file that names none starts without one, for a track of its own to show.
+  // page). A file that names none starts without one, for a track of its own to show; a track
+  // waiting to show the page named (the delegate's file naming it too) does not show it again.
   bool StartNewGame();
   void ReloadCurLocation();  // authoring aid: the current page read again from its file and shown
   void HideCurLocation();

@@ -52,16 +52,30 @@ void JFade::PreRender() {
   float f = duration_ > 0.0f ? GetCurTime() / duration_ : 1.0f;
   if (f >= 1.0f) {
     Stop();
-    f = 1.0f;
     widget = AsWidget(widget_.Get());  // what the stop's "Visible" reached may have removed it
-    if (!widget) return;
-  } else {
-    widget->SetVisible(true);
+    if (widget) Paint(*widget, 1.0f);
+    return;
   }
+  widget->SetVisible(true);
+  Paint(*widget, f);
+}
+
+// The widget shows the fade's first colour from the start: it may be drawn before the track is
+// next visited (a page's curtain before the page's fade-in), and would show its old state then.
+void JFade::OnPlay() {
+  JWidget* widget = Target();
+  if (!widget || mode_ == kFadeNone || duration_ <= 0.0f) return;
+  const float f = GetCurTime() / duration_;
+  if (f >= 1.0f) return;
+  widget->SetVisible(true);
+  if (JWidget* still = AsWidget(widget_.Get())) Paint(*still, f);
+}
+
+void JFade::Paint(JWidget& widget, float f) const {
   if (mode_ == kFadeIn) f = 1.0f - f;
-  const uint32_t color = FadedColor(color_, widget->BgColor(), fade_color_, f);
-  widget->SetFgColor(color);
-  widget->SetBgColor(color);
+  const uint32_t color = FadedColor(color_, widget.BgColor(), fade_color_, f);
+  widget.SetFgColor(color);
+  widget.SetBgColor(color);
 }
 
 void JFade::OnStop() {

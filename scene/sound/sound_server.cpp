@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "core/base/log.h"
 #include "core/base/named_at.h"
 #include "core/files/file_path.h"
 #include "core/interfaces/file_interface.h"
@@ -95,13 +98,27 @@ int32_t SoundServer::LoadSound(const char* file_name, int32_t group) {
   }
   SoundFile* sound = wav ? static_cast<SoundFile*>(new WavFile) : new OggFile;
   sound->Attach(this, file_name, path.c_str(), group);
-  const LogMark lines_before = Log::Instance().Now();
-  const int32_t handle = AddSound(sound);
-  if (handle >= 0) return handle;
-  // Unless its reader's own line named the file, this one says which.
-  if (!Log::Instance().HasLineSince(lines_before, name.NameExt())) {
-    LogError("Could not load sound <%s>: it is damaged or cut short", path.c_str());
+  std::vector<LogHold::Line> said;
+  int32_t handle = -1;
+  {
+    LogHold hold;  // the reader's lines, said below with where the sound was named
+    handle = AddSound(sound);
+    said = hold.Take();
   }
+  // The reader's line that names the file says why it did not open; where an object file named
+  // the sound goes at its end. Without such a line, this one says which file and where.
+  const std::string where = handle >= 0 ? std::string() : NamedAt::Suffix();
+  bool named = false;
+  for (LogHold::Line& line : said) {
+    if (handle < 0 && line.message.find(name.NameExt()) != std::string::npos) {
+      named = true;
+      if (!where.empty() && line.message.ends_with('.')) line.message.pop_back();
+      line.message += where;
+    }
+    LogHold::Say(line.severity, line.message.c_str(), line.place);
+  }
+  if (handle >= 0) return handle;
+  if (!named) LogError("Could not load sound <%s>: it is damaged or cut short%s", path.c_str(), where.c_str());
   failed_sounds_.Add(file_name);
   return -1;
 }

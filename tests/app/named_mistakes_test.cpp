@@ -6,7 +6,9 @@
 // call on an object that is not there (with the script and its line), however often the page is
 // visited; a door to a page that is not in the game's list keeps the page on screen and the
 // character where it stood, and names the track and its file; a --script file outside every
-// media folder is told at the start that its own folder is not searched. Mistakes that show
+// media folder is told at the start that its own folder is not searched; mistakes inside files
+// (a lost closing quote, a WAV file renamed ".ogg", an XML page that does not parse, pages that
+// name themselves or each other) are named once with their lines. Mistakes that show
 // nothing are named once too: a connection to an object that is not there (when a signal
 // goes along it; one made afterwards says nothing), to a member its object lacks or from a
 // member its own object lacks, a misspelt enum value, a text whose string table key is missing
@@ -19,6 +21,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -352,6 +356,80 @@ TEST_F(NamedMistakesTest, AScriptOutsideEveryMediaFolderIsToldItsFolderIsNotSear
   g_frame = 0;
   ASSERT_EQ(RunEngine((options + " --media=" + folder.Native("keep")).c_str()), 0);
   EXPECT_EQ(Containing(again.Messages(), "is not searched"), 0u) << Joined(again.Messages());
+}
+
+// Mistakes inside the files themselves, each named once with the file and line of it: a text
+// whose closing quote is lost (the page keeps what comes before it, and nothing after it is
+// taken for blocks of files that are nowhere), a WAV file renamed ".ogg" (with the line that
+// named it), an XML page that does not parse, a page that names itself and two that name each
+// other (with the line of the name that closes the ring, said once for the two).
+TEST_F(NamedMistakesTest, MistakesInsideFilesAreNamedOnceWithTheirLines) {
+  TempFolder folder;
+  const std::string script = folder.WriteFile(
+      "media/keep.tjml",
+      "questgame \"keep\" {\n"
+      "  GameTitle = \"Keep\"; XAlign = Parent; YAlign = Parent;\n"
+      "  switch \"Locations\" { ActiveIdx = -1;\n"
+      "    location \"gate\";\n"
+      "    location \"yard\";\n"
+      "    location \"tower\";\n"
+      "    location \"cellar\";\n"
+      "    location \"crypt\";\n"
+      "  }\n"
+      "  anmsound \"bell\" { File = \"bell.ogg\"; AutoPlay = true; Visible = true; }\n"
+      "  setlocation \"SetLocationDelegate\" { AutoPlay = true; Visible = true; Location = \"gate\"; }\n"
+      "  mistakeprobe \"probe\" {}\n"
+      "}\n");
+  folder.WriteFile("media/gate.tjml",
+                   "location \"gate\"\n"
+                   "{\n"
+                   "    hotspot \"well\" { Extents = {10, 10, 50, 50}; }\n"
+                   "    label \"sign\"\n"
+                   "    {\n"
+                   "        Extents = {100, 10, 200, 20};\n"
+                   "        Text = \"To the yard;\n"  // line 7: the closing quote is lost
+                   "    }\n"
+                   "    hotspot \"door\" { Extents = {300, 300, 50, 80}; }\n"
+                   "    label \"note\" { Text = \"Knock twice\"; }\n"
+                   "    sprite \"lamp\" { SkinPack = \"button\"; }\n"
+                   "}\n");
+  {
+    std::ifstream wave(std::string(ENGINE_MEDIA_DIR) + "/sounds/click.wav", std::ios::binary);
+    folder.WriteFile("media/bell.ogg", std::string((std::istreambuf_iterator<char>(wave)), std::istreambuf_iterator<char>()));
+  }
+  folder.WriteFile("media/yard.txml",
+                   "<location name=\"yard\">\n"
+                   "  <hotspot name=\"cart\"/>\n"
+                   "  <label name=\"sign\" text=\"Yard></location>\n");
+  folder.WriteFile("media/tower.tjml", "location \"tower\"\n{\n    widget \"tower\";\n}\n");
+  folder.WriteFile("media/cellar.tjml", "location \"cellar\" {\n  widget \"crypt\";\n}\n");
+  folder.WriteFile("media/crypt.tjml", "location \"crypt\" {\n\n  widget \"cellar\";\n}\n");
+  g_notes.clear();
+  g_frame = 0;
+  LogCapture log;
+  ASSERT_EQ(RunEngine(("--script=" + script + " --media=" + ENGINE_MEDIA_DIR).c_str()), 0);
+  std::vector<std::string> lines = log.Messages();
+  for (std::string& line : lines) std::replace(line.begin(), line.end(), '\\', '/');  // engine paths
+  const std::string all = Joined(lines);
+  for (const std::string& expected : {
+           std::string("gate.tjml(7): Error in script - the text begun on this line is not closed: the file's double "
+                       "quotes do not pair up"),
+           "File " + folder.Native("media/bell.ogg") + " is not vorbis file (named in keep.tjml on line 10)",
+           std::string("Error parsing XML in yard.txml: Error parsing Element. (line 3, column 22)"),
+           "Could not load script file <" + folder.Native("media/tower.tjml") +
+               ">: it refers back to itself (named in tower.tjml on line 3)",
+           "Could not load script file <" + folder.Native("media/cellar.tjml") +
+               ">: it refers back to itself through crypt.tjml (named in crypt.tjml on line 3)",
+       }) {
+    EXPECT_EQ(Count(lines, expected), 1u) << expected << "\n" << all;
+  }
+  for (const char* name : {"gate.tjml", "bell.ogg", "yard.txml", "tower.tjml", "crypt.tjml"}) {
+    EXPECT_EQ(Containing(lines, name), 1u) << name << " named once\n" << all;
+  }
+  EXPECT_EQ(Containing(lines, "no object file"), 0u) << "nothing after the lost quote is a block\n" << all;
+  EXPECT_EQ(Containing(lines, "Could not create object"), 0u) << all;
+  // The page keeps what came before the lost quote; the yard, which did not load, is left out.
+  EXPECT_EQ(g_notes, (std::vector<std::string>{"gate shown", "gate shown", "gate shown"})) << all;
 }
 
 TEST_F(NamedMistakesTest, APackNameDamagedInASlotIsNamedWithTheSlot) {

@@ -5,7 +5,8 @@
 // settings, which hold no game); its character, led through a door from a page whose camera is
 // 16 away to one 40 away, is drawn at the new page's size from the page's first frame (rows of
 // the window read back); a new game whose first page both the game and its delegate name
-// shows it once (its OnShow counts one visit); a page whose gear falls at its start, saved
+// shows it once (its OnShow counts one visit); a door to the page on screen closes it, blanks
+// the window's frame and shows it again, with both signals of the game for each change; a page whose gear falls at its start, saved
 // after the fall and loaded, begins again: the gear falls again and comes to rest where it lay.
 // HOME points at a temporary folder.
 #include <gtest/gtest.h>
@@ -14,12 +15,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/startup.h"
+#include "core/interfaces/draw_interface.h"
 #include "core/interfaces/physics_interface.h"
 #include "core/interfaces/window_interface.h"
 #include "core/members/member_binders.h"
@@ -143,6 +146,63 @@ class VisitProbe : public JObject {
   }
 };
 
+// The window's pixel at its centre, once what is queued so far is drawn.
+uint32_t CentrePixel() {
+  if (g_draw_interface) g_draw_interface->Flush();
+  const Rect window = g_window_interface ? g_window_interface->GetExtents() : Rect{};
+  uint8_t bgra[4] = {};
+  glReadPixels(static_cast<int>(window.Width) / 2, static_cast<int>(window.Height) / 2, 1, 1, GL_BGRA,
+               GL_UNSIGNED_BYTE, bgra);
+  return static_cast<uint32_t>(bgra[0] | bgra[1] << 8 | bgra[2] << 16);  // RGB
+}
+
+std::vector<std::string> g_door_notes;
+std::string g_door;  // the track the probe plays at its third frame
+
+// Sits in a game that a title screen starts, after its pages and the delegate: at its third
+// frame notes the counters and the page's centre, plays the door and notes the centre again;
+// notes the centre at the next frame; at the tenth notes the counters and ends the run.
+class DoorProbe : public JObject {
+  ENGINE_CLASS(DoorProbe)
+  void Describe(ClassInfo& info) override { info.SetBaseClassName("object"); }
+  void PreRender() override {
+    KeepAlive hold(this);
+    auto centre = [](const char* when) {
+      char text[64];
+      std::snprintf(text, sizeof text, "%s %06x", when, CentrePixel());
+      g_door_notes.push_back(text);
+    };
+    switch (++g_frame) {
+      case 3:
+        NoteCounters();
+        centre("before");
+        if (JObject* door = ClassRegistry::Instance().FindObject(g_door.c_str(), nullptr, this)) {
+          door->InvokeMember("Play", -1);
+        }
+        centre("played");
+        break;
+      case 4: centre("next"); break;
+      case 10:
+        NoteCounters();
+        if (g_window_interface) g_window_interface->Exit();
+        break;
+      default: break;
+    }
+  }
+
+ private:
+  void NoteCounters() {
+    std::string text;
+    for (const char* name : {"visits", "closes", "fades", "changes", "curs"}) {
+      InlineString value;
+      JObject* counter = ClassRegistry::Instance().FindObject(name, nullptr, this);
+      text += std::string(text.empty() ? "" : " ") + name + " " +
+              (counter && counter->GetMemberText("Value", value, -1) ? value.c_str() : "?");
+    }
+    g_door_notes.push_back(text);
+  }
+};
+
 std::vector<float> g_heights_of_gear;  // where the gear's body stood at the moments noted
 
 // Sits in a game whose page drops a gear at its start, after the page: once the gear has come
@@ -252,6 +312,22 @@ std::string Page(const char* name, int camera_dist) {
          "}\n";
 }
 
+// A title screen whose script starts the game "shop" waiting in it, as the demo's "New game"
+// does: a new game, the game beside the screen, the screen closed. Returns the title's file.
+std::string WriteTitleThatStartsTheShop(const TempFolder& folder) {
+  folder.WriteFile("media/start.lua",
+                   "local game = obj(\"shop\")\n"
+                   "call(game, \"StartNewGame\")\n"
+                   "setparent(game, parent(obj(\"title\")))\n"
+                   "call(\"title\", \"Close\")\n"
+                   "set(game, \"Visible\", true)\n"
+                   "while true do wait(3600) end\n");
+  return folder.WriteFile("media/title.tjml",
+                          "dialog \"title\" { XAlign = Parent; YAlign = Parent;\n"
+                          "  script \"start\" { Script = \"start\"; AutoPlay = true; Visible = true; }\n"
+                          "  questgame \"shop\" { Visible = false; } }\n");
+}
+
 }  // namespace
 
 TEST_F(OwnGameTest, TheCharacterTakesTheSizeOfANewPageFromItsFirstFrame) {
@@ -291,18 +367,7 @@ TEST_F(OwnGameTest, ANewGamesFirstPageNamedTwiceIsShownOnce) {
                         Case{"CurLocation = \"counter\";", ""}, Case{"", "Visible = true; Location = \"counter\";"}}) {
     SCOPED_TRACE(std::string(c.cur_location) + " " + c.delegate);
     TempFolder folder;
-    const std::string script = folder.WriteFile(
-        "media/title.tjml",
-        "dialog \"title\" { XAlign = Parent; YAlign = Parent;\n"
-        "  script \"start\" { Script = \"start\"; AutoPlay = true; Visible = true; }\n"
-        "  questgame \"shop\" { Visible = false; } }\n");
-    folder.WriteFile("media/start.lua",
-                     "local game = obj(\"shop\")\n"
-                     "call(game, \"StartNewGame\")\n"
-                     "setparent(game, parent(obj(\"title\")))\n"
-                     "call(\"title\", \"Close\")\n"
-                     "set(game, \"Visible\", true)\n"
-                     "while true do wait(3600) end\n");
+    const std::string script = WriteTitleThatStartsTheShop(folder);
     folder.WriteFile("media/shop.tjml",
                      ShopGame(std::string("  ") + c.cur_location +
                               "\n"
@@ -319,6 +384,58 @@ TEST_F(OwnGameTest, ANewGamesFirstPageNamedTwiceIsShownOnce) {
     LogCapture log;
     ASSERT_EQ(RunEngine(("--script=" + script + " --media=" + ENGINE_MEDIA_DIR).c_str()), 0);
     EXPECT_EQ(g_visits, "1") << ::testing::PrintToString(log.Messages());
+  }
+}
+
+// A door to the page on screen ("look again") closes it, blanks the screen for the frame, shows
+// it again, and the game says both signals of each change; the first page, which the game and
+// its delegate both name, was shown once. Through the delegate, and by a door that changes the
+// page itself (at once, in the frame it is played).
+TEST_F(OwnGameTest, ADoorToThePageOnScreenShowsItAgain) {
+  RegisterClassOf<DoorProbe>("DoorProbe");
+  struct Case {
+    const char* door;
+    std::vector<std::string> centres;  // the centre before the door, after its play, at the next frame
+  };
+  const Case cases[] = {
+      {"look_again", {"before ffffff", "played ffffff", "next 000000"}},
+      {"look_here", {"before ffffff", "played 000000", "next ffffff"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.door);
+    TempFolder folder;
+    const std::string script = WriteTitleThatStartsTheShop(folder);
+    std::string counters;
+    for (const char* name : {"visits", "closes", "fades", "changes", "curs"}) {
+      counters += std::string("  var \"") + name + "\" { Default = \"0\"; }\n  setvar \"count_" + name + "\" { Var = \"" +
+                  name + "\"; Operation = Add; Value = \"1\"; }\n";
+    }
+    folder.WriteFile("media/shop.tjml",
+                     ShopGame("  CurLocation = \"counter\";\n"
+                              "  OnChangeLocation = >>count_changes.Play;\n"
+                              "  CurLocation = >>count_curs.Play;\n"
+                              "  switch \"Locations\" { ActiveIdx = -1; location \"counter\"; }\n"
+                              "  setlocation \"SetLocationDelegate\" { AutoPlay = true; Visible = true; Location = \"counter\"; }\n" +
+                              counters + "  doorprobe \"probe\" {}\n"));
+    folder.WriteFile("media/counter.tjml",
+                     "location \"counter\" {\n"
+                     "  OnShow = >>count_visits.Play;\n"
+                     "  OnClose = >>count_closes.Play;\n"
+                     "  panel \"wall\" { XAlign = Parent; YAlign = Parent; BgColor = 0xffffffff; }\n"
+                     "  setlocation \"look_again\" { Location = \"counter\"; }\n"
+                     "  setlocation \"look_here\" { Delegate = \"look_here\"; Location = \"counter\"; }\n"
+                     "  animation \"LocationFadeIn\" { setvar \"fading\" { Var = \"fades\"; Operation = Add; Value = \"1\"; } }\n"
+                     "}\n");
+    g_frame = 0;
+    g_door = c.door;
+    g_door_notes.clear();
+    LogCapture log;
+    ASSERT_EQ(RunEngine(("--script=" + script + " --media=" + ENGINE_MEDIA_DIR).c_str()), 0);
+    std::vector<std::string> expected = {"visits 1 closes 0 fades 0 changes 1 curs 1"};
+    expected.insert(expected.end(), c.centres.begin(), c.centres.end());
+    // Closed with no page and shown again: two changes, each with both signals.
+    expected.push_back("visits 2 closes 1 fades 1 changes 3 curs 3");
+    EXPECT_EQ(g_door_notes, expected) << ::testing::PrintToString(log.Messages());
   }
 }
 

@@ -6,7 +6,7 @@
 // name typed as the player's, and the game's pause panel goes on, comes back here or quits;
 // the open options panel keeps the clicks beside it and closes on one of them or on Escape,
 // and stays open while its own controls are used; a double click that changes the page acts
-// once, on the page it was begun on.
+// once, on the page it was begun on; a door's new page fades in from its first frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -82,6 +82,8 @@ class TitleScreenTest : public RegistryTest {
     model_->anim_lengths = {{"0:-1", 1.0f}};
   }
   void TearDown() override {
+    draw_.reset();  // the servers of a real window, as a test's own would go at its end
+    render_.reset();
     model_.reset();  // before the registry takes the prototype it points back to
     TraversalStack::Instance().Base().Reset();
     RegistryTest::TearDown();
@@ -140,6 +142,15 @@ class TitleScreenTest : public RegistryTest {
     if (!title || !server_->CreateMainWindow(kScreenDesktop) || !render.CreateDevice()) return nullptr;
     draw.Init();
     return title;
+  }
+  // The title screen in a window of its own, drawn for real by the fixture's own render and
+  // draw servers, with the scripts and models of the demo game's pages.
+  void ShowTitleInRealWindow() {
+    ReadyTheGame();
+    model_->models["host"] = 4;  // the burrow's
+    render_ = std::make_unique<JRenderServer>();
+    draw_ = std::make_unique<JDrawServer>();
+    ASSERT_NE(ShowTitleOnScreen(*render_, *draw_), nullptr);
   }
   void Frames(int count) {  // 0.05 seconds each
     for (int i = 0; i < count; ++i) {
@@ -226,6 +237,8 @@ class TitleScreenTest : public RegistryTest {
   EnvironmentValue config_value_{"XDG_CONFIG_HOME", nullptr};
   JPersistServer* persist_ = nullptr;
   std::unique_ptr<FakeModel> model_;
+  std::unique_ptr<JRenderServer> render_;  // of ShowTitleInRealWindow
+  std::unique_ptr<JDrawServer> draw_;
 };
 
 TEST_F(TitleScreenTest, LoadsWithoutAWordAndCountsTheTriesAtANewGame) {
@@ -887,13 +900,9 @@ TEST_F(TitleScreenTest, OptionsChangedBeforeOrAfterAGameAreInForceAtTheNextStart
 // the whole name. The lines say a long name by its first 11 characters and "...". Where the
 // greeting's box (from 40 to 760) is not, the frame is the same with and without it.
 TEST_F(TitleScreenTest, ALongNameStaysInsideTheHostsLinesOnTheScreen) {
-  ReadyTheGame();
-  model_->models["host"] = 4;  // the burrow's
-  JRenderServer render;
-  JDrawServer draw;
-  ASSERT_NE(ShowTitleOnScreen(render, draw), nullptr);
+  ShowTitleInRealWindow();
   JQuestGame* game = WaitingGame();
-  ASSERT_NE(game, nullptr);
+  ASSERT_TRUE(game && render_ && draw_);
   std::string name;
   while (name.size() < 200) name += "Bartholomew Fitzwilliam ";
   AsWidget(Find("name_box"))->SetText(name.c_str());
@@ -906,10 +915,10 @@ TEST_F(TitleScreenTest, ALongNameStaysInsideTheHostsLinesOnTheScreen) {
   // The rows of the greeting's box, drawn with it and without it.
   auto rows = [&](bool shown) {
     AsWidget(Find("speech"))->SetVisible(shown);
-    render.Clear(0xff000000);
-    render.ClearDepth(true, true);
+    render_->Clear(0xff000000);
+    render_->ClearDepth(true, true);
     server_->UpdateGui();
-    draw.Flush();
+    draw_->Flush();
     std::vector<uint32_t> pixels;
     for (int y = 64; y < 98; ++y) {
       for (int x = 0; x < 800; ++x) pixels.push_back(ReadBackBufferPixel(x, y, 600));
@@ -947,6 +956,64 @@ TEST_F(TitleScreenTest, ALongNameStaysInsideTheHostsLinesOnTheScreen) {
   Find("host_spot")->Emit("OnCharIn");
   Frames(1);
   EXPECT_STREQ(AsWidget(Find("speech"))->GetText(), "Come in, Zo\xC3\xAB M\xC3\xBCller-..., sit by the lamp!");
+}
+
+// Every door of the demo, drawn for real in an 800 x 600 window: the frame of the change is
+// black, and the new page begins dark under its curtain, fading in from there: its first frame
+// is not the page at full brightness.
+TEST_F(TitleScreenTest, ANewPageFadesInFromItsFirstFrame) {
+  ShowTitleInRealWindow();
+  JQuestGame* game = WaitingGame();
+  ASSERT_TRUE(game && render_ && draw_);
+  Frames(40);  // faded in
+  ClickOn("new_game");
+  ASSERT_TRUE(game->IsVisible());
+  // The mean of the brightest channel over a grid of the window, after one frame.
+  auto frame = [&] {
+    render_->Clear(0xff000000);
+    render_->ClearDepth(true, true);
+    TraversalStack::Instance().Base().DeltaTime = 0.05;
+    server_->UpdateGui();
+    draw_->Flush();
+    double sum = 0;
+    int count = 0;
+    for (int y = 10; y < 600; y += 20) {
+      for (int x = 10; x < 800; x += 20, ++count) {
+        const uint32_t pixel = ReadBackBufferPixel(x, y, 600);
+        sum += std::max({pixel >> 16 & 0xff, pixel >> 8 & 0xff, pixel & 0xff});
+      }
+    }
+    return sum / count;
+  };
+  for (int i = 0; i < 40; ++i) frame();  // the first page faded in
+  const struct Door {
+    const char* from;
+    const char* track;
+    const char* to;
+  } doors[] = {{"hillside", "to_burrow", "burrow"}, {"burrow", "to_hillside", "hillside"},
+               {"hillside", "to_pond", "pond"},     {"pond", "to_maze", "maze"},
+               {"maze", "to_burrow", "burrow"},     {"burrow", "to_hillside", "hillside"}};
+  for (const Door& door : doors) {
+    SCOPED_TRACE(std::string(door.from) + " to " + door.to);
+    JLocation* page = game->CurrentLocation();
+    ASSERT_NE(page, nullptr);
+    ASSERT_STREQ(page->GetName(), door.from);
+    const double before = frame();
+    JObject* track = Registry().FindObject(door.track, page, page);
+    ASSERT_NE(track, nullptr);
+    track->InvokeMember("Play", -1);
+    const double change = frame();  // the delegate's: the screen blanked after the pages
+    ASSERT_STREQ(game->CurrentLocation()->GetName(), door.to);
+    const double first = frame(), second = frame();
+    std::vector<double> later;
+    for (int i = 0; i < 40; ++i) later.push_back(frame());
+    const double lit = later.back();
+    EXPECT_GT(before, 20.0) << "the old page was lit";
+    EXPECT_GT(lit, 20.0) << "the new page is lit once it has faded in";
+    EXPECT_LT(change, 3.0) << "the frame of the change is black (the game's own lines aside)";
+    EXPECT_LT(first, lit * 0.25) << "the new page's first frame is dark";
+    EXPECT_LE(first, second + 1.0) << "and the fade goes on from there";
+  }
 }
 
 // Games saved by the builds before, as their players saved them (a name typed into the box,

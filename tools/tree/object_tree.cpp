@@ -12,7 +12,10 @@
 #include "core/interfaces/persist_interface.h"
 #include "core/interfaces/window_interface.h"
 #include "core/members/value_types.h"
+#include "core/objects/class_info.h"
 #include "core/objects/class_registry.h"
+#include "core/objects/object_lookup.h"
+#include "core/objects/weak_handle.h"
 #include "platform/files/files.h"
 #include "platform/window/virtual_keys.h"
 #include "scene/widgets/pixels.h"
@@ -29,6 +32,44 @@ constexpr int32_t kOnPathFrame = 14;
 constexpr float kMarkerInset = 10.0f;  // the right part of a box kept for the markers
 
 Vec2 Centre(const Rect& r) { return {r.Left + r.Width * 0.5f, r.Top + r.Height * 0.5f}; }
+
+// A widget aligned to its parent on an axis takes its place and size there from wherever the
+// subtree sits now: a page being edited, the editor's own page. While this lives, those axes
+// of the subtree's widgets hold their class's own values, so that a save writes what the
+// page's author gave (the page covers whatever holds it in the game) rather than the editor's
+// size; the extents come back as they were.
+class AlignedExtentsAside {
+ public:
+  explicit AlignedExtentsAside(JObject* root) {
+    ObjectTreeIterator walk(root);
+    for (JObject* object = walk.Current(); object; object = walk.Next()) {
+      JWidget* widget = AsWidget(object);
+      const ClassInfo* info = widget ? widget->GetClassInfo() : nullptr;
+      const JWidget* prototype = info ? AsWidget(info->Prototype()) : nullptr;
+      const bool x = widget && widget->GetXAlign() == kXAlignParent;
+      const bool y = widget && widget->GetYAlign() == kYAlignParent;
+      if (!prototype || (!x && !y)) continue;
+      const Rect own = widget->GetExtents(), base = prototype->GetExtents();
+      widget->SetExtents({x ? base.Left : own.Left, y ? base.Top : own.Top, x ? base.Width : own.Width,
+                          y ? base.Height : own.Height});
+      kept_.push_back({WeakHandle(widget), own});
+    }
+  }
+  ~AlignedExtentsAside() {
+    for (const Kept& kept : kept_) {
+      if (JWidget* widget = AsWidget(kept.widget.Get())) widget->SetExtents(kept.extents);
+    }
+  }
+  AlignedExtentsAside(const AlignedExtentsAside&) = delete;
+  AlignedExtentsAside& operator=(const AlignedExtentsAside&) = delete;
+
+ private:
+  struct Kept {
+    WeakHandle widget;
+    Rect extents;
+  };
+  std::vector<Kept> kept_;
+};
 
 }  // namespace
 
@@ -288,7 +329,12 @@ bool JObjectTree::SaveSelectedTo(const char* path_text) {
     if (error) LogWarning("Could not back up <%s> to <%s.bak>: saving without a backup", path_text, path_text);
   }
   MemOutStream out(8192);
-  const bool written = g_persist_interface->Save(selected, out, ObjectFileKind::Jml) && (out.Flush(), true) &&
+  bool composed = false;
+  {
+    const AlignedExtentsAside aside(selected);
+    composed = g_persist_interface->Save(selected, out, ObjectFileKind::Jml);
+  }
+  const bool written = composed && (out.Flush(), true) &&
                        ReplaceFileContents(path_text, out.Block(), static_cast<size_t>(out.Used()));
   if (!written) LogError("Could not save <%s> to <%s>", selected->GetName(), path_text);
   return written;

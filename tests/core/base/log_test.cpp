@@ -382,3 +382,33 @@ TEST(Log, TheSameTextFromTwoPlacesIsWrittenByEach) {
   EXPECT_EQ(log.LineAt(before + 1)->View().substr(18), "Creating the device...");
   EXPECT_EQ(log.LineAt(before + 2)->View().substr(18), "Creating the device... ... said 1 time more");
 }
+
+// A hold keeps back what is said under it: the lines taken are its caller's to say, those still
+// held when it ends are written then, in order, to the hold outside it first; past its room the
+// lines go through at once.
+TEST(Log, AHoldKeepsBackItsLinesUntilTakenOrEnded) {
+  LogCapture capture;
+  {
+    LogHold outer;
+    LogWarning("kept to the end");
+    {
+      LogHold inner;
+      LogError("taken");
+      LogInfo("left");
+      const std::vector<LogHold::Line> taken = inner.Take();
+      ASSERT_EQ(taken.size(), 2u);
+      EXPECT_EQ(taken[0].message, "taken");
+      EXPECT_EQ(taken[0].severity, LogSeverity::Error);
+      LogInfo("after the take");
+    }
+    EXPECT_TRUE(capture.Messages().empty()) << "the inner hold's rest went to the outer one";
+  }
+  EXPECT_EQ(capture.Messages(), (std::vector<std::string>{"kept to the end", "after the take"}));
+  capture.Clear();
+  {
+    LogHold full;
+    for (size_t i = 0; i <= Log::kRecentLines; ++i) LogInfo("line %zu", i);
+    EXPECT_EQ(capture.Messages(), std::vector<std::string>{"line " + std::to_string(Log::kRecentLines)});
+  }
+  EXPECT_EQ(capture.Messages().size(), Log::kRecentLines + 1);
+}

@@ -62,7 +62,6 @@ TEST(JmlParser, Trees) {
       {"a { /* note */ x = 1 // end\n }", "a{x=1;}"},
       {"a { /* b * c */ }", "a{b;c;}"},
       {"a { x = 1 } // tail", "tail;{x=1;}"},  // no '\n' after "//": its words are read
-      {"a;\nb \"q\" { c = \"open }", R"(b "q"{c=open;})"},  // a lone quote is skipped
       {"a { x = -.5 y = 1. }", "a{x=.5;y=1;.;}"},
   };
   for (const Case& c : cases) {
@@ -105,6 +104,44 @@ TEST(JmlParser, ErrorsKeepThePartBuilt) {
     EXPECT_FALSE(ParseJml(root, c.text)) << c.text;
     EXPECT_EQ(capture.Messages(), std::vector<std::string>{c.message}) << c.text;
     EXPECT_EQ(Dump(root), c.tree) << c.text;
+  }
+}
+
+// A double quote that no later one closes: every quote after the text it opened pairs wrongly.
+// The one error names the line where that text begins (the first text that runs over a line
+// end, else the open quote's), and the tree holds the lines before it only, so that nothing
+// read out of step becomes a block or a member. An error before that line is told instead.
+TEST(JmlParser, AnOpenTextIsNamedWhereItBeginsAndNothingAfterItIsRead) {
+  constexpr const char* kOpen = "): Error in script - the text begun on this line is not closed: the file's double "
+                                "quotes do not pair up";
+  struct Case {
+    const char* text;
+    int line;          // of the open text; 0: the message below
+    const char* tree;
+    const char* message = nullptr;
+  };
+  const std::vector<Case> cases = {
+      {"a;\nb \"q\" { c = \"open }", 2, "a;"},  // the lone quote was once skipped, and b built
+      {"location \"p\" {\n"
+       "  label \"a\" { Text = \"fine\"; }\n"
+       "  label \"b\" { Text = \"oops; }\n"
+       "  hotspot \"door\" { Extents = {1, 2, 3, 4}; }\n"
+       "  label \"c\" { Text = \"ok\"; }\n"
+       "}\n",
+       3, R"(location "p"{label "a"{Text=fine;}})"},
+      {"a { x = 1 }\nb \"", 2, "a{x=1;}"},  // the open quote on the last line: nothing after it
+      {"a { s = L\"w }", 1, "{}"},
+      {"a { x = = 1 }\nb { t = \"open }", 0, "a{x=;}",
+       "(1): Error in script - parse error, expecting `tRightBracket'. Stopped at token (=)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    LogCapture capture;
+    JmlNode root;
+    EXPECT_FALSE(ParseJml(root, c.text));
+    const std::string message = c.message ? c.message : "(" + std::to_string(c.line) + kOpen;
+    EXPECT_EQ(capture.Messages(), std::vector<std::string>{message});
+    EXPECT_EQ(Dump(root), c.tree);
   }
 }
 

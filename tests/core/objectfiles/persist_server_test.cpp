@@ -601,8 +601,9 @@ TEST_F(PersistFiles, AReloadedReferenceBlockTakesTheRecordOfTheTreeItReplaces) {
   }
 }
 
-// A quote lost in a file turns lines of its text into the names of reference blocks: each
-// such name is shown in one short line that says where it stands.
+// A reference block whose file is nowhere is named in one short line that says where it stands.
+// A quote lost in a file is named once where its text begins; nothing after it is read as
+// reference blocks.
 TEST_F(PersistFiles, AReferenceThatCannotBeOpenedIsNamedWithTheFileAndLineOfIt) {
   folder_.WriteFile("media/door.tjml",
                     "widget \"door\"\n"
@@ -617,30 +618,53 @@ TEST_F(PersistFiles, AReferenceThatCannotBeOpenedIsNamedWithTheFileAndLineOfIt) 
   IndexMedia();
   LogCapture log;
   EXPECT_EQ(DumpTree(LoadFile("door")), R"(widget "door"(0,1,,Left)[widget "other"(0,1,,Left)])");
-  EXPECT_EQ(log.Messages(), (Texts{"door.tjml(9): Error in script - parse error, expecting `$end'. Stopped at token (})",
+  EXPECT_EQ(log.Messages(), (Texts{"door.tjml(5): Error in script - the text begun on this line is not closed: the "
+                                   "file's double quotes do not pair up",
                                    "Could not load widget <" + std::string(64, 'k') +
-                                       "...>: no object file of that name is among the media (named in door.tjml on line 4)",
-                                   "Could not load widget <knob...>: no object file of that name is among the media "
-                                   "(named in door.tjml on line 5)"}));
+                                       "...>: no object file of that name is among the media (named in door.tjml on line 4)"}));
   // Asked for by a caller, not by a file, the name stands alone.
   log.Clear();
   EXPECT_EQ(LoadFile("nowhere\nat all"), nullptr);
   EXPECT_EQ(log.Messages(), Texts{"Could not open script file: nowhere..."});
 }
 
+// Refused with the line of the reference that closes the ring, and the files it runs through;
+// each ring once, whichever of its files is loaded first or again.
 TEST_F(PersistFiles, AReferenceBackToAFileBeingLoadedIsRefused) {
-  folder_.WriteFile("media/self.tjml", R"(widget "self" { widget "self"; widget "after" {} })");
-  folder_.WriteFile("media/ping.tjml", R"(widget "ping" { widget "pong"; })");
-  folder_.WriteFile("media/pong.tjml", R"(widget "pong" { widget "ping"; })");
+  folder_.WriteFile("media/self.tjml", "widget \"self\" {\n  widget \"self\";\n  widget \"after\" {}\n}\n");
+  folder_.WriteFile("media/ping.tjml", "widget \"ping\" {\n  widget \"pong\";\n}\n");
+  folder_.WriteFile("media/pong.tjml", "widget \"pong\" {\n\n  widget \"ping\";\n}\n");
+  folder_.WriteFile("media/one.tjml", "widget \"one\" { widget \"two\"; }\n");
+  folder_.WriteFile("media/two.tjml", "widget \"two\" { widget \"three\"; }\n");
+  folder_.WriteFile("media/three.tjml", "widget \"three\" {\n  widget \"one\";\n}\n");
   IndexMedia();
-  LogCapture log;
-  EXPECT_EQ(DumpTree(LoadFile("self")), R"(widget "self"(0,1,,Left)[widget "after"(0,1,,Left)])");
-  ASSERT_EQ(log.Messages().size(), 1u);
-  EXPECT_NE(log.Messages()[0].find("self.tjml>: it refers back to itself"), std::string::npos);
-  log.Clear();
-  EXPECT_EQ(DumpTree(LoadFile("ping")), R"(widget "ping"(0,1,,Left)[widget "pong"(0,1,,Left)])");
-  ASSERT_EQ(log.Messages().size(), 1u);
-  EXPECT_NE(log.Messages()[0].find("ping.tjml>: it refers back to itself"), std::string::npos);
+  struct Case {
+    const char* file;
+    const char* tree;
+    const char* message;  // after the file's path; empty: nothing said
+  };
+  const Case cases[] = {
+      {"self", R"(widget "self"(0,1,,Left)[widget "after"(0,1,,Left)])",
+       "self.tjml>: it refers back to itself (named in self.tjml on line 2)"},
+      {"ping", R"(widget "ping"(0,1,,Left)[widget "pong"(0,1,,Left)])",
+       "ping.tjml>: it refers back to itself through pong.tjml (named in pong.tjml on line 3)"},
+      {"pong", R"(widget "pong"(0,1,,Left)[widget "ping"(0,1,,Left)])", ""},  // the same ring
+      {"one", R"(widget "one"(0,1,,Left)[widget "two"(0,1,,Left)[widget "three"(0,1,,Left)]])",
+       "one.tjml>: it refers back to itself through two.tjml, three.tjml (named in three.tjml on line 2)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    LogCapture log;
+    EXPECT_EQ(DumpTree(LoadFile(c.file)), c.tree);
+    const std::vector<std::string> lines = log.Messages();
+    if (!*c.message) {
+      EXPECT_TRUE(lines.empty()) << ::testing::PrintToString(lines);
+      continue;
+    }
+    ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(lines[0].starts_with("Could not load script file <")) << lines[0];
+    EXPECT_TRUE(lines[0].ends_with(c.message)) << lines[0];
+  }
 }
 
 }  // namespace

@@ -68,13 +68,16 @@ TEST_F(XmlTest, BuildsTreesFromText) {
        R"(item "e"(0,1,a <b> & "c" 'd',Left,dark))", {}},
       // Only the first element of the document is built.
       {R"(<!-- comment --><item name="first"/>)", R"(item "first"(0,1,,Left,dark))", {}},
-      {R"(<item name="a")", "null", {"Error parsing XML in test.txml: Error parsing Element."}},
+      {R"(<item name="a")", "null", {"Error parsing XML in test.txml: Error parsing Element. (line 1, column 7)"}},
+      // The line and column where the reader stood, on a later line too.
+      {"<box name=\"b\">\n  <item name=\"a\"/>\n  <item name=\"c\"></box>\n</box>", "null",
+       {"Error parsing XML in test.txml: Error reading end tag. (line 3, column 18)"}},
       {"", "null", {"Error parsing XML in test.txml: Error document empty."}},
       // A text that ends inside a multi-byte character after a UTF-8 declaration.
       {"<?xml version=\"1.0\"?><item name=\"a\xed", "null",
-       {"Error parsing XML in test.txml: Error parsing Element."}},
+       {"Error parsing XML in test.txml: Error parsing Element. (line 1, column 28)"}},
       {R"(<item name="a"><item></box></item>)", "null",
-       {"Error parsing XML in test.txml: Error reading end tag."}},
+       {"Error parsing XML in test.txml: Error reading end tag. (line 1, column 22)"}},
       {Nested(kMaxXmlDepth), nullptr, {}},
       {Nested(kMaxXmlDepth + 1), "null",
        {"Error parsing XML in test.txml: elements are nested too deeply"}},
@@ -91,7 +94,7 @@ TEST_F(XmlTest, BuildsTreesFromText) {
       {"<1 \">" + Nested(kMaxXmlDepth + 1), "null",
        {"Error parsing XML in test.txml: elements are nested too deeply"}},
       {Nested(kMaxXmlDepth + 1, "\xF0</a>"), "null",  // the byte does not take the end tag along
-       {"Error parsing XML in test.txml: Error reading end tag."}},
+       {"Error parsing XML in test.txml: Error reading end tag. (line 1, column 8)"}},
       // Texts are bytes, also after a declaration: a value may end in a byte above 127.
       {"<?xml version=\"1.0\"?><item name=\"a\" label=\"gr\xFC\xDF\" count=\"2\"/>",
        "item \"a\"(2,1,gr\xFC\xDF,Left,dark)", {}},

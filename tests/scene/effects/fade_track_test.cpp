@@ -48,6 +48,37 @@ TEST_F(FadeTest, ColoursAtKnownTimes) {
   }
 }
 
+// Played, before any visit: a widget drawn ahead of the track in the frame shows the fade's
+// first colours, not the state it was left in. A fade that is over or hides does not show it.
+TEST_F(FadeTest, APlayedFadeShowsItsFirstColoursAtOnce) {
+  struct Case {
+    const char* members;
+    bool shown;
+    uint32_t color;  // FgColor and BgColor when shown
+  };
+  const Case cases[] = {
+      {"Duration = 2; Mode = In", true, 0xff000000},
+      {"Duration = 2; Mode = Out", true, 0x00000000},
+      {"Duration = 4; Mode = In; StartTime = 1", true, 0xbf000000},
+      {"Duration = 4; Mode = In; Color = 0x81ffffff; FadeColor = true", true, 0x81ffffff},
+      {"Duration = 2; Mode = None", false, 0},
+      {"Duration = 0; Mode = In", false, 0},
+      {"Duration = 2; Mode = In; StartTime = 3", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.members);
+    Load(R"(object "root" { widget "w" { Visible = false; BgColor = 0xff000000 } fade "f" { FadeObject = "w"; )" +
+         std::string(c.members) + " } }");
+    ASSERT_NE(Widget(), nullptr);
+    Play("f");
+    EXPECT_EQ(Widget()->IsVisible(), c.shown);
+    if (c.shown) {
+      EXPECT_EQ(Hex(Widget()->FgColor()), Hex(c.color));
+      EXPECT_EQ(Hex(Widget()->BgColor()), Hex(c.color));
+    }
+  }
+}
+
 TEST_F(FadeTest, EndsAtItsDurationAndHidesTheWidget) {
   JObject* root = Start("Duration = 2; Mode = Out");
   Frame(root, 1.0);

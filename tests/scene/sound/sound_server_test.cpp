@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/base/named_at.h"
 #include "mediasrc/sound/ogg_pages.h"
 #include "scene/sound/ogg_file.h"
 #include "scene/sound/wav_file.h"
@@ -95,6 +96,40 @@ TEST_F(SoundTest, RefusedFilesLogOneLineAndLeaveNoSound) {
   }
   EXPECT_EQ(server_->NumSounds(), 0);
   EXPECT_EQ(server_->NumChildren(), 0);
+}
+
+// Named by an object file, a file that is refused is still said in one line: the reader's, with
+// where the file was named at its end (a WAV file renamed ".ogg" among them).
+TEST_F(SoundTest, ARefusedFileNamedByAnObjectFileIsSaidWithWhereInOneLine) {
+  std::vector<uint8_t> float_wave = mediasrc::WaveBytes(ShortTone());
+  float_wave[20] = 3;  // format tag: IEEE float
+  const struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    std::string message;
+  } cases[] = {
+      {"renamed.ogg", mediasrc::WaveBytes(ShortTone()), "File " + folder_.Native("renamed.ogg") + " is not vorbis file"},
+      {"float.wav", float_wave, "Sound file float.wav is not 8- or 16-bit PCM with one or two channels"},
+  };
+  const InlineString where("named in page.tjml on line 4");
+  for (const Case& c : cases) {
+    AddFile(c.name, c.bytes);
+    LogCapture capture;
+    {
+      const NamedAt named(where);
+      EXPECT_EQ(server_->LoadSound(c.name, 0), -1) << c.name;
+    }
+    EXPECT_EQ(server_->LoadSound(c.name, 0), -1) << "refused again, without a word";
+    std::vector<std::string> messages = capture.Messages();
+    ASSERT_EQ(messages.size(), 1u) << c.name << ::testing::PrintToString(messages);
+    std::replace(messages[0].begin(), messages[0].end(), '\\', '/');
+    EXPECT_EQ(messages[0], c.message + " (named in page.tjml on line 4)") << c.name;
+  }
+  // A file that opens says nothing, with or without where it was named.
+  LogCapture capture;
+  const NamedAt named(where);
+  EXPECT_GE(server_->LoadSound(AddWave("fine.wav", ShortTone()), 0), 0);
+  EXPECT_TRUE(capture.Messages().empty()) << ::testing::PrintToString(capture.Messages());
 }
 
 // Two links, a page of the first after the second, then zero bytes: the server plays the one

@@ -1,6 +1,8 @@
 // The bundled editor object file: its page's object tree drives the inspector, a row edits a
 // member of the page, a gizmo dragged through the window server moves a widget and the
-// inspector follows, Delete removes what was chosen last, and the selected page saves.
+// inspector follows, Delete removes what was chosen last, and the selected page saves; an
+// author's page put into the editor's page saves as its author wrote it, not at the editor's
+// size.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -168,4 +170,53 @@ TEST_F(EditorFileTest, TheSelectedPageSaves) {
   EXPECT_NE(saved.find("\"greeting\""), std::string::npos) << saved;
   EXPECT_NE(saved.find("\"route\""), std::string::npos);
   EXPECT_EQ(saved.find("\"tree\""), std::string::npos) << "the page alone";
+}
+
+// The author's page in place of the demo's widgets, as the README tells: the editor's page is
+// 400 by 600, the page and its backdrop cover it there. Saved, the page keeps what its file
+// gave: nothing of the editor's size where it covers its parent, its own extents elsewhere.
+TEST_F(EditorFileTest, AnAuthorsPageSavesWithoutTheEditorsSize) {
+  TempFolder folder;
+  folder.WriteFile("media/hall.tjml",
+                   "// The hall: the whole window in the game.\n"
+                   "dialog \"hall\"\n"
+                   "{\n"
+                   "    XAlign = Parent;\n"
+                   "    YAlign = Parent;\n"
+                   "    picture \"backdrop\" { XAlign = Parent; YAlign = Parent; }\n"
+                   "    label \"sign\" { Extents = {20, 30, 200, 20}; Text = \"Hall\"; }\n"
+                   "    widget \"strip\" { XAlign = Parent; Extents = {0, 500, 0, 40}; }\n"
+                   "}\n");
+  ASSERT_TRUE(files_->AddSearchPath(folder.Native("media").c_str()));
+  JObject* demo_page = Find("demo_page", editor_);
+  ASSERT_NE(demo_page, nullptr);
+  demo_page->RemoveAllChildren();
+  JObject* hall = persist_->Load("hall", nullptr);
+  ASSERT_NE(hall, nullptr);
+  demo_page->AddChild(hall);
+  hall->InitTree();
+  RealignAll(editor_);
+  ASSERT_EQ(AsWidget(hall)->GetExtents().Width, 400.0f) << "the page covers the editor's page";
+  ScriptedDialogs dialogs;
+  dialogs.answer = platform::DialogAnswer::kAccepted;
+  dialogs.path_answer = folder.Native("media/hall");
+  ClickNode("demo_page");
+  ClickNode("hall");
+  Find("save", editor_)->Emit("Unpress");
+  const std::string saved = folder.ReadFile("media/hall.tjml");
+  EXPECT_EQ(saved.find("400"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("600"), std::string::npos) << saved;
+  // Only the sign and the strip give extents: the sign its own, the strip its top and height.
+  size_t extents = 0;
+  for (size_t at = saved.find("extents"); at != std::string::npos; at = saved.find("extents", at + 1)) ++extents;
+  EXPECT_EQ(extents, 2u) << saved;
+  EXPECT_NE(saved.find("= { 20, 30, 200, 20 };"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("= { 0, 500, 0, 40 };"), std::string::npos) << saved;
+  EXPECT_NE(folder.ReadFile("media/hall.tjml.bak").find("// The hall"), std::string::npos) << "the old file kept";
+  EXPECT_EQ(AsWidget(hall)->GetExtents().Width, 400.0f) << "the editor's page is as it was";
+  // Loaded again, the page is the page that was saved.
+  JObject* again = persist_->Load("hall", nullptr);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(AsWidget(Find("sign", again))->GetExtents().Width, 200.0f);
+  DestroyIfUnheld(again);
 }

@@ -1,7 +1,7 @@
 // A script that never waits, in the running program: it is stopped with a line naming it and
 // the frames go on, whatever it calls; a TERM or a HUP that comes while a script spins, while
 // a long sound or object file is read, or while the frames run, ends the program as a closed
-// window does, its exit line last.
+// window does, its exit line last; without a display it ends at once, saying so.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -190,17 +191,26 @@ constexpr auto kGenerous = std::chrono::seconds(90);  // far more than any of th
 // The program run with arguments, its log (its standard error) in a file.
 class Program {
  public:
-  Program(const std::vector<std::string>& arguments, const std::filesystem::path& log) : log_(log) {
+  // The environment is the test's own with the sound on the null device, HOME beside the log
+  // and the entries given ("NAME=value" sets, a bare "NAME" takes it away).
+  Program(const std::vector<std::string>& arguments, const std::filesystem::path& log,
+          const std::vector<std::string>& environment = {"SDL_VIDEODRIVER=offscreen"})
+      : log_(log) {
     std::vector<std::string> texts = {ENGINE_PROGRAM};
     texts.insert(texts.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& text : texts) argv.push_back(text.data());
     argv.push_back(nullptr);
-    std::vector<std::string> variables = {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null",
-                                          "HOME=" + log.parent_path().string()};
+    std::vector<std::string> variables = {"ALSOFT_DRIVERS=null", "HOME=" + log.parent_path().string()};
+    std::vector<std::string> replaced = {"SDL_VIDEODRIVER=", "ALSOFT_DRIVERS=", "HOME="};
+    for (const std::string& entry : environment) {
+      const size_t equals = entry.find('=');
+      replaced.push_back(entry.substr(0, equals) + "=");
+      if (equals != std::string::npos) variables.push_back(entry);
+    }
     for (char** variable = environ; *variable; ++variable) {
       const std::string text = *variable;
-      if (!text.starts_with("SDL_VIDEODRIVER=") && !text.starts_with("ALSOFT_DRIVERS=") && !text.starts_with("HOME=")) {
+      if (std::none_of(replaced.begin(), replaced.end(), [&](const std::string& name) { return text.starts_with(name); })) {
         variables.push_back(text);
       }
     }
@@ -349,6 +359,30 @@ TEST(StopSignalsTest, TermOrHupEndsTheProgramWhateverItIsDoing) {
     if (c.said) {
       EXPECT_TRUE(HasMessage(messages, c.said)) << program.Log();
     }
+  }
+}
+
+// Without a display, none set or one where no server answers, and no screenless driver asked
+// for: the program makes no window, says so in one line and ends with exit code 1.
+TEST(NoDisplayTest, TheProgramSaysSoOnceAndEnds) {
+  TempFolder folder;
+  std::string absent = ":";
+  for (int n = 97; n < 200 && absent == ":"; ++n) {
+    if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n))) absent += std::to_string(n);
+  }
+  for (const std::string& display : {std::string("DISPLAY"), "DISPLAY=" + absent}) {
+    SCOPED_TRACE(display);
+    Program program({"--media=" ENGINE_MEDIA_DIR}, folder.Path() / "no_display.log",
+                    {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY", display});
+    ASSERT_TRUE(program.Started());
+    EXPECT_EQ(program.Exit(), 1) << program.Log();
+    const std::vector<std::string> messages = program.Messages();
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                            [](const std::string& message) { return message.find("no display") != std::string::npos; }),
+              1)
+        << program.Log();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), "Exit code 1");
   }
 }
 

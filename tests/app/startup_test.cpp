@@ -181,33 +181,6 @@ TEST_F(StartupTest, AWindowOptionIsHandedToTheWindowServer) {
   }
 }
 
-// With no display to open the window on, none named or one named that is not there, the
-// program says so in one line and ends before its first frame with exit code 1: SDL's
-// drivers without a screen count only when SDL_VIDEODRIVER names them.
-TEST_F(StartupTest, WithoutADisplayTheProgramSaysSoOnceAndEnds) {
-  TempFolder folder;
-  const std::string script = QuitterScript(folder);
-  std::string absent = ":";
-  for (int n = 97; n < 200 && absent == ":"; ++n) {
-    if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n))) absent += std::to_string(n);
-  }
-  for (const char* display : {static_cast<const char*>(nullptr), absent.c_str()}) {
-    SCOPED_TRACE(display ? display : "no DISPLAY");
-    platform::ShutdownSdl();  // the video subsystem is started again under the values below
-    EnvironmentValue driver("SDL_VIDEODRIVER", nullptr);
-    EnvironmentValue named("DISPLAY", display);
-    EnvironmentValue wayland("WAYLAND_DISPLAY", nullptr);
-    g_seen = Seen{};
-    EXPECT_EQ(Run("--script=" + script), 1);
-    EXPECT_EQ(std::count_if(messages_.begin(), messages_.end(),
-                            [](const std::string& message) { return message.find("no display") != std::string::npos; }),
-              1)
-        << ::testing::PrintToString(messages_);
-    EXPECT_EQ(g_seen.frames_drawn, 0);
-  }
-  platform::ShutdownSdl();  // the next run opens the offscreen driver the tests name again
-}
-
 TEST_F(StartupTest, AnUnknownOptionIsNamedOnceAndTheProgramGoesOn) {
   TempFolder folder;
   const std::string script = QuitterScript(folder);

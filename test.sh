@@ -35,7 +35,7 @@ ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300
 # red zones, its readers need a few times the stack of a normal build for the deepest nesting an
 # object file may hold, so its tests and fuzz targets run with a larger stack. Its debug
 # information is line tables only, all a sanitizer's report needs for its file and line of each
-# frame, and LLVM's linker links its four dozen programs, each of them the whole engine, in a
+# frame, and LLVM's linker links its four dozen programs, most of them the whole engine, in a
 # fraction of the time of the default one.
 echo "== sanitizer build"
 ulimit -s 65536 2>/dev/null || ulimit -s unlimited 2>/dev/null || true

@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libx11-dev libopenal-dev libgl-dev libegl-dev libgl1-mesa-dri
   liblua5.1-0-dev libode-dev libtinyxml-dev libvorbis-dev libogg-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   xvfb x11-apps x11-utils xdotool imagemagick fonts-dejavu-core
   zenity
 )

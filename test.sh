@@ -33,10 +33,15 @@ ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300
 # The sanitizer build is also the fuzz build: clang, with libFuzzer's coverage in every library,
 # so the engine is compiled twice in all, not three times. Unoptimised and with the sanitizers'
 # red zones, its readers need a few times the stack of a normal build for the deepest nesting an
-# object file may hold, so its tests and fuzz targets run with a larger stack.
+# object file may hold, so its tests and fuzz targets run with a larger stack. Its debug
+# information is line tables only, all a sanitizer's report needs for its file and line of each
+# frame, and LLVM's linker links its four dozen programs, most of them the whole engine, in a
+# fraction of the time of the default one.
 echo "== sanitizer build"
 ulimit -s 65536 2>/dev/null || ulimit -s unlimited 2>/dev/null || true
 build build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
+  -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
   -DENGINE_WERROR=ON -DENGINE_SANITIZE=ON -DENGINE_FUZZ=ON -DENGINE_BENCH=OFF
 ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600
 

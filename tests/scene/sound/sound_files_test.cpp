@@ -244,41 +244,29 @@ double ToneEnergy(const std::vector<uint8_t>& pcm, int32_t rate, double frequenc
 // longer than the decoder's look back from the end, so the end alone shows the first link.
 TEST_F(SoundFilesTest, AChainThatEndsWithItsFirstStreamOpensWithTheLinksBetween) {
   constexpr int32_t kRate = 44100;
-  // A tone under a little noise: more than 64 KiB of pages in three seconds.
-  const auto noisy = [](double frequency, double seconds, int32_t rate) {
-    mediasrc::Audio audio = Tone(frequency, 0.5, seconds, 1, rate);
-    uint32_t noise = 7;
-    for (float& sample : audio.samples) {
-      noise = noise * 1664525u + 1013904223u;
-      sample += 0.05f * (static_cast<float>(noise >> 8) / static_cast<float>(1 << 24) - 0.5f);
-    }
-    return mediasrc::OggVorbisBytes(audio, 1.0f);
-  };
-  const std::vector<uint8_t> first = noisy(440.0, 3.0, kRate);
-  ASSERT_GT(first.size(), 64u * 1024u);
-  std::vector<uint8_t> same_rate = noisy(880.0, 1.0, kRate), other_rate = noisy(880.0, 1.0, kRate / 2);
-  mediasrc::SetOggSerial(same_rate, 0x7001);  // another encoder's stream
-  mediasrc::SetOggSerial(other_rate, 0x7002);
   struct Part {
     double from, to;  // seconds of what plays
     double frequency;
   };
   const struct {
     const char* what;
-    const std::vector<uint8_t>& middle;
+    int32_t middle_rate;
     double seconds;
     std::vector<Part> parts;
     const char* said;  // the line, or null for none
   } cases[] = {
-      {"a middle link of the same rate", same_rate, 7.0, {{0.2, 2.8, 440.0}, {3.2, 3.8, 880.0}, {4.2, 6.8, 440.0}},
+      {"a middle link of the same rate", kRate, 7.0, {{0.2, 2.8, 440.0}, {3.2, 3.8, 880.0}, {4.2, 6.8, 440.0}},
        nullptr},
-      {"a middle link of another rate", other_rate, 6.0, {{0.2, 2.8, 440.0}, {3.2, 5.8, 440.0}},
+      {"a middle link of another rate", kRate / 2, 6.0, {{0.2, 2.8, 440.0}, {3.2, 5.8, 440.0}},
        "has links of another rate or channel count than its first (44100 Hz, 1 channels): 1 left out."},
   };
   for (const auto& c : cases) {
-    std::vector<uint8_t> bytes = first;
-    bytes.insert(bytes.end(), c.middle.begin(), c.middle.end());
-    bytes.insert(bytes.end(), first.begin(), first.end());
+    const std::vector<uint8_t> bytes = mediasrc::SameStreamEndsOgg(3.0, c.middle_rate);
+    size_t last_link = 0;  // where the last page that begins a stream begins
+    for (const size_t page : PageOffsets(bytes)) {
+      if (bytes[page + 5] & 0x02) last_link = page;
+    }
+    ASSERT_GT(bytes.size() - last_link, 64u * 1024u) << c.what << ": the last link is longer than the look back";
     OggFile sound;
     sound.SetOpener(SoundSource::MemoryOpener(bytes.data(), static_cast<int32_t>(bytes.size())));
     LogCapture capture;

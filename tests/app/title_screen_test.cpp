@@ -1310,6 +1310,34 @@ TEST_F(TitleScreenTest, ASlotSavedAcrossAChangeOfPageIsListedUnderThePageSaved) 
   }
 }
 
+// A slot button held as the Save panel closes by Escape saves nothing, and no line says it
+// could not: its press described the slot, and nothing more.
+TEST_F(TitleScreenTest, ASlotButtonHeldAsTheSavePanelClosesSavesNothingAndSaysNothing) {
+  JDialog* title = nullptr;
+  JQuestGame* game = NewGameInServer(title);
+  ASSERT_NE(game, nullptr);
+  ClickOn("save_button");
+  Frames(1);
+  const JWidget* button = AsWidget(Find("save_slot1"));
+  ASSERT_NE(button, nullptr);
+  const Rect at = button->GetAbsoluteExtents();
+  const auto x = static_cast<int32_t>(at.Left + at.Width / 2), y = static_cast<int32_t>(at.Top + at.Height / 2);
+  using platform::MessageKind;
+  LogCapture log;
+  Route(MessageKind::MouseMove, x, y);
+  Route(MessageKind::ButtonDown, x, y);
+  Frames(1);
+  Route(MessageKind::KeyDown, 0, 0, 27);  // Escape
+  Route(MessageKind::KeyUp, 0, 0, 27);
+  Frames(2);
+  EXPECT_FALSE(AsWidget(Find("save_panel"))->IsVisible());
+  Route(MessageKind::ButtonUp, x, y);
+  Frames(4);
+  EXPECT_FALSE(AsWidget(Find("game_note"))->IsVisible()) << AsWidget(Find("game_note"))->GetText();
+  EXPECT_FALSE(game->SaveGameExists(1));
+  EXPECT_TRUE(log.Messages().empty()) << ::testing::PrintToString(log.Messages());
+}
+
 // The walk: the script moves the figure round the path, facing the way it goes, while the
 // walk animation poses it in a loop; the camera it is drawn through looks at it.
 TEST_F(TitleScreenTest, TheFigureWalksRoundItsPathBehindTheMenu) {

@@ -4,7 +4,8 @@
 // requests, in one run. Counters: seconds of audio per second of CPU for both, and their ratio
 // (server / bare; 1 means streaming costs nothing beyond the decoding), best of five plays
 // each. The sound is loaded and its ring made before the timing starts, and the mixing is
-// not counted: that is the device's work, not decoding.
+// not counted: that is the device's work, not decoding. The open of the same file is timed
+// beside vorbisfile's too.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -20,6 +21,7 @@
 #include "core/objects/class_registry.h"
 #include "mediasrc/sound/sound_synth.h"
 #include "platform/sound/sound_device.h"
+#include "scene/sound/ogg_file.h"
 #include "scene/sound/sound_module.h"
 #include "scene/sound/sound_server.h"
 
@@ -104,5 +106,40 @@ void BM_StreamedOggAgainstBareOvRead(benchmark::State& state) {
   ClassRegistry::Instance().Reset();
 }
 BENCHMARK(BM_StreamedOggAgainstBareOvRead)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The open of the same minute, a file of one link, through the engine's Ogg reader (its first
+// pages, its end and the headers of the pages between, then the decoder's own open of the
+// link) beside vorbisfile's open of the whole file: opens per second of CPU for both and their
+// ratio (engine / bare), the sides taking turns, best of the iterations each.
+void BM_OggOpenAgainstBareOvOpen(benchmark::State& state) {
+  const std::string path = (MusicFolder() / "minute.ogg").string();
+  ClassRegistry::Instance().Reset();
+  RegisterSoundModule();
+  constexpr int kOpens = 20;
+  double bare = 1e9, engine = 1e9;
+  for (auto _ : state) {
+    double start = CpuSeconds();
+    for (int i = 0; i < kOpens; ++i) {
+      OggVorbis_File vorbis;
+      if (ov_fopen(path.c_str(), &vorbis) != 0) return state.SkipWithError("the minute does not open");
+      benchmark::DoNotOptimize(ov_pcm_total(&vorbis, -1));
+      ov_clear(&vorbis);
+    }
+    bare = std::min(bare, CpuSeconds() - start);
+    start = CpuSeconds();
+    for (int i = 0; i < kOpens; ++i) {
+      OggFile sound;
+      sound.SetOpener(SoundSource::FileOpener(path));
+      if (!sound.Open()) return state.SkipWithError("the minute does not open");
+      benchmark::DoNotOptimize(sound.DataSize());
+    }
+    engine = std::min(engine, CpuSeconds() - start);
+  }
+  state.counters["bare_opens_per_cpu_s"] = kOpens / bare;
+  state.counters["engine_opens_per_cpu_s"] = kOpens / engine;
+  state.counters["engine_to_bare_ratio"] = bare / engine;
+  ClassRegistry::Instance().Reset();
+}
+BENCHMARK(BM_OggOpenAgainstBareOvOpen)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -14,6 +14,14 @@ function SlotWritten()
 end
 local game = obj("hollow_hill")
 if game then connect(game, "SaveGameExists", "SlotWritten") end
+-- Whether the game is one of the oldest builds', whose slot buttons save without this
+-- script: its Save panel holds the slots itself, with no box of their own.
+local function oldest()
+  for _, child in ipairs(children("save_panel") or {}) do
+    if get(child, "Name") == "save_box" then return false end
+  end
+  return true
+end
 
 function ShowSlots()
   local game = obj("hollow_hill")
@@ -63,20 +71,30 @@ local function watch_older_save()
   note(saved and ("Slot " .. slot .. " saved") or ("Slot " .. slot .. " could not be saved"))
 end
 
--- The description, as the game saves. A slot button of a game saved by the oldest builds
--- calls it at its press, with itself, and saves at its release without this script: its
--- release is watched, to say whether that slot was saved.
+-- The description, as the game saves. A slot button calls it at its press, with itself: the
+-- builds before described a slot there. A slot button of a game saved by the oldest builds
+-- then saves at its release without this script: its release is watched, to say whether that
+-- slot was saved, and while it is held the description follows the page shown (see
+-- PageShown), so that the slot is described where it is saved. Every other slot button saves
+-- through SaveInto, which describes the slot and says whether it was saved.
 function Describe(button)
   local game = obj("hollow_hill")
   if not game then return end
   local page = get(game, "CurLocation") or ""
   set("gamesettings", "Text", (places[page] or page) .. " - " .. os.date("%d %b %H:%M"))
-  if button then
+  if button and oldest() then
     watched = button
     saved = false
     watch_older_save()  -- waits in the press's own call
   end
 end
+
+-- Another page shown while a slot button is held: the slot is described anew, for the older
+-- button that saves at its release without describing.
+function PageShown()
+  if watched then Describe() end
+end
+if game then connect(game, "CurLocation", "PageShown") end
 
 -- A slot button released: the game saved into the slot of its Tag.
 function SaveInto(button)
@@ -85,7 +103,7 @@ function SaveInto(button)
   local slot = tonumber(get(button, "Tag")) or 0
   set("game_note", "Visible", false)  -- not saved with the game
   saved = false
-  watched = nil  -- this says it (a slot of a build between calls Describe at the press too)
+  watched = nil
   Describe()  -- the page saved, whichever the game was on when the button was pressed
   call(game, "Save", slot)
   if saved then

@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
       Write(folder + "many_links.ogg", mediasrc::ManyLinksOgg(16)) &&
       Write(folder + "many_streams.ogg", mediasrc::ManyStreamsOgg(300)) &&
       Write(folder + "three_rates.ogg", mediasrc::ThreeRateChainOgg()) &&
+      Write(folder + "same_stream_ends.ogg", mediasrc::SameStreamEndsOgg(2.0, 44100)) &&
       Write(folder + "negative_last_granule.ogg", mediasrc::LyingGranulesOgg(mediasrc::GranuleLie::NegativeLast)) &&
       Write(folder + "huge_first_granule.ogg", mediasrc::LyingGranulesOgg(mediasrc::GranuleLie::HugeFirst)) &&
       Write(folder + "falling_granules.ogg", mediasrc::LyingGranulesOgg(mediasrc::GranuleLie::Falling)) &&
@@ -67,7 +68,7 @@ int main(int argc, char** argv) {
   }
   std::printf("make_ogg_seeds: wrote multipage.ogg, chained.ogg, cut_link_headers.ogg, cut_third_link.ogg, "
               "setup_fault.ogg, stale_page.ogg, trailing_zeros.ogg, returning_link.ogg, many_links.ogg, "
-              "many_streams.ogg, three_rates.ogg, negative_last_granule.ogg, huge_first_granule.ogg, "
+              "many_streams.ogg, three_rates.ogg, same_stream_ends.ogg, negative_last_granule.ogg, huge_first_granule.ogg, "
               "falling_granules.ogg and false_pages.ogg into %s\n",
               argv[1]);
   return 0;

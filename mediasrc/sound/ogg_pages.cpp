@@ -141,6 +141,25 @@ std::vector<uint8_t> ThreeRateChainOgg() {
                      OggVorbisBytes(Tone(440.0, 0.5, 1.0, 1, 44100), 0.0f)});
 }
 
+std::vector<uint8_t> SameStreamEndsOgg(double first_seconds, int32_t middle_rate) {
+  // A tone under a little noise, at the encoder's top quality: many pages a second.
+  const auto noisy = [](double frequency, double seconds, int32_t rate) {
+    Audio audio = Tone(frequency, 0.5, seconds, 1, rate);
+    uint32_t noise = 7;
+    for (float& sample : audio.samples) {
+      noise = noise * 1664525u + 1013904223u;
+      sample += 0.05f * (static_cast<float>(noise >> 8) / static_cast<float>(1 << 24) - 0.5f);
+    }
+    return OggVorbisBytes(audio, 1.0f);
+  };
+  const std::vector<uint8_t> first = noisy(440.0, first_seconds, 44100);
+  std::vector<uint8_t> bytes = noisy(880.0, 1.0, middle_rate);
+  SetOggSerial(bytes, 0x7001);
+  bytes.insert(bytes.begin(), first.begin(), first.end());
+  bytes.insert(bytes.end(), first.begin(), first.end());
+  return bytes;
+}
+
 std::vector<uint8_t> LyingGranulesOgg(GranuleLie lie) {
   std::vector<uint8_t> bytes = OggVorbisBytes(Tone(440.0, 0.5, 2.0, 1, 22050), 0.0f, 300);
   std::vector<OggPage> audio;  // the pages after the headers' that tell a position

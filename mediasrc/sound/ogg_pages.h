@@ -2,7 +2,7 @@
 // Ogg files made from the project's encoder and then changed page by page, for the seeds of
 // the Ogg fuzz target and for the sound tests: chained links, a last link cut after its first page,
 // a setup header damaged in one bit, a link whose audio pages tell no position, bytes after the
-// last page, a link's page after the next link, a long chain. Every page changed gets its checksum made right again, so
+// last page, a link's page after the next link, a long chain, a chain that ends with its first stream. Every page changed gets its checksum made right again, so
 // a reader finds the pages as it would in an intact file.
 #include <cstddef>
 #include <cstdint>
@@ -49,6 +49,10 @@ std::vector<uint8_t> ManyStreamsOgg(size_t streams);
 
 // Three links of a 440 Hz tone, a second each, mono at 44.1, 22.05 and 44.1 kHz.
 std::vector<uint8_t> ThreeRateChainOgg();
+// A file of 440 Hz under a little noise (mono at 44.1 kHz, that many seconds), a second of
+// 880 Hz of the rate given in a stream of another serial number, then the first file once more:
+// a chain whose first and last links are one stream.
+std::vector<uint8_t> SameStreamEndsOgg(double first_seconds, int32_t middle_rate);
 // Two seconds of a tone (mono at 22.05 kHz) in small pages whose granule positions lie: the
 // last page's is -5, or the first audio page's is 2^62, or each audio page's is below the one
 // before it.

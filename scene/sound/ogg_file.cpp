@@ -332,11 +332,39 @@ bool DecoderFindsTheEnd(SoundSource& source, int64_t& work, const std::vector<in
   return last_is_vorbis && !pages.Exhausted();
 }
 
-// An ordinary file, found reading its first pages and its end: one link whose last pages,
-// searched back from the end, are all of the streams it began (none begins another stream).
-// Its view ends with its last Vorbis page. False when the file is not so or cannot tell: the
-// whole pass over its pages says what it is. A first link that begins more streams than a link
-// may is found here too (too_many_streams), read no further.
+// Whether the bytes from `from` on, up to a page that reaches `to` or past, are pages laid end
+// to end, each of a stream the link began and none beginning a stream: read by their headers
+// alone, a few dozen bytes a page. False at anything else (a page of another stream, one that
+// begins a stream, bytes that are no page): there another link may lie, and the whole pass
+// over the pages tells. A chain whose first and last links are one stream ends as a file of
+// one link does; its middle links are found here.
+bool OnlyLinkPagesBetween(SoundSource& source, const std::vector<int>& serials, int64_t from, int64_t to) {
+  constexpr int32_t kFirstRead = 27 + 64;  // a page's header and the segment table of a 16 KiB page, at once
+  unsigned char header[27 + 255];
+  for (int64_t at = from; at < to;) {
+    if (platform::StopRequested() || !source.Seek(at)) return false;
+    const int32_t got = source.Read(header, kFirstRead);
+    if (got < 27 || std::memcmp(header, "OggS", 4) != 0) return false;
+    const int segments = header[26];
+    if (27 + segments > got && source.Read(header + got, 27 + segments - got) != 27 + segments - got) return false;
+    ogg_page page{header, 27 + segments, nullptr, 0};
+    const int serial = ogg_page_serialno(&page);
+    if (ogg_page_version(&page) != 0 || ogg_page_bos(&page) ||
+        std::find(serials.begin(), serials.end(), serial) == serials.end()) {
+      return false;
+    }
+    at += 27 + segments;
+    for (int i = 0; i < segments; ++i) at += header[27 + i];
+  }
+  return true;
+}
+
+// An ordinary file, found reading its first pages, its end and the headers of the pages
+// between: one link whose last pages, searched back from the end, are all of the streams it
+// began, and whose pages between are too (none begins another stream). Its view ends with its
+// last Vorbis page. False when the file is not so or cannot tell: the whole pass over its
+// pages says what it is. A first link that begins more streams than a link may is found here
+// too (too_many_streams), read no further.
 bool FindSingleLink(SoundSource& source, int64_t& work, LinkView& view, bool& too_many_streams) {
   std::vector<int> serials;
   int vorbis_serial = 0;
@@ -385,6 +413,7 @@ bool FindSingleLink(SoundSource& source, int64_t& work, LinkView& view, bool& to
       if (vorbis_end < 0 || (!seen && !DecoderFindsTheEnd(source, work, serials, vorbis_serial, data, vorbis_end))) {
         return false;
       }
+      if (!OnlyLinkPagesBetween(source, serials, data, from)) return false;  // the end search read from there
       view = {&source, 0, vorbis_end};
       return true;
     }

@@ -6,8 +6,9 @@
 // anything again until it is opened anew), and a rewind goes back by byte offset: the installed
 // decoder is brought down by damaged files on both of those other paths.
 //
-// An ordinary file (one link whose last pages, searched back from its end, are its own) opens
-// reading its first pages and its end. Otherwise the links of a chain are found in one pass
+// An ordinary file (one link whose last pages, searched back from its end, are its own, as
+// are the pages between by their headers) opens reading its first pages, its end and those
+// headers: a chain whose first and last links are one stream ends as such a file does. Otherwise the links of a chain are found in one pass
 // over the file's pages, which also reads each later link's headers and counts its length, and
 // they are handed to the decoder one at a time, each as a file of its own that ends with its
 // link's last Vorbis page: the installed decoder, given a whole chain, rereads tens of

@@ -1212,39 +1212,130 @@ TEST_F(TitleScreenTest, AHostsLineSavedWithTheGameGoesOnceLoaded) {
 }
 
 // A slot button pressed on the hillside while the figure walks through the round door and let
-// go once the burrow shows saves the burrow, and the slot is described and listed so.
+// go once the burrow shows saves the burrow, and the slot is described and listed so: in a new
+// game, and in games loaded from slots of the builds before, whose slot buttons are their own
+// (the oldest save at the release without describing; a build between describes at the press
+// and at the release). The press describes the slot too, where the game is, as the build before
+// this one describes: this build's game keeps that press through its save and load.
 TEST_F(TitleScreenTest, ASlotSavedAcrossAChangeOfPageIsListedUnderThePageSaved) {
+  const struct {
+    const char* what;
+    const char* file;  // in tests/app/slots/, loaded into slot 1; null for a new game
+  } games[] = {
+      {"a new game", nullptr},
+      // Made by the build before the pause was kept: see slots/README.md.
+      {"a slot of the oldest builds", "before_pause_hillside.sav"},
+      {"a slot of a build between", "paused_member_hillside_running.sav"},
+  };
+  const std::filesystem::path folder = home_.Path() / "Documents" / "My Games" / "Hollow Hill";
+  using platform::MessageKind;
+  for (const auto& g : games) {
+    SCOPED_TRACE(g.what);
+    TearDown();  // a program started afresh
+    SetUp();
+    JDialog* title = nullptr;
+    JQuestGame* game = nullptr;
+    if (g.file) {
+      std::filesystem::create_directories(folder);
+      std::filesystem::copy_file(std::filesystem::path(ENGINE_TEST_DIR) / "app" / "slots" / g.file,
+                                 folder / "save01.sav", std::filesystem::copy_options::overwrite_existing);
+      ReadyTheGame();
+      model_->models["host"] = 4;  // the burrow's
+      title = ShowTitleInServer();
+      game = WaitingGame();
+      ASSERT_NE(title, nullptr);
+      ASSERT_NE(game, nullptr);
+      Frames(40);  // faded in
+      Click(150, 413);  // its line
+      Frames(2);
+      ASSERT_TRUE(game->IsVisible());
+    } else {
+      game = NewGameInServer(title);
+      ASSERT_NE(game, nullptr);
+    }
+    ASSERT_NE(game->CurrentLocation(), nullptr);
+    ASSERT_STREQ(game->CurrentLocation()->GetName(), "hillside");
+    // The middle of a slot button, where the player presses it.
+    const auto at = [](int slot) {
+      const JWidget* button = AsWidget(Find(("save_slot" + std::to_string(slot)).c_str()));
+      const Rect extents = button ? button->GetAbsoluteExtents() : Rect{};
+      return std::pair<int32_t, int32_t>(static_cast<int32_t>(extents.Left + extents.Width / 2),
+                                         static_cast<int32_t>(extents.Top + extents.Height / 2));
+    };
+    Click(400, 230);  // the round door
+    Frames(1);
+    ClickOn("save_button");
+    Frames(1);
+    const auto [x, y] = at(1);
+    Route(MessageKind::MouseMove, x, y);  // slot 1, pressed on the hillside
+    Route(MessageKind::ButtonDown, x, y);
+    ASSERT_STREQ(game->CurrentLocation()->GetName(), "hillside");
+    for (int frame = 0;
+         frame < 400 && !(game->CurrentLocation() && std::string(game->CurrentLocation()->GetName()) == "burrow");
+         ++frame) {
+      Frames(1);
+    }
+    ASSERT_NE(game->CurrentLocation(), nullptr);
+    ASSERT_STREQ(game->CurrentLocation()->GetName(), "burrow");
+    Frames(2);
+    Route(MessageKind::ButtonUp, x, y);
+    Frames(2);
+    EXPECT_STREQ(AsWidget(Find("game_note"))->GetText(), "Slot 1 saved");
+    BackToTitle();
+    ASSERT_TRUE(title->IsVisible());
+    auto* saves = ObjectCast<JListBox>(Find("saves"));
+    ASSERT_NE(saves, nullptr);
+    const std::string line = AsWidget(saves->GetChild(0))->GetText();
+    EXPECT_EQ(line.rfind("Slot 1: Burrow - ", 0), 0u) << line;
+    Click(150, 413);
+    Frames(2);
+    ASSERT_NE(game->CurrentLocation(), nullptr);
+    EXPECT_STREQ(game->CurrentLocation()->GetName(), "burrow");
+
+    // The slot loaded: a press on a slot button describes the slot before any release.
+    ClickOn("save_button");
+    Frames(1);
+    ASSERT_NE(Find("gamesettings"), nullptr);
+    ASSERT_TRUE(Find("gamesettings")->SetMemberText("Text", ""));
+    const auto [x2, y2] = at(2);
+    Route(MessageKind::MouseMove, x2, y2);
+    Route(MessageKind::ButtonDown, x2, y2);
+    InlineString described;
+    ASSERT_TRUE(Find("gamesettings")->GetMemberText("Text", described));
+    EXPECT_EQ(std::string(described.c_str()).rfind("Burrow - ", 0), 0u) << described.c_str();
+    Route(MessageKind::ButtonUp, x2, y2);
+    Frames(2);
+    EXPECT_STREQ(AsWidget(Find("game_note"))->GetText(), "Slot 2 saved");
+    EXPECT_EQ(std::string(game->SaveGameText(2).c_str()).rfind("Burrow - ", 0), 0u) << game->SaveGameText(2).c_str();
+  }
+}
+
+// A slot button held as the Save panel closes by Escape saves nothing, and no line says it
+// could not: its press described the slot, and nothing more.
+TEST_F(TitleScreenTest, ASlotButtonHeldAsTheSavePanelClosesSavesNothingAndSaysNothing) {
   JDialog* title = nullptr;
   JQuestGame* game = NewGameInServer(title);
   ASSERT_NE(game, nullptr);
-  Click(400, 230);  // the round door
+  ClickOn("save_button");
   Frames(1);
-  Click(764, 20);  // Save
-  Frames(1);
+  const JWidget* button = AsWidget(Find("save_slot1"));
+  ASSERT_NE(button, nullptr);
+  const Rect at = button->GetAbsoluteExtents();
+  const auto x = static_cast<int32_t>(at.Left + at.Width / 2), y = static_cast<int32_t>(at.Top + at.Height / 2);
   using platform::MessageKind;
-  Route(MessageKind::MouseMove, 672, 183);  // slot 1, pressed on the hillside
-  Route(MessageKind::ButtonDown, 672, 183);
-  ASSERT_STREQ(game->CurrentLocation()->GetName(), "hillside");
-  for (int frame = 0; frame < 400 && !(game->CurrentLocation() && std::string(game->CurrentLocation()->GetName()) == "burrow");
-       ++frame) {
-    Frames(1);
-  }
-  ASSERT_NE(game->CurrentLocation(), nullptr);
-  ASSERT_STREQ(game->CurrentLocation()->GetName(), "burrow");
-  Frames(2);
-  Route(MessageKind::ButtonUp, 672, 183);
+  LogCapture log;
+  Route(MessageKind::MouseMove, x, y);
+  Route(MessageKind::ButtonDown, x, y);
   Frames(1);
-  EXPECT_STREQ(AsWidget(Find("game_note"))->GetText(), "Slot 1 saved");
-  BackToTitle();
-  ASSERT_TRUE(title->IsVisible());
-  auto* saves = ObjectCast<JListBox>(Find("saves"));
-  ASSERT_NE(saves, nullptr);
-  const std::string line = AsWidget(saves->GetChild(0))->GetText();
-  EXPECT_EQ(line.rfind("Slot 1: Burrow - ", 0), 0u) << line;
-  Click(150, 413);
+  Route(MessageKind::KeyDown, 0, 0, 27);  // Escape
+  Route(MessageKind::KeyUp, 0, 0, 27);
   Frames(2);
-  ASSERT_NE(game->CurrentLocation(), nullptr);
-  EXPECT_STREQ(game->CurrentLocation()->GetName(), "burrow");
+  EXPECT_FALSE(AsWidget(Find("save_panel"))->IsVisible());
+  Route(MessageKind::ButtonUp, x, y);
+  Frames(4);
+  EXPECT_FALSE(AsWidget(Find("game_note"))->IsVisible()) << AsWidget(Find("game_note"))->GetText();
+  EXPECT_FALSE(game->SaveGameExists(1));
+  EXPECT_TRUE(log.Messages().empty()) << ::testing::PrintToString(log.Messages());
 }
 
 // The walk: the script moves the figure round the path, facing the way it goes, while the

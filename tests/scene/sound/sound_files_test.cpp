@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -217,6 +218,75 @@ TEST_F(SoundFilesTest, DamagedOggFilesPlayWhatTheyCanAndSayItOnce) {
   EXPECT_EQ(chained.DataSize(), (first.Frames() + second.Frames()) * 4);
   EXPECT_EQ(static_cast<int32_t>(ReadAll(chained).size()), chained.DataSize());
   EXPECT_TRUE(capture.Messages().empty()) << ::testing::PrintToString(capture.Messages());
+}
+
+namespace {
+
+// The energy of a tone of the frequency in 16-bit mono samples [from, to), by Goertzel's
+// recurrence, for telling which of two tones plays there.
+double ToneEnergy(const std::vector<uint8_t>& pcm, int32_t rate, double frequency, size_t from, size_t to) {
+  const double coefficient = 2.0 * std::cos(2.0 * 3.14159265358979 * frequency / rate);
+  double before = 0.0, last = 0.0;
+  for (size_t i = from; i < to && 2 * i + 1 < pcm.size(); ++i) {
+    const auto sample = static_cast<int16_t>(pcm[2 * i] | (pcm[2 * i + 1] << 8));
+    const double next = sample + coefficient * last - before;
+    before = last;
+    last = next;
+  }
+  return last * last + before * before - coefficient * last * before;
+}
+
+}  // namespace
+
+// A chain whose first and last links are one stream (one file, then another, then the first
+// again) ends as a file of one link does: it opens with every link between, each played in
+// its turn, and a middle link of another rate is left out with its line. Its first link is
+// longer than the decoder's look back from the end, so the end alone shows the first link.
+TEST_F(SoundFilesTest, AChainThatEndsWithItsFirstStreamOpensWithTheLinksBetween) {
+  constexpr int32_t kRate = 44100;
+  struct Part {
+    double from, to;  // seconds of what plays
+    double frequency;
+  };
+  const struct {
+    const char* what;
+    int32_t middle_rate;
+    double seconds;
+    std::vector<Part> parts;
+    const char* said;  // the line, or null for none
+  } cases[] = {
+      {"a middle link of the same rate", kRate, 7.0, {{0.2, 2.8, 440.0}, {3.2, 3.8, 880.0}, {4.2, 6.8, 440.0}},
+       nullptr},
+      {"a middle link of another rate", kRate / 2, 6.0, {{0.2, 2.8, 440.0}, {3.2, 5.8, 440.0}},
+       "has links of another rate or channel count than its first (44100 Hz, 1 channels): 1 left out."},
+  };
+  for (const auto& c : cases) {
+    const std::vector<uint8_t> bytes = mediasrc::SameStreamEndsOgg(3.0, c.middle_rate);
+    size_t last_link = 0;  // where the last page that begins a stream begins
+    for (const size_t page : PageOffsets(bytes)) {
+      if (bytes[page + 5] & 0x02) last_link = page;
+    }
+    ASSERT_GT(bytes.size() - last_link, 64u * 1024u) << c.what << ": the last link is longer than the look back";
+    OggFile sound;
+    sound.SetOpener(SoundSource::MemoryOpener(bytes.data(), static_cast<int32_t>(bytes.size())));
+    LogCapture capture;
+    ASSERT_TRUE(sound.Open()) << c.what << ::testing::PrintToString(capture.Messages());
+    EXPECT_NEAR(sound.Length(), c.seconds, 1e-3) << c.what;
+    const std::vector<uint8_t> pcm = ReadAll(sound);
+    EXPECT_EQ(static_cast<int32_t>(pcm.size()), sound.DataSize()) << c.what;
+    for (const Part& part : c.parts) {
+      const auto from = static_cast<size_t>(part.from * kRate), to = static_cast<size_t>(part.to * kRate);
+      const double heard = ToneEnergy(pcm, kRate, part.frequency, from, to);
+      const double other = ToneEnergy(pcm, kRate, part.frequency == 440.0 ? 880.0 : 440.0, from, to);
+      EXPECT_GT(heard, 100.0 * other) << c.what << ": " << part.frequency << " Hz from " << part.from << " s";
+    }
+    if (!c.said) {
+      EXPECT_TRUE(capture.Messages().empty()) << c.what << ::testing::PrintToString(capture.Messages());
+      continue;
+    }
+    ASSERT_EQ(capture.Messages().size(), 1u) << c.what << ::testing::PrintToString(capture.Messages());
+    EXPECT_NE(capture.Messages()[0].find(c.said), std::string::npos) << capture.Messages()[0];
+  }
 }
 
 // Whatever lies after a file's pages or between its links, and however many links it has, it

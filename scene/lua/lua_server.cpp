@@ -348,6 +348,10 @@ void JLuaServer::BudgetHook(lua_State* state, lua_Debug*) {
     }
   }
   lua_sethook(state, &JLuaServer::BudgetHook, LUA_MASKCOUNT, 1);
+  // A coroutine the script made stops the script's own thread too, whatever catches it.
+  if (self->running_ && self->running_->coroutine != state) {
+    lua_sethook(self->running_->coroutine, &JLuaServer::BudgetHook, LUA_MASKCOUNT, 1);
+  }
   luaL_error(state, "stopped: too long without waiting");
 }
 

@@ -17,6 +17,8 @@ namespace {
 
 bool g_log_ended = false;  // no destructor: still readable after the log is gone
 LogHold* g_hold = nullptr;  // the innermost hold
+log_source::Source g_source = nullptr;  // where the lines said come from, when set
+void* g_source_data = nullptr;
 
 const char* SeverityField(LogSeverity severity) {
   switch (severity) {
@@ -106,6 +108,7 @@ void Emit(LogSeverity severity, LogPlace place, const char* format, va_list args
     platform::DebugOutput("\n");
     return;
   }
+  log_source::Place(place);
   LogHold::Say(severity, message, place);
 }
 
@@ -313,11 +316,37 @@ void Log::SayRepeats() {
   WriteHeld(platform::TickMs(), true);
 }
 
+void Log::SayHeld() {
+  if (!holding_.empty()) WriteHeld(platform::TickMs(), false);
+}
+
+LogPlace Log::NamedPlace(std::string_view name, int line) {
+  return {place_names_.emplace(name).first->c_str(), line};
+}
+
 void Log::ForgetRepeats() {
   SayRepeats();
   recent_.clear();
   places_.clear();
 }
+
+namespace log_source {
+
+void Set(Source source, void* data) {
+  g_source = source;
+  g_source_data = data;
+}
+
+void Clear(void* data) {
+  if (g_source_data == data) Set(nullptr, nullptr);
+}
+
+void Place(LogPlace& place) {
+  LogPlace found;
+  if (g_source && g_source(g_source_data, found)) place = found;
+}
+
+}  // namespace log_source
 
 LogHold::LogHold() : outer_(g_hold) { g_hold = this; }
 

@@ -8,15 +8,19 @@
 // at SayRepeats and at the log's end. And no one place writes more than kPlaceBurst lines at
 // once and kPlaceRate a second after that, counts included: what it says beyond is held back
 // and counted, and once a second (and at SayRepeats) one line gives the last line held back
-// with the count ("<the line> ... 1200 lines like this held back"). So no input, whatever
-// fails and whatever its lines hold, can flood the log, while each place still has its say.
-// Main thread only.
+// with the count ("<the line> ... 1200 lines like this held back"); the frame loop asks for
+// those counts each frame (SayHeld), so they come while nothing else is said. So no input,
+// whatever fails and whatever its lines hold, can flood the log, while each place still has
+// its say. A line that outside code causes (a script's line, through the engine calls it
+// makes) is placed where that code stands while a log_source says so, so each of its
+// places has a bound of its own. Main thread only.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/base/inline_string.h"
@@ -61,6 +65,8 @@ class Log {
   // Writes the count of each recent line said again since it or its last count was written,
   // and of the lines each place held back.
   void SayRepeats();
+  // Writes the count of what each place held back once the first of it is a second old.
+  void SayHeld();
   // SayRepeats, then forgets the recent lines and what the places wrote, so that each line is
   // written once more when said (a test that begins anew).
   void ForgetRepeats();
@@ -76,6 +82,9 @@ class Log {
   // code below it did not.
   bool HasLineSince(const LogMark& since, std::string_view text) const;
   LogMark Now() const { return {line_count_, said_}; }
+  // The place of a line in a file that is not the engine's code (a script): the same name and
+  // line give the same place for the rest of the run.
+  LogPlace NamedPlace(std::string_view name, int line);
   bool SaidSince(const LogMark& since) const { return said_ != since.said; }  // anything, repeats too
 
   // The program's log. It is created on first use and lives until process exit, after
@@ -132,6 +141,7 @@ class Log {
   uint64_t said_ = 0;           // lines said, repeats included: the clock of Recent::used
   std::unordered_map<LogPlace, Place, PlaceHash> places_;  // each place that said a line
   std::vector<LogPlace> holding_;  // the places with lines held back, in the order they began
+  std::unordered_set<std::string> place_names_;  // the names NamedPlace was given
   uint32_t start_tick_;
 };
 
@@ -160,6 +170,18 @@ class LogHold {
   LogHold* outer_;
   std::vector<Line> lines_;
 };
+
+// Where the lines said come from when that is not the code that says them: while a source is
+// set, the lines are placed where it answers (true), rather than at the code that says them (a
+// script's line, for what its engine calls log). The source is asked only when a line is
+// said. One source at a time; clearing names the data it was set with, so a later source
+// stays.
+namespace log_source {
+using Source = bool (*)(void* data, LogPlace& place);
+void Set(Source source, void* data);
+void Clear(void* data);        // when the source set is that data's
+void Place(LogPlace& place);  // the source's answer, else the place as it is
+}  // namespace log_source
 
 // A text that may hold zero bytes (a name read with its length, a script's string), escaped as
 // the log writes every byte, to go into a message through "%s": its zero bytes read "\x00"

@@ -395,12 +395,13 @@ int LuaDumpStack(lua_State* state) {
   return 0;
 }
 
-// Each global as scripts call it: an engine call may take long (a file loaded, a tree of
-// signals), so the time the calling code has run is looked at after every one.
+// The globals that may take long (a file loaded, a method run, a tree of signals, a script
+// started): the time the calling code has run is looked at every few of them. The lookups
+// are counted by the instructions around them.
 template <lua_CFunction function>
 int Timed(lua_State* state) {
   const int results = function(state);
-  Server(state)->CheckTime(state);
+  Server(state)->EngineCalled(state);
   return results;
 }
 
@@ -411,11 +412,11 @@ void RegisterLuaGlobals(lua_State* state, JLuaServer* server) {
     const char* name;
     lua_CFunction function;
   } kGlobals[] = {
-      {"create", Timed<LuaCreate>},       {"delete", Timed<LuaDelete>},   {"obj", Timed<LuaObj>},
-      {"call", Timed<LuaCall>},           {"get", Timed<LuaGet>},         {"set", Timed<LuaSet>},
-      {"children", Timed<LuaChildren>},   {"parent", Timed<LuaParent>},   {"setparent", Timed<LuaSetParent>},
-      {"log", Timed<LuaLog>},             {"wait", LuaWait},              {"fork", Timed<LuaFork>},
-      {"connect", Timed<LuaConnect>},     {"require", Timed<LuaRequire>}, {"dumpstack", Timed<LuaDumpStack>},
+      {"create", Timed<LuaCreate>},       {"delete", Timed<LuaDelete>},   {"obj", LuaObj},
+      {"call", Timed<LuaCall>},           {"get", LuaGet},                {"set", Timed<LuaSet>},
+      {"children", LuaChildren},          {"parent", LuaParent},          {"setparent", Timed<LuaSetParent>},
+      {"log", LuaLog},                    {"wait", LuaWait},              {"fork", Timed<LuaFork>},
+      {"connect", Timed<LuaConnect>},     {"require", Timed<LuaRequire>}, {"dumpstack", LuaDumpStack},
   };
   for (const auto& global : kGlobals) {
     lua_pushstring(state, global.name);

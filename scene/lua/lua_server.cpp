@@ -11,6 +11,7 @@
 #include "core/base/named_at.h"
 #include "core/files/stream.h"
 #include "core/interfaces/file_interface.h"
+#include "core/interfaces/render_interface.h"
 #include "core/interfaces/signal_interface.h"
 #include "core/members/member_binders.h"
 #include "core/signals/signal_server.h"
@@ -52,6 +53,21 @@ class JLuaServer::Busy {
 
  private:
   JLuaServer* server_;
+};
+
+// The engine's own work on the state outside the script's protected call (a new coroutine, a
+// registry reference, a compiled chunk): a refused block there would end the program, so
+// nothing is refused while one lives.
+class JLuaServer::Unbounded {
+ public:
+  explicit Unbounded(JLuaServer* server) : server_(server), bounded_(server->bounded_) { server_->bounded_ = false; }
+  ~Unbounded() { server_->bounded_ = bounded_; }
+  Unbounded(const Unbounded&) = delete;
+  Unbounded& operator=(const Unbounded&) = delete;
+
+ private:
+  JLuaServer* server_;
+  bool bounded_;
 };
 
 // ---- scripts
@@ -164,6 +180,7 @@ JLuaServer::~JLuaServer() {
   UnloadAllScripts();
   --busy_;
   FreeBuried();
+  log_source::Clear(this);
   if (state_) lua_close(state_);
   state_ = nullptr;
   if (g_lua_interface == this) g_lua_interface = nullptr;
@@ -180,6 +197,10 @@ void JLuaServer::Describe(ClassInfo& info) {
   BindMethod(info, "ReloadScripts", &JLuaServer::ReloadAllScripts);
 }
 
+// While script code runs, a large block that would take the state past its bound is refused:
+// Lua raises a memory error in the code that asked. Small blocks are never refused (a
+// coroutine's stack may grow outside every protected call); the hook stops code that took the
+// state past the bound with them.
 void* JLuaServer::CountingAlloc(void* server, void* block, size_t old_size, size_t new_size) {
   auto* self = static_cast<JLuaServer*>(server);
   if (new_size == 0) {
@@ -187,9 +208,50 @@ void* JLuaServer::CountingAlloc(void* server, void* block, size_t old_size, size
     std::free(block);
     return nullptr;
   }
+  const size_t had = block ? old_size : 0;
+  if (self->bounded_ && new_size > had && new_size - had >= kLargeBlock &&
+      new_size - had > self->memory_bound_ - std::min(self->memory_bound_, self->alloc_bytes_)) {
+    self->RefuseBlock(new_size - had);
+    return nullptr;
+  }
   void* grown = std::realloc(block, new_size);
-  if (grown) self->alloc_bytes_ += new_size - (block ? old_size : 0);
+  if (grown) self->alloc_bytes_ += new_size - had;
   return grown;
+}
+
+LogPlace JLuaServer::PlaceOf(lua_State* coroutine, const JLuaThread* thread) {
+  constexpr int kLevels = 8;  // the engine's and the library's functions on top of the script's
+  lua_Debug frame;
+  int line = 0;
+  for (int level = 0; level < kLevels && line <= 0 && lua_getstack(coroutine, level, &frame); ++level) {
+    if (lua_getinfo(coroutine, "l", &frame)) line = frame.currentline;
+  }
+  return Log::Instance().NamedPlace(thread ? thread->GetScriptName() : "command line", std::max(line, 0));
+}
+
+bool JLuaServer::ScriptPlace(void* server, LogPlace& place) {
+  auto* self = static_cast<JLuaServer*>(server);
+  if (!self->running_ || Log::HasEnded()) return false;
+  place = self->PlaceOf(self->running_->coroutine, self->running_);
+  return true;
+}
+
+void JLuaServer::RefuseBlock(size_t bytes) {
+  const LogPlace place = running_ ? PlaceOf(running_->coroutine, running_) : LogPlace{};
+  LogErrorAt(place, "LUA: Script <%s>, line %d: %zu bytes more refused: the scripts may hold %zu bytes and hold %zu",
+             running_ ? running_->GetScriptName() : "command line", place.line, bytes, memory_bound_, alloc_bytes_);
+}
+
+bool JLuaServer::PastMemoryBound(lua_State* state) {
+  if (!bounded_ || alloc_bytes_ <= memory_bound_) return false;
+  lua_gc(state, LUA_GCCOLLECT, 0);
+  if (alloc_bytes_ <= memory_bound_) return false;
+  const JLuaThread* thread = ThreadOf(state);
+  if (!thread) thread = running_;
+  const LogPlace place = PlaceOf(state, thread);
+  LogErrorAt(place, "LUA: Script <%s>, line %d: the scripts hold %zu bytes, past the %zu they may hold: stopped",
+             thread ? thread->GetScriptName() : "command line", place.line, alloc_bytes_, memory_bound_);
+  return true;
 }
 
 int JLuaServer::PanicHandler(lua_State* state) {
@@ -205,14 +267,63 @@ constexpr int kHookEvery = 1000;  // instructions between looks at the clock
 
 }  // namespace
 
-bool JLuaServer::OutOfTime() const {
-  if (platform::StopRequested()) return true;
+bool JLuaServer::OutOfTime() {
+  if (platform::StopRequested()) {
+    cause_ = Cause::Stop;
+    return true;
+  }
+  if (!timing_) StartFrameTime();
   const double ran = static_cast<double>(platform::Counter() - started_);
-  return ran >= budget_ * static_cast<double>(platform::CounterFrequency());
+  const double budget = budget_ * static_cast<double>(platform::CounterFrequency());
+  cause_ = ran >= budget ? Cause::Script : Cause::Frame;
+  return ran + static_cast<double>(frame_held_) >= budget;
 }
 
 void JLuaServer::CheckTime(lua_State* state) {
+  calls_to_clock_ = kClockEvery;
   if (nesting_ > 0 && (stopped_ || OutOfTime())) lua_sethook(state, &JLuaServer::BudgetHook, LUA_MASKCOUNT, 1);
+}
+
+void JLuaServer::StartFrameTime() {
+  timing_ = true;
+  started_ = platform::Counter();
+  const void* device = g_render_interface;
+  const int64_t frame = g_render_interface ? g_render_interface->GetFrameCount() : --anonymous_frames_;
+  if (device == frame_device_ && frame == frame_) return;
+  frame_device_ = device;
+  frame_ = frame;
+  frame_held_ = frame_longest_ = 0;
+  frame_named_ = false;
+}
+
+void JLuaServer::EndFrameTime() {
+  timing_ = false;
+  const int64_t held = platform::Counter() - started_;
+  frame_held_ += held;
+  if (held > frame_longest_ && running_) {
+    frame_longest_ = held;
+    frame_longest_script_ = running_->GetScriptName();
+  }
+  const double frequency = static_cast<double>(platform::CounterFrequency());
+  const double seconds = static_cast<double>(frame_held_) / frequency;
+  if (frame_named_ || seconds < kSlowFrame * budget_ || stopped_) return;
+  frame_named_ = true;
+  if (!slow_scripts_.insert(frame_longest_script_).second) return;
+  LogWarning("LUA: The scripts held one frame %.1f seconds; script <%s> held it longest, %.1f seconds", seconds,
+             frame_longest_script_.c_str(), static_cast<double>(frame_longest_) / frequency);
+}
+
+int JLuaServer::RefuseSetHook(lua_State* state) {
+  void* data = nullptr;
+  lua_getallocf(state, &data);
+  auto* self = static_cast<JLuaServer*>(data);
+  const JLuaThread* thread = self->ThreadOf(state);
+  if (!thread) thread = self->running_;
+  const LogPlace place = self->PlaceOf(state, thread);
+  LogErrorAt(place, "LUA: Script <%s>, line %d: debug.sethook is not for scripts: the script clock stays",
+             thread ? thread->GetScriptName() : "command line", place.line);
+  lua_settop(state, 0);
+  return 0;
 }
 
 // Once the time is up every instruction raises the error again, so a pcall or a
@@ -222,18 +333,25 @@ void JLuaServer::BudgetHook(lua_State* state, lua_Debug*) {
   lua_getallocf(state, &data);
   auto* self = static_cast<JLuaServer*>(data);
   if (!self->stopped_) {
+    if (self->PastMemoryBound(state)) luaL_error(state, "not enough memory: the scripts hold too much");
     if (!self->OutOfTime()) return;
     self->stopped_ = true;
     const JLuaThread* thread = self->ThreadOf(state);
     if (!thread) thread = self->running_;
     const char* name = thread ? thread->GetScriptName() : "command line";
-    if (platform::StopRequested()) {
-      LogError("LUA: Script <%s> stopped: the program is ending", name);
-    } else {
-      LogError("LUA: Script <%s> ran %g seconds without waiting: stopped", name, self->budget_);
+    switch (self->cause_) {
+      case Cause::Stop: LogError("LUA: Script <%s> stopped: the program is ending", name); break;
+      case Cause::Script: LogError("LUA: Script <%s> ran %g seconds without waiting: stopped", name, self->budget_); break;
+      case Cause::Frame:
+        LogError("LUA: Script <%s> stopped: the scripts ran %g seconds in one frame", name, self->budget_);
+        break;
     }
   }
   lua_sethook(state, &JLuaServer::BudgetHook, LUA_MASKCOUNT, 1);
+  // A coroutine the script made stops the script's own thread too, whatever catches it.
+  if (self->running_ && self->running_->coroutine != state) {
+    lua_sethook(self->running_->coroutine, &JLuaServer::BudgetHook, LUA_MASKCOUNT, 1);
+  }
   luaL_error(state, "stopped: too long without waiting");
 }
 
@@ -245,7 +363,15 @@ bool JLuaServer::CreateState() {
     return false;
   }
   lua_atpanic(state_, &JLuaServer::PanicHandler);
+  log_source::Set(&JLuaServer::ScriptPlace, this);  // it answers while a script runs
   luaL_openlibs(state_);
+  // The script clock's hook is the server's: a script may not take it off or put its own.
+  lua_getglobal(state_, "debug");
+  if (lua_istable(state_, -1)) {
+    lua_pushcfunction(state_, &JLuaServer::RefuseSetHook);
+    lua_setfield(state_, -2, "sethook");
+  }
+  lua_settop(state_, 0);
   RegisterLuaGlobals(state_, this);
   lua_settop(state_, 0);
   return true;
@@ -267,6 +393,7 @@ int32_t JLuaServer::LoadScript(const char* name) {
   auto* script = new JLuaScript;
   script->script_name = name;
   script->id = scripts_.Add(script);
+  const Unbounded engine(this);
   script->Compile(state_);
   return script->id;
 }
@@ -282,11 +409,13 @@ bool JLuaServer::UnloadScript(int32_t script_id) {
 bool JLuaServer::ReloadScript(int32_t script_id) {
   JLuaScript* script = scripts_.Find(script_id);
   if (!script) return false;
+  const Unbounded engine(this);
   script->Compile(state_);
   return true;
 }
 
 void JLuaServer::ReloadAllScripts() {
+  const Unbounded engine(this);
   scripts_.ForEach([&](JLuaScript* script) { script->Compile(state_); });
 }
 
@@ -303,6 +432,7 @@ int32_t JLuaServer::NumChildThreads(int32_t thread_id) {
 
 JLuaThread* JLuaServer::NewThread(JObject* context, int32_t script_id, JLuaThread* parent) {
   if (nesting_ >= kMaxNesting) return nullptr;  // a fork inside a fork inside ...: no stack left for it
+  const Unbounded engine(this);
   lua_State* coroutine = lua_newthread(state_);
   if (!coroutine) return nullptr;
   auto* thread = new JLuaThread;
@@ -328,13 +458,18 @@ int JLuaServer::ResumeRaw(JLuaThread* thread, int arguments) {
   JLuaThread* outer = running_;
   running_ = thread;
   if (nesting_ == 1) {
-    started_ = platform::Counter();
+    timing_ = false;  // the clock is first read where the code has run a while
     stopped_ = false;
+    calls_to_clock_ = 1;
   }
+  const bool bounded = bounded_;
+  bounded_ = true;
   lua_sethook(thread->coroutine, &JLuaServer::BudgetHook, LUA_MASKCOUNT, kHookEvery);
   const int status = lua_resume(thread->coroutine, arguments);
+  bounded_ = bounded;
   // A fork or a delivery that ran out of budget stops the code that started it as well.
   if (stopped_ && outer) lua_sethook(outer->coroutine, &JLuaServer::BudgetHook, LUA_MASKCOUNT, 1);
+  if (nesting_ == 1 && timing_) EndFrameTime();
   running_ = outer;
   --nesting_;
   thread->running = false;
@@ -347,7 +482,10 @@ int JLuaServer::Resume(JLuaThread* thread, int arguments) {
   JLuaScript* script = scripts_.Find(thread->script_id);
   InlineString message;
   if (lua_gettop(thread->coroutine) > 0) StackToText(thread->coroutine, 1, &message);
-  if ((!script || !script->failed) && !stopped_) LogError("LUA: Error resuming script thread: %s", LogQuote(message.View()).c_str());
+  if ((!script || !script->failed) && !stopped_) {
+    LogErrorAt(PlaceOf(thread->coroutine, thread), "LUA: Error resuming script thread: %s",
+               LogQuote(message.View()).c_str());
+  }
   if (script) script->failed = true;
   return status;
 }

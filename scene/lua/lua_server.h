@@ -11,15 +11,27 @@
 // update resumes a thread at most kMaxResumes times; no coroutine starts while kMaxNesting
 // are being resumed inside one another (each costs native stack); object references handed to Lua are
 // checked against live objects on every use; a call from the engine whose Lua code runs
-// kTimeBudget seconds without waiting (the engine calls it makes counted in) is stopped as a
-// run-time error (which no pcall inside it catches) and logged once, naming its script; so is
-// running code once a stop is asked from outside (platform::StopRequested). Failures are logged and answered with -1, false
-// or nothing; the state stays usable. No Lua error is raised by the engine's functions.
+// kTimeBudget seconds without waiting (the engine calls it makes counted in), or that runs
+// when the scripts have held one frame that long, is stopped as a run-time error (which no
+// pcall inside it catches) and logged once, naming its script; so is running code once a stop
+// is asked from outside (platform::StopRequested). The clock is read every kHookEvery
+// instructions and every kClockEvery engine calls, and its hook is the server's alone (a
+// script's debug.sethook leaves it). A frame the scripts held for kSlowFrame of the budget or
+// more is named once for the script that held it longest. The scripts' memory is bounded: a block
+// that would take the state past kMemoryBound is refused (a Lua memory error) and a state
+// found past it is collected, then the running code is stopped; each named with its script
+// and line. What a script's engine calls log is placed at its script and line. Failures are
+// logged and answered with -1, false or nothing; the state stays usable. No Lua error is
+// raised by the engine's functions.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "core/base/log.h"
 #include "core/interfaces/lua_interface.h"
 #include "core/objects/object.h"
 #include "core/objects/weak_handle.h"
@@ -85,6 +97,16 @@ class JLuaServer : public JObject, public LuaInterface {
   static constexpr int32_t kMaxResumes = 1000;  // resumes of one thread in one update
   static constexpr int32_t kMaxNesting = 64;    // coroutines resumed inside one another
   static constexpr double kTimeBudget = 5.0;   // seconds a call from the engine may run without a wait
+  static constexpr double kSlowFrame = 0.2;    // the share of the budget that, held in one frame, is named
+  static constexpr int32_t kClockEvery = 16;   // engine calls between looks at the clock
+  static constexpr size_t kMemoryBound = size_t{256} << 20;  // bytes the state may hold for scripts
+  static constexpr size_t kLargeBlock = size_t{64} << 10;    // blocks the allocator may refuse
+
+  // After each engine call a script makes: every kClockEvery calls the time the calling code
+  // has run (and whether a stop was asked) is looked at.
+  void EngineCalled(lua_State* state) {
+    if (--calls_to_clock_ <= 0) CheckTime(state);
+  }
 
   JLuaServer();            // names itself "lua" and publishes LuaInterface
   ~JLuaServer() override;  // kills every thread, unloads every script, closes the state
@@ -111,8 +133,9 @@ class JLuaServer : public JObject, public LuaInterface {
   int32_t AllocBytes() override { return static_cast<int32_t>(alloc_bytes_); }
   // The seconds one call from the engine may run without waiting (on platform::Counter).
   void SetTimeBudget(double seconds) { budget_ = std::max(seconds, 0.0); }
+  void SetMemoryBound(size_t bytes) { memory_bound_ = bytes; }  // the bytes scripts may take the state to
   // Ends the code running in the state at its next instruction when its time is up or a stop
-  // was asked (the engine's functions ask after each call).
+  // was asked.
   void CheckTime(lua_State* state);
 
   bool CreateState();  // the state with the standard libraries and the engine's functions
@@ -135,10 +158,18 @@ class JLuaServer : public JObject, public LuaInterface {
  private:
   friend class JLuaThread;
   class Busy;  // counts server calls under way; the last one out frees killed threads
+  class Unbounded;  // the engine's own work on the state: its blocks are never refused
 
   static void* CountingAlloc(void* server, void* block, size_t old_size, size_t new_size);
   static int PanicHandler(lua_State* state);
   static void BudgetHook(lua_State* state, lua_Debug* event);  // stops code that ran out of budget
+  static int RefuseSetHook(lua_State* state);  // debug.sethook, for scripts: the clock stays
+  static bool ScriptPlace(void* server, LogPlace& place);  // where the running script stands
+  LogPlace PlaceOf(lua_State* coroutine, const JLuaThread* thread);  // its script and current line
+  void RefuseBlock(size_t bytes);  // names the script that asked for a block past the bound
+  bool PastMemoryBound(lua_State* state);  // after a collection: names the running script
+  void StartFrameTime();  // the first look at the clock in the outermost resume
+  void EndFrameTime();    // at its end: the frame's script time, the longest named
   JLuaThread* NewThread(JObject* context, int32_t script_id, JLuaThread* parent);
   int ResumeRaw(JLuaThread* thread, int arguments);  // lua_resume, marked as running
   int Resume(JLuaThread* thread, int arguments);     // the same; logs errors
@@ -164,10 +195,28 @@ class JLuaServer : public JObject, public LuaInterface {
   int32_t busy_ = 0;
   int32_t nesting_ = 0;  // resumes under way
   JLuaThread* running_ = nullptr;  // the innermost thread being resumed
-  bool OutOfTime() const;  // the outermost resume under way has run its budget, or a stop was asked
+  // The outermost resume under way has run its budget, or the frame's scripts have, or a stop
+  // was asked; the cause noted.
+  bool OutOfTime();
+  enum class Cause { Script, Frame, Stop };
   double budget_ = kTimeBudget;
-  int64_t started_ = 0;   // platform::Counter when the outermost resume under way began
+  size_t memory_bound_ = kMemoryBound;
+  bool bounded_ = false;  // script code runs (and the engine calls it makes): large blocks count
+  int32_t calls_to_clock_ = 1;  // engine calls before the next look at the clock
+  bool timing_ = false;   // the outermost resume under way has looked at the clock
+  int64_t started_ = 0;   // platform::Counter at that first look
   bool stopped_ = false;  // that resume ran out of time: it is being unwound, already logged
+  Cause cause_ = Cause::Script;
+  // The frame the scripts run in (the render device's count of frames shown; without one each
+  // resume is a frame of its own) and the time its resumes held it.
+  const void* frame_device_ = nullptr;
+  int64_t frame_ = -1;
+  int64_t anonymous_frames_ = 0;
+  int64_t frame_held_ = 0;    // counter steps of the frame's resumes that ended
+  int64_t frame_longest_ = 0;
+  std::string frame_longest_script_;
+  bool frame_named_ = false;
+  std::unordered_set<std::string> slow_scripts_;  // scripts already named for a slow frame
 };
 
 // The engine's fifteen global functions, set in the state's globals table.

@@ -184,6 +184,50 @@ TEST_F(ScriptBudgetTest, AScriptFailingEachFrameDoesNotFloodTheLog) {
   platform::SetTickSource(nullptr);
 }
 
+// The boot object of the test below: the log's clock moves 20 ms a frame; at frame 150 (three
+// seconds in) it notes what the log has written so far, and the loop ends at frame 200.
+std::vector<std::string> g_written;
+class HeldProbe : public JObject {
+  ENGINE_CLASS(HeldProbe)
+  void Describe(ClassInfo& info) override { info.SetBaseClassName("object"); }
+  void PreRender() override {
+    g_tick += 20;
+    ++g_frames;
+    if (g_frames == 150) {
+      g_written.clear();
+      for (const InlineString& line : Log::Instance().Lines()) g_written.emplace_back(line.c_str());
+    }
+    if (g_frames == 200 && g_window_interface) g_window_interface->Exit();
+  }
+};
+
+// One script floods the log and then only waits, through the real servers; another says one
+// line half a second in: that line is written, and the count of what the flood held back comes
+// while the frames run, with nothing else said.
+TEST_F(ScriptBudgetTest, AFloodHidesNoOtherScriptsLineAndItsCountComesWhileFramesRun) {
+  RegisterClassOf<HeldProbe>("HeldProbe");
+  const auto media = folder_.Path() / "media";
+  std::filesystem::create_directories(media);
+  std::ofstream(media / "held.tjml")
+      << "heldprobe \"held\" { script \"flood\" { Script = \"flood\"; AutoPlay = true; Visible = true; }\n"
+         "  script \"other\" { Script = \"other\"; AutoPlay = true; Visible = true; } }\n";
+  std::ofstream(media / "flood.lua") << "for i = 1, 500 do obj('gone' .. i) end while true do wait(1) end";
+  std::ofstream(media / "other.lua") << "wait(0.5) obj('typo_in_other_script') while true do wait(1) end";
+  g_tick = platform::TickMs() + 60000;
+  platform::SetTickSource(FrameTick);
+  g_frames = 0;
+  LogCapture log;
+  EXPECT_EQ(RunEngine(("--script=" + (media / "held.tjml").string()).c_str()), 0);
+  platform::SetTickSource(nullptr);
+  const auto written = [&](const std::string& text) {
+    return std::any_of(g_written.begin(), g_written.end(),
+                       [&](const std::string& line) { return line.find(text) != std::string::npos; });
+  };
+  EXPECT_TRUE(written("LUA: Could not find object by name: typo_in_other_script (script <other>, line 1)"))
+      << ::testing::PrintToString(g_written);
+  EXPECT_TRUE(written("lines like this held back")) << ::testing::PrintToString(g_written);
+}
+
 // ---- the program as a child process ----
 
 constexpr auto kGenerous = std::chrono::seconds(90);  // far more than any of these takes
@@ -359,6 +403,42 @@ TEST(StopSignalsTest, TermOrHupEndsTheProgramWhateverItIsDoing) {
     if (c.said) {
       EXPECT_TRUE(HasMessage(messages, c.said)) << program.Log();
     }
+  }
+}
+
+// A script that takes its clock off and spins, or asks for a gigabyte in one call, in the
+// program as it ships: the first is stopped by its clock, the second refused at its line, and
+// the program goes on to say the next script's line; a TERM then ends it.
+TEST(ScriptBoundsTest, AScriptCannotTakeItsClockOffNorAGigabyte) {
+  TempFolder folder;
+  const auto media = folder.Path() / "media";
+  std::filesystem::create_directories(media);
+  struct Case {
+    const char* name;
+    const char* lua;
+    const char* named;  // the log names it so
+  };
+  const Case cases[] = {
+      {"unhooked", "debug.sethook()\nwhile true do end", "LUA: Script <unhooked> ran 5 seconds without waiting: stopped"},
+      {"coroutine", "local co = coroutine.create(function() while true do end end)\ndebug.sethook(co)\ncoroutine.resume(co)",
+       "LUA: Script <coroutine> ran 5 seconds without waiting: stopped"},
+      {"huge", "local n = 2^30\nlocal s = string.rep('x', n)", "LUA: Script <huge>, line 2: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(media / (std::string(c.name) + ".lua")) << c.lua;
+    std::ofstream(media / "later.lua") << "wait(0.5) log('still running')";
+    std::ofstream(media / (std::string(c.name) + ".tjml"))
+        << "widget \"" << c.name << "\" { script \"s\" { Script = \"" << c.name
+        << "\"; AutoPlay = true; Visible = true; }\n  script \"later\" { Script = \"later\"; AutoPlay = true; "
+           "Visible = true; } }\n";
+    Program program({"--script=" + (media / (std::string(c.name) + ".tjml")).string()},
+                    folder.Path() / (std::string(c.name) + ".log"));
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.WaitFor(c.named)) << program.Log();
+    ASSERT_TRUE(program.WaitFor("LUA: still running")) << program.Log();
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Exit(), 0) << program.Log();
   }
 }
 

@@ -310,6 +310,7 @@ int32_t JWindowServer::Run() {
     } else {
       Idle(kIdleMs);
     }
+    Log::Instance().SayHeld();  // what a place held back is counted while the frames run
     WaitForPacer();
   }
   pacer_.Stop();

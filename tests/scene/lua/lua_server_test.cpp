@@ -7,6 +7,7 @@
 #include "scene/lua/lua_state.h"
 #include "platform/system/clock.h"
 #include "platform/system/stop_signals.h"
+#include "support/fake_render.h"
 
 namespace {
 
@@ -435,4 +436,128 @@ TEST_F(LuaTest, AServerMemberAndItsCounts) {
   EXPECT_EQ(text, "1");
   lua->KillAllThreads();
   EXPECT_EQ(lua->NumThreads(), 0);
+}
+
+// The clock's hook is the server's: a script that takes it off, on its own coroutine or
+// another, or puts its own, is told so at its line and is still stopped by its clock.
+TEST_F(LuaTest, AScriptCannotTakeItsClockOff) {
+  const StepClock clock;
+  lua->SetTimeBudget(0.1);
+  const char* const scripts[] = {
+      "debug.sethook()\nwhile true do end",
+      "debug.sethook(function() end, '', 0)\nwhile true do end",
+      "local co = coroutine.create(function() while true do end end)\ndebug.sethook(co)\ncoroutine.resume(co)",
+      "local co = coroutine.create(function() debug.sethook() while true do end end)\ncoroutine.resume(co)",
+  };
+  for (const char* text : scripts) {
+    SCOPED_TRACE(text);
+    const int32_t script = Script("unhook", text);
+    ASSERT_TRUE(lua->ReloadScript(script));
+    LogCapture log;
+    InlineString result;
+    EXPECT_EQ(lua->RunScript(script, track, &result), -1);
+    const std::vector<std::string> messages = log.Messages();
+    ASSERT_EQ(messages.size(), 2u) << ::testing::PrintToString(messages);
+    EXPECT_TRUE(messages[0].starts_with("LUA: Script <unhook>, line "));
+    EXPECT_TRUE(messages[0].ends_with(": debug.sethook is not for scripts: the script clock stays"));
+    EXPECT_EQ(messages[1], "LUA: Script <unhook> ran 0.1 seconds without waiting: stopped");
+    EXPECT_EQ(Run("return 1 + 1"), "2");
+  }
+}
+
+// Past the memory bound a script gets an error, named with its script and the line that asked
+// for the memory, whether one call asks for it all or many small ones fill it; a pcall may
+// catch it; the state goes on.
+TEST_F(LuaTest, AScriptsMemoryIsBounded) {
+  lua->SetMemoryBound(size_t{32} << 20);
+  struct Case {
+    const char* text;
+    int32_t answer;
+    const char* named;  // the start of the line naming it
+  } cases[] = {
+      {"local n = 2^30\nlocal s = string.rep('x', n)", -1, "LUA: Script <memory>, line 2: "},
+      {"local s = 'x'\nwhile true do s = s .. s end", -1, "LUA: Script <memory>, line 2: "},
+      {"local t = {}\nfor i = 1, 1e9 do t[i] = i end", -1, "LUA: Script <memory>, line 2: "},
+      {"local t = {}\nfor i = 1, 1e9 do t[i] = { i } end", -1, "LUA: Script <memory>, line 2: "},
+      {"local ok = pcall(string.rep, 'x', 2^30)\nreturn tostring(ok)", 0, "LUA: Script <memory>, line 1: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const int32_t script = Script("memory", c.text);
+    ASSERT_TRUE(lua->ReloadScript(script));
+    LogCapture log;
+    InlineString result;
+    EXPECT_EQ(lua->RunScript(script, track, &result), c.answer);
+    if (c.answer == 0) {
+      EXPECT_EQ(result, "false");
+    }
+    const std::vector<std::string> messages = log.Messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_TRUE(messages[0].starts_with(c.named)) << ::testing::PrintToString(messages);
+    EXPECT_LE(messages.size(), 2u) << ::testing::PrintToString(messages);
+    Run("collectgarbage()");
+    EXPECT_LT(lua->AllocBytes(), 32 << 20);
+    EXPECT_EQ(Run("return 1 + 1"), "2");
+  }
+}
+
+// Scripts that share a frame share one budget: the one that runs when the frame's scripts
+// have run it out is stopped; a frame held for a fifth of it is named once, with the script
+// that held it longest; the next frame begins anew.
+TEST_F(LuaTest, ScriptsSharingAFrameShareOneBudget) {
+  const StepClock clock;  // a millisecond at each look, and the server looks each 1000 instructions
+  FakeRender render;
+  render.frame_count = 1;
+  lua->SetTimeBudget(0.1);
+  const char* const busy = "wait(0) while true do for i = 1, 60000 do end wait(0) end";
+  InlineString result;
+  const int32_t first = lua->RunScript(Script("first", busy), track, &result);
+  const int32_t second = lua->RunScript(Script("second", busy), track, &result);
+  ASSERT_GT(first, 0);
+  ASSERT_GT(second, 0);
+  using Lines = std::vector<std::string>;
+  {
+    render.frame_count = 2;
+    LogCapture log;
+    EXPECT_TRUE(lua->UpdateThread(first, 0.02f));
+    EXPECT_FALSE(lua->UpdateThread(second, 0.02f));
+    const Lines messages = log.Messages();
+    ASSERT_EQ(messages.size(), 2u) << ::testing::PrintToString(messages);
+    EXPECT_TRUE(messages[0].starts_with("LUA: The scripts held one frame ")) << messages[0];
+    EXPECT_NE(messages[0].find("script <first> held it longest"), std::string::npos) << messages[0];
+    EXPECT_EQ(messages[1], "LUA: Script <second> stopped: the scripts ran 0.1 seconds in one frame");
+  }
+  for (int32_t frame = 3; frame < 6; ++frame) {
+    render.frame_count = frame;
+    LogCapture log;
+    EXPECT_TRUE(lua->UpdateThread(first, 0.02f));
+    EXPECT_EQ(log.Messages(), Lines{}) << "named once";
+  }
+}
+
+// One script's flood, through whichever engine call, keeps to its own line's bound: another
+// script's first line is written.
+TEST_F(LuaTest, EachScriptLineHasItsOwnBoundInTheLog) {
+  const char* const floods[] = {
+      "for i = 1, 500 do obj('gone' .. i) end",
+      "for i = 1, 500 do call('gone' .. i, 'Play') end",
+      "for i = 1, 500 do get('gone' .. i, 'Tag') end",
+      "for i = 1, 500 do set('gone' .. i, 'Tag', 1) end",
+      "for i = 1, 500 do log('flood ' .. i) end",
+      "for i = 1, 500 do fork('Missing' .. i) end",
+  };
+  const int32_t other = Script("other", "obj('typo_in_other_script')");
+  for (const char* flood : floods) {
+    SCOPED_TRACE(flood);
+    const int32_t script = Script("flood", flood);
+    ASSERT_TRUE(lua->ReloadScript(script));
+    LogCapture log;
+    InlineString result;
+    EXPECT_EQ(lua->RunScript(script, track, &result), 0);
+    EXPECT_EQ(lua->RunScript(other, track, &result), 0);
+    const std::vector<std::string> messages = log.Messages();
+    EXPECT_TRUE(log.Contains("LUA: Could not find object by name: typo_in_other_script (script <other>, line 1)"))
+        << ::testing::PrintToString(messages);
+    EXPECT_LE(messages.size(), Log::kPlaceBurst + 3);
+  }
 }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/base/log.h"
+#include "core/base/named_at.h"
 #include "core/members/member.h"
 #include "core/members/member_binders.h"
 #include "core/members/member_value.h"
@@ -284,7 +285,19 @@ bool JSignalServer::Connect(JObject* source, const char* source_member, JObject*
   if (!source_info || !target_info) return false;
   const Member* from = source_info->FindMember(source_member);
   const Member* to = target_info->FindMember(target_member);
-  if (!from || !to) return false;
+  if (!from) {
+    // Nothing would ever come along it: named with where the caller says it was asked for.
+    LogWarning("Could not connect %s of <%s>: a %s has no member %s, so no such signal comes%s",
+               source_member ? source_member : "", source->GetName(), source_info->ClassName().c_str(),
+               source_member ? source_member : "", NamedAt::Suffix().c_str());
+    return false;
+  }
+  if (!to) {
+    LogWarning("Could not connect %s of <%s> to %s of <%s>: a %s has no member %s%s", from->Name().c_str(),
+               source->GetName(), target_member ? target_member : "", target->GetName(),
+               target_info->ClassName().c_str(), target_member ? target_member : "", NamedAt::Suffix().c_str());
+    return false;
+  }
   return Connect(source, from, target, to);
 }
 

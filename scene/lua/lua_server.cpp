@@ -228,9 +228,10 @@ void JLuaServer::BudgetHook(lua_State* state, lua_Debug*) {
     if (!thread) thread = self->running_;
     const char* name = thread ? thread->GetScriptName() : "command line";
     if (platform::StopRequested()) {
-      LogError("LUA: Script <%s> stopped: the program is ending", name);
+      LogError("LUA: Script <%s> stopped: the program is ending%s", name, self->PlaceOf(state, 0).c_str());
     } else {
-      LogError("LUA: Script <%s> ran %g seconds without waiting: stopped", name, self->budget_);
+      LogError("LUA: Script <%s> ran %g seconds without waiting: stopped%s", name, self->budget_,
+               self->PlaceOf(state, 0).c_str());
     }
   }
   lua_sethook(state, &JLuaServer::BudgetHook, LUA_MASKCOUNT, 1);
@@ -256,6 +257,31 @@ JLuaThread* JLuaServer::ThreadOf(lua_State* state) const {
   auto found = owners_.find(state);
   return found == owners_.end() ? nullptr : found->second;
 }
+
+std::string JLuaServer::WhereOf(lua_State* state, int level) const {
+  constexpr int kFramesLookedAt = 16;  // C functions between (pcall and its kin) are passed over
+  const JLuaThread* thread = ThreadOf(state);
+  if (!thread) thread = running_;  // a coroutine the script made runs inside that thread
+  const char* name = thread ? thread->GetScriptName() : "command line";
+  std::string line;
+  lua_Debug frame;
+  for (int at = std::max(level, 0); at < level + kFramesLookedAt && lua_getstack(state, at, &frame); ++at) {
+    if (!lua_getinfo(state, "Sl", &frame) || frame.currentline <= 0) continue;
+    // Code of another script (a function its require defined) is named by that script.
+    scripts_.ForEach([&](JLuaScript* script) {
+      if (frame.source && std::strcmp(script->script_name.c_str(), frame.source) == 0) {
+        name = script->script_name.c_str();
+      }
+    });
+    line = ", line " + std::to_string(frame.currentline);
+    break;
+  }
+  return std::string("script <") + name + ">" + line;
+}
+
+std::string JLuaServer::PlaceOf(lua_State* state, int level) const { return " (" + WhereOf(state, level) + ")"; }
+
+std::string JLuaServer::RunningPlace() const { return running_ ? PlaceOf(running_->coroutine) : std::string(); }
 
 int32_t JLuaServer::LoadScript(const char* name) {
   if (!name) name = "";
@@ -299,6 +325,15 @@ int32_t JLuaServer::NumChildThreads(int32_t thread_id) {
   int32_t count = 0;
   for (const JLuaThread* child = thread ? thread->first_child : nullptr; child; child = child->next_sibling) ++count;
   return count;
+}
+
+std::string JLuaServer::NoThreadWhy(int32_t script_id) const {
+  if (nesting_ < kMaxNesting) return std::string();
+  std::string why = ": " + std::to_string(nesting_) + " script threads already run inside one another";
+  bool among = false;
+  threads_.ForEach([&](JLuaThread* thread) { among = among || (thread->running && thread->script_id == script_id); });
+  if (among && script_id >= 0) why += ", the script among them";
+  return why;
 }
 
 JLuaThread* JLuaServer::NewThread(JObject* context, int32_t script_id, JLuaThread* parent) {
@@ -379,7 +414,8 @@ int32_t JLuaServer::RunScript(int32_t script_id, JObject* context, InlineString*
   Busy busy(this);
   JLuaThread* thread = NewThread(context, script_id, nullptr);
   if (!thread) {
-    LogError("LUA: Could not create thread for script <%s>", script->script_name.c_str());
+    LogError("LUA: Could not create thread for script <%s>%s%s", script->script_name.c_str(),
+             NoThreadWhy(script_id).c_str(), RunningPlace().c_str());
     script->failed = true;
     return -1;
   }
@@ -399,7 +435,8 @@ int32_t JLuaServer::RunString(const char* text, JObject* context, InlineString* 
   Busy busy(this);
   JLuaThread* thread = NewThread(context, -1, nullptr);
   if (!thread) {
-    LogError("LUA: Could not create thread for script [%s]", text);
+    LogError("LUA: Could not create thread for script [%s]%s%s", text, NoThreadWhy(-1).c_str(),
+             RunningPlace().c_str());
     return -1;
   }
   if (luaL_loadbuffer(thread->coroutine, text, std::strlen(text), text) != 0) {
@@ -423,7 +460,8 @@ JLuaThread* JLuaServer::ForkFunction(JLuaThread* parent, const char* function, J
   Busy busy(this);
   JLuaThread* thread = NewThread(parent->context.Get(), -1, parent);
   if (!thread) {
-    LogError("LUA: Could not create thread for function <%s>", function ? function : "");
+    LogError("LUA: Could not create thread for function <%s>%s%s", function ? function : "", NoThreadWhy(-1).c_str(),
+             RunningPlace().c_str());
     return nullptr;
   }
   if (!function || !*function) {
@@ -431,12 +469,14 @@ JLuaThread* JLuaServer::ForkFunction(JLuaThread* parent, const char* function, J
     return nullptr;
   }
   if (InlineString error; !PushGlobal(thread->coroutine, function, &error)) {
-    LogError("LUA: Could not look up function <%s> in script <%s>: %s", function, thread->GetScriptName(), error.c_str());
+    LogError("LUA: Could not look up function <%s> in script <%s>: %s%s", function, thread->GetScriptName(),
+             error.c_str(), RunningPlace().c_str());
     RemoveThread(thread->id);
     return nullptr;
   }
   if (lua_isnil(thread->coroutine, -1)) {
-    LogError("Lua function <%s> does not exist in context of script <%s>", function, thread->GetScriptName());
+    LogError("Lua function <%s> does not exist in context of script <%s>%s", function, thread->GetScriptName(),
+             RunningPlace().c_str());
     RemoveThread(thread->id);
     return nullptr;
   }
@@ -586,7 +626,8 @@ JObject* JLuaServer::ToObject(lua_State* state, int index, const char* function)
   const auto token = reinterpret_cast<uintptr_t>(lua_touserdata(state, index));
   auto found = references_.find(token);
   if (found == references_.end() || found->second.IsEmpty()) {
-    LogWarning("LUA: <%s> was given a reference to an object that does not exist", function);
+    LogWarning("LUA: <%s> was given a reference to an object that does not exist%s", function,
+               PlaceOf(state).c_str());
     return nullptr;
   }
   return found->second.Get();

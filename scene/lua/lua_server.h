@@ -17,6 +17,7 @@
 // or nothing; the state stays usable. No Lua error is raised by the engine's functions.
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -126,6 +127,15 @@ class JLuaServer : public JObject, public LuaInterface {
 
   // The thread record of a coroutine the server made; null for the main state and others.
   JLuaThread* ThreadOf(lua_State* state) const;
+  // Where a script stands in the coroutine, "script <name>, line 12": the first frame of Lua
+  // code from `level` up (1: the caller of the engine function running), in the script whose
+  // chunk that code is, else the thread's; the line is left out when none is known. Every
+  // failure of an engine function a script calls is named with it.
+  std::string WhereOf(lua_State* state, int level = 1) const;
+  std::string PlaceOf(lua_State* state, int level = 1) const;  // " (script <name>, line 12)"
+  // PlaceOf the innermost thread being resumed, which is in an engine call when the server is
+  // asked from below one; empty when no thread runs.
+  std::string RunningPlace() const;
   JLuaScript* FindScript(int32_t script_id) const { return scripts_.Find(script_id); }
   JLuaThread* FindThread(int32_t thread_id) const { return threads_.Find(thread_id); }
   // Object references: pushing remembers the object; reading answers it only while it lives.
@@ -140,6 +150,8 @@ class JLuaServer : public JObject, public LuaInterface {
   static int PanicHandler(lua_State* state);
   static void BudgetHook(lua_State* state, lua_Debug* event);  // stops code that ran out of budget
   JLuaThread* NewThread(JObject* context, int32_t script_id, JLuaThread* parent);
+  // Why NewThread made none, ": 64 script threads already run inside one another", or empty.
+  std::string NoThreadWhy(int32_t script_id) const;
   int ResumeRaw(JLuaThread* thread, int arguments);  // lua_resume, marked as running
   int Resume(JLuaThread* thread, int arguments);     // the same; logs errors
   bool Update(JLuaThread* thread, double seconds);  // false once the thread ended

@@ -264,7 +264,10 @@ int LuaCall(lua_State* state) {
   const InlineString method = method_name;  // a copy: the call may run Lua code
   const int32_t tag = TagArg(state, 3, "call");
   KeepAlive hold(object);
-  if (!object->InvokeMember(method.c_str(), tag)) {
+  // A name a script track does not bind runs its Lua function: that it ran (finished at once
+  // or waiting), or why it did not, is the server's to say.
+  const uint64_t asked = Server(state)->FunctionsAsked();
+  if (!object->InvokeMember(method.c_str(), tag) && Server(state)->FunctionsAsked() == asked) {
     LogError("LUA: Could not call method '%s' for object '%s' of type '%s'.%s", method.c_str(), object->GetName(),
              object->GetClassName(), CallerPlace(state).c_str());
   }

@@ -458,6 +458,7 @@ int32_t JLuaServer::RunString(const char* text, JObject* context, InlineString* 
 JLuaThread* JLuaServer::ForkFunction(JLuaThread* parent, const char* function, JObject* argument) {
   if (!state_ || !parent || parent->killed) return nullptr;
   Busy busy(this);
+  if (function && *function) ++functions_asked_;
   JLuaThread* thread = NewThread(parent->context.Get(), -1, parent);
   if (!thread) {
     LogError("LUA: Could not create thread for function <%s>%s%s", function ? function : "", NoThreadWhy(-1).c_str(),

@@ -120,6 +120,9 @@ class JLuaServer : public JObject, public LuaInterface {
   lua_State* MainState() const { return state_; }
   // Runs the global function in a new child of the parent; the child when it is left waiting.
   JLuaThread* ForkFunction(JLuaThread* parent, const char* function, JObject* argument);
+  // Counts the functions ForkFunction was asked to run: each one either ran or its failure
+  // was named, so a caller that sees the count move has nothing more to report.
+  uint64_t FunctionsAsked() const { return functions_asked_; }
   void RemoveThread(int32_t thread_id);
   // Appends the text of the top value when the stack holds at least `from` values, then
   // empties the stack; false without a text or for a from index below 1.
@@ -180,6 +183,7 @@ class JLuaServer : public JObject, public LuaInterface {
   double budget_ = kTimeBudget;
   int64_t started_ = 0;   // platform::Counter when the outermost resume under way began
   bool stopped_ = false;  // that resume ran out of time: it is being unwound, already logged
+  uint64_t functions_asked_ = 0;
 };
 
 // The engine's fifteen global functions, set in the state's globals table.

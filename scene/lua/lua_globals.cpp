@@ -46,9 +46,8 @@ const char* Text(lua_State* state, int index) {
 // Where the script that called the running function stands: " (script <name>, line 12)".
 std::string CallerPlace(lua_State* state) { return Server(state)->PlaceOf(state); }
 
-bool IsName(lua_State* state, int index) {
-  return lua_type(state, index) == LUA_TSTRING || lua_type(state, index) == LUA_TNUMBER;
-}
+bool IsName(int type) { return type == LUA_TSTRING || type == LUA_TNUMBER; }
+bool IsName(lua_State* state, int index) { return IsName(lua_type(state, index)); }
 
 // What a script gave, for the line that refuses it: "the text \"2s\"", "a table".
 std::string Given(lua_State* state, int index) {
@@ -90,8 +89,8 @@ constexpr const char* kReference = "an object reference";
 // A name (string or number) found from the context, else a live object reference; nil gives
 // none. A value of another kind is refused with its line, and gives none with *refused set.
 JObject* ObjectArg(lua_State* state, int index, const char* function, JObject* context, bool* refused = nullptr) {
-  if (IsName(state, index)) return ClassRegistry::Instance().FindObject(Text(state, index), nullptr, context);
   const int type = lua_type(state, index);
+  if (IsName(type)) return ClassRegistry::Instance().FindObject(Text(state, index), nullptr, context);
   if (type != LUA_TLIGHTUSERDATA && type != LUA_TNIL && type != LUA_TNONE) {
     RefuseArgument(state, function, index, kObjectOrName);
     if (refused) *refused = true;
@@ -118,7 +117,8 @@ JObject* ReferenceArg(lua_State* state, int index, const char* function) {
 // The text of a name argument (a member's, a function's); null, with the argument refused,
 // for a value that is no text.
 const char* NameArg(lua_State* state, int index, const char* function, const char* wanted) {
-  if (IsName(state, index)) return Text(state, index);
+  if (lua_type(state, index) == LUA_TSTRING) return lua_tostring(state, index);
+  if (lua_type(state, index) == LUA_TNUMBER) return Text(state, index);
   RefuseArgument(state, function, index, wanted);
   return nullptr;
 }

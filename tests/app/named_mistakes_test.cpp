@@ -267,6 +267,14 @@ class NamedMistakesTest : public RegistryTest {
       return line.rfind(start, 0) == 0;
     }));
   }
+  // Runs the program on the game with the bundled media; the lines it logged.
+  static std::vector<std::string> RunGame(const std::string& script) {
+    g_frame = 0;
+    LogCapture log;
+    const std::string options = "--script=" + script + " --media=" + ENGINE_MEDIA_DIR;
+    EXPECT_EQ(RunEngine(options.c_str()), 0) << options;
+    return log.Messages();
+  }
   static size_t Containing(const std::vector<std::string>& lines, const std::string& text) {
     return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
       return line.find(text) != std::string::npos;
@@ -613,11 +621,7 @@ TEST_F(NamedMistakesTest, AScriptsMistakesAreNamedWithTheScriptAndLineAndTheScri
   folder.WriteFile("media/captions.lua", captions);
   folder.WriteFile("media/helper.lua", "function Greet() log(\"greeted\") end\nwhile true do wait(3600) end\n");
   folder.WriteFile("media/again.lua", "-- a leftover of a copy\nrequire(\"again\")\nwhile true do wait(3600) end\n");
-  g_frame = 0;
-  LogCapture log;
-  const std::string options = "--script=" + script + " --media=" + ENGINE_MEDIA_DIR;
-  ASSERT_EQ(RunEngine(options.c_str()), 0) << options;
-  const std::vector<std::string> lines = log.Messages();
+  const std::vector<std::string> lines = RunGame(script);
   const std::string all = Joined(lines);
   int line = 1;
   for (const auto& c : cases) {

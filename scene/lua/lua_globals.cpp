@@ -490,8 +490,11 @@ int LuaConnect(lua_State* state) {
   if (!function) return Nothing(state);
   JLuaThread* root = Server(state)->ThreadOf(state);
   while (root && root->parent) root = root->parent;
-  // A signal the source does not send is named by the signal server, with this line.
-  const InlineString where = Server(state)->WhereOf(state).c_str();
+  // A signal the source does not send is named by the signal server, with this line (looked
+  // up only then).
+  const ClassInfo* info = source->GetClassInfo();
+  InlineString where;
+  if (info && !info->FindMember(signal)) where = Server(state)->WhereOf(state).c_str();
   const NamedAt named(where);
   if (root) root->Connect(source, signal, function);
   return Nothing(state);

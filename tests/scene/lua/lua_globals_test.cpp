@@ -196,3 +196,50 @@ TEST_F(LuaGlobalsTest, AFunctionGivenWhereItsNameIsWantedIsRefusedWithItsScriptA
                                "fork('MyFunction'); it was given the function itself (script <command line>, line 1)",
                            }));
 }
+
+// An argument of a kind the function cannot take is named, with the function, the argument's
+// place, what it takes and what it got, and where the script stands; Lua's reading of numbers
+// written as text stays.
+TEST_F(LuaGlobalsTest, AnArgumentOfAKindTheFunctionCannotTakeIsNamed) {
+  const std::string usage = "LUA: Incorrect command usage: ";
+  const std::string where = " (script <command line>, line 1)";
+  const struct {
+    const char* text;
+    const char* result;
+    std::string logged;
+  } cases[] = {
+      {"return get(obj('a', {}), 'Name')", "a", usage + "<obj>. Argument 2 is an object reference; it was given a table" + where},
+      {"return get(create('object', {}), 'Name')", "",
+       usage + "<create>. Argument 2 is the new object's name as text; it was given a table" + where},
+      {"return parent(create('object', 'x', 'a'))", "<nil>",
+       usage + "<create>. Argument 3 is an object reference; it was given the text \"a\"" + where},
+      {"call('a', nil)", "", usage + "<call>. Argument 2 is the method's name as text; it was given nil" + where},
+      {"call({}, 'Play')", "", usage + "<call>. Argument 1 is an object or an object's name; it was given a table" + where},
+      {"return get('a', true)", "<nil>", usage + "<get>. Argument 2 is the property's name as text; it was given true" + where},
+      {"set('a', 'Tag', obj('b')) return get('a', 'Tag')", "-1",
+       usage + "<set>. Argument 3 is the value, as text, a number or a boolean; it was given an object reference" + where},
+      {"set('a', 'Tag', 3, 'x') return get('a', 'Tag')", "3",
+       usage + "<set>. Argument 4 is a number, the tag; it was given the text \"x\"" + where},
+      {"return children({})", "<nil>", usage + "<children>. Argument 1 is an object or an object's name; it was given a table" + where},
+      {"setparent('a', obj('b')) return get(parent('a'), 'Name')", "root",
+       usage + "<setparent>. Argument 1 is an object reference; it was given the text \"a\"" + where},
+      {"connect('a', {}, 'F')", "", usage + "<connect>. Argument 2 is the signal's or property's name as text; it was given a table" + where},
+      {"connect('a', 'Visible', 5 == 5)", "", usage + "<connect>. Argument 3 is the function's name as text; it was given true" + where},
+      {"wait({})", "", usage + "<wait>. Argument 1 is a number of seconds; it was given a table" + where},
+      {"wait('1 s')", "", usage + "<wait>. Argument 1 is a number of seconds; it was given the text \"1 s\"" + where},
+      {"set('a', 'Tag', '7', '2') return get('a', 'Tag', '1')", "7", ""},  // numbers written as text
+  };
+  for (const auto& c : cases) {
+    LogCapture log;
+    EXPECT_EQ(Run(c.text), c.result) << c.text;
+    EXPECT_EQ(log.Messages(), c.logged.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.logged})
+        << c.text;
+  }
+  // A text that waits no time: the thread is resumed at the next update.
+  int32_t thread = 0;
+  Run("wait('2s') log('on')", &thread);
+  ASSERT_GT(thread, 0);
+  LogCapture log;
+  EXPECT_FALSE(lua->UpdateThread(thread, 0.0f));
+  EXPECT_EQ(log.Messages(), (std::vector<std::string>{"LUA: on"}));
+}

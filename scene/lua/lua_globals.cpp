@@ -200,9 +200,17 @@ int LuaCreate(lua_State* state) {
     RefuseArgument(state, "create", 1, "a class or file name, or a template object");
     return Nil(state);
   }
-  JObject* parent = count < 3 ? ContextOf(state) : ReferenceArg(state, 3, "create");
+  // A name or a parent of a kind it cannot take makes nothing (nor an object nothing holds).
   const char* new_name = nullptr;
-  if (count >= 2 && !lua_isnil(state, 2)) new_name = NameArg(state, 2, "create", "the new object's name as text");
+  if (count >= 2 && !lua_isnil(state, 2)) {
+    new_name = NameArg(state, 2, "create", "the new object's name as text");
+    if (!new_name) return Nil(state);
+  }
+  if (count == 3 && !lua_isnil(state, 3) && lua_type(state, 3) != LUA_TLIGHTUSERDATA) {
+    RefuseArgument(state, "create", 3, kReference);
+    return Nil(state);
+  }
+  JObject* parent = count < 3 ? ContextOf(state) : ReferenceArg(state, 3, "create");
   JObject* created = nullptr;
   if (lua_type(state, 1) == LUA_TSTRING) {
     const char* name = Text(state, 1);

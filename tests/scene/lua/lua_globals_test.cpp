@@ -209,7 +209,7 @@ TEST_F(LuaGlobalsTest, AnArgumentOfAKindTheFunctionCannotTakeIsNamed) {
     std::string logged;
   } cases[] = {
       {"return get(obj('a', {}), 'Name')", "a", usage + "<obj>. Argument 2 is an object reference; it was given a table" + where},
-      {"return get(create('object', {}), 'Name')", "",
+      {"return create('object', {})", "<nil>",
        usage + "<create>. Argument 2 is the new object's name as text; it was given a table" + where},
       {"return parent(create('object', 'x', 'a'))", "<nil>",
        usage + "<create>. Argument 3 is an object reference; it was given the text \"a\"" + where},

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "core/base/log.h"
+#include "core/base/named_at.h"
 #include "core/members/member.h"
 #include "core/members/member_binders.h"
 #include "core/members/member_value.h"
@@ -284,7 +286,23 @@ bool JSignalServer::Connect(JObject* source, const char* source_member, JObject*
   if (!source_info || !target_info) return false;
   const Member* from = source_info->FindMember(source_member);
   const Member* to = target_info->FindMember(target_member);
-  if (!from || !to) return false;
+  if (!from || !to) {
+    // Nothing would ever come along it: named with where the caller says it was asked for.
+    const auto lacks = [](const ClassInfo* info, const char* name) {
+      return name && *name ? std::string("a ") + info->ClassName().c_str() + " has no member " + name
+                           : std::string("no member is named");
+    };
+    const char* from_name = source_member ? source_member : "";
+    if (!from) {
+      LogWarning("Could not connect %s of <%s>: %s, so no such signal comes%s", from_name, source->GetName(),
+                 lacks(source_info, source_member).c_str(), NamedAt::Suffix().c_str());
+    } else {
+      LogWarning("Could not connect %s of <%s> to %s of <%s>: %s%s", from->Name().c_str(), source->GetName(),
+                 target_member ? target_member : "", target->GetName(), lacks(target_info, target_member).c_str(),
+                 NamedAt::Suffix().c_str());
+    }
+    return false;
+  }
   return Connect(source, from, target, to);
 }
 

@@ -12,7 +12,8 @@
 // nothing dangles; within one outermost emission each connection fires at most once, nested
 // emissions included, which stops cycles; connections and objects destroyed by a hook during
 // an emission are never touched again; each transfer carries its value on its own stack.
-// Refusals (duplicates, unresolvable ends) answer false without a log line. Main thread only.
+// Refusals (duplicates, unresolvable ends) answer false without a log line, but for a direct
+// connection by names to a member its object lacks. Main thread only.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -73,7 +74,8 @@ class JSignalServer : public JObject, public SignalInterface {
   void Describe(ClassInfo& info) override;
 
   // SignalInterface: by member names; false for null objects, unregistered classes, a
-  // member its class chain lacks, or a duplicate.
+  // member its class chain lacks, or a duplicate. A member lacked is named in the log,
+  // with where the NamedAt in force says the connection was asked for (a script's line).
   bool Connect(JObject* source, const char* source_member, JObject* target, const char* target_member) override;
   int32_t ResolveConnections(JObject* object) override;  // retries pending ones; counts the object's
   bool Emit(JObject* source, const char* signal_name) override;  // null name: every outgoing one

@@ -1,14 +1,18 @@
 // The fifteen global functions that scripts call. Each one learns its calling thread from the
 // coroutine it runs in; object arguments are names looked up from that thread's context
-// object, or references the server handed out and still finds alive. Misuse logs the
-// function's usage text and answers nil or nothing; no function raises a Lua error, and text
-// from scripts reaches the log only as an argument of a fixed format.
+// object, or references the server handed out and still finds alive. Misuse (a count or a
+// kind of argument the function cannot take) and every failure log one line that ends with
+// where the script stands, its script and line, and answer nil or nothing; no function raises
+// a Lua error, and text from scripts reaches the log only as an argument of a fixed format.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "core/base/log.h"
+#include "core/base/named_at.h"
 #include "core/files/file_path.h"
 #include "core/interfaces/persist_interface.h"
 #include "scene/lua/lua_server.h"
@@ -39,21 +43,101 @@ const char* Text(lua_State* state, int index) {
   return text ? text : "";
 }
 
-// A name (string or number) found from the context, else a live object reference.
-JObject* ObjectArg(lua_State* state, int index, const char* function, JObject* context) {
-  if (lua_type(state, index) == LUA_TSTRING || lua_type(state, index) == LUA_TNUMBER) {
-    return ClassRegistry::Instance().FindObject(Text(state, index), nullptr, context);
+// Where the script that called the running function stands: " (script <name>, line 12)".
+std::string CallerPlace(lua_State* state) { return Server(state)->PlaceOf(state); }
+
+bool IsName(int type) { return type == LUA_TSTRING || type == LUA_TNUMBER; }
+bool IsName(lua_State* state, int index) { return IsName(lua_type(state, index)); }
+
+// What a script gave, for the line that refuses it: "the text \"2s\"", "a table".
+std::string Given(lua_State* state, int index) {
+  constexpr size_t kShown = 64;  // bytes of a text shown
+  const int type = lua_type(state, index);
+  switch (type) {
+    case LUA_TNONE:
+    case LUA_TNIL:
+      return "nil";
+    case LUA_TBOOLEAN:
+      return lua_toboolean(state, index) ? "true" : "false";
+    case LUA_TLIGHTUSERDATA:
+      return "an object reference";
+    case LUA_TNUMBER:
+    case LUA_TSTRING: {
+      lua_pushvalue(state, index);  // a copy: the conversion leaves the original alone
+      size_t length = 0;
+      const char* text = lua_tolstring(state, -1, &length);
+      std::string shown = LogQuote(std::string_view(text, std::min(length, kShown)));
+      lua_pop(state, 1);
+      if (type == LUA_TNUMBER) return "the number " + shown;
+      return "the text \"" + shown + (length > kShown ? "...\"" : "\"");
+    }
+    default:
+      return std::string("a ") + lua_typename(state, type);
+  }
+}
+
+// The one line for an argument of a kind the function cannot take: which one, what it takes,
+// what it was given, and where.
+void RefuseArgument(lua_State* state, const char* function, int index, const char* wanted) {
+  LogError("LUA: Incorrect command usage: <%s>. Argument %d is %s; it was given %s%s", function, index, wanted,
+           Given(state, index).c_str(), CallerPlace(state).c_str());
+}
+
+constexpr const char* kObjectOrName = "an object or an object's name";
+constexpr const char* kReference = "an object reference";
+
+// A name (string or number) found from the context, else a live object reference; nil gives
+// none. A value of another kind is refused with its line, and gives none with *refused set.
+JObject* ObjectArg(lua_State* state, int index, const char* function, JObject* context, bool* refused = nullptr) {
+  const int type = lua_type(state, index);
+  if (IsName(type)) return ClassRegistry::Instance().FindObject(Text(state, index), nullptr, context);
+  if (type != LUA_TLIGHTUSERDATA && type != LUA_TNIL && type != LUA_TNONE) {
+    RefuseArgument(state, function, index, kObjectOrName);
+    if (refused) *refused = true;
+    return nullptr;
   }
   return Server(state)->ToObject(state, index, function);
 }
 
-JObject* ObjectArg(lua_State* state, int index, const char* function) {
-  return ObjectArg(state, index, function, ContextOf(state));
+JObject* ObjectArg(lua_State* state, int index, const char* function, bool* refused = nullptr) {
+  return ObjectArg(state, index, function, ContextOf(state), refused);
+}
+
+// An object reference; nil gives none without a word, another kind is refused with its line.
+JObject* ReferenceArg(lua_State* state, int index, const char* function) {
+  const int type = lua_type(state, index);
+  if (type == LUA_TNIL || type == LUA_TNONE) return nullptr;
+  if (type != LUA_TLIGHTUSERDATA) {
+    RefuseArgument(state, function, index, kReference);
+    return nullptr;
+  }
+  return Server(state)->ToObject(state, index, function);
+}
+
+// The text of a name argument (a member's, a function's); null, with the argument refused,
+// for a value that is no text.
+const char* NameArg(lua_State* state, int index, const char* function, const char* wanted) {
+  if (lua_type(state, index) == LUA_TSTRING) return lua_tostring(state, index);
+  if (lua_type(state, index) == LUA_TNUMBER) return Text(state, index);
+  RefuseArgument(state, function, index, wanted);
+  return nullptr;
+}
+
+// " (script <name>, line 12)" after the nil object's line: for a name that finds nothing, that
+// name first.
+std::string NilObjectPlace(lua_State* state, int index) {
+  if (!IsName(state, index)) return CallerPlace(state);
+  return ": there is no object <" + LogQuote(Text(state, index)) + ">" + CallerPlace(state);
 }
 
 // The optional tag: a number (or numeric text) truncated and held in the int range; else -1.
-int32_t TagArg(lua_State* state, int index) {
-  if (lua_gettop(state) < index || !lua_isnumber(state, index)) return -1;
+// A tag that is no number is refused with its line, and -1 goes on.
+int32_t TagArg(lua_State* state, int index, const char* function) {
+  if (lua_gettop(state) < index || lua_isnil(state, index)) return -1;
+  if (!lua_isnumber(state, index)) {
+    RefuseArgument(state, function, index, "a number, the tag");
+    return -1;
+  }
   const double value = lua_tonumber(state, index);
   if (std::isnan(value)) return -1;
   constexpr double kLow = std::numeric_limits<int32_t>::min();
@@ -62,17 +146,6 @@ int32_t TagArg(lua_State* state, int index) {
 }
 
 void Push(lua_State* state, JObject* object) { Server(state)->PushObject(state, object); }
-
-// Where the script that called the running function stands: " (script <name>, line 12)".
-std::string CallerPlace(lua_State* state) {
-  const JLuaThread* thread = Server(state)->ThreadOf(state);
-  std::string place = std::string(" (script <") + (thread ? thread->GetScriptName() : "command line") + ">";
-  lua_Debug caller;
-  if (lua_getstack(state, 1, &caller) && lua_getinfo(state, "l", &caller) && caller.currentline > 0) {
-    place += ", line " + std::to_string(caller.currentline);
-  }
-  return place + ")";
-}
 
 // A function given where its name is wanted ("fork", "connect"): one line saying so, with
 // where the script stands; true when the argument is a function.
@@ -97,13 +170,14 @@ const char* Protected(lua_State* state, JObject* object) {
 int LuaObj(lua_State* state) {
   const int count = lua_gettop(state);
   if (count < 1 || count > 2 || !lua_isstring(state, 1)) {
-    LogError("LUA: Incorrect command usage: <obj>. Must be: obj( <objectName>[, <contextObjectRef> | <contextObjectName>] )");
+    LogError("LUA: Incorrect command usage: <obj>. Must be: obj( <objectName>[, <contextObjectRef> | <contextObjectName>] )%s",
+             CallerPlace(state).c_str());
     return Nil(state);
   }
   JObject* context = ContextOf(state);
   if (count == 2) {
     context = lua_isstring(state, 2) ? ClassRegistry::Instance().FindObject(Text(state, 2), nullptr, context)
-                                     : Server(state)->ToObject(state, 2, "obj");
+                                     : ReferenceArg(state, 2, "obj");
   }
   JObject* found = ClassRegistry::Instance().FindObject(Text(state, 1), nullptr, context);
   if (!found) {
@@ -118,18 +192,33 @@ int LuaObj(lua_State* state) {
 int LuaCreate(lua_State* state) {
   const int count = lua_gettop(state);
   if (count < 1 || count > 3) {
-    LogError("LUA: Incorrect command usage: <create>. Must be: create( <className or fileName> | <templateObject>, [<newName>, <parentObject>] )");
+    LogError("LUA: Incorrect command usage: <create>. Must be: create( <className or fileName> | <templateObject>, [<newName>, <parentObject>] )%s",
+             CallerPlace(state).c_str());
     return Nil(state);
   }
-  JObject* parent = count < 3 ? ContextOf(state) : Server(state)->ToObject(state, 3, "create");
-  const char* new_name = count >= 2 && lua_isstring(state, 2) ? Text(state, 2) : nullptr;
+  if (lua_type(state, 1) != LUA_TSTRING && lua_type(state, 1) != LUA_TLIGHTUSERDATA) {
+    RefuseArgument(state, "create", 1, "a class or file name, or a template object");
+    return Nil(state);
+  }
+  // A name or a parent of a kind it cannot take makes nothing (nor an object nothing holds).
+  const char* new_name = nullptr;
+  if (count >= 2 && !lua_isnil(state, 2)) {
+    new_name = NameArg(state, 2, "create", "the new object's name as text");
+    if (!new_name) return Nil(state);
+  }
+  if (count == 3 && !lua_isnil(state, 3) && lua_type(state, 3) != LUA_TLIGHTUSERDATA) {
+    RefuseArgument(state, "create", 3, kReference);
+    return Nil(state);
+  }
+  JObject* parent = count < 3 ? ContextOf(state) : ReferenceArg(state, 3, "create");
   JObject* created = nullptr;
   if (lua_type(state, 1) == LUA_TSTRING) {
     const char* name = Text(state, 1);
     created = ClassRegistry::Instance().CreateObject(name);
     if (!created && g_persist_interface) created = g_persist_interface->Load(name, nullptr);
     if (!created) {
-      LogError("LUA: Cannot create an object because of unknown class (or filename): %s", name);
+      LogError("LUA: Cannot create an object because of unknown class (or filename): %s%s", name,
+               CallerPlace(state).c_str());
       return Nil(state);
     }
     if (new_name) created->SetName(new_name);
@@ -146,13 +235,14 @@ int LuaCreate(lua_State* state) {
 int LuaDelete(lua_State* state) {
   const int count = lua_gettop(state);
   if (count != 1) {
-    LogError("LUA: Incorrect command usage: <delete>. Function takes 1 object ref argument, but %d is provided", count);
+    LogError("LUA: Incorrect command usage: <delete>. Function takes 1 object ref argument, but %d is provided%s", count,
+             CallerPlace(state).c_str());
     return Nil(state);
   }
-  JObject* object = Server(state)->ToObject(state, 1, "delete");
+  JObject* object = ReferenceArg(state, 1, "delete");
   const char* reason = object ? Protected(state, object) : nullptr;
   if (reason) {
-    LogError("LUA: <delete> cannot delete <%s>: %s", object->GetName(), reason);
+    LogError("LUA: <delete> cannot delete <%s>: %s%s", object->GetName(), reason, CallerPlace(state).c_str());
   } else if (object) {
     object->Release();
   }
@@ -162,10 +252,13 @@ int LuaDelete(lua_State* state) {
 int LuaCall(lua_State* state) {
   const int count = lua_gettop(state);
   if (count < 2 || count > 3) {
-    LogError("LUA: Incorrect command usage: <call>. Function takes 2 to 3 arguments (object|objectName, funcName, [tag]), but %d is provided", count);
+    LogError("LUA: Incorrect command usage: <call>. Function takes 2 to 3 arguments (object|objectName, funcName, [tag]), but %d is provided%s",
+             count, CallerPlace(state).c_str());
     return Nothing(state);
   }
-  JObject* object = ObjectArg(state, 1, "call");
+  bool refused = false;
+  JObject* object = ObjectArg(state, 1, "call", &refused);
+  if (refused) return Nothing(state);
   if (!object) {
     if (lua_isstring(state, 1)) {
       LogWarning("LUA: Method <call> refers to non-existing object: %s%s", Text(state, 1), CallerPlace(state).c_str());
@@ -174,12 +267,17 @@ int LuaCall(lua_State* state) {
     }
     return Nothing(state);
   }
-  const InlineString method = Text(state, 2);  // a copy: the call may run Lua code
-  const int32_t tag = TagArg(state, 3);
+  const char* method_name = NameArg(state, 2, "call", "the method's name as text");
+  if (!method_name) return Nothing(state);
+  const InlineString method = method_name;  // a copy: the call may run Lua code
+  const int32_t tag = TagArg(state, 3, "call");
   KeepAlive hold(object);
-  if (!object->InvokeMember(method.c_str(), tag)) {
-    LogError("LUA: Could not call method '%s' for object '%s' of type '%s'.", method.c_str(), object->GetName(),
-             object->GetClassName());
+  // A name a script track does not bind runs its Lua function: that it ran (finished at once
+  // or waiting), or why it did not, is the server's to say.
+  const uint64_t asked = Server(state)->FunctionsAsked();
+  if (!object->InvokeMember(method.c_str(), tag) && Server(state)->FunctionsAsked() == asked) {
+    LogError("LUA: Could not call method '%s' for object '%s' of type '%s'.%s", method.c_str(), object->GetName(),
+             object->GetClassName(), CallerPlace(state).c_str());
   }
   return Nothing(state);
 }
@@ -187,18 +285,23 @@ int LuaCall(lua_State* state) {
 int LuaGet(lua_State* state) {
   const int count = lua_gettop(state);
   if (count < 2 || count > 3) {
-    LogError("LUA: Incorrect command usage: <get>. Function takes 2 or 3 arguments (<objectRef>|<objectName>, <propName>, [tag]), but %d is provided", count);
+    LogError("LUA: Incorrect command usage: <get>. Function takes 2 or 3 arguments (<objectRef>|<objectName>, <propName>, [tag]), but %d is provided%s",
+             count, CallerPlace(state).c_str());
     return Nil(state);
   }
-  JObject* object = ObjectArg(state, 1, "get");
+  bool refused = false;
+  JObject* object = ObjectArg(state, 1, "get", &refused);
+  if (refused) return Nil(state);
   if (!object) {
-    LogWarning("LUA: Trying to call <get> for the nil object%s. Nil is returned.", CallerPlace(state).c_str());
+    LogWarning("LUA: Trying to call <get> for the nil object%s. Nil is returned.", NilObjectPlace(state, 1).c_str());
     return Nil(state);
   }
+  const char* name = NameArg(state, 2, "get", "the property's name as text");
+  if (!name) return Nil(state);
   InlineString value;
-  if (!object->GetMemberText(Text(state, 2), value, TagArg(state, 3))) {
-    LogError("LUA: Could not get property '%s' for object '%s' of type '%s'.", Text(state, 2), object->GetName(),
-             object->GetClassName());
+  if (!object->GetMemberText(name, value, TagArg(state, 3, "get"))) {
+    LogError("LUA: Could not get property '%s' for object '%s' of type '%s'.%s", name, object->GetName(),
+             object->GetClassName(), CallerPlace(state).c_str());
     return Nil(state);
   }
   lua_settop(state, 0);
@@ -209,27 +312,37 @@ int LuaGet(lua_State* state) {
 int LuaSet(lua_State* state) {
   const int count = lua_gettop(state);
   if (count < 3 || count > 4) {
-    LogError("LUA: Incorrect command usage: <set>. Function takes 3 or 4 arguments (<objectRef>|<objectName>, <propName>, <val>, [tag]), but %d is provided", count);
+    LogError("LUA: Incorrect command usage: <set>. Function takes 3 or 4 arguments (<objectRef>|<objectName>, <propName>, <val>, [tag]), but %d is provided%s",
+             count, CallerPlace(state).c_str());
     return Nil(state);
   }
-  JObject* object = ObjectArg(state, 1, "set");
+  bool refused = false;
+  JObject* object = ObjectArg(state, 1, "set", &refused);
+  if (refused) return Nothing(state);
   if (!object) {
-    LogWarning("LUA: Trying to call <set> for the nil object%s.", CallerPlace(state).c_str());
+    LogWarning("LUA: Trying to call <set> for the nil object%s.", NilObjectPlace(state, 1).c_str());
     return Nothing(state);
   }
+  const char* member_name = NameArg(state, 2, "set", "the property's name as text");
+  if (!member_name) return Nothing(state);
+  // Text, a number or a boolean; nil sets an empty text. A table, a function or an object
+  // reference has no text form and is refused: the property keeps its value.
   const char* value = "";
   if (lua_type(state, 3) == LUA_TBOOLEAN) {
     value = lua_toboolean(state, 3) ? "true" : "false";
   } else if (lua_isstring(state, 3)) {
     value = Text(state, 3);
+  } else if (!lua_isnil(state, 3)) {
+    RefuseArgument(state, "set", 3, "the value, as text, a number or a boolean");
+    return Nothing(state);
   }
-  const InlineString name = Text(state, 2);
+  const InlineString name = member_name;
   const InlineString text = value;  // copies: the change may run Lua code
-  const int32_t tag = TagArg(state, 4);
+  const int32_t tag = TagArg(state, 4, "set");
   KeepAlive hold(object);
   if (!object->SetMemberText(name.c_str(), text.c_str(), tag)) {
-    LogError("LUA: Could not set property '%s' for object '%s' of type '%s'.", name.c_str(), object->GetName(),
-             object->GetClassName());
+    LogError("LUA: Could not set property '%s' for object '%s' of type '%s'.%s", name.c_str(), object->GetName(),
+             object->GetClassName(), CallerPlace(state).c_str());
   }
   return Nothing(state);
 }
@@ -237,7 +350,8 @@ int LuaSet(lua_State* state) {
 int LuaChildren(lua_State* state) {
   const int count = lua_gettop(state);
   if (count != 1) {
-    LogError("LUA: Incorrect command usage: <children>. Function takes 1 argument (<objectRef>|<objectName>), but %d is provided", count);
+    LogError("LUA: Incorrect command usage: <children>. Function takes 1 argument (<objectRef>|<objectName>), but %d is provided%s",
+             count, CallerPlace(state).c_str());
     return Nil(state);
   }
   JObject* object = ObjectArg(state, 1, "children");
@@ -254,7 +368,8 @@ int LuaChildren(lua_State* state) {
 int LuaParent(lua_State* state) {
   const int count = lua_gettop(state);
   if (count != 1) {
-    LogError("LUA: Incorrect command usage: <parent>. Function takes 1 argument, but %d is provided", count);
+    LogError("LUA: Incorrect command usage: <parent>. Function takes 1 argument, but %d is provided%s", count,
+             CallerPlace(state).c_str());
     return Nil(state);
   }
   JObject* object = ObjectArg(state, 1, "parent");
@@ -268,29 +383,24 @@ int LuaParent(lua_State* state) {
 int LuaSetParent(lua_State* state) {
   const int count = lua_gettop(state);
   if (count != 2) {
-    LogError("LUA: Incorrect command usage: <setparent>. Function takes 2 arguments, but %d is provided", count);
+    LogError("LUA: Incorrect command usage: <setparent>. Function takes 2 arguments, but %d is provided%s", count,
+             CallerPlace(state).c_str());
     return Nil(state);
   }
-  JLuaServer* server = Server(state);
-  JObject* child = server->ToObject(state, 1, "setparent");
+  JObject* child = ReferenceArg(state, 1, "setparent");
   JObject* parent = nullptr;
   if (!lua_isnil(state, 2)) {
     // Only nil detaches: a parent that is gone, forged or no reference leaves the child be.
-    parent = server->ToObject(state, 2, "setparent");
-    if (!parent) {
-      if (lua_type(state, 2) != LUA_TLIGHTUSERDATA) {
-        LogWarning("LUA: <setparent> was given a reference to an object that does not exist");
-      }
-      return Nothing(state);
-    }
+    parent = ReferenceArg(state, 2, "setparent");
+    if (!parent) return Nothing(state);
   }
   if (!child || parent == child->GetParent()) return Nothing(state);
   if (parent && (parent == child || parent->IsDescendantOf(child))) {
-    LogError("LUA: <setparent> cannot move <%s> below itself", child->GetName());
+    LogError("LUA: <setparent> cannot move <%s> below itself%s", child->GetName(), CallerPlace(state).c_str());
     return Nothing(state);
   }
   if (const char* reason = Protected(state, child)) {
-    LogError("LUA: <setparent> cannot move <%s>: %s", child->GetName(), reason);
+    LogError("LUA: <setparent> cannot move <%s>: %s%s", child->GetName(), reason, CallerPlace(state).c_str());
     return Nothing(state);
   }
   JObject* old_parent = child->GetParent();
@@ -309,11 +419,13 @@ int LuaSetParent(lua_State* state) {
 int LuaLog(lua_State* state) {
   const int count = lua_gettop(state);
   if (count != 1) {
-    LogError("LUA: Incorrect command usage: <log>. Function takes 1 string argument, but %d is provided", count);
+    LogError("LUA: Incorrect command usage: <log>. Function takes 1 string argument, but %d is provided%s", count,
+             CallerPlace(state).c_str());
     return Nil(state);
   }
   if (!lua_isstring(state, 1)) {
-    LogError("LUA: Incorrect command usage: <log>. Function expects 1 string argument, for example: log('hello, world!')");
+    LogError("LUA: Incorrect command usage: <log>. Function expects 1 string argument, for example: log('hello, world!')%s",
+             CallerPlace(state).c_str());
     return Nil(state);
   }
   size_t length = 0;
@@ -322,27 +434,43 @@ int LuaLog(lua_State* state) {
   return Nothing(state);
 }
 
+// Adds the seconds to the thread's wait and yields. A count or kind of argument it cannot take
+// waits no time (one frame). Where a yield cannot be, inside pcall or a function that C code
+// called, Lua raises an error that the pcall catches: that is named with the script's line, and
+// the error goes on as Lua raised it.
 int LuaWait(lua_State* state) {
   const int count = lua_gettop(state);
   if (count != 1) {
-    LogError("LUA: Incorrect command usage: <wait>. Function takes 1 number argument, but %d is provided", count);
+    LogError("LUA: Incorrect command usage: <wait>. Function takes 1 number argument, but %d is provided%s", count,
+             CallerPlace(state).c_str());
+  } else if (!lua_isnumber(state, 1)) {
+    RefuseArgument(state, "wait", 1, "a number of seconds");
   } else if (JLuaThread* thread = Server(state)->ThreadOf(state)) {
-    const double seconds = lua_isnumber(state, 1) ? lua_tonumber(state, 1) : 0.0;
+    const double seconds = lua_tonumber(state, 1);
     if (!std::isnan(seconds)) thread->wait += seconds;
   }
   lua_settop(state, 0);
-  return lua_yield(state, 0);
+  try {
+    return lua_yield(state, 0);
+  } catch (...) {
+    LogError("LUA: <wait> cannot wait inside pcall, nor in a function that C code called (a metamethod, a sort's "
+             "comparison): Lua raises an error there instead of waiting%s",
+             CallerPlace(state).c_str());
+    throw;
+  }
 }
 
 int LuaFork(lua_State* state) {
   const int count = lua_gettop(state);
   if (count != 1) {
-    LogError("LUA: Incorrect command usage: <fork>. Function takes 1 argument, but %d is provided", count);
+    LogError("LUA: Incorrect command usage: <fork>. Function takes 1 argument, but %d is provided%s", count,
+             CallerPlace(state).c_str());
     return Nothing(state);
   }
   if (RefusedFunctionValue(state, 1, "fork", "fork('MyFunction')")) return Nothing(state);
   if (!lua_isstring(state, 1)) {
-    LogError("LUA: Incorrect command usage: <fork>. Function expects 1 string argument, for example: fork('MyFunction')");
+    LogError("LUA: Incorrect command usage: <fork>. Function expects 1 string argument, for example: fork('MyFunction')%s",
+             CallerPlace(state).c_str());
     return Nothing(state);
   }
   const InlineString function = Text(state, 1);
@@ -353,29 +481,43 @@ int LuaFork(lua_State* state) {
 int LuaConnect(lua_State* state) {
   const int count = lua_gettop(state);
   if (count != 3) {
-    LogError("LUA: Incorrect command usage: <connect>. Function takes 3 arguments (<objectRef>, <propName>, <luaFuncName>), but %d is provided", count);
+    LogError("LUA: Incorrect command usage: <connect>. Function takes 3 arguments (<objectRef>, <propName>, <luaFuncName>), but %d is provided%s",
+             count, CallerPlace(state).c_str());
     return Nil(state);
   }
   if (RefusedFunctionValue(state, 3, "connect", "connect(button, 'onlbdown', 'OnPress')")) return Nothing(state);
-  JObject* source = ObjectArg(state, 1, "connect");
+  bool refused = false;
+  JObject* source = ObjectArg(state, 1, "connect", &refused);
+  if (refused) return Nothing(state);
   if (!source) {
-    LogWarning("LUA: Trying to call <connect> for the nil source object%s.", CallerPlace(state).c_str());
+    LogWarning("LUA: Trying to call <connect> for the nil source object%s.", NilObjectPlace(state, 1).c_str());
     return Nothing(state);
   }
+  const char* signal = NameArg(state, 2, "connect", "the signal's or property's name as text");
+  const char* function = signal ? NameArg(state, 3, "connect", "the function's name as text") : nullptr;
+  if (!function) return Nothing(state);
   JLuaThread* root = Server(state)->ThreadOf(state);
   while (root && root->parent) root = root->parent;
-  if (root) root->Connect(source, Text(state, 2), Text(state, 3));
+  // A signal the source does not send is named by the signal server, with this line (looked
+  // up only then).
+  const ClassInfo* info = source->GetClassInfo();
+  InlineString where;
+  if (info && !info->FindMember(signal)) where = Server(state)->WhereOf(state).c_str();
+  const NamedAt named(where);
+  if (root) root->Connect(source, signal, function);
   return Nothing(state);
 }
 
 int LuaRequire(lua_State* state) {
   const int count = lua_gettop(state);
   if (count != 1) {
-    LogError("LUA: Incorrect command usage: <require>. Function takes 1 string argument, but %d is provided", count);
+    LogError("LUA: Incorrect command usage: <require>. Function takes 1 string argument, but %d is provided%s", count,
+             CallerPlace(state).c_str());
     return Nil(state);
   }
   if (!lua_isstring(state, 1)) {
-    LogError("LUA: Incorrect command usage: <require>. Function expects 1 string argument, for example: require('myfile.lua')");
+    LogError("LUA: Incorrect command usage: <require>. Function expects 1 string argument, for example: require('myfile.lua')%s",
+             CallerPlace(state).c_str());
     return Nil(state);
   }
   const FilePath path(Text(state, 1));

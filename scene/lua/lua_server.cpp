@@ -219,7 +219,7 @@ void* JLuaServer::CountingAlloc(void* server, void* block, size_t old_size, size
   return grown;
 }
 
-LogPlace JLuaServer::PlaceOf(lua_State* coroutine, const JLuaThread* thread) {
+LogPlace JLuaServer::LogPlaceOf(lua_State* coroutine, const JLuaThread* thread) {
   constexpr int kLevels = 8;  // the engine's and the library's functions on top of the script's
   lua_Debug frame;
   int line = 0;
@@ -232,12 +232,12 @@ LogPlace JLuaServer::PlaceOf(lua_State* coroutine, const JLuaThread* thread) {
 bool JLuaServer::ScriptPlace(void* server, LogPlace& place) {
   auto* self = static_cast<JLuaServer*>(server);
   if (!self->running_ || Log::HasEnded()) return false;
-  place = self->PlaceOf(self->running_->coroutine, self->running_);
+  place = self->LogPlaceOf(self->running_->coroutine, self->running_);
   return true;
 }
 
 void JLuaServer::RefuseBlock(size_t bytes) {
-  const LogPlace place = running_ ? PlaceOf(running_->coroutine, running_) : LogPlace{};
+  const LogPlace place = running_ ? LogPlaceOf(running_->coroutine, running_) : LogPlace{};
   LogErrorAt(place, "LUA: Script <%s>, line %d: %zu bytes more refused: the scripts may hold %zu bytes and hold %zu",
              running_ ? running_->GetScriptName() : "command line", place.line, bytes, memory_bound_, alloc_bytes_);
 }
@@ -248,7 +248,7 @@ bool JLuaServer::PastMemoryBound(lua_State* state) {
   if (alloc_bytes_ <= memory_bound_) return false;
   const JLuaThread* thread = ThreadOf(state);
   if (!thread) thread = running_;
-  const LogPlace place = PlaceOf(state, thread);
+  const LogPlace place = LogPlaceOf(state, thread);
   LogErrorAt(place, "LUA: Script <%s>, line %d: the scripts hold %zu bytes, past the %zu they may hold: stopped",
              thread ? thread->GetScriptName() : "command line", place.line, alloc_bytes_, memory_bound_);
   return true;
@@ -319,7 +319,7 @@ int JLuaServer::RefuseSetHook(lua_State* state) {
   auto* self = static_cast<JLuaServer*>(data);
   const JLuaThread* thread = self->ThreadOf(state);
   if (!thread) thread = self->running_;
-  const LogPlace place = self->PlaceOf(state, thread);
+  const LogPlace place = self->LogPlaceOf(state, thread);
   LogErrorAt(place, "LUA: Script <%s>, line %d: debug.sethook is not for scripts: the script clock stays",
              thread ? thread->GetScriptName() : "command line", place.line);
   lua_settop(state, 0);
@@ -339,11 +339,15 @@ void JLuaServer::BudgetHook(lua_State* state, lua_Debug*) {
     const JLuaThread* thread = self->ThreadOf(state);
     if (!thread) thread = self->running_;
     const char* name = thread ? thread->GetScriptName() : "command line";
+    const std::string where = self->PlaceOf(state, 0);
     switch (self->cause_) {
-      case Cause::Stop: LogError("LUA: Script <%s> stopped: the program is ending", name); break;
-      case Cause::Script: LogError("LUA: Script <%s> ran %g seconds without waiting: stopped", name, self->budget_); break;
+      case Cause::Stop: LogError("LUA: Script <%s> stopped: the program is ending%s", name, where.c_str()); break;
+      case Cause::Script:
+        LogError("LUA: Script <%s> ran %g seconds without waiting: stopped%s", name, self->budget_, where.c_str());
+        break;
       case Cause::Frame:
-        LogError("LUA: Script <%s> stopped: the scripts ran %g seconds in one frame", name, self->budget_);
+        LogError("LUA: Script <%s> stopped: the scripts ran %g seconds in one frame%s", name, self->budget_,
+                 where.c_str());
         break;
     }
   }
@@ -382,6 +386,31 @@ JLuaThread* JLuaServer::ThreadOf(lua_State* state) const {
   auto found = owners_.find(state);
   return found == owners_.end() ? nullptr : found->second;
 }
+
+std::string JLuaServer::WhereOf(lua_State* state, int level) const {
+  constexpr int kFramesLookedAt = 16;  // C functions between (pcall and its kin) are passed over
+  const JLuaThread* thread = ThreadOf(state);
+  if (!thread) thread = running_;  // a coroutine the script made runs inside that thread
+  const char* name = thread ? thread->GetScriptName() : "command line";
+  std::string line;
+  lua_Debug frame;
+  for (int at = std::max(level, 0); at < level + kFramesLookedAt && lua_getstack(state, at, &frame); ++at) {
+    if (!lua_getinfo(state, "Sl", &frame) || frame.currentline <= 0) continue;
+    // Code of another script (a function its require defined) is named by that script.
+    scripts_.ForEach([&](JLuaScript* script) {
+      if (frame.source && std::strcmp(script->script_name.c_str(), frame.source) == 0) {
+        name = script->script_name.c_str();
+      }
+    });
+    line = ", line " + std::to_string(frame.currentline);
+    break;
+  }
+  return std::string("script <") + name + ">" + line;
+}
+
+std::string JLuaServer::PlaceOf(lua_State* state, int level) const { return " (" + WhereOf(state, level) + ")"; }
+
+std::string JLuaServer::RunningPlace() const { return running_ ? PlaceOf(running_->coroutine) : std::string(); }
 
 int32_t JLuaServer::LoadScript(const char* name) {
   if (!name) name = "";
@@ -428,6 +457,15 @@ int32_t JLuaServer::NumChildThreads(int32_t thread_id) {
   int32_t count = 0;
   for (const JLuaThread* child = thread ? thread->first_child : nullptr; child; child = child->next_sibling) ++count;
   return count;
+}
+
+std::string JLuaServer::NoThreadWhy(int32_t script_id) const {
+  if (nesting_ < kMaxNesting) return std::string();
+  std::string why = ": " + std::to_string(nesting_) + " script threads already run inside one another";
+  bool among = false;
+  threads_.ForEach([&](JLuaThread* thread) { among = among || (thread->running && thread->script_id == script_id); });
+  if (among && script_id >= 0) why += ", the script among them";
+  return why;
 }
 
 JLuaThread* JLuaServer::NewThread(JObject* context, int32_t script_id, JLuaThread* parent) {
@@ -483,7 +521,7 @@ int JLuaServer::Resume(JLuaThread* thread, int arguments) {
   InlineString message;
   if (lua_gettop(thread->coroutine) > 0) StackToText(thread->coroutine, 1, &message);
   if ((!script || !script->failed) && !stopped_) {
-    LogErrorAt(PlaceOf(thread->coroutine, thread), "LUA: Error resuming script thread: %s",
+    LogErrorAt(LogPlaceOf(thread->coroutine, thread), "LUA: Error resuming script thread: %s",
                LogQuote(message.View()).c_str());
   }
   if (script) script->failed = true;
@@ -517,7 +555,8 @@ int32_t JLuaServer::RunScript(int32_t script_id, JObject* context, InlineString*
   Busy busy(this);
   JLuaThread* thread = NewThread(context, script_id, nullptr);
   if (!thread) {
-    LogError("LUA: Could not create thread for script <%s>", script->script_name.c_str());
+    LogError("LUA: Could not create thread for script <%s>%s%s", script->script_name.c_str(),
+             NoThreadWhy(script_id).c_str(), RunningPlace().c_str());
     script->failed = true;
     return -1;
   }
@@ -537,7 +576,8 @@ int32_t JLuaServer::RunString(const char* text, JObject* context, InlineString* 
   Busy busy(this);
   JLuaThread* thread = NewThread(context, -1, nullptr);
   if (!thread) {
-    LogError("LUA: Could not create thread for script [%s]", text);
+    LogError("LUA: Could not create thread for script [%s]%s%s", text, NoThreadWhy(-1).c_str(),
+             RunningPlace().c_str());
     return -1;
   }
   if (luaL_loadbuffer(thread->coroutine, text, std::strlen(text), text) != 0) {
@@ -559,9 +599,11 @@ int32_t JLuaServer::RunString(const char* text, JObject* context, InlineString* 
 JLuaThread* JLuaServer::ForkFunction(JLuaThread* parent, const char* function, JObject* argument) {
   if (!state_ || !parent || parent->killed) return nullptr;
   Busy busy(this);
+  if (function && *function) ++functions_asked_;
   JLuaThread* thread = NewThread(parent->context.Get(), -1, parent);
   if (!thread) {
-    LogError("LUA: Could not create thread for function <%s>", function ? function : "");
+    LogError("LUA: Could not create thread for function <%s>%s%s", function ? function : "", NoThreadWhy(-1).c_str(),
+             RunningPlace().c_str());
     return nullptr;
   }
   if (!function || !*function) {
@@ -569,12 +611,14 @@ JLuaThread* JLuaServer::ForkFunction(JLuaThread* parent, const char* function, J
     return nullptr;
   }
   if (InlineString error; !PushGlobal(thread->coroutine, function, &error)) {
-    LogError("LUA: Could not look up function <%s> in script <%s>: %s", function, thread->GetScriptName(), error.c_str());
+    LogError("LUA: Could not look up function <%s> in script <%s>: %s%s", function, thread->GetScriptName(),
+             error.c_str(), RunningPlace().c_str());
     RemoveThread(thread->id);
     return nullptr;
   }
   if (lua_isnil(thread->coroutine, -1)) {
-    LogError("Lua function <%s> does not exist in context of script <%s>", function, thread->GetScriptName());
+    LogError("Lua function <%s> does not exist in context of script <%s>%s", function, thread->GetScriptName(),
+             RunningPlace().c_str());
     RemoveThread(thread->id);
     return nullptr;
   }
@@ -724,7 +768,8 @@ JObject* JLuaServer::ToObject(lua_State* state, int index, const char* function)
   const auto token = reinterpret_cast<uintptr_t>(lua_touserdata(state, index));
   auto found = references_.find(token);
   if (found == references_.end() || found->second.IsEmpty()) {
-    LogWarning("LUA: <%s> was given a reference to an object that does not exist", function);
+    LogWarning("LUA: <%s> was given a reference to an object that does not exist%s", function,
+               PlaceOf(state).c_str());
     return nullptr;
   }
   return found->second.Get();

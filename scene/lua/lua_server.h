@@ -142,6 +142,9 @@ class JLuaServer : public JObject, public LuaInterface {
   lua_State* MainState() const { return state_; }
   // Runs the global function in a new child of the parent; the child when it is left waiting.
   JLuaThread* ForkFunction(JLuaThread* parent, const char* function, JObject* argument);
+  // Counts the functions ForkFunction was asked to run: each one either ran or its failure
+  // was named, so a caller that sees the count move has nothing more to report.
+  uint64_t FunctionsAsked() const { return functions_asked_; }
   void RemoveThread(int32_t thread_id);
   // Appends the text of the top value when the stack holds at least `from` values, then
   // empties the stack; false without a text or for a from index below 1.
@@ -149,6 +152,15 @@ class JLuaServer : public JObject, public LuaInterface {
 
   // The thread record of a coroutine the server made; null for the main state and others.
   JLuaThread* ThreadOf(lua_State* state) const;
+  // Where a script stands in the coroutine, "script <name>, line 12": the first frame of Lua
+  // code from `level` up (1: the caller of the engine function running), in the script whose
+  // chunk that code is, else the thread's; the line is left out when none is known. Every
+  // failure of an engine function a script calls is named with it.
+  std::string WhereOf(lua_State* state, int level = 1) const;
+  std::string PlaceOf(lua_State* state, int level = 1) const;  // " (script <name>, line 12)"
+  // PlaceOf the innermost thread being resumed, which is in an engine call when the server is
+  // asked from below one; empty when no thread runs.
+  std::string RunningPlace() const;
   JLuaScript* FindScript(int32_t script_id) const { return scripts_.Find(script_id); }
   JLuaThread* FindThread(int32_t thread_id) const { return threads_.Find(thread_id); }
   // Object references: pushing remembers the object; reading answers it only while it lives.
@@ -165,12 +177,14 @@ class JLuaServer : public JObject, public LuaInterface {
   static void BudgetHook(lua_State* state, lua_Debug* event);  // stops code that ran out of budget
   static int RefuseSetHook(lua_State* state);  // debug.sethook, for scripts: the clock stays
   static bool ScriptPlace(void* server, LogPlace& place);  // where the running script stands
-  LogPlace PlaceOf(lua_State* coroutine, const JLuaThread* thread);  // its script and current line
+  LogPlace LogPlaceOf(lua_State* coroutine, const JLuaThread* thread);  // its script and current line
   void RefuseBlock(size_t bytes);  // names the script that asked for a block past the bound
   bool PastMemoryBound(lua_State* state);  // after a collection: names the running script
   void StartFrameTime();  // the first look at the clock in the outermost resume
   void EndFrameTime();    // at its end: the frame's script time, the longest named
   JLuaThread* NewThread(JObject* context, int32_t script_id, JLuaThread* parent);
+  // Why NewThread made none, ": 64 script threads already run inside one another", or empty.
+  std::string NoThreadWhy(int32_t script_id) const;
   int ResumeRaw(JLuaThread* thread, int arguments);  // lua_resume, marked as running
   int Resume(JLuaThread* thread, int arguments);     // the same; logs errors
   bool Update(JLuaThread* thread, double seconds);  // false once the thread ended
@@ -217,6 +231,7 @@ class JLuaServer : public JObject, public LuaInterface {
   std::string frame_longest_script_;
   bool frame_named_ = false;
   std::unordered_set<std::string> slow_scripts_;  // scripts already named for a slow frame
+  uint64_t functions_asked_ = 0;
 };
 
 // The engine's fifteen global functions, set in the state's globals table.

@@ -239,6 +239,15 @@ constexpr const char* kEmbers =
 
 constexpr const char* kYard = "location \"yard\" { setlocation \"back\" { Location = \"gate\"; CharPos = {300, 450, 0}; } }\n";
 
+// Sits in a game and ends the run once its scripts have had their frames.
+class EndProbe : public JObject {
+  ENGINE_CLASS(EndProbe)
+  void Describe(ClassInfo& info) override { info.SetBaseClassName("object"); }
+  void PreRender() override {
+    if (++g_frame == 20 && g_window_interface) g_window_interface->Exit();
+  }
+};
+
 class NamedMistakesTest : public RegistryTest {
  protected:
   void SetUp() override {
@@ -246,6 +255,7 @@ class NamedMistakesTest : public RegistryTest {
     RegisterClassOf<MistakeProbe>("MistakeProbe");
     RegisterClassOf<SlotProbe>("SlotProbe");
     RegisterClassOf<SilentProbe>("SilentProbe");
+    RegisterClassOf<EndProbe>("EndProbe");
   }
   static std::string Joined(const std::vector<std::string>& lines) {
     std::string text;
@@ -256,6 +266,14 @@ class NamedMistakesTest : public RegistryTest {
     return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
       return line.rfind(start, 0) == 0;
     }));
+  }
+  // Runs the program on the game with the bundled media; the lines it logged.
+  static std::vector<std::string> RunGame(const std::string& script) {
+    g_frame = 0;
+    LogCapture log;
+    const std::string options = "--script=" + script + " --media=" + ENGINE_MEDIA_DIR;
+    EXPECT_EQ(RunEngine(options.c_str()), 0) << options;
+    return log.Messages();
   }
   static size_t Containing(const std::vector<std::string>& lines, const std::string& text) {
     return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
@@ -548,6 +566,87 @@ TEST_F(NamedMistakesTest, MistakesThatShowNothingAreNamedOnceWhereTheyStand) {
   // Put off the area, the character is walked onto it by a click, and on to where it points.
   EXPECT_EQ(g_notes, (std::vector<std::string>{"placed at 400,100", "walked at 400,450"})) << all;
   EXPECT_FALSE(std::filesystem::exists(home_.Path() / "Documents" / "My Games" / "Tower" / "save-1.sav"));
+}
+
+// A script's mistakes, each on a line of its own: each is named once with the script and that
+// line, what was asked (the name not found, the argument of the wrong kind), and the script
+// goes on to its end. A script that requires itself is named with its line when it runs too
+// deep. A connection to a signal the object lacks is named from every route: the object file
+// with its file and line, the script's connect with its script and line.
+TEST_F(NamedMistakesTest, AScriptsMistakesAreNamedWithTheScriptAndLineAndTheScriptGoesOn) {
+  const struct {
+    const char* line;    // of captions.lua
+    const char* logged;  // the line the log gets, up to where; null: nothing is said
+  } cases[] = {
+      {"get(spot, \"Txet\")", "LUA: Could not get property 'Txet' for object 'door' of type 'hotspot'."},
+      {"call(\"count_star\", \"Plya\")", "LUA: Could not call method 'Plya' for object 'count_star' of type 'animation'."},
+      {"call(\"helper\", \"Plya\")", "Lua function <Plya> does not exist in context of script <helper>"},
+      {"call(\"helper\", \"Greet\")", nullptr},  // it ran, and finished at once
+      {"fork(\"Cuont\")", "Lua function <Cuont> does not exist in context of script <captions>"},
+      {"set(\"captoin\", \"Text\", \"Hello\")", "LUA: Trying to call <set> for the nil object: there is no object <captoin>"},
+      {"set(spot, \"Text\", {})",
+       "LUA: Incorrect command usage: <set>. Argument 3 is the value, as text, a number or a boolean; it was given a table"},
+      {"get(spot, \"Text\", \"one\")",
+       "LUA: Incorrect command usage: <get>. Argument 3 is a number, the tag; it was given the text \"one\""},
+      {"wait(\"2s\")", "LUA: Incorrect command usage: <wait>. Argument 1 is a number of seconds; it was given the text \"2s\""},
+      {"wait(\"0.01\")", nullptr},  // a number written as text is Lua's to read
+      {"connect(obj(\"lens\"), \"OnPickUp\", \"Lifted\")",
+       "Could not connect OnPickUp of <lens>: a glyph has no member OnPickUp, so no such signal comes"},
+      {"pcall(wait, 2)",
+       "LUA: <wait> cannot wait inside pcall, nor in a function that C code called (a metamethod, a sort's comparison): "
+       "Lua raises an error there instead of waiting"},
+  };
+  std::string captions = "local spot = obj(\"door\")\n";
+  for (const auto& c : cases) captions += c.line + std::string("\n");
+  captions += "log(\"went on\")\nwhile true do wait(3600) end\n";
+  TempFolder folder;
+  const std::string script = folder.WriteFile(
+      "media/study_game.tjml",
+      "questgame \"study_game\" {\n"
+      "  GameTitle = \"Study\"; XAlign = Parent; YAlign = Parent;\n"
+      "  switch \"Locations\" { ActiveIdx = -1; location \"study\"; }\n"
+      "  setlocation \"SetLocationDelegate\" { AutoPlay = true; Visible = true; Location = \"study\"; }\n"
+      "  endprobe \"probe\" {}\n"
+      "}\n");
+  folder.WriteFile("media/study.tjml",
+                   "location \"study\" {\n"
+                   "  hotspot \"door\" { Extents = {300, 300, 50, 80}; }\n"
+                   "  glyph \"lens\" { SkinPack = \"puzzle_pieces\"; SkinFrame = 0; Position = {100, 200, 0};\n"
+                   "    OnPickUp = >>chime.Play; }\n"
+                   "  animation \"count_star\" {}\n"
+                   "  script \"helper\" { Script = \"helper\"; AutoPlay = true; Visible = true; }\n"
+                   "  script \"again\" { Script = \"again\"; AutoPlay = true; Visible = true; }\n"
+                   "  script \"captions\" { Script = \"captions\"; AutoPlay = true; Visible = true; }\n"
+                   "}\n");
+  folder.WriteFile("media/captions.lua", captions);
+  folder.WriteFile("media/helper.lua", "function Greet() log(\"greeted\") end\nwhile true do wait(3600) end\n");
+  folder.WriteFile("media/again.lua", "-- a leftover of a copy\nrequire(\"again\")\nwhile true do wait(3600) end\n");
+  const std::vector<std::string> lines = RunGame(script);
+  const std::string all = Joined(lines);
+  int line = 1;
+  for (const auto& c : cases) {
+    const std::string where = "(script <captions>, line " + std::to_string(++line) + ")";
+    EXPECT_EQ(Containing(lines, where), c.logged ? 1u : 0u) << c.line << "\n" << all;
+    if (!c.logged) continue;
+    const std::string start = c.logged;
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const std::string& said) {
+                return said.rfind(start, 0) == 0 && said.find(where) != std::string::npos;
+              }),
+              1)
+        << c.line << "\n" << all;
+  }
+  for (const std::string& expected : {
+           std::string("LUA: greeted"),
+           std::string("LUA: went on"),
+           std::string("LUA: Could not create thread for script <again>: 64 script threads already run inside one "
+                       "another, the script among them (script <again>, line 2)"),
+           std::string("Could not connect OnPickUp = >>chime.Play of <lens>: a glyph has no member OnPickUp (named "
+                       "in study.tjml on line 4)"),
+       }) {
+    EXPECT_EQ(Count(lines, expected), 1u) << expected << "\n" << all;
+  }
+  EXPECT_EQ(Containing(lines, "Could not call method 'Greet'"), 0u) << all;
+  EXPECT_EQ(Containing(lines, "Could not call method 'Plya' for object 'helper'"), 0u) << "named once\n" << all;
 }
 
 }  // namespace

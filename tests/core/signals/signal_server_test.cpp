@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/named_at.h"
 #include "core/members/member.h"
 #include "core/members/member_binders.h"
 #include "core/members/value_types.h"
@@ -277,6 +278,36 @@ TEST_F(SignalServerTest, ConnectByNameRefusesWhatItCannotJoin) {
     EXPECT_EQ(log.Messages().size(), 1u);
   }
   EXPECT_EQ(server->NumSignals(), 1);
+}
+
+// Whoever connects by names (a script, an editor), a member the object lacks is named: the end
+// that lacks it, and where the caller says it was asked for when it says so. Nothing is made.
+TEST_F(SignalServerTest, AConnectionByNamesToAMemberItsObjectLacksIsNamed) {
+  Lamp* a = Add("a");
+  Lamp* b = Add("b");
+  const struct {
+    const char* source_member;
+    const char* target_member;
+    const char* where;  // the NamedAt in force, or null
+    const char* logged;
+  } cases[] = {
+      {"OnPickUp", "Level", "script <lens>, line 3",
+       "Could not connect OnPickUp of <a>: a lamp has no member OnPickUp, so no such signal comes (script <lens>, "
+       "line 3)"},
+      {"OnPickUp", "Level", nullptr, "Could not connect OnPickUp of <a>: a lamp has no member OnPickUp, so no such signal comes"},
+      {"level", "Lift", "script <lens>, line 4",
+       "Could not connect Level of <a> to Lift of <b>: a lamp has no member Lift (script <lens>, line 4)"},
+      {"Level", nullptr, nullptr, "Could not connect Level of <a> to  of <b>: no member is named"},
+      {"", "Level", nullptr, "Could not connect  of <a>: no member is named, so no such signal comes"},
+  };
+  for (const auto& c : cases) {
+    LogCapture log;
+    const InlineString where(c.where ? c.where : "");
+    const NamedAt named(where);
+    EXPECT_FALSE(server->Connect(a, c.source_member, b, c.target_member));
+    EXPECT_EQ(log.Messages(), Texts{c.logged});
+    EXPECT_EQ(server->NumSignals(), 0);
+  }
 }
 
 TEST_F(SignalServerTest, DuplicatesAreRefused) {

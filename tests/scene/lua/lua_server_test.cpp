@@ -143,8 +143,8 @@ TEST_F(LuaTest, ForksRunAtOnceInOrderAndDieWithTheirParent) {
 
   log.Clear();
   Run("fork('Nowhere')", &id);
-  EXPECT_EQ(log.Messages(), (std::vector<std::string>{
-                                "Lua function <Nowhere> does not exist in context of script <command line>"}));
+  EXPECT_EQ(log.Messages(), (std::vector<std::string>{"Lua function <Nowhere> does not exist in context of script "
+                                                      "<command line> (script <command line>, line 1)"}));
   EXPECT_EQ(lua->NumThreads(), 0);
 }
 
@@ -175,7 +175,9 @@ TEST_F(LuaTest, ForksInsideForksStopAtTheNestingLimit) {
   Run("depth = 0 function F() depth = depth + 1 fork('F') end fork('F')", &answer);
   EXPECT_EQ(answer, 0);
   EXPECT_EQ(Run("return depth"), std::to_string(JLuaServer::kMaxNesting - 1));
-  EXPECT_EQ(log.Messages(), (std::vector<std::string>{"LUA: Could not create thread for function <F>"}));
+  EXPECT_EQ(log.Messages(), (std::vector<std::string>{"LUA: Could not create thread for function <F>: 64 script "
+                                                      "threads already run inside one another (script <command "
+                                                      "line>, line 1)"}));
   EXPECT_EQ(lua->NumThreads(), 0);
 }
 
@@ -367,33 +369,45 @@ TEST_F(LuaTest, AZeroByteInAScriptIsNamedOnceForEachCompile) {
 }
 
 // Code that never waits is stopped once its time is spent, whatever catches the error on
-// the way out, with one line naming the script; the state and the next script go on. The
+// the way out, with one line naming the script and the line it stood on (a wait inside pcall,
+// which cannot wait, is named too); the state and the next script go on. The
 // clock here moves a millisecond at each look, so the time is counted as the server looks.
 TEST_F(LuaTest, ScriptsThatNeverWaitAreStoppedOnceTheirBudgetIsSpent) {
   using Lines = std::vector<std::string>;
   const StepClock clock;
   lua->SetTimeBudget(0.1);
-  const char* const spinning[] = {
-      "while true do end",
-      "while true do pcall(function() while true do end end) end",
-      "local co = coroutine.create(function() while true do end end) while true do coroutine.resume(co) end",
-      "function Spin() while true do end end fork('Spin') log('not reached')",
-      "local t = {} for i = 1, 1e9 do t[i % 7] = i end",
-      "while true do set('a', 'Tag', 1) end",  // engine calls count by their time, however few instructions
-      "while true do pcall(function() wait(3) end) end",
+  const std::string stopped = "LUA: Script <spin> ran 0.1 seconds without waiting: stopped (script <spin>, line ";
+  const std::string no_wait = "LUA: <wait> cannot wait inside pcall, nor in a function that C code called (a "
+                              "metamethod, a sort's comparison): Lua raises an error there instead of waiting "
+                              "(script <spin>, line 2)";
+  const struct {
+    const char* text;
+    Lines logged;
+  } spinning[] = {
+      {"while true do end", {stopped + "1)"}},
+      {"while true do pcall(function() while true do end end) end", {stopped + "1)"}},
+      {"local co = coroutine.create(function() while true do end end) while true do coroutine.resume(co) end",
+       {stopped + "1)"}},
+      {"function Spin() while true do end end fork('Spin') log('not reached')", {stopped + "1)"}},
+      {"local t = {} for i = 1, 1e9 do t[i % 7] = i end", {stopped + "1)"}},
+      {"while true do set('a', 'Tag', 1) end", {stopped + "1)"}},  // engine calls count by their time
+      {"while true do\n  pcall(function() wait(3) end)\nend", {no_wait, stopped + "2)"}},
   };
-  for (const char* text : spinning) {
-    const int32_t script = Script("spin", text);
+  for (const auto& c : spinning) {
+    const int32_t script = Script("spin", c.text);
     ASSERT_TRUE(lua->ReloadScript(script));
     LogCapture log;
     InlineString result;
-    EXPECT_EQ(lua->RunScript(script, track, &result), -1) << text;
-    EXPECT_EQ(log.Messages(), Lines{"LUA: Script <spin> ran 0.1 seconds without waiting: stopped"}) << text;
+    EXPECT_EQ(lua->RunScript(script, track, &result), -1) << c.text;
+    Lines lines = log.Messages();  // each wait's line is the same: counted, not written again
+    std::erase_if(lines, [](const std::string& line) { return line.find(" ... said ") != std::string::npos; });
+    EXPECT_EQ(lines, c.logged) << c.text;
     EXPECT_EQ(Run("return 1 + 1"), "2");
   }
   LogCapture log;
   EXPECT_EQ(Run("repeat until false"), "");
-  EXPECT_EQ(log.Messages(), Lines{"LUA: Script <command line> ran 0.1 seconds without waiting: stopped"});
+  EXPECT_EQ(log.Messages(), Lines{"LUA: Script <command line> ran 0.1 seconds without waiting: stopped (script "
+                                  "<command line>, line 1)"});
 
   // A thread that waits between short runs gets the whole budget at each resume.
   log.Clear();
@@ -408,7 +422,8 @@ TEST_F(LuaTest, ScriptsThatNeverWaitAreStoppedOnceTheirBudgetIsSpent) {
   const platform::StopSignals stop_signals;
   std::raise(SIGTERM);
   EXPECT_EQ(Run("while true do set('a', 'Tag', 1) end"), "");
-  EXPECT_EQ(log.Messages(), Lines{"LUA: Script <command line> stopped: the program is ending"});
+  EXPECT_EQ(log.Messages(), Lines{"LUA: Script <command line> stopped: the program is ending (script <command line>, "
+                                  "line 1)"});
 }
 
 TEST_F(LuaTest, TracksDispatchAndUnboundCalls) {
@@ -460,7 +475,8 @@ TEST_F(LuaTest, AScriptCannotTakeItsClockOff) {
     ASSERT_EQ(messages.size(), 2u) << ::testing::PrintToString(messages);
     EXPECT_TRUE(messages[0].starts_with("LUA: Script <unhook>, line "));
     EXPECT_TRUE(messages[0].ends_with(": debug.sethook is not for scripts: the script clock stays"));
-    EXPECT_EQ(messages[1], "LUA: Script <unhook> ran 0.1 seconds without waiting: stopped");
+    EXPECT_TRUE(messages[1].starts_with("LUA: Script <unhook> ran 0.1 seconds without waiting: stopped (script <unhook>, line "))
+        << messages[1];
     EXPECT_EQ(Run("return 1 + 1"), "2");
   }
 }
@@ -525,7 +541,7 @@ TEST_F(LuaTest, ScriptsSharingAFrameShareOneBudget) {
     ASSERT_EQ(messages.size(), 2u) << ::testing::PrintToString(messages);
     EXPECT_TRUE(messages[0].starts_with("LUA: The scripts held one frame ")) << messages[0];
     EXPECT_NE(messages[0].find("script <first> held it longest"), std::string::npos) << messages[0];
-    EXPECT_EQ(messages[1], "LUA: Script <second> stopped: the scripts ran 0.1 seconds in one frame");
+    EXPECT_EQ(messages[1], "LUA: Script <second> stopped: the scripts ran 0.1 seconds in one frame (script <second>, line 1)");
   }
   for (int32_t frame = 3; frame < 6; ++frame) {
     render.frame_count = frame;

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <optional>
@@ -33,6 +34,53 @@ TEST(StopSignals, TermHupAndIntAreNotedWhileInstalled) {
     struct sigaction after {};
     sigaction(number, nullptr, &after);
     EXPECT_EQ(after.sa_handler, before.sa_handler);
+  }
+}
+
+std::atomic<int> g_overdue{0};
+std::thread::id g_overdue_thread;
+volatile std::sig_atomic_t g_at_once = 0;
+void RecordOverdue() {
+  g_overdue_thread = std::this_thread::get_id();
+  ++g_overdue;
+}
+void RecordAtOnce() { g_at_once = 1; }
+
+// Given its ends, a request the main thread does not come back from in time is ended on a
+// thread of its own, once; a StopSignals that goes before that ends nothing; and a second
+// request ends the program at once, in the handler.
+TEST(StopSignals, ARequestTheMainThreadDoesNotAnswerIsEndedForIt) {
+  struct Case {
+    const char* what;
+    int requests;
+    bool wait_for_overdue;
+    int overdue;  // times the overdue end is called
+    bool at_once;
+  };
+  const Case cases[] = {
+      {"no request", 0, false, 0, false},
+      {"a request answered at once", 1, false, 0, false},
+      {"a request left unanswered", 1, true, 1, false},
+      {"a second request", 2, false, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_overdue = 0;
+    g_at_once = 0;
+    {
+      const platform::StopSignals signals({RecordOverdue, RecordAtOnce});
+      for (int i = 0; i < c.requests; ++i) std::raise(i == 0 ? SIGTERM : SIGINT);
+      EXPECT_EQ(platform::StopRequested(), c.requests > 0);
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (c.wait_for_overdue && g_overdue == 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    }
+    EXPECT_EQ(g_overdue, c.overdue);
+    if (c.overdue > 0) {
+      EXPECT_NE(g_overdue_thread, std::this_thread::get_id());
+    }
+    EXPECT_EQ(g_at_once != 0, c.at_once);
   }
 }
 

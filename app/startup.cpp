@@ -142,10 +142,10 @@ int Stop(JCore* core, JObject* root) {
   return Finish(core, 0);
 }
 
-// A stop was asked and the main thread is still at work after the grace (one long library
-// call, a script that took its own checks away): the log's last lines as Finish writes them,
-// then the program ends with the exit code of a stop.
-void EndOverdue() {
+// A stop was asked and the main thread did not see it in the grace (one long library call, a
+// script that took its own checks away), or did not end in the time for ending: the log's
+// last lines as Finish writes them, then the program ends with the exit code of a stop.
+void EndOverdue(int seconds) {
   std::recursive_timed_mutex& writer = Log::Writer();
   if (writer.try_lock_for(std::chrono::seconds(1))) {
     if (g_last_lines) {  // the main thread is writing them: it ends by itself
@@ -155,7 +155,7 @@ void EndOverdue() {
     Log& log = Log::Instance();
     char line[128];
     std::snprintf(line, sizeof(line), "Still at work %d seconds after the request to end: the program ends now",
-                  platform::kStopGraceMs / 1000);
+                  seconds);
     log.AddLine(LogSeverity::Warning, line, LogPlace{__FILE__, __LINE__});
     log.SayRepeats();
     log.AddLine(LogSeverity::Info, "Exit code 0", LogPlace{__FILE__, __LINE__});

@@ -1,6 +1,11 @@
 #include "app/startup.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <charconv>
 #include <cstdint>
 #include <iterator>
@@ -112,11 +117,19 @@ JWindowServer* FindWindowServer(JCore* core) {
   return nullptr;
 }
 
+// Set, under the log's writer, once the main thread writes its last lines: a stop that came
+// too late to end the program for it leaves them to it.
+std::atomic<bool> g_last_lines{false};
+
 // Shuts the tree down: the core's destruction takes every server and the root with it. The
 // counts the log still holds come before the exit line, which is the last.
 int Finish(JCore* core, int exit_code) {
   core->AddRef();
   core->Release();
+  {
+    const std::lock_guard<std::recursive_timed_mutex> writing(Log::Writer());
+    g_last_lines = true;
+  }
   Log::Instance().SayRepeats();
   LogInfo("Exit code %d", exit_code);
   return exit_code;
@@ -127,6 +140,33 @@ int Finish(JCore* core, int exit_code) {
 int Stop(JCore* core, JObject* root) {
   if (root) root->Release();
   return Finish(core, 0);
+}
+
+// A stop was asked and the main thread did not see it in the grace (one long library call, a
+// script that took its own checks away), or did not end in the time for ending: the log's
+// last lines as Finish writes them, then the program ends with the exit code of a stop.
+void EndOverdue(int seconds) {
+  std::recursive_timed_mutex& writer = Log::Writer();
+  if (writer.try_lock_for(std::chrono::seconds(1))) {
+    if (g_last_lines) {  // the main thread is writing them: it ends by itself
+      writer.unlock();
+      return;
+    }
+    Log& log = Log::Instance();
+    char line[128];
+    std::snprintf(line, sizeof(line), "Still at work %d seconds after the request to end: the program ends now",
+                  seconds);
+    log.AddLine(LogSeverity::Warning, line, LogPlace{__FILE__, __LINE__});
+    log.SayRepeats();
+    log.AddLine(LogSeverity::Info, "Exit code 0", LogPlace{__FILE__, __LINE__});
+  }
+  ::_exit(0);
+}
+
+// A second request to end: the exit line, and the program ends at once.
+void EndAtOnce() {
+  Log::WriteExitLineNow(0);
+  ::_exit(0);
 }
 
 }  // namespace
@@ -151,9 +191,13 @@ void RegisterModules() {
   RegisterViewerClasses();
 }
 
-int RunEngine(const char* command_line) {
+int RunEngine(const char* command_line, bool whole_process) {
   // TERM, HUP and INT from here on end the program through Finish, as a closed window does.
-  const platform::StopSignals stop_signals;
+  // Whatever the main thread is doing then, the program ends a few seconds after the request,
+  // and at once at a second one.
+  g_last_lines = false;
+  const platform::StopSignals stop_signals(whole_process ? platform::StopEnds{EndOverdue, EndAtOnce}
+                                                         : platform::StopEnds{});
   RegisterCoreClasses();
   auto* core = new JCore;
   core->SetName("core");

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <unistd.h>
+#include <atomic>
 #include <string>
 #include <utility>
 
@@ -16,6 +18,7 @@
 namespace {
 
 bool g_log_ended = false;  // no destructor: still readable after the log is gone
+std::atomic<uint32_t> g_start_tick{0};  // the log's start, for a signal handler
 LogHold* g_hold = nullptr;  // the innermost hold
 log_source::Source g_source = nullptr;  // where the lines said come from, when set
 void* g_source_data = nullptr;
@@ -114,7 +117,11 @@ void Emit(LogSeverity severity, LogPlace place, const char* format, va_list args
 
 }  // namespace
 
-Log::Log() : start_tick_(platform::TickMs()) { AddBanner("Started"); }
+Log::Log() : start_tick_(platform::TickMs()) {
+  g_start_tick.store(start_tick_);
+  Writer();  // made before the log, so that it outlives it
+  AddBanner("Started");
+}
 
 Log::~Log() {
   SayRepeats();
@@ -122,6 +129,42 @@ Log::~Log() {
 }
 
 bool Log::HasEnded() { return g_log_ended; }
+
+std::recursive_timed_mutex& Log::Writer() {
+  static auto* const writer = new std::recursive_timed_mutex;  // never destroyed: the log writes at exit
+  return *writer;
+}
+
+void Log::WriteExitLineNow(int exit_code) {
+  char line[64];
+  size_t n = 0;
+  const auto digits = [&](uint32_t value, int width) {
+    char reversed[10];
+    int count = 0;
+    do {
+      reversed[count++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value > 0 && count < 10);
+    while (count < width) reversed[count++] = '0';
+    while (count > 0) line[n++] = reversed[--count];
+  };
+  const uint32_t seconds = (platform::TickMs() - g_start_tick.load()) / 1000u;
+  digits(seconds / 3600u, 2);
+  line[n++] = ':';
+  digits(seconds / 60u % 60u, 2);
+  line[n++] = ':';
+  digits(seconds % 60u, 2);
+  for (const char* text = SeverityField(LogSeverity::Info); *text;) line[n++] = *text++;
+  for (const char* text = "Exit code "; *text;) line[n++] = *text++;
+  if (exit_code < 0) line[n++] = '-';
+  digits(exit_code < 0 ? 0u - static_cast<uint32_t>(exit_code) : static_cast<uint32_t>(exit_code), 1);
+  line[n++] = '\n';
+  for (size_t done = 0; done < n;) {
+    const ssize_t written = ::write(STDERR_FILENO, line + done, n - done);
+    if (written <= 0) break;
+    done += static_cast<size_t>(written);
+  }
+}
 
 Log& Log::Instance() {
   struct ProgramLog {
@@ -175,6 +218,7 @@ bool Log::HasLineSince(const LogMark& since, std::string_view text) const {
 }
 
 void Log::AddLine(LogSeverity severity, const char* message, LogPlace where) {
+  const std::lock_guard<std::recursive_timed_mutex> writing(Writer());
   // No line holds more than its first kBufferSize bytes, escaped or not: the rest is not kept.
   const std::string_view text = std::string_view(message ? message : "").substr(0, kBufferSize);
   const uint32_t hash = SuperFastHash(text.data(), static_cast<int32_t>(text.size()));
@@ -306,6 +350,7 @@ void Log::WriteHeld(uint32_t now, bool all) {
 }
 
 void Log::SayRepeats() {
+  const std::lock_guard<std::recursive_timed_mutex> writing(Writer());
   for (Recent& recent : recent_) {
     if (recent.repeats == 0) continue;
     char suffix[64];
@@ -317,6 +362,7 @@ void Log::SayRepeats() {
 }
 
 void Log::SayHeld() {
+  const std::lock_guard<std::recursive_timed_mutex> writing(Writer());
   if (!holding_.empty()) WriteHeld(platform::TickMs(), false);
 }
 
@@ -325,6 +371,7 @@ LogPlace Log::NamedPlace(std::string_view name, int line) {
 }
 
 void Log::ForgetRepeats() {
+  const std::lock_guard<std::recursive_timed_mutex> writing(Writer());
   SayRepeats();
   recent_.clear();
   places_.clear();

@@ -13,10 +13,12 @@
 // whatever fails and whatever its lines hold, can flood the log, while each place still has
 // its say. A line that outside code causes (a script's line, through the engine calls it
 // makes) is placed where that code stands while a log_source says so, so each of its
-// places has a bound of its own. Main thread only.
+// places has a bound of its own. Main thread only, but for the end a stop request may bring
+// about on another thread (Writer).
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -93,6 +95,13 @@ class Log {
   // True once the log has been destroyed at process exit; later log calls go straight to the
   // debugger output instead of touching it.
   static bool HasEnded();
+  // Held while a line is added and while counts are written. The one other thread that may
+  // write (the end of a program whose main thread did not come back after a stop request)
+  // takes it first, and keeps it to the process's end: the main thread's next line waits.
+  static std::recursive_timed_mutex& Writer();
+  // The line "Exit code <code>" with its time stamp, straight to the debugger output's standard
+  // error, for a signal handler that ends the process: async-signal-safe, and kept nowhere.
+  static void WriteExitLineNow(int exit_code);
 
  private:
   // A line said lately, with the repeats not yet written.

@@ -297,6 +297,7 @@ JObject* LoadXmlText(std::string_view text, JObject* target, const char* source)
     LogError("Error parsing XML in %s: %s", source ? source : "", "elements are nested too deeply");
     return nullptr;
   }
+  if (platform::StopRequested()) return nullptr;  // the program is ending: the load that asked says so
   // The parser looks a few bytes ahead for entities: the copy ends in enough zeros for that.
   std::string copy(text);
   copy.append(kParserSlack, '\0');
@@ -305,6 +306,7 @@ JObject* LoadXmlText(std::string_view text, JObject* target, const char* source)
   // UTF-8 a byte above 127 would take the bytes after it (a closing quote, a tag) along as
   // part of one character.
   document.Parse(copy.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+  if (platform::StopRequested()) return nullptr;
   if (document.Error()) {
     // Where the reader stood, when it stood anywhere (an empty document has no place).
     const std::string at = document.ErrorRow() > 0 ? " (line " + std::to_string(document.ErrorRow()) + ", column " +

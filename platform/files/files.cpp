@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -145,22 +147,99 @@ int32_t Transfer(Pointer bytes, int32_t n, Operation operation) {
   return done;
 }
 
-// Makes a new file of its own beside path, "<path>.<six letters>.tmp": never an entry that is
-// already there (a file, a folder, a link or a pipe someone placed at the name, another
-// program's temporary file). -1 with errno set when it cannot be made.
-int CreateTemporaryFile(const std::string& path, std::string& temporary) {
-  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr char kTemporaryLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr size_t kTemporaryRandom = 6;      // letters that make each temporary name its own
+constexpr size_t kTemporarySuffix = 4;      // ".tmp"
+constexpr size_t kNameMax = NAME_MAX;       // bytes of one entry's name
+constexpr size_t kStemHash = 9;             // "~" and eight hex digits, for a name cut short
+
+// What the temporary names of a file's saves begin with: the file's own name, or where that
+// name leaves too little room for the rest, its first bytes and a hash of the whole name, so
+// that "<stem>.<six letters>.tmp" is a name the folder can hold whatever name the file has.
+std::string TemporaryStem(const std::string& leaf) {
+  const size_t room = kNameMax - 1 - kTemporaryRandom - kTemporarySuffix;
+  if (leaf.size() <= room) return leaf;
+  uint32_t hash = 2166136261u;  // FNV-1a
+  for (unsigned char byte : leaf) hash = (hash ^ byte) * 16777619u;
+  char tail[kStemHash + 1];
+  std::snprintf(tail, sizeof(tail), "~%08x", hash);
+  return leaf.substr(0, room - kStemHash) + tail;
+}
+
+// Whether an entry's name is one of the temporary names of a file whose stem is given.
+bool IsTemporaryOf(const char* name, const std::string& stem) {
+  const size_t length = std::strlen(name);
+  if (length != stem.size() + 1 + kTemporaryRandom + kTemporarySuffix) return false;
+  if (stem.compare(0, stem.size(), name, stem.size()) != 0 || name[stem.size()] != '.') return false;
+  for (size_t i = stem.size() + 1; i < stem.size() + 1 + kTemporaryRandom; ++i) {
+    if (!std::strchr(kTemporaryLetters, name[i]) || name[i] == 0) return false;
+  }
+  return std::strcmp(name + length - kTemporarySuffix, ".tmp") == 0;
+}
+
+// Whether the entry at a name is still the open file: the name was not taken away, nor put on
+// another file, since the file was opened.
+bool NameIsFile(const std::string& name, int fd) {
+  struct stat entry, open_file;
+  return ::lstat(name.c_str(), &entry) == 0 && ::fstat(fd, &open_file) == 0 && entry.st_dev == open_file.st_dev &&
+         entry.st_ino == open_file.st_ino;
+}
+
+// Removes the temporary files an unfinished save of the file left in its folder (a program
+// killed while it wrote one). A save under way holds a lock on its temporary file for as long
+// as it lives, so only those whose save has ended go; and only regular files, never a folder,
+// link or pipe that stands at such a name.
+void RemoveUnfinishedSaves(const std::string& folder, const std::string& stem) {
+  if (stem.empty()) return;  // a path that names no file: nothing of it to remove
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!IsTemporaryOf(entry->d_name, stem)) continue;
+    const std::string name = Join(folder, entry->d_name);
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        NameIsFile(name, fd)) {
+      ::unlink(name.c_str());
+    }
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
+
+// Makes a new file of its own in the folder, "<stem>.<six letters>.tmp": never an entry that
+// is already there (a file, a folder, a link or a pipe someone placed at the name, another
+// program's temporary file). It is locked for as long as it is open, so that no other save
+// takes it for one left unfinished. -1 with errno set when it cannot be made.
+int CreateTemporaryFile(const std::string& folder, const std::string& stem, std::string& temporary) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    unsigned char random[6] = {};
+    unsigned char random[kTemporaryRandom] = {};
     if (::getrandom(random, sizeof(random), 0) != static_cast<ssize_t>(sizeof(random))) {
       if (errno == EINTR) continue;
       return -1;
     }
-    temporary = path + ".";
-    for (unsigned char byte : random) temporary += kLetters[byte % (sizeof(kLetters) - 1)];
-    temporary += ".tmp";
+    std::string leaf = stem + ".";
+    for (unsigned char byte : random) leaf += kTemporaryLetters[byte % (sizeof(kTemporaryLetters) - 1)];
+    leaf += ".tmp";
+    temporary = Join(folder, leaf);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return -1;
+    }
+    int locked = 0;
+    while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    // Another save may have taken the new file for a leftover between its making and its lock.
+    if (locked == 0 && NameIsFile(temporary, fd)) return fd;
+    const int error = errno;
+    ::close(fd);
+    if (locked != 0) {
+      ::unlink(temporary.c_str());
+      errno = error;
+      return -1;
+    }
   }
   errno = EEXIST;
   return -1;
@@ -243,10 +322,20 @@ int32_t File::Write(const void* bytes, int32_t n) {
 
 int ReplaceFileBytes(const std::string& path, const void* bytes, size_t size) {
   if (path.empty() || (!bytes && size > 0)) return EINVAL;
+  const size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string stem = TemporaryStem(slash == std::string::npos ? path : path.substr(slash + 1));
+  RemoveUnfinishedSaves(folder, stem);
   std::string temporary;
-  const int fd = CreateTemporaryFile(path, temporary);
+  const int fd = CreateTemporaryFile(folder, stem, temporary);
   if (fd < 0) return errno;
   int error = 0;
+  // The file replaced keeps its permissions (those of the owner, group and others).
+  struct stat old_file;
+  if (::lstat(path.c_str(), &old_file) == 0 && S_ISREG(old_file.st_mode) &&
+      ::fchmod(fd, old_file.st_mode & 0777) != 0) {
+    error = errno;
+  }
   for (const auto* next = static_cast<const char*>(bytes); size > 0 && !error;) {
     const ssize_t written = ::write(fd, next, size);
     if (written < 0 && errno == EINTR) continue;
@@ -258,15 +347,15 @@ int ReplaceFileBytes(const std::string& path, const void* bytes, size_t size) {
     }
   }
   if (!error && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && !error) error = errno;
+  // The lock stays until the new file has its name: no other save removes it before.
+  // (After the flush, closing reports nothing of the bytes.)
   if (!error && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+  ::close(fd);
   if (error) {
     ::unlink(temporary.c_str());
     return error;
   }
   // The renamed entry reaches the disk too; a failure here is not the file's.
-  const size_t slash = path.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder_fd >= 0) {
     ::fsync(folder_fd);

@@ -41,11 +41,15 @@ class File {
 };
 
 // Writes the bytes as the file at a Linux path so that a failure never leaves it half written:
-// into a new file of its own beside it ("<path>.<six letters>.tmp", never an entry that is
+// into a new file of its own beside it ("<name>.<six letters>.tmp", a name of the same kind
+// that fits the folder when the file's own name is too long for that; never an entry that is
 // already there, nor one followed through a link), flushed to the disk, renamed over the
 // path, and the folder's entry flushed too. A reader of the path meets the old bytes or the
-// whole new ones, however many write it at once. 0, or the system's error number of the step
-// that failed; the path then keeps its old bytes and no temporary file is left.
+// whole new ones, however many write it at once. A file replaced keeps its permissions, and
+// the temporary files that unfinished saves of it left (a program killed while it saved) are
+// removed first: a save under way keeps a lock on its own, so it is never taken for one of
+// those. 0, or the system's error number of the step that failed; the path then keeps its old
+// bytes and no temporary file is left.
 int ReplaceFileBytes(const std::string& path, const void* bytes, size_t size);
 
 enum class PathKind { Missing, File, Folder, Other };  // Other: exists but is unreadable or special

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
+#include "platform/files/files.h"
 #include "platform/gpu/gpu_pixels.h"
 
 namespace platform {
@@ -265,9 +265,7 @@ bool SaveTextureToFile(GpuTexture& texture, const char* path, ImageFileFormat fo
   if (!path) return false;
   const std::vector<uint8_t> file = EncodeTexture(texture, format);
   if (file.empty()) return false;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-  return static_cast<bool>(out.flush());
+  return ReplaceFileBytes(path, file.data(), file.size()) == 0;
 }
 
 std::unique_ptr<GpuTexture> CreateTextureFromImage(GpuDevice& device, const ImageData& image, GpuPool pool,

@@ -9,12 +9,14 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/startup.h"
+#include "core/files/file_replace.h"
 #include "core/files/file_server.h"
 #include "core/files/stream.h"
 #include "core/objectfiles/persist_server.h"
@@ -360,6 +362,66 @@ TEST_F(SavedGamesTest, ASlotThatCannotBeReadIsListedSoAndReplacedOnlyBySavingInt
     Click("save_slot2");
     EXPECT_FALSE(SameEntry(slot, made)) << "saved into";
     EXPECT_EQ(game->SaveGameText(2).c_str(), std::string(AsQuestSettings(Find("gamesettings"))->GetText()));
+  }
+}
+
+// Each route a save of the game takes, a slot from its Save panel and the options, and a file
+// the editor replaces by its engine path under a name of 250 bytes: over a file of mode 600
+// that saves killed part-way left their temporary files beside, each is saved, keeps its mode
+// and leaves nothing beside it.
+TEST_F(SavedGamesTest, ASaveKeepsTheFilesModeAndLeavesNoTemporaryFilesBeside) {
+  const std::filesystem::path folder = home_.Path() / "Documents" / "My Games" / "Hollow Hill";
+  const std::string long_name = std::string(246, 'e') + ".txt";
+  struct Route {
+    const char* what;
+    std::filesystem::path file;
+    std::function<bool()> save;
+  };
+  const Route routes[] = {
+      {"a slot from the Save panel", folder / "save02.sav",
+       [this] {
+         JQuestGame* game = StartGame();
+         if (!game) return false;
+         Frame(game);
+         Click("save_button");
+         Click("save_slot2");
+         return game->SaveGameText(2).Length() > 0;
+       }},
+      {"the options from the title's panel", folder / "options.ini",
+       [this] {
+         if (!ShowTitle()) return false;
+         Click("options_button");
+         if (!Detail()) return false;
+         Detail()->SetSelectedItem(Detail()->GetSelectedItem() == 2 ? 0 : 2);
+         Click("close_options");
+         return true;
+       }},
+      {"an editor's file of a 250-byte name", home_.Path() / long_name,
+       [this, &long_name] {
+         const std::string path = home_.Native(long_name);
+         return ReplaceFileContents(path.c_str(), "edited", 6);
+       }},
+  };
+  for (const Route& route : routes) {
+    SCOPED_TRACE(route.what);
+    RestartProgram();
+    ASSERT_TRUE(route.save()) << "the file as an earlier save left it";
+    struct stat before {};
+    ASSERT_EQ(::stat(route.file.c_str(), &before), 0);
+    std::filesystem::permissions(route.file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    const std::string stem = route.file.filename().string().size() > 244 ? "" : route.file.filename().string();
+    for (const char* letters : {"a1b2c3", "d4e5f6", "g7h8i9"}) {
+      if (!stem.empty()) std::ofstream(route.file.parent_path() / (stem + "." + letters + ".tmp")) << "unfinished";
+    }
+    ASSERT_TRUE(route.save());
+    struct stat after {};
+    ASSERT_EQ(::stat(route.file.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino) << "saved anew";
+    EXPECT_EQ(std::filesystem::status(route.file).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    for (const auto& entry : std::filesystem::directory_iterator(route.file.parent_path())) {
+      EXPECT_FALSE(entry.path().filename().string().ends_with(".tmp")) << entry.path();
+    }
   }
 }
 

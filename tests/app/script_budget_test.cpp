@@ -294,9 +294,9 @@ class Program {
   void Signal(int number) const {
     if (pid_ > 0) kill(pid_, number);
   }
-  // Its exit code; -1 when it ended by a signal or did not end in good time.
-  int Exit() {
-    const auto until = std::chrono::steady_clock::now() + kGenerous;
+  // Its exit code; -1 when it ended by a signal or did not end within the time.
+  int Exit(std::chrono::seconds within = kGenerous) {
+    const auto until = std::chrono::steady_clock::now() + within;
     while (pid_ > 0 && std::chrono::steady_clock::now() < until) {
       if (waitpid(pid_, &status_, WNOHANG) == pid_) pid_ = -1;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -336,7 +336,9 @@ bool HasMessage(const std::vector<std::string>& messages, const std::string& tex
 // A program asked from outside to end, while it runs a script that never waits (its own
 // budget of a few seconds not yet spent), opens long sound files, reads a long object file, or
 // runs its frames: it ends within a generous time with its exit code 0 and its exit line last,
-// after the counts it still held.
+// after the counts it still held. So it does, within a few seconds, while the main thread is
+// where no check of its own is: a script that took its hook off and loops, one long call of
+// the string library, a large XML page being parsed; and a second request ends it at once.
 TEST(StopSignalsTest, TermOrHupEndsTheProgramWhateverItIsDoing) {
   TempFolder folder;
   const auto media = folder.Path() / "media";
@@ -351,6 +353,8 @@ TEST(StopSignalsTest, TermOrHupEndsTheProgramWhateverItIsDoing) {
   page("engine_calls", "log('ready') while true do set('lbl', 'Text', 'x') end", "");
   page("pcall_wait", "log('ready') while true do pcall(function() wait(3) end) end", "");
   page("ticking", "while true do log('ready') wait(0) end", "");
+  page("unhooked", "log('ready') debug.sethook() while true do end", "");
+  page("long_find", "log('ready') local s = string.rep('a', 60000):find('.-b')", "");
   // Twenty sounds of the longest chain a sound may be, each of them long to open; the same
   // bytes under twenty names.
   {
@@ -372,13 +376,22 @@ TEST(StopSignalsTest, TermOrHupEndsTheProgramWhateverItIsDoing) {
     for (int i = 0; i < 300000; ++i) big << "  label \"l" << i << "\" { Text = \"label " << i << "\"; Tag = " << i << "; }\n";
     big << "}\n";
   }
+  {
+    std::ofstream big(media / "big_xml.txml");
+    big << "<widget name=\"big_xml\">\n";
+    for (int i = 0; i < 400000; ++i) big << "  <label name=\"l" << i << "\" text=\"label " << i << "\" tag=\"" << i << "\"/>\n";
+    big << "</widget>\n";
+  }
 
+  constexpr auto kFewSeconds = std::chrono::seconds(20);  // a stop is answered in a few
   struct Case {
     const char* what;
-    std::string script;  // the --script file
+    std::string script;  // the --script file, a .tjml unless it names its own extension
     const char* ready;   // the log says it before the signal is sent
     int signal;
     const char* said;    // a line the log holds before its exit line (none: nullptr)
+    std::chrono::seconds within = kGenerous;
+    int second = 0;      // a second signal sent right after the first (none: 0)
   };
   const Case cases[] = {
       {"a script spinning on engine calls", "engine_calls", "LUA: ready", SIGTERM,
@@ -388,15 +401,27 @@ TEST(StopSignalsTest, TermOrHupEndsTheProgramWhateverItIsDoing) {
       {"long sound files opening", "sounds", "LUA: ready", SIGTERM, nullptr},
       {"a long object file read", "big", "Unknown option --reading", SIGTERM, "Stopped reading <"},
       {"frames running, with a count held", "ticking", "LUA: ready", SIGHUP, "LUA: ready ... said "},
+      // The hook stays: the script's clock hears the stop.
+      {"a script that took its hook off and loops", "unhooked", "LUA: ready", SIGTERM,
+       "LUA: Script <unhooked> stopped: the program is ending", kFewSeconds},
+      {"one long call of the string library", "long_find", "LUA: ready", SIGINT,
+       "Still at work 3 seconds after the request to end: the program ends now", kFewSeconds},
+      {"a large XML page read", "big_xml.txml", "Unknown option --reading", SIGTERM, nullptr, kFewSeconds},
+      {"a second request while a script loops unhooked", "unhooked", "LUA: ready", SIGTERM, nullptr, kFewSeconds,
+       SIGTERM},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Program program({"--script=" + (media / (c.script + ".tjml")).string(), "--reading"},
-                    folder.Path() / (c.script + ".log"));
+    const std::string file = c.script.find('.') == std::string::npos ? c.script + ".tjml" : c.script;
+    Program program({"--script=" + (media / file).string(), "--reading"}, folder.Path() / (c.script + ".log"));
     ASSERT_TRUE(program.Started());
     ASSERT_TRUE(program.WaitFor(c.ready)) << program.Log();
     program.Signal(c.signal);
-    EXPECT_EQ(program.Exit(), 0) << program.Log();
+    if (c.second) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      program.Signal(c.second);
+    }
+    EXPECT_EQ(program.Exit(c.within), 0) << program.Log();
     const std::vector<std::string> messages = program.Messages();
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.back(), "Exit code 0") << program.Log();

@@ -1,10 +1,16 @@
 #include "platform/files/files.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -180,6 +186,75 @@ TEST(Files, ReplacingAFileNeverWritesThroughWhatStandsBesideIt) {
     std::erase(left, "save01.sav.tmp");  // what was planted stays; nothing of ours is left
     EXPECT_EQ(left, std::vector<std::string>{"save01.sav"});
   }
+}
+
+// Saves killed part-way (a child process saving over and over, killed the moment a temporary
+// file of it is there) leave their temporary files; the next save of the file removes them, so
+// they never pile up, keeps the file's permissions, and fits its temporary name beside a name
+// of any length.
+TEST(Files, ReplacingAFileRemovesWhatKilledSavesLeftAndKeepsItsMode) {
+  struct Case {
+    const char* what;
+    std::string name;
+    mode_t mode;
+  };
+  const Case cases[] = {
+      {"a slot", "save01.sav", 0600},
+      {"a name of 250 bytes", std::string(246, 'n') + ".sav", 0640},
+      {"a name of 255 bytes", std::string(251, 'n') + ".sav", 0644},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    const std::string path = folder.Native(c.name);
+    ASSERT_EQ(platform::ReplaceFileBytes(path, "old", 3), 0);
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    const std::string bytes(8 << 20, 's');
+    int killed_part_way = 0;
+    for (int kill_count = 0; kill_count < 20 && killed_part_way < 3; ++kill_count) {
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        for (;;) platform::ReplaceFileBytes(path, bytes.data(), bytes.size());
+      }
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (Entries(folder).size() < 2 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+      ::kill(child, SIGKILL);
+      ::waitpid(child, nullptr, 0);
+      const size_t left = Entries(folder).size() - 1;
+      EXPECT_LE(left, 1u) << "each save removes what the killed one before it left";
+      killed_part_way += left > 0;
+    }
+    ASSERT_EQ(killed_part_way, 3) << "three saves were killed part-way";
+    EXPECT_EQ(platform::ReplaceFileBytes(path, "new", 3), 0);
+    EXPECT_EQ(Entries(folder), std::vector<std::string>{c.name});
+    EXPECT_EQ(folder.ReadFile(c.name), "new");
+    EXPECT_EQ(std::filesystem::status(path).permissions(), static_cast<std::filesystem::perms>(c.mode));
+  }
+}
+
+// What stands at a name like a temporary one and is no leftover of the file's own saves is
+// kept: a save still under way (its lock held), a folder, a pipe or a link at such a name, and
+// the temporary files of another file.
+TEST(Files, ReplacingAFileKeepsWhatIsNoLeftoverOfItsOwn) {
+  TempFolder folder;
+  folder.WriteFile("save01.sav", "old slot");
+  folder.WriteFile("save01.sav.busy01.tmp", "under way");
+  const int busy = ::open(folder.Native("save01.sav.busy01.tmp").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(busy, 0);
+  ASSERT_EQ(::flock(busy, LOCK_EX), 0);
+  std::filesystem::create_directory(folder.Path() / "save01.sav.fold01.tmp");
+  ASSERT_EQ(::mkfifo(folder.Native("save01.sav.pipe01.tmp").c_str(), 0644), 0);
+  std::filesystem::create_symlink(folder.Native("save01.sav"), folder.Path() / "save01.sav.link01.tmp");
+  folder.WriteFile("save02.sav.left01.tmp", "another slot's");
+  folder.WriteFile("save01.sav.left01.tmp", "unfinished");
+  folder.WriteFile("save01.sav.tmp", "not a name of ours");
+  EXPECT_EQ(platform::ReplaceFileBytes(folder.Native("save01.sav"), "new slot", 8), 0);
+  ::close(busy);
+  EXPECT_EQ(Entries(folder), (std::vector<std::string>{"save01.sav", "save01.sav.busy01.tmp", "save01.sav.fold01.tmp",
+                                                       "save01.sav.link01.tmp", "save01.sav.pipe01.tmp",
+                                                       "save01.sav.tmp", "save02.sav.left01.tmp"}));
+  EXPECT_EQ(folder.ReadFile("save01.sav"), "new slot");
 }
 
 // Writers replacing one file at once each make their own temporary file: each succeeds, and a

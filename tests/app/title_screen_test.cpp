@@ -218,6 +218,26 @@ class TitleScreenTest : public RegistryTest {
       at += bytes;
     }
   }
+  // With SDL's event queue for the keys: the title screen in the server, faded in, with its
+  // name box and options panel; false when any is missing.
+  bool TitleForTyping(JDialog*& title, JWidget*& box, JPopupPanel*& options) {
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) return false;
+    platform::DiscardMessages();
+    ReadyTheGame();
+    title = ShowTitleInServer();
+    box = AsWidget(Find("name_box"));
+    options = ObjectCast<JPopupPanel>(Find("options"));
+    Frames(40);  // faded in
+    return title && box && options;
+  }
+  // Frames until the options panel has slid on the clock into that state.
+  void OptionsSlideTo(const JPopupPanel& options, int32_t state) {
+    for (int i = 0; i < 500 && options.GetState() != state; ++i) {
+      Frames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(options.GetState(), state);
+  }
   void Arrow(SDL_Keycode sym, SDL_Scancode code, bool shift, int times = 1) {
     const uint16_t mod = shift ? KMOD_LSHIFT : KMOD_NONE;
     for (int i = 0; i < times; ++i) {
@@ -594,16 +614,10 @@ TEST_F(TitleScreenTest, TheFocusedNameBoxHearsNothingOfAClickBegunBeforeTheScree
 // by Close or by Escape. Shift with Left or Right chooses from the caret on, over letters
 // beyond ASCII too, and what is typed then replaces the choice; New game takes the name.
 TEST_F(TitleScreenTest, WhatThePlayerTypesAtTheTitleIsTheName) {
-  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
-  platform::DiscardMessages();
-  ReadyTheGame();
-  JDialog* title = ShowTitleInServer();
-  ASSERT_NE(title, nullptr);
-  JWidget* box = AsWidget(Find("name_box"));
-  auto* options = ObjectCast<JPopupPanel>(Find("options"));
-  ASSERT_NE(box, nullptr);
-  ASSERT_NE(options, nullptr);
-  Frames(40);  // faded in
+  JDialog* title = nullptr;
+  JWidget* box = nullptr;
+  JPopupPanel* options = nullptr;
+  ASSERT_TRUE(TitleForTyping(title, box, options)) << SDL_GetError();
   ASSERT_EQ(server_->GetFocusWidget(), box);
   TypeText("Ann");
   EXPECT_STREQ(box->GetText(), "Ann") << "typed over the name offered";
@@ -648,6 +662,78 @@ TEST_F(TitleScreenTest, WhatThePlayerTypesAtTheTitleIsTheName) {
   Frames(2);
   ASSERT_TRUE(WaitingGame()->IsVisible());
   EXPECT_STREQ(ObjectCast<JQuestState>(Find("player"))->char_name_.c_str(), "[Z\xC3\xB6!");
+  platform::DiscardMessages();
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+// The name box has the keys whenever the title screen shows, whatever came before it: the
+// options panel closed by each of its ways, or a saved game that could not be read; then a
+// game, left by Escape and its pause panel or by its ending. What the player types is the
+// name the next game takes.
+TEST_F(TitleScreenTest, TheNameBoxHasTheKeysBackAtTheTitleAfterTheOptionsAndAGame) {
+  const std::filesystem::path folder = home_.Path() / "Documents" / "My Games" / "Hollow Hill";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "save01.sav", std::ios::binary) << "not a saved game";
+  LogCapture log;  // the slot that could not be read
+  JDialog* title = nullptr;
+  JWidget* box = nullptr;
+  JPopupPanel* options = nullptr;
+  ASSERT_TRUE(TitleForTyping(title, box, options)) << SDL_GetError();
+  auto escape = [&] {
+    Deliver({KeyPress(0, SDL_KEYDOWN, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE),
+             KeyPress(0, SDL_KEYUP, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE)});
+  };
+  auto options_closed_by = [&](const std::function<void()>& close) {
+    return [&, close] {
+      Click(400, 254);  // Options
+      OptionsSlideTo(*options, kPopupPopped);
+      close();
+      OptionsSlideTo(*options, kPopupHidden);
+    };
+  };
+  const struct {
+    const char* what;
+    std::function<void()> before;
+  } befores[] = {
+      {"Options, then Close", options_closed_by([&] { Click(488, 419); })},
+      {"Options, then Escape", options_closed_by(escape)},
+      {"Options, then a press beside", options_closed_by([&] { Click(150, 300); })},
+      {"a slot that could not be read", [&] { Click(150, 413); Frames(2); }},
+  };
+  const struct {
+    const char* what;
+    std::function<void()> back;
+  } ways_back[] = {
+      {"the pause panel", [&] {
+         escape();
+         Frames(2);
+         Click(400, 307);  // Back to the title screen
+       }},
+      {"the ending", [&] { ObjectCast<JAnimation>(Find("leave_game"))->Play(); }},  // as its script ends it
+  };
+  int round = 0;
+  for (const auto& before : befores) {
+    for (const auto& way : ways_back) {
+      SCOPED_TRACE(std::string(before.what) + "; back by " + way.what);
+      before.before();
+      const std::string name = "Fay" + std::to_string(++round);
+      Click(400, 206);  // New game
+      Frames(2);
+      ASSERT_TRUE(WaitingGame()->IsVisible());
+      way.back();
+      Frames(40);  // faded in
+      ASSERT_TRUE(title->IsVisible());
+      EXPECT_EQ(server_->GetFocusWidget(), box);
+      TypeText(name);
+      EXPECT_STREQ(box->GetText(), name.c_str()) << "typed over the name offered";
+      Click(400, 206);  // the next game takes it
+      Frames(2);
+      ASSERT_TRUE(WaitingGame()->IsVisible());
+      EXPECT_STREQ(ObjectCast<JQuestState>(Find("player"))->char_name_.c_str(), name.c_str());
+      ObjectCast<JAnimation>(Find("leave_game"))->Play();
+      Frames(40);
+    }
+  }
   platform::DiscardMessages();
   SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }

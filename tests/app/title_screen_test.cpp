@@ -62,6 +62,7 @@
 #include "window/widgets/buttons.h"
 #include "window/widgets/lists.h"
 #include "window/widgets/panels.h"
+#include "window/widgets/values.h"
 
 namespace {
 
@@ -979,6 +980,72 @@ TEST_F(TitleScreenTest, OptionsChangedBeforeOrAfterAGameAreInForceAtTheNextStart
     EXPECT_FALSE(settings->GetPlayMusic());
     EXPECT_EQ(settings->GetTier(), 2);
   }
+}
+
+// The Volume thumb held while the options panel closes lets go with it, whichever way the
+// panel goes: Escape, the closing that Close and a press beside it play, its own State or
+// TogglePop. The pointer moved on with the button still held and let go beside the panel
+// moves the volume no more: the panel, kept at the closing, shows it as it was when opened
+// again.
+TEST_F(TitleScreenTest, ASliderHeldAsItsPanelClosesLetsGoWithIt) {
+  JDialog* title = nullptr;
+  JWidget* box = nullptr;
+  JPopupPanel* options = nullptr;
+  ASSERT_TRUE(TitleForTyping(title, box, options)) << SDL_GetError();
+  auto* volume = ObjectCast<JSlider>(Find("volume"));
+  JQuestSettings* settings = AsQuestSettings(Find("options_settings"));
+  ASSERT_NE(volume, nullptr);
+  ASSERT_NE(settings, nullptr);
+  auto held_move = [&](int32_t x) {
+    platform::Message held;
+    held.kind = platform::MessageKind::MouseMove;
+    held.x = x, held.y = 234;
+    held.button = platform::kButtonLeft;
+    server_->WindowProc(held);
+  };
+  const struct {
+    const char* way;
+    std::function<void()> close;
+  } ways[] = {
+      {"Escape", [&] {
+         Deliver({KeyPress(0, SDL_KEYDOWN, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE),
+                  KeyPress(0, SDL_KEYUP, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE)});
+       }},
+      {"the closing of Close and of a press beside", [&] { ObjectCast<JAnimation>(Find("close_options_panel"))->Play(); }},
+      {"its State", [&] { options->SetMemberText("State", "Hiding"); }},
+      {"TogglePop", [&] { options->TogglePop(); }},
+  };
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.way);
+    Click(400, 254);  // Options
+    OptionsSlideTo(*options, kPopupPopped);
+    Route(platform::MessageKind::MouseMove, 520, 234);
+    Route(platform::MessageKind::ButtonDown, 520, 234);  // on the thumb
+    for (int32_t x = 500; x >= 440; x -= 20) held_move(x);
+    ASSERT_NEAR(volume->GetPosition(), 0.5f, 1e-3f);
+    w.close();
+    Frames(1);
+    EXPECT_EQ(server_->GetCaptureWidget(), nullptr) << "the press ended with the panel";
+    for (int32_t x = 420; x >= 350; x -= 10) {
+      held_move(x);
+      Frames(1);
+    }
+    Route(platform::MessageKind::ButtonUp, 350, 234);
+    OptionsSlideTo(*options, kPopupHidden);
+    EXPECT_NEAR(volume->GetPosition(), 0.5f, 1e-3f) << "not moved while the panel went";
+    settings->Load();  // as the screen shows: what the closing kept
+    EXPECT_NEAR(settings->GetSoundVolume(), 0.5f, 1e-3f);
+    // The shade that the panel's own ways leave goes, as it goes with the screen's closing.
+    ObjectCast<JAnimation>(Find("close_options_panel"))->Play();
+    Click(400, 254);  // opened again
+    OptionsSlideTo(*options, kPopupPopped);
+    EXPECT_NEAR(volume->GetPosition(), 0.5f, 1e-3f);
+    ObjectCast<JAnimation>(Find("close_options_panel"))->Play();
+    OptionsSlideTo(*options, kPopupHidden);
+    volume->SetPosition(1.0f);  // the next way starts from the top again
+  }
+  platform::DiscardMessages();
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 // A name of any length (the box takes 200 characters and more) stays inside the host's lines,

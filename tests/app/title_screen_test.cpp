@@ -739,6 +739,54 @@ TEST_F(TitleScreenTest, TheNameBoxHasTheKeysBackAtTheTitleAfterTheOptionsAndAGam
   SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
+// Left and Right move the caret and leave a name chosen (by a double click, or as the screen
+// offers it) chosen: what is typed then replaces it whole. Shift with them chooses from the
+// caret on; with nothing chosen, plain Left and Right only move where the letter goes.
+TEST_F(TitleScreenTest, LeftAndRightLeaveAChosenNameChosen) {
+  JDialog* title = nullptr;
+  JWidget* box = nullptr;
+  JPopupPanel* options = nullptr;
+  ASSERT_TRUE(TitleForTyping(title, box, options)) << SDL_GetError();
+  auto left = [&](bool shift) { Arrow(SDLK_LEFT, SDL_SCANCODE_LEFT, shift); };
+  auto right = [&](bool shift) { Arrow(SDLK_RIGHT, SDL_SCANCODE_RIGHT, shift); };
+  auto double_click = [&] {
+    Click(600, 410);
+    Route(platform::MessageKind::DoubleClick, 600, 410);
+    Route(platform::MessageKind::ButtonUp, 600, 410);
+  };
+  const struct {
+    const char* what;
+    const char* before;  // the name in the box
+    std::function<void()> choose;  // nothing chosen when null
+    std::vector<std::function<void()>> keys;
+    const char* after;  // once "A" is typed
+  } cases[] = {
+      {"Left after a double click", "Wanderer", double_click, {[&] { left(false); }}, "A"},
+      {"Right after a double click", "Wanderer", double_click, {[&] { right(false); }}, "A"},
+      {"Left twice, then Right", "Wanderer", double_click, {[&] { left(false); }, [&] { left(false); }, [&] { right(false); }}, "A"},
+      {"Shift+Left after a double click", "Wanderer", double_click, {[&] { left(true); }}, "Ar"},
+      {"Shift+Right after Left", "Wanderer", double_click, {[&] { left(false); }, [&] { right(true); }}, "A"},
+      {"Left with nothing chosen", "Ann", nullptr, {[&] { left(false); }}, "AnAn"},
+      {"Left then Shift+Left with nothing chosen", "Ann", nullptr, {[&] { left(false); }, [&] { left(true); }}, "AAn"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    box->SetText(c.before);
+    double_click();
+    if (!c.choose) {
+      TypeText(c.before);  // typed over the whole: nothing stays chosen, the caret at its end
+    } else {
+      c.choose();
+    }
+    ASSERT_STREQ(box->GetText(), c.before);
+    for (const auto& key : c.keys) key();
+    TypeText("A");
+    EXPECT_STREQ(box->GetText(), c.after);
+  }
+  platform::DiscardMessages();
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
 // A short name typed over a long one shows from its first letter: the box scrolls back as far
 // as the short name needs, as it stood when the short name was typed into a box that never
 // scrolled. Read back from the screen.

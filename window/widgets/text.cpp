@@ -224,12 +224,16 @@ void JEditBox::EraseSelection(std::string& text) {
 }
 
 // With Shift the selection runs from where it began, or from the caret when there was none,
-// to the caret; without, the caret leaves no selection behind for the next letter to replace.
+// to the caret; without, only the caret moves: what is chosen stays chosen, and the next
+// letter replaces it.
 void JEditBox::MoveCaret(int32_t to, bool shift) {
-  if (shift && sel_start_ == sel_end_) sel_start_ = caret_;
+  if (!shift) {
+    caret_ = to;
+    return;
+  }
+  if (sel_start_ == sel_end_) sel_start_ = caret_;
   caret_ = to;
   sel_end_ = caret_;
-  if (!shift) sel_start_ = caret_;
 }
 
 void JEditBox::Store(const std::string& text, KeyEvent* event) {

@@ -6,7 +6,9 @@
 // name typed as the player's, and the game's pause panel goes on, comes back here or quits;
 // the open options panel keeps the clicks beside it and closes on one of them or on Escape,
 // and stays open while its own controls are used; a double click that changes the page acts
-// once, on the page it was begun on; a door's new page fades in from its first frame.
+// once, on the page it was begun on; a door's new page fades in from its first frame. The name
+// box has the keys whenever the screen shows, also after the options and a game; Left and
+// Right leave a chosen name chosen; the Volume thumb held as the options close lets go.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -701,7 +701,11 @@ TEST_F(TitleScreenTest, TheNameBoxHasTheKeysBackAtTheTitleAfterTheOptionsAndAGam
       {"Options, then Close", options_closed_by([&] { Click(488, 419); })},
       {"Options, then Escape", options_closed_by(escape)},
       {"Options, then a press beside", options_closed_by([&] { Click(150, 300); })},
-      {"a slot that could not be read", [&] { Click(150, 413); Frames(2); }},
+      {"a slot that could not be read", [&] {
+         Click(150, 413);
+         Frames(2);
+         EXPECT_EQ(server_->GetFocusWidget(), box) << "the screen stays up with the keys in the box";
+       }},
   };
   const struct {
     const char* what;

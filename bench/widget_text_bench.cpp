@@ -1,6 +1,9 @@
 // What a frame of a widget's text costs at a long text beside a short one, for the widgets
 // that draw text: a button whose text is 20 MB, ten wrapped labels of 64 KB each, and an edit
-// box holding 20 MB with all of it chosen (a double click). The short side holds 8 KB, which
+// box holding 20 MB with all of it chosen (a double click), and an edit box holding 32 MB that
+// has the keyboard focus (taken through the window server's interface before each of its
+// frames, outside the timing), so that its caret, its scroll and its selection are drawn
+// and kept in view. The short side holds 8 KB, which
 // fills as much of the screen (a label's lines run on below it). Both
 // sides are the same widgets on the render server's hidden 800x600 window with the bundled
 // fonts; they take turns frame by frame, each timed in the thread's processor time, after a
@@ -14,6 +17,7 @@
 #include "bench/draw_bench_scene.h"
 #include "window/base/widget.h"
 #include "window/input/input_events.h"
+#include "window/server/window_server.h"
 #include "window/widgets/buttons.h"
 #include "window/widgets/text.h"
 #include "window/window_module.h"
@@ -33,6 +37,7 @@ std::string TextOf(size_t bytes) {
 struct Side {
   JWidget* root = nullptr;
   std::vector<JWidget*> widgets;
+  JWidget* focus = nullptr;  // takes the keyboard focus before each of the side's frames
   ~Side() {
     if (root) root->Release();
   }
@@ -59,17 +64,26 @@ void WrappedLabels(Side& side, const std::string& text) {
   }
 }
 
-void ChosenEditBox(Side& side, const std::string& text) {
+JEditBox* EditBox(Side& side, const std::string& text) {
   auto* edit = new JEditBox;
   edit->SetExtents({200, 280, 400, 24});
   edit->SetText(text.c_str());
   side.root->AddChild(edit);
+  side.widgets.push_back(edit);
+  return edit;
+}
+
+void ChosenEditBox(Side& side, const std::string& text) {
+  JEditBox* edit = EditBox(side, text);
   edit->SetFocus(true);
   MouseEvent click;
   click.type = kMouseDoubleClick, click.button = kMouseLeft, click.x = 210, click.y = 290;
   edit->OnMouse(&click);
-  side.widgets.push_back(edit);
 }
+
+// The focused box of one side: the focus goes to it before each of its frames, as a window
+// holds one focus at a time.
+void FocusedEditBox(Side& side, const std::string& text) { side.focus = EditBox(side, text); }
 
 void Run(benchmark::State& state, Make make, size_t long_bytes, const char* name) {
   DrawBenchScene scene;
@@ -78,6 +92,14 @@ void Run(benchmark::State& state, Make make, size_t long_bytes, const char* name
     return;
   }
   RegisterWindowClasses();
+  // The window interface the sides that have a focus take it through: a window server of
+  // the bench's own, as the program's is.
+  struct Window {
+    JWindowServer* server = nullptr;
+    ~Window() {
+      if (server) server->Release();
+    }
+  } window;
   Side sides[2];
   const std::string texts[2] = {TextOf(8u << 10), TextOf(long_bytes)};
   for (int i = 0; i < 2; ++i) {
@@ -85,6 +107,8 @@ void Run(benchmark::State& state, Make make, size_t long_bytes, const char* name
     sides[i].root->AddRef();
     sides[i].root->SetExtents({0, 0, DrawBenchScene::kWidth, DrawBenchScene::kHeight});
     make(sides[i], texts[i]);
+    if (sides[i].focus && !window.server) (window.server = new JWindowServer)->AddRef();
+    if (sides[i].focus) sides[i].focus->SetFocus(true);
     scene.Frame([&] {
       for (JWidget* widget : sides[i].widgets) widget->PreRender();
     });
@@ -92,6 +116,7 @@ void Run(benchmark::State& state, Make make, size_t long_bytes, const char* name
   double seconds[2] = {};
   for (auto _ : state) {
     for (int i = 0; i < 2; ++i) {
+      if (sides[i].focus) sides[i].focus->SetFocus(true);
       const double start = ThreadSeconds();
       scene.Frame([&] {
         for (JWidget* widget : sides[i].widgets) widget->PreRender();
@@ -106,9 +131,13 @@ void Run(benchmark::State& state, Make make, size_t long_bytes, const char* name
 void BM_ButtonText(benchmark::State& state) { Run(state, Button, 20u << 20, "button"); }
 void BM_WrappedLabelTexts(benchmark::State& state) { Run(state, WrappedLabels, 64u << 10, "wrapped_labels"); }
 void BM_ChosenEditBoxText(benchmark::State& state) { Run(state, ChosenEditBox, 20u << 20, "edit_box"); }
+void BM_FocusedEditBoxText(benchmark::State& state) {
+  Run(state, FocusedEditBox, 32u << 20, "focused_edit_box");
+}
 
 }  // namespace
 
 BENCHMARK(BM_ButtonText)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WrappedLabelTexts)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChosenEditBoxText)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FocusedEditBoxText)->Iterations(kFrames)->Unit(benchmark::kMillisecond);

@@ -7,6 +7,7 @@
 #include "core/members/value_types_3d.h"
 #include "core/objects/object_lookup.h"
 #include "game/glyphs/glyph.h"
+#include "game/locations/location.h"
 #include "game/quest/quest_game.h"
 #include "scene/widgets/pixels.h"
 
@@ -63,6 +64,29 @@ bool EntryPoint(const PolyLine2& contour, const Vec2& outside, Vec2& entry) {
   return false;
 }
 
+// The page the area lies on: its nearest location, else the outermost object above it.
+JObject* PageOf(JObject* area) {
+  JObject* page = area;
+  for (JObject* up = area->GetParent(); up; up = up->GetParent()) {
+    page = up;
+    if (AsLocation(up)) break;
+  }
+  return page;
+}
+
+// The point lies in none of the walkable areas of the page the area lies on, and there is one.
+bool OutsideEveryArea(JAreaControl& area, const Vec2& point) {
+  bool has_area = false;
+  ObjectTreeIterator walk(PageOf(&area));
+  for (JObject* object = walk.Current(); object; object = walk.Next()) {
+    const JAreaControl* other = AsAreaControl(object);
+    if (!other || other->contour_.Count() < 3) continue;
+    if (other->contour_.Contains(point)) return false;
+    has_area = true;
+  }
+  return has_area;
+}
+
 }  // namespace
 
 bool JAreaControl::WalkTo(const Vec3& point, bool /*clear*/, float final_dir) {
@@ -70,10 +94,11 @@ bool JAreaControl::WalkTo(const Vec3& point, bool /*clear*/, float final_dir) {
   if (!character) return false;
   const Vec3 from = character->GetPosition();
   Vec2 start{from.x, from.y};
-  // A character put outside the area (a door's CharPos off it) walks first onto its edge; on
-  // the ground (Is3D) it is put there, as a point off the area may show no ground (above the
-  // horizon) to walk from.
-  const bool outside = contour_.Count() >= 3 && !contour_.Contains(start);
+  // A character put outside every walkable area of the page (a door's CharPos off them) walks
+  // first onto this one's edge; on the ground (Is3D) it is put there, as a point off the areas
+  // may show no ground (above the horizon) to walk from. One standing on another area stays
+  // there: the route below fails.
+  const bool outside = contour_.Count() >= 3 && !contour_.Contains(start) && OutsideEveryArea(*this, start);
   if (outside && !EntryPoint(contour_, start, start)) return false;
   PolyLine2 route;
   if (!contour_.RouteAround({start, {point.x, point.y}}, route) || route.Count() == 0) return false;

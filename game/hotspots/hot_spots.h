@@ -26,7 +26,8 @@ class JAreaControl : public JCharControl {
   void RenderBounds() override;
   // The route inside Contour from the character to the point replaces the path; a walk under
   // way heads for its first point at once. False, nothing changed, when either end lies
-  // outside the polygon. The clear flag is not used.
+  // outside the polygon; a character standing outside every walkable area of the page (the
+  // nearest location above) goes first onto this one's nearest edge. The clear flag is not used.
   bool WalkTo(const Vec3& point, bool clear, float final_dir) override;
 
   PolyLine2 contour_;

@@ -6,7 +6,9 @@
 // name typed as the player's, and the game's pause panel goes on, comes back here or quits;
 // the open options panel keeps the clicks beside it and closes on one of them or on Escape,
 // and stays open while its own controls are used; a double click that changes the page acts
-// once, on the page it was begun on; a door's new page fades in from its first frame.
+// once, on the page it was begun on; a door's new page fades in from its first frame. The name
+// box has the keys whenever the screen shows, also after the options and a game; Left and
+// Right leave a chosen name chosen; the Volume thumb held as the options close lets go.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -62,6 +64,7 @@
 #include "window/widgets/buttons.h"
 #include "window/widgets/lists.h"
 #include "window/widgets/panels.h"
+#include "window/widgets/values.h"
 
 namespace {
 
@@ -217,6 +220,26 @@ class TitleScreenTest : public RegistryTest {
       Deliver({TextInput(0, utf8.substr(at, bytes).c_str())});
       at += bytes;
     }
+  }
+  // With SDL's event queue for the keys: the title screen in the server, faded in, with its
+  // name box and options panel; false when any is missing.
+  bool TitleForTyping(JDialog*& title, JWidget*& box, JPopupPanel*& options) {
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) return false;
+    platform::DiscardMessages();
+    ReadyTheGame();
+    title = ShowTitleInServer();
+    box = AsWidget(Find("name_box"));
+    options = ObjectCast<JPopupPanel>(Find("options"));
+    Frames(40);  // faded in
+    return title && box && options;
+  }
+  // Frames until the options panel has slid on the clock into that state.
+  void OptionsSlideTo(const JPopupPanel& options, int32_t state) {
+    for (int i = 0; i < 500 && options.GetState() != state; ++i) {
+      Frames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(options.GetState(), state);
   }
   void Arrow(SDL_Keycode sym, SDL_Scancode code, bool shift, int times = 1) {
     const uint16_t mod = shift ? KMOD_LSHIFT : KMOD_NONE;
@@ -594,16 +617,10 @@ TEST_F(TitleScreenTest, TheFocusedNameBoxHearsNothingOfAClickBegunBeforeTheScree
 // by Close or by Escape. Shift with Left or Right chooses from the caret on, over letters
 // beyond ASCII too, and what is typed then replaces the choice; New game takes the name.
 TEST_F(TitleScreenTest, WhatThePlayerTypesAtTheTitleIsTheName) {
-  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
-  platform::DiscardMessages();
-  ReadyTheGame();
-  JDialog* title = ShowTitleInServer();
-  ASSERT_NE(title, nullptr);
-  JWidget* box = AsWidget(Find("name_box"));
-  auto* options = ObjectCast<JPopupPanel>(Find("options"));
-  ASSERT_NE(box, nullptr);
-  ASSERT_NE(options, nullptr);
-  Frames(40);  // faded in
+  JDialog* title = nullptr;
+  JWidget* box = nullptr;
+  JPopupPanel* options = nullptr;
+  ASSERT_TRUE(TitleForTyping(title, box, options)) << SDL_GetError();
   ASSERT_EQ(server_->GetFocusWidget(), box);
   TypeText("Ann");
   EXPECT_STREQ(box->GetText(), "Ann") << "typed over the name offered";
@@ -648,6 +665,130 @@ TEST_F(TitleScreenTest, WhatThePlayerTypesAtTheTitleIsTheName) {
   Frames(2);
   ASSERT_TRUE(WaitingGame()->IsVisible());
   EXPECT_STREQ(ObjectCast<JQuestState>(Find("player"))->char_name_.c_str(), "[Z\xC3\xB6!");
+  platform::DiscardMessages();
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+// The name box has the keys whenever the title screen shows, whatever came before it: the
+// options panel closed by each of its ways, or a saved game that could not be read; then a
+// game, left by Escape and its pause panel or by its ending. What the player types is the
+// name the next game takes.
+TEST_F(TitleScreenTest, TheNameBoxHasTheKeysBackAtTheTitleAfterTheOptionsAndAGame) {
+  const std::filesystem::path folder = home_.Path() / "Documents" / "My Games" / "Hollow Hill";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "save01.sav", std::ios::binary) << "not a saved game";
+  LogCapture log;  // the slot that could not be read
+  JDialog* title = nullptr;
+  JWidget* box = nullptr;
+  JPopupPanel* options = nullptr;
+  ASSERT_TRUE(TitleForTyping(title, box, options)) << SDL_GetError();
+  auto escape = [&] {
+    Deliver({KeyPress(0, SDL_KEYDOWN, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE),
+             KeyPress(0, SDL_KEYUP, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE)});
+  };
+  auto options_closed_by = [&](const std::function<void()>& close) {
+    return [&, close] {
+      Click(400, 254);  // Options
+      OptionsSlideTo(*options, kPopupPopped);
+      close();
+      OptionsSlideTo(*options, kPopupHidden);
+    };
+  };
+  const struct {
+    const char* what;
+    std::function<void()> before;
+  } befores[] = {
+      {"Options, then Close", options_closed_by([&] { Click(488, 419); })},
+      {"Options, then Escape", options_closed_by(escape)},
+      {"Options, then a press beside", options_closed_by([&] { Click(150, 300); })},
+      {"a slot that could not be read", [&] {
+         Click(150, 413);
+         Frames(2);
+         EXPECT_EQ(server_->GetFocusWidget(), box) << "the screen stays up with the keys in the box";
+       }},
+  };
+  const struct {
+    const char* what;
+    std::function<void()> back;
+  } ways_back[] = {
+      {"the pause panel", [&] {
+         escape();
+         Frames(2);
+         Click(400, 307);  // Back to the title screen
+       }},
+      {"the ending", [&] { ObjectCast<JAnimation>(Find("leave_game"))->Play(); }},  // as its script ends it
+  };
+  int round = 0;
+  for (const auto& before : befores) {
+    for (const auto& way : ways_back) {
+      SCOPED_TRACE(std::string(before.what) + "; back by " + way.what);
+      before.before();
+      const std::string name = "Fay" + std::to_string(++round);
+      Click(400, 206);  // New game
+      Frames(2);
+      ASSERT_TRUE(WaitingGame()->IsVisible());
+      way.back();
+      Frames(40);  // faded in
+      ASSERT_TRUE(title->IsVisible());
+      EXPECT_EQ(server_->GetFocusWidget(), box);
+      TypeText(name);
+      EXPECT_STREQ(box->GetText(), name.c_str()) << "typed over the name offered";
+      Click(400, 206);  // the next game takes it
+      Frames(2);
+      ASSERT_TRUE(WaitingGame()->IsVisible());
+      EXPECT_STREQ(ObjectCast<JQuestState>(Find("player"))->char_name_.c_str(), name.c_str());
+      ObjectCast<JAnimation>(Find("leave_game"))->Play();
+      Frames(40);
+    }
+  }
+  platform::DiscardMessages();
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+// Left and Right move the caret and leave a name chosen (by a double click, or as the screen
+// offers it) chosen: what is typed then replaces it whole. Shift with them chooses from the
+// caret on; with nothing chosen, plain Left and Right only move where the letter goes.
+TEST_F(TitleScreenTest, LeftAndRightLeaveAChosenNameChosen) {
+  JDialog* title = nullptr;
+  JWidget* box = nullptr;
+  JPopupPanel* options = nullptr;
+  ASSERT_TRUE(TitleForTyping(title, box, options)) << SDL_GetError();
+  auto left = [&](bool shift) { Arrow(SDLK_LEFT, SDL_SCANCODE_LEFT, shift); };
+  auto right = [&](bool shift) { Arrow(SDLK_RIGHT, SDL_SCANCODE_RIGHT, shift); };
+  auto double_click = [&] {
+    Click(600, 410);
+    Route(platform::MessageKind::DoubleClick, 600, 410);
+    Route(platform::MessageKind::ButtonUp, 600, 410);
+  };
+  const struct {
+    const char* what;
+    const char* before;  // the name in the box
+    std::function<void()> choose;  // nothing chosen when null
+    std::vector<std::function<void()>> keys;
+    const char* after;  // once "A" is typed
+  } cases[] = {
+      {"Left after a double click", "Wanderer", double_click, {[&] { left(false); }}, "A"},
+      {"Right after a double click", "Wanderer", double_click, {[&] { right(false); }}, "A"},
+      {"Left twice, then Right", "Wanderer", double_click, {[&] { left(false); }, [&] { left(false); }, [&] { right(false); }}, "A"},
+      {"Shift+Left after a double click", "Wanderer", double_click, {[&] { left(true); }}, "Ar"},
+      {"Shift+Right after Left", "Wanderer", double_click, {[&] { left(false); }, [&] { right(true); }}, "A"},
+      {"Left with nothing chosen", "Ann", nullptr, {[&] { left(false); }}, "AnAn"},
+      {"Left then Shift+Left with nothing chosen", "Ann", nullptr, {[&] { left(false); }, [&] { left(true); }}, "AAn"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    box->SetText(c.before);
+    double_click();
+    if (!c.choose) {
+      TypeText(c.before);  // typed over the whole: nothing stays chosen, the caret at its end
+    } else {
+      c.choose();
+    }
+    ASSERT_STREQ(box->GetText(), c.before);
+    for (const auto& key : c.keys) key();
+    TypeText("A");
+    EXPECT_STREQ(box->GetText(), c.after);
+  }
   platform::DiscardMessages();
   SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
@@ -893,6 +1034,72 @@ TEST_F(TitleScreenTest, OptionsChangedBeforeOrAfterAGameAreInForceAtTheNextStart
     EXPECT_FALSE(settings->GetPlayMusic());
     EXPECT_EQ(settings->GetTier(), 2);
   }
+}
+
+// The Volume thumb held while the options panel closes lets go with it, whichever way the
+// panel goes: Escape, the closing that Close and a press beside it play, its own State or
+// TogglePop. The pointer moved on with the button still held and let go beside the panel
+// moves the volume no more: the panel, kept at the closing, shows it as it was when opened
+// again.
+TEST_F(TitleScreenTest, ASliderHeldAsItsPanelClosesLetsGoWithIt) {
+  JDialog* title = nullptr;
+  JWidget* box = nullptr;
+  JPopupPanel* options = nullptr;
+  ASSERT_TRUE(TitleForTyping(title, box, options)) << SDL_GetError();
+  auto* volume = ObjectCast<JSlider>(Find("volume"));
+  JQuestSettings* settings = AsQuestSettings(Find("options_settings"));
+  ASSERT_NE(volume, nullptr);
+  ASSERT_NE(settings, nullptr);
+  auto held_move = [&](int32_t x) {
+    platform::Message held;
+    held.kind = platform::MessageKind::MouseMove;
+    held.x = x, held.y = 234;
+    held.button = platform::kButtonLeft;
+    server_->WindowProc(held);
+  };
+  const struct {
+    const char* way;
+    std::function<void()> close;
+  } ways[] = {
+      {"Escape", [&] {
+         Deliver({KeyPress(0, SDL_KEYDOWN, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE),
+                  KeyPress(0, SDL_KEYUP, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE)});
+       }},
+      {"the closing of Close and of a press beside", [&] { ObjectCast<JAnimation>(Find("close_options_panel"))->Play(); }},
+      {"its State", [&] { options->SetMemberText("State", "Hiding"); }},
+      {"TogglePop", [&] { options->TogglePop(); }},
+  };
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.way);
+    Click(400, 254);  // Options
+    OptionsSlideTo(*options, kPopupPopped);
+    Route(platform::MessageKind::MouseMove, 520, 234);
+    Route(platform::MessageKind::ButtonDown, 520, 234);  // on the thumb
+    for (int32_t x = 500; x >= 440; x -= 20) held_move(x);
+    ASSERT_NEAR(volume->GetPosition(), 0.5f, 1e-3f);
+    w.close();
+    Frames(1);
+    EXPECT_EQ(server_->GetCaptureWidget(), nullptr) << "the press ended with the panel";
+    for (int32_t x = 420; x >= 350; x -= 10) {
+      held_move(x);
+      Frames(1);
+    }
+    Route(platform::MessageKind::ButtonUp, 350, 234);
+    OptionsSlideTo(*options, kPopupHidden);
+    EXPECT_NEAR(volume->GetPosition(), 0.5f, 1e-3f) << "not moved while the panel went";
+    settings->Load();  // as the screen shows: what the closing kept
+    EXPECT_NEAR(settings->GetSoundVolume(), 0.5f, 1e-3f);
+    // The shade that the panel's own ways leave goes, as it goes with the screen's closing.
+    ObjectCast<JAnimation>(Find("close_options_panel"))->Play();
+    Click(400, 254);  // opened again
+    OptionsSlideTo(*options, kPopupPopped);
+    EXPECT_NEAR(volume->GetPosition(), 0.5f, 1e-3f);
+    ObjectCast<JAnimation>(Find("close_options_panel"))->Play();
+    OptionsSlideTo(*options, kPopupHidden);
+    volume->SetPosition(1.0f);  // the next way starts from the top again
+  }
+  platform::DiscardMessages();
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 // A name of any length (the box takes 200 characters and more) stays inside the host's lines,

@@ -268,7 +268,18 @@ void JWidget::SetAlpha(float alpha) { fg_color_ = WithAlpha(fg_color_, alpha); }
 float JWidget::GetBgAlpha() const { return Channel(bg_color_, 24); }
 void JWidget::SetBgAlpha(float alpha) { bg_color_ = WithAlpha(bg_color_, alpha); }
 
-void JWidget::SetFocus(bool value) { SetFocusBelow(nullptr, value); }
+void JWidget::SetFocus(bool value) {
+  // Only the widget that holds the keys, or one above it, can drop them: a widget letting go
+  // of a focus it never had (a combo box closing a list it did not open, as a setting is
+  // loaded into it) leaves them where they are.
+  if (!value && !HoldsFocus()) return;
+  SetFocusBelow(nullptr, value);
+}
+
+bool JWidget::HoldsFocus() const {
+  const JWidget* focus = g_window_interface ? g_window_interface->GetFocus() : nullptr;
+  return focus && (focus == this || focus->IsDescendantOf(this));
+}
 
 void JWidget::SetFocusBelow(const JWidget* ancestor, bool value) {
   const WeakHandle self(this);  // a focus hook on the way may take this widget out of the tree

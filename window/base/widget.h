@@ -144,7 +144,10 @@ class JWidget : public JObject {
 
   // Focus and capture.
   bool HasFocus() const { return has_focus_; }
-  void SetFocus(bool value);   // the parent chain first, then this widget takes or drops the focus
+  // The parent chain first, then this widget takes or drops the focus; dropping it does
+  // nothing unless the focus lies with this widget or below it.
+  void SetFocus(bool value);
+  bool HoldsFocus() const;  // the focus widget is this one or lies below it
   // SetFocus for the chain below an ancestor (which keeps its focus state): a widget that has
   // the focus hands it on to a descendant this way without being told of the focus again.
   void SetFocusBelow(const JWidget* ancestor, bool value);

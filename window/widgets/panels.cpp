@@ -124,6 +124,9 @@ void JPopupPanel::Describe(ClassInfo& info) {
 void JPopupPanel::SetState(int32_t state) {
   state_ = state;
   timer_.Reset();
+  // Sliding away closes the panel, though it stays shown: a press under way on one of its
+  // widgets (a slider's thumb held) ends here, whatever asked it to go.
+  if (state == kPopupHiding || state == kPopupHidden) CallOffCapture(this);
 }
 
 void JPopupPanel::Pop() {

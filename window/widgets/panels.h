@@ -71,7 +71,9 @@ class JPopupPanel : public JPanel {
   void Hide();       // unless hidden: slides back
   void TogglePop();  // hidden or hiding: Pop; popped or popping: starts hiding
   int32_t GetState() const { return state_; }
-  void SetState(int32_t state);  // stores it and restarts the timer
+  // Stores it and restarts the timer; hiding or hidden, the press under way on a widget of
+  // the panel is called off (its capture let go).
+  void SetState(int32_t state);
 
  private:
   float pop_time_ = 0.5f;  // seconds from hidden to shown

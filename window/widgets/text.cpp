@@ -42,8 +42,6 @@ void EraseCharacters(std::string& text, int32_t from, int32_t to) {
   text.erase(start, ByteAt(text, to) - start);
 }
 
-int32_t CharacterCount(const char* text) { return static_cast<int32_t>(platform::Utf8Count(text)); }
-
 // The bytes of a text a label lays out: no screen shows more than the first kLaidOut, and a
 // longer text would cost every frame its whole length.
 int32_t LaidOutLength(const char* text) {
@@ -224,12 +222,16 @@ void JEditBox::EraseSelection(std::string& text) {
 }
 
 // With Shift the selection runs from where it began, or from the caret when there was none,
-// to the caret; without, the caret leaves no selection behind for the next letter to replace.
+// to the caret; without, only the caret moves: what is chosen stays chosen, and the next
+// letter replaces it.
 void JEditBox::MoveCaret(int32_t to, bool shift) {
-  if (shift && sel_start_ == sel_end_) sel_start_ = caret_;
+  if (!shift) {
+    caret_ = to;
+    return;
+  }
+  if (sel_start_ == sel_end_) sel_start_ = caret_;
   caret_ = to;
   sel_end_ = caret_;
-  if (!shift) sel_start_ = caret_;
 }
 
 void JEditBox::Store(const std::string& text, KeyEvent* event) {
@@ -242,7 +244,7 @@ void JEditBox::OnKey(KeyEvent* event) {
   if (!event || !HasFocus() || event->type != kKeyDown) return;
   Clamp();
   std::string text = GetText();
-  const int32_t length = CharacterCount(text.c_str());
+  const int32_t length = measured_.Characters();
   const bool selected = sel_start_ != sel_end_;
   const bool shift = KeyHeld(platform::kVkShift);
   switch (event->virtual_key) {
@@ -308,7 +310,7 @@ int32_t JEditBox::IndexAt(float pointer, bool by_centre) {
 void JEditBox::OnMouse(MouseEvent* event) {
   if (!event || event->button != kMouseLeft) return;
   Clamp();
-  const int32_t length = CharacterCount(GetText());
+  const int32_t length = measured_.Characters();
   const float pointer = static_cast<float>(event->x);
   if (event->type == kMouseDoubleClick) {
     sel_start_ = 0;
@@ -341,8 +343,9 @@ void JEditBox::TakeFocus() {
 // box then puts the caret where it lands).
 void JEditBox::OnFocusChanged(bool gained) {
   if (gained) {
+    Measure();
     sel_start_ = 0;
-    sel_end_ = caret_ = CharacterCount(GetText());
+    sel_end_ = caret_ = measured_.Characters();
     RestartBlink();
   } else if (!entering_) {
     Emit("Text");
@@ -385,7 +388,8 @@ void JEditBox::Draw() {
 // text typed over a long one shows from its first letter.
 void JEditBox::ScrollToCaret(const Rect& area) {
   const int32_t width = static_cast<int32_t>(area.Right()) - static_cast<int32_t>(area.Left);
-  scroll_ = std::max(scroll_, std::min(0, width - 4 - WidthUpTo(CharacterCount(GetText()))));
+  Measure();
+  scroll_ = std::max(scroll_, std::min(0, width - 4 - measured_.Width()));
   const int32_t x = CaretX();
   const int32_t right = static_cast<int32_t>(area.Right()), left = static_cast<int32_t>(area.Left);
   if (x > right - 2) {

@@ -4,7 +4,8 @@
 // wrapped text (`YAlign` Content). JEditBox is a one-line editor with a caret, a selection,
 // mouse placement and the editing keys; it stores what is typed in `Text` without emitting
 // and emits "Text" on Return and when it loses the focus. Gaining the focus chooses its whole
-// text, so that typing replaces it; Shift with Left or Right chooses from the caret on.
+// text, so that typing replaces it; Left and Right alone move the caret and leave what is
+// chosen chosen; Shift with them chooses from the caret on.
 //
 // A label lays out and draws at most the first kLaidOut bytes of its text. What a text
 // measures (its width, its wrapped lines, where each character lies) is kept from frame to
@@ -111,7 +112,7 @@ class JEditBox : public JWidget {
   // The character under the pointer: the first whose centre (by_centre) or right edge is at
   // or right of it; the count of characters when none is.
   int32_t IndexAt(float pointer, bool by_centre);
-  void MoveCaret(int32_t to, bool shift);  // Left and Right: Shift chooses on from the caret
+  void MoveCaret(int32_t to, bool shift);  // Left and Right: the caret alone; Shift chooses on from it
   void ScrollToCaret(const Rect& area);     // the scroll offset that shows the caret
   int32_t CaretX();                         // where the caret's line stands
   void DrawCaret(const Rect& area);

@@ -22,16 +22,22 @@ bool Fraction(const MouseEvent& event, const Rect& r, bool vertical, float& out)
 }
 
 // The press, release and capture handling the slider and the progress bar share; true when
-// the event is a press or a held move whose position the widget takes.
-bool TakesPosition(JWidget& widget, MouseEvent& event, bool capture_on_drag) {
+// the event is a press or a held move whose position the widget takes. A press called off
+// (its panel slid away, its page closed) takes no more of the moves its button makes until
+// it is let go or the widget is pressed again.
+bool TakesPosition(JWidget& widget, MouseEvent& event, bool capture_on_drag, bool& called_off) {
   if (event.button != kMouseLeft) return false;
+  if (event.type == kMouseDown) called_off = false;
   if (event.type == kMouseDown && capture_on_drag) widget.SetCapture(true);
-  if (event.type == kMouseUp) widget.SetCapture(false);
+  if (event.type == kMouseUp) {
+    widget.SetCapture(false);
+    called_off = false;
+  }
   if (event.type != kMouseDown && event.type != kMouseMove) {
     event.handled = true;
     return false;
   }
-  return true;
+  return !called_off;
 }
 
 void SetFinite(float& field, float value) {
@@ -54,8 +60,13 @@ void JSlider::Describe(ClassInfo& info) {
 
 void JSlider::SetPosition(float position) { SetFinite(position_, position); }
 
+void JSlider::CallOffPress() {
+  called_off_ = true;
+  SetCapture(false);
+}
+
 void JSlider::OnMouse(MouseEvent* event) {
-  if (!event || !TakesPosition(*this, *event, capture_on_drag_)) return;
+  if (!event || !TakesPosition(*this, *event, capture_on_drag_, called_off_)) return;
   float p = 0.0f;
   if (Fraction(*event, GetAbsoluteExtents(), vertical_, p)) {
     const float top = std::isfinite(expand_) ? 1.0f - expand_ : 1.0f;
@@ -118,6 +129,11 @@ void JProgress::Describe(ClassInfo& info) {
 }
 
 void JProgress::SetPosition(float position) { SetFinite(position_, position); }
+
+void JProgress::CallOffPress() {
+  called_off_ = true;
+  SetCapture(false);
+}
 void JProgress::SetMinVal(float value) { SetFinite(min_, value); }
 void JProgress::SetMaxVal(float value) { SetFinite(max_, value); }
 
@@ -133,7 +149,7 @@ Rect JProgress::FillArea() const {
 }
 
 void JProgress::OnMouse(MouseEvent* event) {
-  if (!event || !TakesPosition(*this, *event, capture_on_drag_)) return;
+  if (!event || !TakesPosition(*this, *event, capture_on_drag_, called_off_)) return;
   float p = 0.0f;
   if (Fraction(*event, FillArea(), vertical_, p)) {
     p = std::clamp(p, 0.0f, 1.0f);

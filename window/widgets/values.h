@@ -22,6 +22,8 @@ class JSlider : public JWidget {
   void Describe(ClassInfo& info) override;
   void PreRender() override { Draw(); }
   void OnMouse(MouseEvent* event) override;
+  // The press ends: the capture goes, and the held button's later moves set nothing.
+  void CallOffPress() override;
 
   void Draw();
   float GetPosition() const { return position_; }
@@ -36,6 +38,7 @@ class JSlider : public JWidget {
   int32_t thumb_end_ = -1;
   bool snap_to_click_ = false;  // stored and saved only
   bool capture_on_drag_ = true;
+  bool called_off_ = false;  // the press under way was called off; its moves are not taken
 };
 
 class JProgress : public JWidget {
@@ -44,6 +47,8 @@ class JProgress : public JWidget {
   void Describe(ClassInfo& info) override;
   void PreRender() override { Draw(); }
   void OnMouse(MouseEvent* event) override;
+  // The press ends: the capture goes, and the held button's later moves set nothing.
+  void CallOffPress() override;
 
   void Draw();
   float GetPosition() const { return position_; }
@@ -69,6 +74,7 @@ class JProgress : public JWidget {
   bool discrete_ = false;
   float discrete_step_ = 1.0f;  // in scaled units
   bool capture_on_drag_ = true;
+  bool called_off_ = false;  // the press under way was called off; its moves are not taken
   float min_ = 0.0f;
   float max_ = 1.0f;
 };

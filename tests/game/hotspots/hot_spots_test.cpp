@@ -5,7 +5,8 @@
 // area. A location change puts the character inside the new page's area; a change without a
 // page moves it only to a point it names, and a walk under way does not take it on from
 // there. Of two areas of the character on one page, the one that walks it sets its state and
-// draws it, once a frame. A character put beside an area is walked onto it by a click.
+// draws it, once a frame. A character put beside an area is walked onto it by a click; one
+// standing on another area is not taken off it by a click on this one.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,6 +20,7 @@
 #include "scene/logic/variables.h"
 #include "scene/widgets/game_cursor.h"
 #include "support/fake_model.h"
+#include "support/fake_render.h"
 #include "window/server/window_server.h"
 
 namespace {
@@ -62,6 +64,17 @@ questgame "game"
             areacontrol "meadow_north" { Char = "Char"; Contour = {{100, 100}, {400, 100}, {400, 200}, {100, 200}}; }
             areacontrol "meadow_south" { Char = "Char"; Contour = {{100, 300}, {400, 300}, {400, 400}, {100, 400}}; }
         }
+        // A shore and an island apart, water between; a stone to walk to on the island.
+        location "lake"
+        {
+            areacontrol "shore" { Char = "Char"; Contour = {{100, 350}, {300, 350}, {300, 550}, {100, 550}}; }
+            areacontrol "island"
+            {
+                Char = "Char";
+                Contour = {{450, 400}, {650, 400}, {650, 550}, {450, 550}};
+                hotspot "stone" { Pivot = {550, 470}; Contour = {{530, 450}, {570, 450}, {570, 490}, {530, 490}}; }
+            }
+        }
         location "field"
         {
             areacontrol "field_south" { Char = "Char"; Contour = {{100, 300}, {400, 300}, {400, 400}, {100, 400}}; }
@@ -70,6 +83,7 @@ questgame "game"
     }
     setlocation "to_square" { Delegate = "to_square"; Location = "square"; CharPos = {-1, -1, -1}; CharDir = 45; }
     setlocation "to_meadow" { Delegate = "to_meadow"; Location = "meadow"; CharPos = {150, 150, 0}; }
+    setlocation "to_lake" { Delegate = "to_lake"; Location = "lake"; CharPos = {200, 450, 0}; }
     setlocation "to_field" { Delegate = "to_field"; Location = "field"; CharPos = {150, 150, 0}; }
     // Changes without a page.
     setlocation "still" { Delegate = "still"; }
@@ -331,6 +345,50 @@ TEST_F(HotSpotTest, OfTwoAreasOfTheCharacterTheOneThatWalksItMovesAndDrawsIt) {
     EXPECT_TRUE(walked);
     EXPECT_EQ(character_->GetPosition(), (Vec3{300, 150, 0}));
     EXPECT_STREQ(character_->GetState(), "idle");
+  }
+}
+
+// Standing on the shore, the character is not taken off it by a click on the island or on
+// the stone lying there, on a flat page or on the ground: the walk is refused and the
+// character stays where it stood, with no path.
+TEST_F(HotSpotTest, AWalkAskedOfAnotherAreaLeavesTheCharacterWhereItStands) {
+  FakeRender render;  // a level camera 2 up: the lake lies below the horizon
+  render.projection.SetPerspectiveFov(DegToRad(60.0f), 0.5f, 1000.0f, 800.0f / 600.0f);
+  render.view.Invert(Mat4::FromAxes({1, 0, 0}, {0, 0, 1}, {0, 1, 0}, {0, -10, 2}));
+  ObjectCast<JSetLocation>(Find("to_lake"))->Play();
+  ASSERT_STREQ(game_->CurrentLocation()->GetName(), "lake");
+  auto* shore = AsAreaControl(Find("shore"));
+  auto* island = AsAreaControl(Find("island"));
+  ASSERT_NE(shore, nullptr);
+  ASSERT_NE(island, nullptr);
+  struct Case {
+    const char* name;
+    bool on_ground;
+    Vec2 click;
+  };
+  for (const Case& c : {Case{"the island, flat", false, {500, 520}}, Case{"the stone, flat", false, {550, 470}},
+                        Case{"the island, on the ground", true, {500, 520}},
+                        Case{"the stone, on the ground", true, {550, 470}}}) {
+    SCOPED_TRACE(c.name);
+    shore->is_3d_ = island->is_3d_ = c.on_ground;
+    game_->PlaceCharacter({200, 450, 0}, 0.0f);
+    GuiFrames(*server_, 1);
+    const Vec3 stood = character_->GetPosition();
+    Click(static_cast<int32_t>(c.click.x), static_cast<int32_t>(c.click.y));
+    EXPECT_EQ(character_->GetPosition(), stood) << "not put on the island";
+    EXPECT_TRUE(island->Path().empty());
+    GuiFrames(*server_, 60);
+    EXPECT_EQ(character_->GetPosition(), stood) << "not walked off the shore";
+    EXPECT_EQ(island->GetMoveState(), kMoveIdle);
+    EXPECT_TRUE(shore->contour_.Contains({character_->GetPosition().x, character_->GetPosition().y}));
+    // The shore itself still walks it (on a flat page all the way: the page's own camera
+    // sees the ground elsewhere).
+    Click(250, 500);
+    EXPECT_FALSE(shore->Path().empty()) << "the shore takes the walk";
+    if (c.on_ground) continue;
+    GuiFrames(*server_, 200);
+    EXPECT_NEAR(character_->GetPosition().x, 250.0f, 1e-2f);
+    EXPECT_NEAR(character_->GetPosition().y, 500.0f, 1e-2f);
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/objects/object.h"
 #include "core/objects/weak_handle.h"
 #include "support/fake_draw.h"
@@ -249,6 +251,40 @@ TEST_F(WidgetTest, FocusGoesThroughTheWindowServer) {
   EXPECT_EQ(g_window_interface->GetCapture(), plain);
   server->RemoveChild(plain);  // destroyed: the capture reads as none
   EXPECT_EQ(g_window_interface->GetCapture(), nullptr);
+  server->Release();
+}
+
+// Only the widget that holds the focus, or one above it, drops it: a widget letting go of a
+// focus it never had (by its setter or its member, as a combo box closing a list it did not
+// open does) leaves the keys where they were.
+TEST_F(WidgetTest, AFocusIsDroppedOnlyByItsHolderOrAWidgetAboveIt) {
+  auto* server = static_cast<JWindowServer*>(Registry().CreateObject("windowserver"));
+  ASSERT_NE(server, nullptr);
+  JWidget* page = MakeWidget({}, server);
+  auto* box = static_cast<JWidget*>(Registry().CreateObject("editbox"));
+  page->AddChild(box);
+  JWidget* sibling = MakeWidget({}, page);
+  auto* other_box = static_cast<JWidget*>(Registry().CreateObject("editbox"));
+  page->AddChild(other_box);
+  const struct {
+    const char* what;
+    std::function<void()> drop;
+    bool dropped;
+  } cases[] = {
+      {"a plain sibling's setter", [&] { sibling->SetFocus(false); }, false},
+      {"another edit box's member", [&] { other_box->SetMemberText("HasFocus", "false"); }, false},
+      {"the window server", [&] { server->SetFocus(false); }, true},
+      {"the page above it", [&] { page->SetFocus(false); }, true},
+      {"the holder", [&] { box->SetFocus(false); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    box->SetFocus(true);
+    ASSERT_EQ(server->GetFocusWidget(), box);
+    c.drop();
+    EXPECT_EQ(server->GetFocusWidget(), c.dropped ? nullptr : box);
+    EXPECT_EQ(box->HasFocus(), !c.dropped);
+  }
   server->Release();
 }
 

@@ -2,6 +2,7 @@
 // records handed straight to the routing operations.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "window/server_fixture.h"
 #include "window/input/child_walk.h"
 #include "window/server/window_server.h"
+#include "window/widgets/panels.h"
+#include "window/widgets/values.h"
 #include "window/window_module.h"
 
 namespace {
@@ -328,6 +331,56 @@ TEST_F(RoutingTest, AHiddenCaptureWidgetLosesTheCaptureAtTheNextPass) {
   panel->SetVisible(false);
   server->UpdateGui();
   EXPECT_EQ(server->GetCaptureWidget(), nullptr);
+}
+
+// A popup panel that slides away, by whichever of its ways, ends the press under way on a
+// slider or a bar of it: the capture goes, and the moves the held button makes over the
+// widget afterwards set nothing; the next press on it is its own again.
+TEST_F(RoutingTest, APopupPanelSlidingAwayEndsThePressOnItsSliderOrBar) {
+  auto* panel = static_cast<JPopupPanel*>(Registry().CreateObject("popuppanel"));
+  ASSERT_NE(panel, nullptr);
+  server->AddChild(panel);
+  panel->SetExtents({0, 0, 300, 100});
+  auto* slider = static_cast<JSlider*>(Registry().CreateObject("slider"));
+  auto* bar = static_cast<JProgress*>(Registry().CreateObject("progress"));
+  slider->SetExtents({0, 0, 200, 20});
+  bar->SetExtents({0, 50, 200, 20});
+  panel->AddChild(slider);
+  panel->AddChild(bar);
+  const struct {
+    const char* way;
+    std::function<void()> close;
+  } ways[] = {
+      {"Hide", [&] { panel->Hide(); }},
+      {"TogglePop", [&] { panel->TogglePop(); }},
+      {"its State", [&] { panel->SetMemberText("State", "Hiding"); }},
+  };
+  const struct {
+    const char* what;
+    JWidget* widget;
+    std::function<float()> position;
+  } widgets[] = {{"slider", slider, [&] { return slider->GetPosition(); }},
+                 {"bar", bar, [&] { return bar->GetPosition(); }}};
+  for (const auto& w : widgets) {
+    const int32_t y = static_cast<int32_t>(w.widget->GetAbsoluteExtents().Top) + 10;
+    for (const auto& way : ways) {
+      SCOPED_TRACE(std::string(w.what) + " by " + way.way);
+      panel->SetState(kPopupPopped);
+      Mouse(kMouseDown, kMouseLeft, 100, y);
+      Mouse(kMouseMove, kMouseLeft, 150, y);
+      ASSERT_EQ(server->GetCaptureWidget(), w.widget);
+      ASSERT_NEAR(w.position(), 0.75f, 1e-6f);
+      way.close();
+      EXPECT_EQ(server->GetCaptureWidget(), nullptr);
+      Mouse(kMouseMove, kMouseLeft, 50, y);  // over it still, the button held
+      EXPECT_NEAR(w.position(), 0.75f, 1e-6f) << "the held button moves it no more";
+      Mouse(kMouseUp, kMouseLeft, 50, y);
+      panel->SetState(kPopupPopped);
+      Mouse(kMouseDown, kMouseLeft, 20, y);  // pressed anew
+      EXPECT_NEAR(w.position(), 0.1f, 1e-6f);
+      Mouse(kMouseUp, kMouseLeft, 20, y);
+    }
+  }
 }
 
 TEST_F(RoutingTest, TheTreeWalkGoesFrontMostFirstAtAnyDepthAndSurvivesRemovals) {

@@ -116,15 +116,11 @@ void PhysBody::SendPlace(float s) {
   Mat3 rotation;
   Vec3 translation;
   transform_.Decompose(host_scale_, rotation, translation);
-  switch (ode_gate::SetBodyPlace(body_, translation * s, rotation)) {
-    case ode_gate::Placed::kNotFinite:
-      Refuse(kNotFinite, "its transform is not finite; it is not sent");
-      break;
-    case ode_gate::Placed::kOutOfWorld:
-      Refuse(kOutOfWorld, "its position lies beyond the world's bound (1e6 world units from the origin); it is not sent");
-      break;
-    case ode_gate::Placed::kSent:
-      break;
+  const ode_gate::Placed placed = ode_gate::SetBodyPlace(body_, translation * s, rotation);
+  if (placed == ode_gate::Placed::kNotFinite) {
+    Refuse(kNotFinite, "its transform is not finite; it is not sent");
+  } else if (placed == ode_gate::Placed::kOutOfWorld) {
+    Refuse(kOutOfWorld, "its position lies beyond the world's bound (1e6 world units from the origin); it is not sent");
   }
 }
 

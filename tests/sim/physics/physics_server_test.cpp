@@ -313,6 +313,12 @@ class PhysicsStepTest : public PhysicsTest {
     s.soft_cfm = m.soft_cfm;
     return s;
   }
+  // The server's stepper made Normal, and the same step for the bare side.
+  std::function<void(dWorldID)> ExactSteps() {
+    physics_->mode_ = kSolverNormal;
+    const float h = physics_->step_size_;
+    return [h](dWorldID w) { dWorldStep(w, h); };
+  }
   static double Difference(const Motion& a, const Motion& b) {
     double most = 0.0;
     for (int i = 0; i < 3; ++i) {
@@ -358,9 +364,7 @@ TEST_F(PhysicsStepTest, EachModeStepsTheWorldWithItsStepper) {
 }
 
 TEST_F(PhysicsStepTest, TheDefaultMaterialsSurfaceReachesEveryContact) {
-  physics_->mode_ = kSolverNormal;
-  const float h = physics_->step_size_;
-  auto step = [h](dWorldID w) { dWorldStep(w, h); };
+  const auto step = ExactSteps();
   PhysMaterial* material = physics_->DefaultMaterial();
   ASSERT_NE(material, nullptr);
   struct Case {
@@ -462,9 +466,7 @@ TEST_F(PhysicsTest, TheSolversValuesReachTheWorldOnlyWithinWhatAFrameAffords) {
 // as the nearest in range (one not a number as its default), the step is the bare world's
 // step with that value, and one line names the material once.
 TEST_F(PhysicsStepTest, AMaterialsValuesOutOfRangeReachTheContactsBounded) {
-  physics_->mode_ = kSolverNormal;
-  const float h = physics_->step_size_;
-  auto step = [h](dWorldID w) { dWorldStep(w, h); };
+  const auto step = ExactSteps();
   PhysMaterial* material = physics_->DefaultMaterial();
   ASSERT_NE(material, nullptr);
   struct Case {

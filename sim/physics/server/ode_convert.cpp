@@ -220,12 +220,11 @@ double IntoWorld(double value) {
 }
 }  // namespace
 
+BodyState StateOf(dBodyID body) { return {dBodyGetPosition(body), dBodyGetLinearVel(body), dBodyGetAngularVel(body)}; }
+
 bool KeepBodyInWorld(dBodyID body) {
+  if (StateInWorld(StateOf(body))) return true;
   const dReal* p = dBodyGetPosition(body);
-  const dReal* v = dBodyGetLinearVel(body);
-  const dReal* w = dBodyGetAngularVel(body);
-  const double sum = v[0] + v[1] + v[2] + w[0] + w[1] + w[2];  // not finite when one of them is not
-  if (InWorld(p[0]) && InWorld(p[1]) && InWorld(p[2]) && std::isfinite(sum)) return true;
   dBodySetPosition(body, IntoWorld(p[0]), IntoWorld(p[1]), IntoWorld(p[2]));
   dBodySetLinearVel(body, 0.0, 0.0, 0.0);
   dBodySetAngularVel(body, 0.0, 0.0, 0.0);

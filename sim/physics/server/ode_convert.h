@@ -162,6 +162,21 @@ enum class Placed { kSent, kNotFinite, kOutOfWorld };
 // Position (world units) and the rotation rows, given as the nearest unit quaternion; nothing
 // sent unless kSent.
 Placed SetBodyPlace(dBodyID body, const Vec3& position, const Mat3& rotation);
+// A body's place and velocities where the world keeps them: ODE holds them in the body itself,
+// so the pointers its getters give hold for the body's life, and reading them after a step
+// costs no call into the library.
+struct BodyState {
+  const dReal* position;
+  const dReal* velocity;
+  const dReal* spin;
+};
+BodyState StateOf(dBodyID body);
+// Within the world's bound, its velocities numbers.
+inline bool StateInWorld(const BodyState& state) {
+  const dReal *p = state.position, *v = state.velocity, *w = state.spin;
+  const double sum = v[0] + v[1] + v[2] + w[0] + w[1] + w[2];  // not finite when one of them is not
+  return (InWorld(p[0]) & InWorld(p[1]) & InWorld(p[2]) & std::isfinite(sum)) != 0;
+}
 // After a step: false when the step carried the body past the world's bound or left its
 // velocities no numbers; it is then put back on the bound, stopped, its force and torque 0.
 bool KeepBodyInWorld(dBodyID body);

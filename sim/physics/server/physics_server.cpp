@@ -166,12 +166,14 @@ void PhysicsServer::Open() {
 
 void PhysicsServer::TrackWorldObject(PhysEntity* entity) {
   world_owners_.push_back(entity);
-  if (auto* body = ObjectCast<PhysBody>(entity)) bodies_.push_back(body);
+  if (auto* body = ObjectCast<PhysBody>(entity)) bodies_.push_back({body, ode_gate::StateOf(body->WorldBody())});
 }
 
 void PhysicsServer::UntrackWorldObject(PhysEntity* entity) {
   std::replace(world_owners_.begin(), world_owners_.end(), entity, static_cast<PhysEntity*>(nullptr));
-  std::replace_if(bodies_.begin(), bodies_.end(), [entity](PhysBody* body) { return body == entity; }, nullptr);
+  for (WatchedBody& watched : bodies_) {
+    if (watched.body == entity) watched.body = nullptr;
+  }
 }
 
 void PhysicsServer::SyncOwners(bool pull) {
@@ -193,7 +195,7 @@ void PhysicsServer::SyncOwners(bool pull) {
     }
   }
   std::erase(world_owners_, nullptr);
-  std::erase(bodies_, nullptr);
+  std::erase_if(bodies_, [](const WatchedBody& watched) { return !watched.body; });
 }
 
 void PhysicsServer::Update() {
@@ -246,9 +248,9 @@ void PhysicsServer::StepWorld(float step) {
       return;
   }
   // Before the next collision pass hashes their boxes: no body may leave what the space holds.
-  // A step moves only the bodies it finds awake.
-  for (PhysBody* body : bodies_) {
-    if (body && dBodyIsEnabled(body->WorldBody())) body->KeepInWorld();
+  // Only what the step changed is read: each body's place and velocities, in place.
+  for (const WatchedBody& watched : bodies_) {
+    if (watched.body && !ode_gate::StateInWorld(watched.state)) watched.body->KeepInWorld();
   }
 }
 

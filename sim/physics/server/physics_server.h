@@ -41,6 +41,7 @@
 #include "core/interfaces/physics_interface.h"
 #include "core/objects/object.h"
 #include "core/objects/weak_handle.h"
+#include "sim/physics/server/ode_convert.h"
 
 class PhysBody;
 class PhysEntity;
@@ -161,7 +162,11 @@ class PhysicsServer : public JObject, public PhysicsInterface {
   std::array<dContact, kMaxContacts> contact_scratch_{};
   std::vector<PhysObject*> objects_;  // the index is the object index; emptied slots stay
   std::vector<PhysEntity*> world_owners_;
-  std::vector<PhysBody*> bodies_;  // the bodies among them, which a step may move
+  struct WatchedBody {
+    PhysBody* body;  // null once it left the world
+    ode_gate::BodyState state;
+  };
+  std::vector<WatchedBody> bodies_;  // the bodies among them, which a step moves
   dSurfaceParameters surface_{};   // the contacts' of this step
   uint32_t refused_ = 0;           // causes already logged
   int32_t dropped_contacts_ = 0;

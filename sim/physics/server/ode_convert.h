@@ -175,7 +175,7 @@ BodyState StateOf(dBodyID body);
 inline bool StateInWorld(const BodyState& state) {
   const dReal *p = state.position, *v = state.velocity, *w = state.spin;
   const double sum = v[0] + v[1] + v[2] + w[0] + w[1] + w[2];  // not finite when one of them is not
-  return (InWorld(p[0]) & InWorld(p[1]) & InWorld(p[2]) & std::isfinite(sum)) != 0;
+  return InWorld(p[0]) && InWorld(p[1]) && InWorld(p[2]) && std::isfinite(sum);
 }
 // After a step: false when the step carried the body past the world's bound or left its
 // velocities no numbers; it is then put back on the bound, stopped, its force and torque 0.

@@ -4,7 +4,8 @@
 // no abort inside ODE, nothing left alive afterwards.
 //
 // The input is the model file, then optionally a line "#sets" and lines of
-// "<object> <member> <value text>", one given to the instanced object's parts after each frame.
+// "<object> <member> <value text>", one given to the instanced object's parts after each frame
+// (the object "physics" is the server itself, its solver's values among its members).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -89,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     JObject* parts = physics->ObjectAt(object);
     if (!parts || static_cast<size_t>(frame) >= sets.size()) continue;
     const MemberSet& set = sets[static_cast<size_t>(frame)];
-    if (JObject* part = ClassRegistry::Instance().FindObject(set.object.c_str(), parts, parts)) {
+    JObject* part = set.object == "physics" ? physics : ClassRegistry::Instance().FindObject(set.object.c_str(), parts, parts);
+    if (part) {
       part->SetMemberText(set.member.c_str(), set.value.c_str(), -1);
     }
   }

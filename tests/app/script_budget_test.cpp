@@ -515,3 +515,71 @@ TEST(StopSignalsTest, ANormalStartsLogHasNoCountLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// A page of a floor, a crate and a ball under physics, in metres, whose solver is asked for
+// endless iterations by the page itself or by a script: the frames go on (a script counts
+// them), the count is named once, and a TERM ends the program.
+TEST(StopSignalsTest, APageAskingTheSolverForEndlessIterationsShowsFramesAndEndsAtTerm) {
+  TempFolder folder;
+  const auto media = folder.Path() / "media";
+  std::filesystem::create_directories(media);
+  const auto page = [&](const std::string& name, const std::string& asked_by_page, const std::string& asked_by_script) {
+    std::ofstream(media / (name + ".tjml"))
+        << "dialog \"" << name << "\" { XAlign = Parent; YAlign = Parent;\n"
+           "  camera \"scene\" { Pos = {0, -12, 5}; ViewDir = {0, 0.93633, -0.35112}; ViewUp = {0, 0.35112, 0.93633};\n"
+           "    modelinstance \"floor\" { Model = \"floor\"; }\n"
+           "    modelinstance \"crate\" { Model = \"crate\"; Position = {0, 0, 2}; Rotation = {20, 10, 0}; }\n"
+           "    modelinstance \"ball\" { Model = \"ball\"; Position = {0.3, 0.2, 4}; }\n"
+           "    animation \"drop\" { AutoPlay = true; Visible = true;\n"
+           "      setprop \"metres\" { Object = \"physics\"; Prop = \"WorldScale\"; Value = \"1\"; }\n"
+           "      setprop \"earth\" { Object = \"physics\"; Prop = \"Gravity\"; Value = \"{0, 0, -9.81}\"; }\n"
+           "      setprop \"fast\" { Object = \"physics\"; Prop = \"Mode\"; Value = \"StepFast\"; }\n"
+        << asked_by_page
+        << "      anmphysics \"floor_physics\" { ModelInstance = \"floor\"; }\n"
+           "      anmphysics \"crate_physics\" { ModelInstance = \"crate\"; }\n"
+           "      anmphysics \"ball_physics\" { ModelInstance = \"ball\"; } } }\n"
+           "  script \"frames\" { Script = \""
+        << name << "\"; AutoPlay = true; Visible = true; } }\n";
+    std::ofstream(media / (name + ".lua")) << asked_by_script
+                                           << "for i = 1, 30 do wait(0) end log('thirty frames') "
+                                              "while true do wait(0.05) end\n";
+  };
+  const auto by_page = [](const char* count) {
+    return std::string("      setprop \"many\" { Object = \"physics\"; Prop = \"MaxIter\"; Value = \"") + count + "\"; }\n";
+  };
+  page("page_many", by_page("2000000000"), "");
+  page("page_less", by_page("-1"), "");
+  page("script_many", "", "set('physics', 'MaxIter', 2000000000) ");
+  page("script_less", "", "set('physics', 'MaxIter', -1) ");
+  struct Case {
+    const char* page;
+    const char* said;  // the one line that names the count
+  };
+  const Case cases[] = {
+      {"page_many", "MaxIter 2000000000 is not from 1 to 1000"},
+      {"page_less", "MaxIter -1 is not from 1 to 1000"},
+      {"script_many", "MaxIter 2000000000 is not from 1 to 1000"},
+      {"script_less", "MaxIter -1 is not from 1 to 1000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    Program program({"--media=" ENGINE_MEDIA_DIR, "--script=" + (media / (std::string(c.page) + ".tjml")).string()},
+                    folder.Path() / (std::string(c.page) + ".log"));
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.WaitFor("LUA: thirty frames")) << program.Log();
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Exit(), 0) << program.Log();
+    const std::vector<std::string> messages = program.Messages();
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                            [](const std::string& message) { return message.find("MaxIter") != std::string::npos; }),
+              1)
+        << program.Log();
+    EXPECT_TRUE(HasMessage(messages, c.said)) << program.Log();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), "Exit code 0");
+  }
+}
+
+}  // namespace

@@ -14,12 +14,6 @@ namespace {
 
 enum BodyRefusal : uint32_t { kBadMass = 1, kOffCentre = 2, kNotFinite = 4, kOutOfWorld = 8, kPastBound = 16 };
 
-// The coordinate moved onto the world's bound when it lies past it; 0 when it is not a number.
-double IntoWorld(double value) {
-  if (std::isnan(value)) return 0.0;
-  return std::clamp(value, -kWorldBound, kWorldBound);
-}
-
 }  // namespace
 
 PhysBody::~PhysBody() { ReleaseWorldObject(); }
@@ -62,7 +56,7 @@ void PhysBody::Create() {
   body_ = dBodyCreate(server->World());
   mass_sent_ = false;
   pulled_ = {};
-  dBodySetAutoDisableFlag(body_, auto_disable ? 1 : 0);
+  ode_gate::SetBodyRest(body_, auto_disable);
   server->TrackWorldObject(this);
 }
 
@@ -105,57 +99,35 @@ void PhysBody::SendEnabled(bool changed) {
   // rest wakes when it is given new values (a force, a velocity, a place).
   const bool awake = dBodyIsEnabled(body_) != 0;
   if (resting_ && changed) {
-    dBodyEnable(body_);
+    ode_gate::EnableBody(body_, true);
     resting_ = false;
-  } else if (IsEnabled() && !awake) {
-    dBodyEnable(body_);
-  } else if (!IsEnabled() && awake) {
-    dBodyDisable(body_);
+  } else if (IsEnabled() != awake) {
+    ode_gate::EnableBody(body_, IsEnabled());
   }
 }
 
 void PhysBody::SendMotion(float s) {
-  const Vec3 world_force = force * s, world_velocity = velocity * s, world_spin = ang_velocity / s;
-  if (!IsFinite(world_force) || !IsFinite(torque) || !IsFinite(world_velocity) || !IsFinite(world_spin)) {
+  if (!ode_gate::SetBodyMotion(body_, force * s, torque, velocity * s, ang_velocity / s)) {
     Refuse(kNotFinite, "its force, torque or velocities are not finite numbers; they are not sent");
-    return;
   }
-  dBodySetForce(body_, world_force.x, world_force.y, world_force.z);
-  dBodySetTorque(body_, torque.x, torque.y, torque.z);
-  dBodySetAngularVel(body_, world_spin.x, world_spin.y, world_spin.z);
-  dBodySetLinearVel(body_, world_velocity.x, world_velocity.y, world_velocity.z);
 }
 
 void PhysBody::SendPlace(float s) {
   Mat3 rotation;
   Vec3 translation;
   transform_.Decompose(host_scale_, rotation, translation);
-  const Vec3 position = translation * s;
-  if (!IsFinite(position) || !IsFinite(rotation)) {
+  const ode_gate::Placed placed = ode_gate::SetBodyPlace(body_, translation * s, rotation);
+  if (placed == ode_gate::Placed::kNotFinite) {
     Refuse(kNotFinite, "its transform is not finite; it is not sent");
-  } else if (!InWorld(position)) {
+  } else if (placed == ode_gate::Placed::kOutOfWorld) {
     Refuse(kOutOfWorld, "its position lies beyond the world's bound (1e6 world units from the origin); it is not sent");
-  } else {
-    dQuaternion q;
-    QuaternionToOde(rotation, q);
-    dBodySetPosition(body_, position.x, position.y, position.z);
-    dBodySetQuaternion(body_, q);
   }
 }
 
 void PhysBody::KeepInWorld() {
-  if (!body_) return;
-  const dReal* p = dBodyGetPosition(body_);
-  const dReal* v = dBodyGetLinearVel(body_);
-  const dReal* w = dBodyGetAngularVel(body_);
-  const double sum = v[0] + v[1] + v[2] + w[0] + w[1] + w[2];  // not finite when one of them is not
-  if (InWorld(p[0]) && InWorld(p[1]) && InWorld(p[2]) && std::isfinite(sum)) return;
-  Refuse(kPastBound, "a step carried it past the world's bound (1e6 world units from the origin); it stops there");
-  dBodySetPosition(body_, IntoWorld(p[0]), IntoWorld(p[1]), IntoWorld(p[2]));
-  dBodySetLinearVel(body_, 0.0, 0.0, 0.0);
-  dBodySetAngularVel(body_, 0.0, 0.0, 0.0);
-  dBodySetForce(body_, 0.0, 0.0, 0.0);
-  dBodySetTorque(body_, 0.0, 0.0, 0.0);
+  if (body_ && !ode_gate::KeepBodyInWorld(body_)) {
+    Refuse(kPastBound, "a step carried it past the world's bound (1e6 world units from the origin); it stops there");
+  }
 }
 
 void PhysBody::Pull(float s) {
@@ -201,7 +173,7 @@ void PhysBody::AddGeomMass(const dMass& geom_mass, bool changed) {
   if (geom_masses_ == 0) {
     mass_record_ = geom_mass;
   } else {
-    dMassAdd(&mass_record_, &geom_mass);
+    ode_gate::AddMass(mass_record_, geom_mass);
   }
   ++geom_masses_;
 }
@@ -209,7 +181,7 @@ void PhysBody::AddGeomMass(const dMass& geom_mass, bool changed) {
 void PhysBody::EndPush() {
   if (!body_) return;
   if (geom_masses_ == 0) {
-    dMassSetZero(&mass_record_);  // filled in place: dMassSetParameters would print its own complaint
+    ode_gate::ZeroMass(mass_record_);  // filled in place: dMassSetParameters would print its own complaint
     mass_record_.mass = mass;
     const float s = CurrentWorldScale();
     for (int i = 0; i < 3; ++i) {
@@ -225,19 +197,16 @@ void PhysBody::EndPush() {
   if (mass_sent_ && SameMass(mass_record_, sent_record_)) return;
   mass_sent_ = true;
   sent_record_ = mass_record_;
-  if (!IsValidMass(mass_record_)) {
-    Refuse(kBadMass, "its mass is refused: not positive, not finite, or its inertia not positive definite");
-    return;
+  switch (ode_gate::SetBodyMass(body_, mass_record_)) {
+    case ode_gate::MassGiven::kRefused:
+      Refuse(kBadMass, "its mass is refused: not positive, not finite, or its inertia not positive definite");
+      break;
+    case ode_gate::MassGiven::kCentred:
+      Refuse(kOffCentre, "its centre of mass lies off the body's origin; the mass is moved back to the origin");
+      break;
+    case ode_gate::MassGiven::kGiven:
+      break;
   }
-  if (IsCentred(mass_record_)) {
-    dBodySetMass(body_, &mass_record_);
-    return;
-  }
-  Refuse(kOffCentre, "its centre of mass lies off the body's origin; the mass is moved back to the origin");
-  dMass centred = mass_record_;
-  dMassTranslate(&centred, -centred.c[0], -centred.c[1], -centred.c[2]);
-  centred.c[0] = centred.c[1] = centred.c[2] = 0.0;
-  if (IsValidMass(centred)) dBodySetMass(body_, &centred);
 }
 
 void PhysBody::RenderBounds() {

@@ -7,6 +7,7 @@
 #include "core/members/member_binders.h"
 #include "core/members/value_types.h"
 #include "render/models/model.h"
+#include "sim/physics/server/ode_convert.h"
 #include "sim/physics/server/physics_server.h"
 
 void PhysEntity::Describe(ClassInfo& info) {
@@ -39,6 +40,16 @@ void PhysMaterial::Describe(ClassInfo& info) {
   BindBool(info, "Approx1", &PhysMaterial::approx1);
   BindBool(info, "Approx2", &PhysMaterial::approx2);
   BindFloat(info, "Density", &PhysMaterial::density);
+}
+
+void PhysMaterial::ContactSurface(dSurfaceParameters& out) {
+  // The members' defaults, for a value that is not a number.
+  static constexpr ode_gate::SurfaceValues kDefaults{0.2f, 0.2f, 0.3f, 0.5f, 0.96f, 0.05f, 0.0f, 0.0f, 0.1f, 0.1f};
+  const ode_gate::SurfaceValues values{mu, mu2, bounce, bounce_vel, soft_erp, soft_cfm, motion1, motion2, slip1, slip2};
+  if (!ode_gate::ContactSurface(values, kDefaults, out)) {
+    Refuse(1, "a contact value is out of its range (Mu, Mu2, slips, BounceVel or SoftCFM negative, Bounce or SoftERP "
+              "not from 0 to 1, or one not a number); contacts take the nearest in range, or the default");
+  }
 }
 
 void PhysJoint::Describe(ClassInfo& info) {

@@ -11,6 +11,8 @@
 //
 // Input that ODE would abort on is refused instead: each cause is logged once per entity,
 // naming its class and path, and never again at later frames.
+#include <ode/ode.h>
+
 #include <cstdint>
 
 #include "core/objects/object.h"
@@ -41,11 +43,15 @@ class PhysEntity : public JObject {
 };
 
 // Contact surface values and the density of the geometries that name it. The server's
-// default material gives every contact its values.
+// default material gives every contact its values, each within its range: Mu, Mu2, Slip1 and
+// Slip2 not negative, Bounce and SoftERP from 0 to 1, BounceVel and SoftCFM finite and not
+// negative; a value outside is taken as the nearest in range, one that is not a number as its
+// default, logged once.
 class PhysMaterial : public PhysEntity {
   ENGINE_CLASS(PhysMaterial)
 
   void Describe(ClassInfo& info) override;
+  void ContactSurface(dSurfaceParameters& out);  // the surface of these values
 
   float mu = 0.2f, mu2 = 0.2f, bounce = 0.3f, bounce_vel = 0.5f, soft_erp = 0.96f, soft_cfm = 0.05f;
   float motion1 = 0.0f, motion2 = 0.0f, slip1 = 0.1f, slip2 = 0.1f;

@@ -116,10 +116,10 @@ void ColGeom::Create() {
     if (dGeomGetClass(geom_) == dPlaneClass) {
       Refuse(kPlaneOnBody, "a plane cannot move with a body; it stays where it is");
     } else {
-      dGeomSetBody(geom_, body->WorldBody());
+      ode_gate::SetGeomBody(geom_, body->WorldBody());
     }
   }
-  dGeomSetData(geom_, OwnObject());
+  ode_gate::SetGeomData(geom_, OwnObject());
 }
 
 void ColGeom::ReleaseWorldObject() {
@@ -150,11 +150,7 @@ void ColGeom::Push() {
   // The enabled state and the sizes are sent when they changed: only this class sets them.
   if (sent_enabled_ != static_cast<int32_t>(IsEnabled())) {
     sent_enabled_ = IsEnabled() ? 1 : 0;
-    if (IsEnabled()) {
-      dGeomEnable(geom_);
-    } else {
-      dGeomDisable(geom_);
-    }
+    ode_gate::EnableGeom(geom_, IsEnabled());
   }
   if (!IsPlaceable()) return;
   const float s = Scale();
@@ -176,9 +172,7 @@ void ColGeom::Push() {
     if (too_small_ && !WasRefused(kBadSize)) {
       Refuse(kTooSmall, "a world size is 0 or below a millionth of a world unit; it collides with nothing while so small");
     }
-    const unsigned long bits = too_small_ ? 0ul : ~0ul;
-    dGeomSetCategoryBits(geom_, bits);
-    dGeomSetCollideBits(geom_, bits);
+    ode_gate::SetGeomCollides(geom_, !too_small_);
   }
   if (body && dGeomGetBody(geom_)) {
     // The offset is sent when it changed (ODE's own default is none).
@@ -196,12 +190,9 @@ void ColGeom::Push() {
         Refuse(kBadOffset, "its OffsetTM has no rotation (a row of nothing, or rows not at right angles) or places "
                            "it beyond the world's bound (1e6 world units); the offset is not sent, nor its mass");
       } else if (none) {
-        dGeomClearOffset(geom_);  // what ODE has without one: no pose of its own to work out
+        ode_gate::ClearGeomOffset(geom_);  // no pose of its own to work out
       } else {
-        dMatrix3 rotation;
-        RotationToOde(sent_.rotation, rotation);
-        dGeomSetOffsetPosition(geom_, sent_.offset.x, sent_.offset.y, sent_.offset.z);
-        dGeomSetOffsetRotation(geom_, rotation);
+        ode_gate::SetGeomOffset(geom_, sent_.offset, sent_.rotation);
       }
     }
     if (sent_.valid) {
@@ -220,14 +211,9 @@ void ColGeom::Push() {
       Mat3 decomposed, placed_r;
       placed.Decompose(placed_scale, decomposed, placed_t);
       const Vec3 position = placed_t * s;
-      if (!ProperRotation(decomposed, placed_r) || !InWorld(position)) {
+      if (!ProperRotation(decomposed, placed_r) || !ode_gate::PlaceGeom(geom_, position, placed_r)) {
         Refuse(kBadPlace, "its place has no rotation (a row of nothing, or rows not at right angles) or lies beyond "
                           "the world's bound (1e6 world units); it stays where it was");
-      } else {
-        dMatrix3 rotation;
-        RotationToOde(placed_r, rotation);
-        dGeomSetPosition(geom_, position.x, position.y, position.z);
-        dGeomSetRotation(geom_, rotation);
       }
     }
   }
@@ -262,13 +248,9 @@ void ColGeom::AddMassToBody(PhysBody& body, const Vec3& offset, const Mat3& rota
     dMass& m = mass_.mass;
     mass_.has_mass = ComputeMass(m) && m.mass > 0.0 && std::isfinite(m.mass);
     if (mass_.has_mass && (!IsNearZero(offset.x) || !IsNearZero(offset.y) || !IsNearZero(offset.z))) {
-      dMassTranslate(&m, offset.x, offset.y, offset.z);
+      ode_gate::MoveMass(m, offset);
     }
-    if (mass_.has_mass && !NearIdentity(rotation)) {
-      dMatrix3 r;
-      RotationToOde(rotation, r);
-      dMassRotate(&m, r);
-    }
+    if (mass_.has_mass && !NearIdentity(rotation)) ode_gate::TurnMass(m, rotation);
   }
   if (!mass_.has_mass) {
     mass_body_ = nullptr;
@@ -287,8 +269,8 @@ float ColGeom::HostScaleX() const {
 }
 
 float ColGeom::CheckedSize(float size, float factor) {
-  const double world = static_cast<double>(size) * factor;
-  if (world >= 0.0 && world <= kMaxWorldSize) return static_cast<float>(world);
+  float world = 0.0f;
+  if (ode_gate::WorldSize(size, factor, world)) return world;
   Refuse(kBadSize, "a size is negative, not a number or above 1e5 world units (a tenth of the world's bound) in "
                    "the world; it is taken as 0");
   return 0.0f;

@@ -174,6 +174,9 @@ class ColBox : public ColGeom {
   }
 
   Vec3 extents{10.0f, 10.0f, 10.0f};
+
+ private:
+  Vec3 Sides(float factor);  // Extents x factor, each bounded by CheckedSize
 };
 
 // Height includes both caps.

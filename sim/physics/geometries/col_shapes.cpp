@@ -13,12 +13,6 @@ namespace {
 
 constexpr int32_t kSegments = 16;
 
-// A mass only for a positive density and positive sizes: ODE would make one of nothing.
-bool Positive(float density, std::initializer_list<float> sizes) {
-  if (!(density > 0.0f) || !IsFinite(density)) return false;
-  return std::all_of(sizes.begin(), sizes.end(), [](float size) { return size > 0.0f && IsFinite(size); });
-}
-
 }  // namespace
 
 // ---- sphere ----
@@ -28,18 +22,13 @@ void ColSphere::Describe(ClassInfo& info) {
   BindFloat(info, "Radius", &ColSphere::radius);
 }
 
-dGeomID ColSphere::CreateShape(dSpaceID space) { return dCreateSphere(space, CheckedSize(radius, Scale())); }
+dGeomID ColSphere::CreateShape(dSpaceID space) { return ode_gate::CreateSphere(space, CheckedSize(radius, Scale())); }
 
-bool ColSphere::ComputeMass(dMass& out) {
-  const float r = CheckedSize(radius, Scale());
-  if (!Positive(Density(), {r})) return false;
-  dMassSetSphere(&out, Density(), r);
-  return true;
-}
+bool ColSphere::ComputeMass(dMass& out) { return ode_gate::SphereMass(out, Density(), CheckedSize(radius, Scale())); }
 
 bool ColSphere::Resize(float factor) {
   const float r = CheckedSize(radius, factor);
-  if (dGeomSphereGetRadius(geom_) != r) dGeomSphereSetRadius(geom_, r);
+  ode_gate::ResizeSphere(geom_, r);
   return r >= kMinWorldSize;
 }
 
@@ -57,25 +46,18 @@ void ColBox::Describe(ClassInfo& info) {
   BindVec3(info, "Extents", &ColBox::extents);
 }
 
-dGeomID ColBox::CreateShape(dSpaceID space) {
-  const float s = Scale();
-  return dCreateBox(space, CheckedSize(extents.x, s), CheckedSize(extents.y, s), CheckedSize(extents.z, s));
+Vec3 ColBox::Sides(float factor) {
+  return {CheckedSize(extents.x, factor), CheckedSize(extents.y, factor), CheckedSize(extents.z, factor)};
 }
 
-bool ColBox::ComputeMass(dMass& out) {
-  const float s = Scale();
-  const Vec3 e{CheckedSize(extents.x, s), CheckedSize(extents.y, s), CheckedSize(extents.z, s)};
-  if (!Positive(Density(), {e.x, e.y, e.z})) return false;
-  dMassSetBox(&out, Density(), e.x, e.y, e.z);
-  return true;
-}
+dGeomID ColBox::CreateShape(dSpaceID space) { return ode_gate::CreateBox(space, Sides(Scale())); }
+
+bool ColBox::ComputeMass(dMass& out) { return ode_gate::BoxMass(out, Density(), Sides(Scale())); }
 
 bool ColBox::Resize(float factor) {
-  const dReal x = CheckedSize(extents.x, factor), y = CheckedSize(extents.y, factor), z = CheckedSize(extents.z, factor);
-  dVector3 now;
-  dGeomBoxGetLengths(geom_, now);
-  if (now[0] != x || now[1] != y || now[2] != z) dGeomBoxSetLengths(geom_, x, y, z);
-  return std::min({x, y, z}) >= kMinWorldSize;
+  const Vec3 sides = Sides(factor);
+  ode_gate::ResizeBox(geom_, sides);
+  return std::min({sides.x, sides.y, sides.z}) >= kMinWorldSize;
 }
 
 void ColBox::RenderBounds() {
@@ -102,22 +84,17 @@ float ColCapsule::Length(float factor) {
 
 dGeomID ColCapsule::CreateShape(dSpaceID space) {
   const float s = Scale();
-  return dCreateCapsule(space, CheckedSize(radius, s), Length(s));
+  return ode_gate::CreateCapsule(space, CheckedSize(radius, s), Length(s));
 }
 
 bool ColCapsule::ComputeMass(dMass& out) {
   const float s = Scale();
-  const float r = CheckedSize(radius, s), length = Length(s);
-  if (!Positive(Density(), {r})) return false;
-  dMassSetCapsule(&out, Density(), 3, r, length);
-  return true;
+  return ode_gate::CapsuleMass(out, Density(), CheckedSize(radius, s), Length(s));
 }
 
 bool ColCapsule::Resize(float factor) {
-  const dReal r = CheckedSize(radius, factor), length = Length(factor);
-  dReal now_r = 0, now_length = 0;
-  dGeomCapsuleGetParams(geom_, &now_r, &now_length);
-  if (now_r != r || now_length != length) dGeomCapsuleSetParams(geom_, r, length);
+  const float r = CheckedSize(radius, factor);
+  ode_gate::ResizeCapsule(geom_, r, Length(factor));
   return r >= kMinWorldSize;  // a capsule of no length is a sphere
 }
 
@@ -142,22 +119,17 @@ void ColCylinder::Describe(ClassInfo& info) {
 
 dGeomID ColCylinder::CreateShape(dSpaceID space) {
   const float s = Scale();
-  return dCreateCylinder(space, CheckedSize(radius, s), CheckedSize(height, s));
+  return ode_gate::CreateCylinder(space, CheckedSize(radius, s), CheckedSize(height, s));
 }
 
 bool ColCylinder::ComputeMass(dMass& out) {
   const float s = Scale();
-  const float r = CheckedSize(radius, s), length = CheckedSize(height, s);
-  if (!Positive(Density(), {r, length})) return false;
-  dMassSetCylinder(&out, Density(), 3, r, length);
-  return true;
+  return ode_gate::CylinderMass(out, Density(), CheckedSize(radius, s), CheckedSize(height, s));
 }
 
 bool ColCylinder::Resize(float factor) {
-  const dReal r = CheckedSize(radius, factor), length = CheckedSize(height, factor);
-  dReal now_r = 0, now_length = 0;
-  dGeomCylinderGetParams(geom_, &now_r, &now_length);
-  if (now_r != r || now_length != length) dGeomCylinderSetParams(geom_, r, length);
+  const float r = CheckedSize(radius, factor), length = CheckedSize(height, factor);
+  ode_gate::ResizeCylinder(geom_, r, length);
   return std::min(r, length) >= kMinWorldSize;
 }
 
@@ -183,12 +155,9 @@ dGeomID ColPlane::CreateShape(dSpaceID space) {
     return nullptr;
   }
   p.Normalize();
-  const double offset = -static_cast<double>(p.d) * Scale();
-  if (!InWorld(offset)) {
-    Refuse(kNoShape, "its plane lies beyond the world's bound (1e6 world units from the origin); no plane is made");
-    return nullptr;
-  }
-  return dCreatePlane(space, p.a, p.b, p.c, offset);
+  dGeomID made = ode_gate::CreatePlane(space, p.Normal(), -static_cast<double>(p.d) * Scale());
+  if (!made) Refuse(kNoShape, "its plane lies beyond the world's bound (1e6 world units from the origin); no plane is made");
+  return made;
 }
 
 // ---- mesh ----
@@ -216,16 +185,9 @@ dGeomID ColMesh::CreateShape(dSpaceID space) {
     for (float c : {v.x, v.y, v.z}) scaled_.push_back(c * factor);
   }
   world_indices_.assign(indices.begin(), indices.end());
-  data_ = dGeomTriMeshDataCreate();
-  dGeomTriMeshDataBuildSingle(data_, scaled_.data(), 3 * sizeof(float), static_cast<int>(vertices.size()),
-                              world_indices_.data(), static_cast<int>(world_indices_.size()), 3 * sizeof(dTriIndex));
-  dGeomID geom = dCreateTriMesh(space, data_, nullptr, nullptr, nullptr);
-  has_mass_ = Positive(Density(), {1.0f});
-  if (has_mass_) {
-    const QuietOde quiet;  // a mesh that holds no volume has no mass: judged below
-    dMassSetTrimesh(&mass_, Density(), geom);
-    has_mass_ = IsValidMass(mass_);
-  }
+  dGeomID geom = ode_gate::CreateMesh(space, scaled_.data(), static_cast<int>(vertices.size()), world_indices_.data(),
+                                      static_cast<int>(world_indices_.size()), data_);
+  has_mass_ = ode_gate::MeshMass(mass_, Density(), geom);
   return geom;
 }
 

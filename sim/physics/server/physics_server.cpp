@@ -42,15 +42,6 @@ void OdeMessage(int number, const char* format, va_list arguments) {
   LogWarning("ODE message %d: %s", number, text);
 }
 
-// ODE's collision gives some contacts whose normal or depth is not a number (a sphere whose
-// centre is a cylinder's, or that lies in a mesh's plane); a joint made of one makes its bodies'
-// state not a number, and the next step aborts inside the library.
-bool IsFiniteContact(const dContactGeom& contact) {
-  double sum = contact.depth;
-  for (int i = 0; i < 3; ++i) sum += contact.pos[i] + contact.normal[i];
-  return std::isfinite(sum) && !(contact.normal[0] == 0.0 && contact.normal[1] == 0.0 && contact.normal[2] == 0.0);
-}
-
 const Mat4& StaticIdentity() {
   static const Mat4 identity;
   return identity;
@@ -72,6 +63,7 @@ PhysicsServer::~PhysicsServer() {
     if (entity) entity->ReleaseWorldObject();
   }
   world_owners_.clear();
+  bodies_.clear();
   for (PhysObject*& object : objects_) {
     if (object) object->SetObjectIndex(-1);
     object = nullptr;
@@ -108,20 +100,41 @@ void PhysicsServer::Describe(ClassInfo& info) {
   BindIntAccessor(info, "StepsPerFrame", &PhysicsServer::StepsPerFrame, nullptr);
 }
 
+void PhysicsServer::Refuse(uint32_t cause, const char* format, double value) {
+  if (refused_ & cause) return;
+  refused_ |= cause;
+  InlineString path;
+  GetFullPath(path);
+  char what[256];
+  std::snprintf(what, sizeof what, format, value);
+  LogError("PhysicsServer <%s>: %s", path.c_str(), what);
+}
+
 void PhysicsServer::SetERP(float erp) {
   erp_ = erp;
-  if (world_) dWorldSetERP(world_, erp_);
+  if (world_ && !ode_gate::SetErp(world_, erp_)) {
+    Refuse(kBadErp, "ERP %g is not from 0 to 1; the world keeps the one it has", erp_);
+  }
 }
 
 void PhysicsServer::SetCFM(float cfm) {
   cfm_ = cfm;
-  if (world_) dWorldSetCFM(world_, cfm_);
+  if (world_ && !ode_gate::SetCfm(world_, cfm_)) {
+    Refuse(kBadCfm, "CFM %g is negative or not finite; the world keeps the one it has", cfm_);
+  }
 }
 
 void PhysicsServer::SetGravity(const Vec3& gravity) {
   gravity_ = gravity;
-  const Vec3 world = gravity_ * world_scale_;
-  if (world_ && IsFinite(world)) dWorldSetGravity(world_, world.x, world.y, world.z);
+  if (world_) ode_gate::SetGravity(world_, gravity_ * world_scale_);  // one not finite is not sent
+}
+
+int32_t PhysicsServer::SolverIterations() {
+  if (!ode_gate::IterationsAllowed(max_iter_)) {
+    Refuse(max_iter_ < ode_gate::kMinIterations ? kFewIterations : kManyIterations,
+           "MaxIter %.0f is not from 1 to 1000; the quick step runs the nearest of those", max_iter_);
+  }
+  return ode_gate::Iterations(max_iter_);
 }
 
 PhysMaterial* PhysicsServer::DefaultMaterial() const { return ObjectCast<PhysMaterial>(default_material_.Get()); }
@@ -133,12 +146,11 @@ void PhysicsServer::Open() {
   RemoveAllChildren();
   objects_.clear();
   dInitODE();
-  dSetMessageHandler(&OdeMessage);
+  ode_gate::SetMessageHandler(&OdeMessage);
   world_ = dWorldCreate();
   space_ = dHashSpaceCreate(nullptr);
   contact_group_ = dJointGroupCreate(0);
-  dWorldSetAutoDisableFlag(world_, 1);
-  dWorldSetAutoDisableAverageSamplesCount(world_, 1);
+  ode_gate::SetWorldRest(world_);
   SetERP(erp_);
   SetCFM(cfm_);
   SetGravity(gravity_);
@@ -152,8 +164,16 @@ void PhysicsServer::Open() {
   opened_ = true;
 }
 
+void PhysicsServer::TrackWorldObject(PhysEntity* entity) {
+  world_owners_.push_back(entity);
+  if (auto* body = ObjectCast<PhysBody>(entity)) bodies_.push_back({body, ode_gate::StateOf(body->WorldBody())});
+}
+
 void PhysicsServer::UntrackWorldObject(PhysEntity* entity) {
   std::replace(world_owners_.begin(), world_owners_.end(), entity, static_cast<PhysEntity*>(nullptr));
+  for (WatchedBody& watched : bodies_) {
+    if (watched.body == entity) watched.body = nullptr;
+  }
 }
 
 void PhysicsServer::SyncOwners(bool pull) {
@@ -175,13 +195,14 @@ void PhysicsServer::SyncOwners(bool pull) {
     }
   }
   std::erase(world_owners_, nullptr);
+  std::erase_if(bodies_, [](const WatchedBody& watched) { return !watched.body; });
 }
 
 void PhysicsServer::Update() {
   if (!world_) return;
   SyncOwners(false);
   steps_per_frame_ = 0;
-  if (!(step_size_ > 0.0f) || !std::isfinite(step_size_)) {
+  if (!ode_gate::StepAllowed(step_size_)) {
     if (!step_refused_) LogError("PhysicsServer: StepSize %g is not a positive number; no steps run", step_size_);
     step_refused_ = true;
   } else {
@@ -211,26 +232,38 @@ void PhysicsServer::StepWorld(float step) {
   if (!world_) return;
   dJointGroupEmpty(contact_group_);
   contacts_ = 0;
+  surface_ = ContactSurface();
   dSpaceCollide(space_, this, &PhysicsServer::NearCallback);
   switch (mode_) {
     case kSolverStepFast:
-      dWorldSetQuickStepNumIterations(world_, max_iter_);
-      dWorldQuickStep(world_, step);
+      ode_gate::StepQuick(world_, SolverIterations(), step);
       break;
     case kSolverNormal:
-      dWorldStep(world_, step);
+      ode_gate::StepExact(world_, step);
       break;
     case kSolverQuickStep:
-      dWorldSetQuickStepNumIterations(world_, kOdeQuickStepIterations);
-      dWorldQuickStep(world_, step);
+      ode_gate::StepQuick(world_, kOdeQuickStepIterations, step);
       break;
     default:
       return;
   }
   // Before the next collision pass hashes their boxes: no body may leave what the space holds.
-  for (PhysEntity* entity : world_owners_) {
-    if (auto* body = ObjectCast<PhysBody>(entity)) body->KeepInWorld();
+  // Only what the step changed is read: each body's place and velocities, in place.
+  for (const WatchedBody& watched : bodies_) {
+    if (watched.body && !ode_gate::StateInWorld(watched.state)) watched.body->KeepInWorld();
   }
+}
+
+dSurfaceParameters PhysicsServer::ContactSurface() {
+  // Without a default material, the values a contact has had from the start.
+  static constexpr ode_gate::SurfaceValues kFallback{8.0f, 8.0f, 1.0f, 0.0f, 0.1f, 0.001f, 0.0f, 0.0f, 0.1f, 0.1f};
+  dSurfaceParameters surface{};
+  if (PhysMaterial* material = DefaultMaterial()) {
+    material->ContactSurface(surface);
+  } else {
+    ode_gate::ContactSurface(kFallback, kFallback, surface);
+  }
+  return surface;
 }
 
 void PhysicsServer::NearCallback(void* data, dGeomID g1, dGeomID g2) { static_cast<PhysicsServer*>(data)->Collide(g1, g2); }
@@ -241,41 +274,17 @@ void PhysicsServer::Collide(dGeomID g1, dGeomID g2) {
   if (!b1 && !b2) return;
   // Contact joints made earlier in this pass do not count as a connection.
   if (b1 && b2 && dAreConnectedExcluding(b1, b2, dJointTypeContact)) return;
-  int32_t n = dCollide(g1, g2, kMaxContacts, &contact_scratch_[0].geom, sizeof(dContact));
+  int32_t n = ode_gate::Collide(g1, g2, contact_scratch_.data(), kMaxContacts);
   n = std::min(n, kMaxContacts - contacts_);
   if (n <= 0) return;
-  const PhysMaterial* material = DefaultMaterial();
-  dSurfaceParameters surface{};
-  surface.mode = dContactBounce | dContactSoftERP | dContactSoftCFM;
-  if (material) {
-    surface.mu = material->mu;
-    surface.mu2 = material->mu2;
-    surface.bounce = material->bounce;
-    surface.bounce_vel = material->bounce_vel;
-    surface.soft_erp = material->soft_erp;
-    surface.soft_cfm = material->soft_cfm;
-    surface.motion1 = material->motion1;
-    surface.motion2 = material->motion2;
-    surface.slip1 = material->slip1;
-    surface.slip2 = material->slip2;
-  } else {
-    surface.mu = surface.mu2 = 8.0;
-    surface.bounce = 1.0;
-    surface.soft_erp = 0.1;
-    surface.soft_cfm = 0.001;
-    surface.slip1 = surface.slip2 = 0.1;
-  }
   for (int32_t i = 0; i < n; ++i) {
     dContact& contact = contact_scratch_[static_cast<size_t>(i)];
-    if (!IsFiniteContact(contact.geom)) {
+    if (!ode_gate::AddContact(world_, contact_group_, contact, surface_, b1, b2)) {
       DropContact(g1, g2);
       continue;
     }
-    contact.surface = surface;
     ++contacts_;
     if (GetDrawBounds()) DrawContact(contact.geom);
-    dJointID joint = dJointCreateContact(world_, contact_group_, &contact);
-    dJointAttach(joint, b1, b2);
   }
 }
 

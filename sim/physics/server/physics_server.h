@@ -18,8 +18,13 @@
 // a number and abort the library at the next step, is dropped, counted and named in the log
 // once for its pair of geometries) and
 // integrates by Mode: Normal with dWorldStep, QuickStep with dWorldQuickStep, StepFast with
-// the quick step at MaxIter iterations (this ODE has no other fast stepper); Unknown collides
-// only. Bodies already joined by a joint other than a contact joint do not collide.
+// the quick step at MaxIter iterations (this ODE has no other fast stepper), MaxIter taken
+// within 1 to 1000 (a count outside is logged once and the nearest of those runs); Unknown
+// collides only. Bodies already joined by a joint other than a contact joint do not collide.
+// An ERP outside 0 to 1 or a CFM negative or not finite is logged once and not given to the
+// world, which keeps the last one it took; the default material's contact values are taken
+// within their ranges (see PhysMaterial). After each step, the bodies it found awake are kept
+// within the world's bound.
 //
 // A StepSize that is not a positive number runs no step (logged once); one frame runs at most
 // kMaxStepsPerFrame steps and drops the rest of its time (logged once), so a long frame never
@@ -36,6 +41,7 @@
 #include "core/interfaces/physics_interface.h"
 #include "core/objects/object.h"
 #include "core/objects/weak_handle.h"
+#include "sim/physics/server/ode_convert.h"
 
 class PhysBody;
 class PhysEntity;
@@ -63,7 +69,7 @@ class PhysicsServer : public JObject, public PhysicsInterface {
   void RemoveObject(PhysObject* object);  // empties every slot holding it
   // Entities holding a world object, in the order those were made: the ones a frame pushes
   // and pulls, and the ones whose world objects go before the world does.
-  void TrackWorldObject(PhysEntity* entity) { world_owners_.push_back(entity); }
+  void TrackWorldObject(PhysEntity* entity);
   void UntrackWorldObject(PhysEntity* entity);
   void ForgetGeom(dGeomID geom);  // a geometry leaving the world leaves the pairs logged
   int32_t DroppedContacts() const { return dropped_contacts_; }  // since the server was made
@@ -85,6 +91,9 @@ class PhysicsServer : public JObject, public PhysicsInterface {
   void SetCFM(float cfm);
   const Vec3& GetGravity() const { return gravity_; }
   void SetGravity(const Vec3& gravity);  // the world gets gravity x WorldScale
+
+  // MaxIter as the quick step runs it: within 1 to 1000, one outside named once.
+  int32_t SolverIterations();
 
   // PhysicsInterface.
   void Open() override;
@@ -131,6 +140,10 @@ class PhysicsServer : public JObject, public PhysicsInterface {
   void SetBodyVector(int32_t index, const Vec3* value, Vec3 PhysBody::*field);
   int32_t Unknown() const { return -1; }  // "Bodies" and "Geoms"
   void SyncOwners(bool pull);
+  dSurfaceParameters ContactSurface();  // the default material's, as a step's contacts get it
+  // Logs "PhysicsServer <path>: <format of value>" the first time this cause is met.
+  void Refuse(uint32_t cause, const char* format, double value);
+  enum Refusal : uint32_t { kBadErp = 1, kBadCfm = 2, kFewIterations = 4, kManyIterations = 8 };
   int32_t ListObject(PhysObject* object);  // appended; its index
 
   float erp_ = 0.9f;
@@ -149,6 +162,13 @@ class PhysicsServer : public JObject, public PhysicsInterface {
   std::array<dContact, kMaxContacts> contact_scratch_{};
   std::vector<PhysObject*> objects_;  // the index is the object index; emptied slots stay
   std::vector<PhysEntity*> world_owners_;
+  struct WatchedBody {
+    PhysBody* body;  // null once it left the world
+    ode_gate::BodyState state;
+  };
+  std::vector<WatchedBody> bodies_;  // the bodies among them, which a step moves
+  dSurfaceParameters surface_{};   // the contacts' of this step
+  uint32_t refused_ = 0;           // causes already logged
   int32_t dropped_contacts_ = 0;
   std::set<std::pair<dGeomID, dGeomID>> dropped_pairs_;  // logged  // a slot emptied while a frame walks them stays until it ends
   static inline PhysicsServer* current_ = nullptr;

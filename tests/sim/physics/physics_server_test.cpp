@@ -313,6 +313,12 @@ class PhysicsStepTest : public PhysicsTest {
     s.soft_cfm = m.soft_cfm;
     return s;
   }
+  // The server's stepper made Normal, and the same step for the bare side.
+  std::function<void(dWorldID)> ExactSteps() {
+    physics_->mode_ = kSolverNormal;
+    const float h = physics_->step_size_;
+    return [h](dWorldID w) { dWorldStep(w, h); };
+  }
   static double Difference(const Motion& a, const Motion& b) {
     double most = 0.0;
     for (int i = 0; i < 3; ++i) {
@@ -358,9 +364,7 @@ TEST_F(PhysicsStepTest, EachModeStepsTheWorldWithItsStepper) {
 }
 
 TEST_F(PhysicsStepTest, TheDefaultMaterialsSurfaceReachesEveryContact) {
-  physics_->mode_ = kSolverNormal;
-  const float h = physics_->step_size_;
-  auto step = [h](dWorldID w) { dWorldStep(w, h); };
+  const auto step = ExactSteps();
   PhysMaterial* material = physics_->DefaultMaterial();
   ASSERT_NE(material, nullptr);
   struct Case {
@@ -396,4 +400,96 @@ TEST_F(PhysicsTest, ERPAndCFMReachTheWorldWhenSetAndWhenItOpens) {
   fresh->Open();
   EXPECT_NEAR(dWorldGetERP(fresh->World()), 0.3, 1e-7);
   EXPECT_NEAR(dWorldGetCFM(fresh->World()), 0.005, 1e-7);
+}
+
+// The solver's own values on their way into the world: each as a page or a script sets it,
+// what the world then runs with, and the one line that names a refused one, however many
+// frames it is met in. A value in range is taken as it is, without a word.
+TEST_F(PhysicsTest, TheSolversValuesReachTheWorldOnlyWithinWhatAFrameAffords) {
+  struct Case {
+    const char* member;
+    double value;
+    std::function<double(dWorldID)> world;  // the value the world runs with
+    double expected;
+    const char* said;  // a part of the one line said; nullptr: nothing said
+  };
+  const auto iterations = [](dWorldID w) { return static_cast<double>(dWorldGetQuickStepNumIterations(w)); };
+  const auto erp = [](dWorldID w) { return static_cast<double>(dWorldGetERP(w)); };
+  const auto cfm = [](dWorldID w) { return static_cast<double>(dWorldGetCFM(w)); };
+  constexpr double kInf = std::numeric_limits<double>::infinity(), kNan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {"MaxIter", 2e9, iterations, 1000, "MaxIter 2000000000 is not from 1 to 1000"},
+      {"MaxIter", -1, iterations, 1, "MaxIter -1 is not from 1 to 1000"},
+      {"MaxIter", 0, iterations, 1, "MaxIter 0 is not from 1 to 1000"},
+      {"MaxIter", 1000, iterations, 1000, nullptr},
+      {"MaxIter", 3, iterations, 3, nullptr},
+      {"ERP", 5, erp, 0.9f, "ERP 5 is not from 0 to 1"},
+      {"ERP", -0.5, erp, 0.9f, "ERP -0.5 is not from 0 to 1"},
+      {"ERP", kNan, erp, 0.9f, "ERP nan is not from 0 to 1"},
+      {"ERP", 0.25, erp, 0.25f, nullptr},
+      {"CFM", -1, cfm, 0.001f, "CFM -1 is negative or not finite"},
+      {"CFM", kInf, cfm, 0.001f, "CFM inf is negative or not finite"},
+      {"CFM", 0.5, cfm, 0.5, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.member) + " = " + std::to_string(c.value));
+    auto* server = Keep(new PhysicsServer);  // a server of its own: each cause is named once a server
+    server->Open();
+    server->mode_ = kSolverStepFast;
+    LogCapture log;
+    const std::string member = c.member;
+    if (member == "MaxIter") {
+      ASSERT_TRUE(server->SetMemberText("MaxIter", std::to_string(static_cast<int32_t>(c.value)).c_str()));
+    } else if (member == "ERP") {
+      server->SetERP(static_cast<float>(c.value));  // as a script's number may be
+    } else {
+      server->SetCFM(static_cast<float>(c.value));
+    }
+    for (int frame = 0; frame < 3; ++frame) {
+      TraversalStack::Instance().Base().DeltaTime = 0.02;
+      server->Update();
+    }
+    EXPECT_EQ(server->StepsPerFrame(), 2) << "the frames go on";
+    EXPECT_NEAR(c.world(server->World()), c.expected, 1e-6);
+    const std::vector<std::string> messages = log.Messages();
+    if (!c.said) {
+      EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
+      continue;
+    }
+    ASSERT_EQ(messages.size(), 1u) << ::testing::PrintToString(messages);
+    EXPECT_NE(messages[0].find(c.said), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find("PhysicsServer <"), std::string::npos) << messages[0];
+  }
+}
+
+// The default material's values, each as the contacts take it: one out of its range is taken
+// as the nearest in range (one not a number as its default), the step is the bare world's
+// step with that value, and one line names the material once.
+TEST_F(PhysicsStepTest, AMaterialsValuesOutOfRangeReachTheContactsBounded) {
+  const auto step = ExactSteps();
+  PhysMaterial* material = physics_->DefaultMaterial();
+  ASSERT_NE(material, nullptr);
+  struct Case {
+    const char* member;
+    const char* value;    // set on the material
+    const char* bounded;  // what the contacts get
+  };
+  const Case cases[] = {{"Bounce", "5", "1"}, {"Bounce", "-2", "0"}, {"SoftERP", "3", "1"},
+                        {"SoftCFM", "-1", "0"}, {"Mu", "-4", "0"}, {"BounceVel", "-7", "0"}};
+  LogCapture log;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.member) + " = " + c.value);
+    InlineString was;
+    ASSERT_TRUE(material->GetMemberText(c.member, was));
+    ASSERT_TRUE(material->SetMemberText(c.member, c.bounded));
+    const Motion bare = BareStep(Surface(*material), step);
+    ASSERT_TRUE(material->SetMemberText(c.member, c.value));
+    const Motion server = ServerStep(kSolverNormal);
+    EXPECT_LT(Difference(server, bare), 1e-9);
+    material->SetMemberText(c.member, was.c_str());
+  }
+  const std::vector<std::string> messages = log.Messages();
+  ASSERT_EQ(messages.size(), 1u) << ::testing::PrintToString(messages);
+  EXPECT_NE(messages[0].find("defaullt_mtl"), std::string::npos) << messages[0];
+  EXPECT_NE(messages[0].find("out of its range"), std::string::npos) << messages[0];
 }

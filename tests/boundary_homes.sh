@@ -12,7 +12,7 @@ cd "${1:-$(dirname "$0")/..}" || exit 2
 
 rules=(
   'file write|std::(o|io)?fstream\b|\bfopen[[:space:]]*\(|\bfreopen[[:space:]]*\(|\bcreat[[:space:]]*\(|O_WRONLY|O_RDWR|O_CREAT|O_TRUNC|O_APPEND|platform/files/'
-  'ODE setter|\bd(World|Body|Geom|Joint|Mass)(Set|Add)[A-Za-z0-9_]*[[:space:]]*\(|\bdWorld(Quick)?Step[[:space:]]*\(|sim/physics/server/ode_convert.cpp sim/physics/server/ode_convert.h'
+  'ODE setter|\bd(World|Body|Geom|Joint)(Set|Add)[A-Za-z0-9_]*[[:space:]]*\(|\bdGeom[A-Za-z0-9]+Set[A-Za-z0-9_]*[[:space:]]*\(|\bd(Body|Geom)(Enable|Disable)[[:space:]]*\(|\bdGeomClearOffset[[:space:]]*\(|\bdGeomTriMeshDataBuild[A-Za-z0-9_]*[[:space:]]*\(|\bdJoint(Create[A-Za-z0-9_]*|Attach)[[:space:]]*\(|\bdMass[A-Za-z0-9_]*[[:space:]]*\(|\bdCreate[A-Za-z0-9_]*[[:space:]]*\(|\bdCollide[[:space:]]*\(|\bdSet(Message|Error|Debug)Handler[[:space:]]*\(|\bdWorld(Quick)?Step(Fast1)?[[:space:]]*\(|sim/physics/server/ode_convert.cpp sim/physics/server/ode_convert.h'
   'Lua hook|\blua_sethook[[:space:]]*\(|scene/lua/'
   'standard error|std::cerr|std::clog|\bstderr\b|STDERR_FILENO|\bwrite[[:space:]]*\([[:space:]]*2[[:space:]]*,|\bdprintf[[:space:]]*\([[:space:]]*2[[:space:]]*,|core/base/log.cpp'
 )

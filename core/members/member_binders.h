@@ -105,6 +105,15 @@ class ValueMember : public Member {
       return false;
     }
   }
+  bool ReadsWhole(const char* text) const override {
+    if constexpr (requires { Traits::ReadsWhole(text); }) {
+      return Traits::ReadsWhole(text ? text : "");
+    } else {
+      Type value{};
+      return Traits::FromText(text ? text : "", value);
+    }
+  }
+  bool ReadsInPart() const override { return requires(const char* text) { Traits::ReadsWhole(text); }; }
   int32_t TypeId() const override { return MemberTypeId<Traits>(); }
   int32_t ValueSize() const override { return static_cast<int32_t>(sizeof(Type)); }
 

@@ -214,6 +214,24 @@ bool ScanNumberList(const char* text, int32_t group, const ListNumberReader& rea
   return slot == 0 && depth == 0 && !(empty_pair && numbers);
 }
 
+bool DwordTraits::ReadsWhole(const char* text) {
+  uint32_t value = 0;
+  const char* end = nullptr;
+  if (!ParseDwordPrefix(text, value, end)) return false;
+  while (std::isspace(static_cast<unsigned char>(*end))) ++end;
+  return *end == 0;
+}
+
+bool NumbersFillText(const char* text, int32_t least, int32_t most) {
+  int32_t count = 0;
+  const bool read = ScanNumberList(text, 1, [&count](const char* at, int32_t, const char*& end) {
+    float number = 0.0f;
+    ++count;
+    return ParseListFloat(at, number, end);
+  });
+  return read && count >= least && count <= most;
+}
+
 int32_t DwordTraits::Write(OutStream& out, const uint32_t& value) { return out.WriteU32(value) ? 4 : 0; }
 int32_t DwordTraits::Read(InStream& in, uint32_t& value) { return ReadU32(in, value) ? 4 : 0; }
 

@@ -39,8 +39,9 @@ class Member {
   // false for a text it refuses and for one it reads only in part ("0xff60zz18" as a dword
   // reads 0xff60, three numbers for a rectangle read none). True by default.
   virtual bool ReadsWhole(const char* text) const;
-  // Whether the text form may take a text in part (else a text it takes it reads whole).
-  virtual bool ReadsInPart() const;
+  // Of a text FromString took: whether it took all of it (ReadsWhole without reading the
+  // text again where the form takes whole texts or none). True by default.
+  virtual bool TookWhole(const char* text) const;
   virtual ~Member();
 
   // Name = text before the first ':' (all of it without one); a 'd' or 'D' among the flag

@@ -223,13 +223,20 @@ bool DwordTraits::ReadsWhole(const char* text) {
 }
 
 bool NumbersFillText(const char* text, int32_t least, int32_t most) {
+  // Braces and commas are gaps here, as the vector forms read them.
+  const auto gap = [](char c) { return c == '{' || c == '}' || IsVectorGap(c); };
   int32_t count = 0;
-  const bool read = ScanNumberList(text, 1, [&count](const char* at, int32_t, const char*& end) {
+  for (const char* p = text; *p;) {
+    if (gap(*p)) {
+      ++p;
+      continue;
+    }
     float number = 0.0f;
-    ++count;
-    return ParseListFloat(at, number, end);
-  });
-  return read && count >= least && count <= most;
+    const char* end = nullptr;
+    if (++count > most || !ParseListFloat(p, number, end) || (*end && !gap(*end))) return false;
+    p = end;
+  }
+  return count >= least;
 }
 
 int32_t DwordTraits::Write(OutStream& out, const uint32_t& value) { return out.WriteU32(value) ? 4 : 0; }

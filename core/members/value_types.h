@@ -62,8 +62,8 @@ bool ParseListFloat(const char* text, float& out, const char*& end);
 // leaves its value as it was.
 using ListNumberReader = std::function<bool(const char* text, int32_t slot, const char*& end)>;
 bool ScanNumberList(const char* text, int32_t group, const ListNumberReader& read);
-// Whether a vector text holds from least to most numbers and nothing else (ScanNumberList in
-// ones): what the vector forms take of it is then all of it.
+// Whether a vector text holds from least to most numbers between braces, commas and blanks,
+// and nothing else: of a text a vector form takes, whether it took all of it.
 bool NumbersFillText(const char* text, int32_t least, int32_t most);
 
 // "float": f32.
@@ -85,7 +85,7 @@ struct DwordTraits {
   static constexpr const char* kName = "dword";
   static bool ToText(const uint32_t& value, InlineString& out);
   static bool FromText(const char* text, uint32_t& out);
-  static bool ReadsWhole(const char* text);  // nothing but blanks after the digits
+  static bool ReadsWhole(const char* text);  // of a text FromText takes: blanks alone after the digits
   static int32_t Write(OutStream& out, const uint32_t& value);
   static int32_t Read(InStream& in, uint32_t& value);
 };

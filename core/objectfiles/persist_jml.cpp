@@ -230,9 +230,16 @@ std::string JPersistServer::WhereConnected(const JObject* object, const char* me
 }
 
 void JPersistServer::SetFileValue(JObject& object, const Member& member, const char* text, int32_t line,
-                                  const char* shown, bool ran_on) {
+                                  const JmlAttribute* attribute) {
   const int32_t outer_line = std::exchange(applying_line_, line);  // a setter may load a file
-  SetValueText(member, object, text, [this, line] { return WrittenOn(line); }, shown, ran_on);
+  // A value that does not read whole is shown as written: with what ran on, a list in its braces.
+  const auto shown = [attribute] {
+    if (!attribute) return std::string();
+    if (!attribute->written.Empty()) return std::string(attribute->written.View());
+    return attribute->braced ? "{" + std::string(attribute->value.View()) + "}" : std::string();
+  };
+  SetValueText(member, object, text, [this, line] { return WrittenOn(line); }, shown,
+               attribute && !attribute->written.Empty());
   if (text[0] == '#' && member.Name().EqualsNoCase("text")) {
     keyed_texts_[&object] = {WrittenOn(line), false};  // named should its key be missing
   }
@@ -279,12 +286,7 @@ void JPersistServer::ApplyAttributes(JObject* object, const JmlNode& node) {
         member->FromString(object, list.c_str(), -1);
         applying_line_ = outer_line;
       } else {
-        // A value that does not read whole is shown as written: a list in its braces.
-        const std::string shown = !attribute.written.Empty() ? std::string(attribute.written.View())
-                                  : attribute.braced         ? "{" + std::string(attribute.value.View()) + "}"
-                                                             : std::string();
-        SetFileValue(*object, *member, attribute.value.c_str(), attribute.line, shown.empty() ? nullptr : shown.c_str(),
-                     !attribute.written.Empty());
+        SetFileValue(*object, *member, attribute.value.c_str(), attribute.line, &attribute);
       }
       continue;
     }

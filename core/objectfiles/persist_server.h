@@ -113,9 +113,10 @@ class JPersistServer : public JObject, public PersistInterface {
   JObject* CreateOfClassWord(const InlineString& word);  // a new object, or null
   void ApplyAttributes(JObject* object, const JmlNode& node);
   // Gives a member the value a text file wrote on that line (0: not known) through
-  // SetValueText (shown and ran_on as there), and notes a text keyed to the string table.
+  // SetValueText, showing a value that does not read whole as the attribute (when given) wrote
+  // it, and notes a text keyed to the string table.
   void SetFileValue(JObject& object, const Member& member, const char* text, int32_t line,
-                    const char* shown = nullptr, bool ran_on = false);
+                    const JmlAttribute* attribute = nullptr);
   MakeResult MakeNode(JObject* object, bool top, int32_t depth, JmlNode& out);
   void AddMemberAttributes(JObject* object, JmlNode& node);
   // Saves into a file: composed in memory first, the file created only when there is

@@ -50,6 +50,29 @@ bool TextToFloats(const char* text, float* values, int count) {
   return true;
 }
 
+// The length of the decimal number written at p as ParseListFloat reads one (a sign, digits
+// with an optional '.', an exponent, an 'f'), found without working out its value; 0 for none.
+size_t DecimalLength(const char* p) {
+  const char* q = p + (*p == '+' || *p == '-');
+  const char* digits = q;
+  while (IsDigit(*q)) ++q;
+  bool any = q != digits;
+  if (*q == '.') {
+    const char* fraction = ++q;
+    while (IsDigit(*q)) ++q;
+    any = any || q != fraction;
+  }
+  if (!any) return 0;
+  if (*q == 'e' || *q == 'E') {
+    const char* exponent = q + 1 + (q[1] == '+' || q[1] == '-');
+    const char* end = exponent;
+    while (IsDigit(*end)) ++end;
+    if (end != exponent) q = end;
+  }
+  if (*q == 'f' || *q == 'F') ++q;
+  return static_cast<size_t>(q - p);
+}
+
 }  // namespace
 
 void FloatToText(float value, InlineString& out) { FormatFloat(value, true, out); }
@@ -223,7 +246,8 @@ bool DwordTraits::ReadsWhole(const char* text) {
 }
 
 bool NumbersFillText(const char* text, int32_t least, int32_t most) {
-  // Braces and commas are gaps here, as the vector forms read them.
+  // Braces and commas are gaps here, as the vector forms read them. The numbers were read
+  // already: only their count and their ends are looked at.
   const auto gap = [](char c) { return c == '{' || c == '}' || IsVectorGap(c); };
   int32_t count = 0;
   for (const char* p = text; *p;) {
@@ -231,10 +255,9 @@ bool NumbersFillText(const char* text, int32_t least, int32_t most) {
       ++p;
       continue;
     }
-    float number = 0.0f;
-    const char* end = nullptr;
-    if (++count > most || !ParseListFloat(p, number, end) || (*end && !gap(*end))) return false;
-    p = end;
+    const size_t length = DecimalLength(p);
+    if (++count > most || length == 0 || (p[length] && !gap(p[length]))) return false;
+    p += length;
   }
   return count >= least;
 }

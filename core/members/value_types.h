@@ -63,7 +63,8 @@ bool ParseListFloat(const char* text, float& out, const char*& end);
 using ListNumberReader = std::function<bool(const char* text, int32_t slot, const char*& end)>;
 bool ScanNumberList(const char* text, int32_t group, const ListNumberReader& read);
 // Whether a vector text holds from least to most numbers between braces, commas and blanks,
-// and nothing else: of a text a vector form takes, whether it took all of it.
+// and nothing else: of a text a vector form takes, whether it took all of it. It looks at
+// where each number ends, not at its value (a text no vector form takes may pass).
 bool NumbersFillText(const char* text, int32_t least, int32_t most);
 
 // "float": f32.

@@ -4,6 +4,7 @@
 // the writer composes one from objects. A node owns its whole subtree; nothing in it points
 // back into the text it was read from.
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -29,7 +30,7 @@ struct JmlAttribute {
   bool braced = false; // the value was a braced list: data, never a connection
   // The value as written when it ran on into other characters ("0xff60zz18", of which the
   // value is 0xff60); empty when the value is all that was written.
-  InlineString written{};
+  std::string written{};
 
   // The kind declared by the value's first two characters; None for a braced list, so a
   // string list whose first item begins with "<<" or ">>" stays a list.

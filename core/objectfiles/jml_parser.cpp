@@ -65,7 +65,7 @@ void JmlBuilder::MarkBraced() {
 }
 
 void JmlBuilder::MarkWritten(std::string_view text) {
-  if (attribute_) AssignView(attribute_->written, text);
+  if (attribute_) attribute_->written.assign(text);
 }
 
 void JmlBuilder::Finish() {

@@ -235,11 +235,11 @@ void JPersistServer::SetFileValue(JObject& object, const Member& member, const c
   // A value that does not read whole is shown as written: with what ran on, a list in its braces.
   const auto shown = [attribute] {
     if (!attribute) return std::string();
-    if (!attribute->written.Empty()) return std::string(attribute->written.View());
+    if (!attribute->written.empty()) return attribute->written;
     return attribute->braced ? "{" + std::string(attribute->value.View()) + "}" : std::string();
   };
   SetValueText(member, object, text, [this, line] { return WrittenOn(line); }, shown,
-               attribute && !attribute->written.Empty());
+               attribute && !attribute->written.empty());
   if (text[0] == '#' && member.Name().EqualsNoCase("text")) {
     keyed_texts_[&object] = {WrittenOn(line), false};  // named should its key be missing
   }

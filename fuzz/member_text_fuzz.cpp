@@ -1,6 +1,7 @@
 // Arbitrary text set on a member of each value type: whatever a member takes, the text it
 // gives back is taken again and given back unchanged (writing and reading agree), it never
-// fails to be read, and the binary form carries the same value.
+// fails to be read, and the binary form carries the same value. A text a member refuses does
+// not read whole; the text it writes does.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -69,9 +70,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* member = kMembers[data[0] % (sizeof(kMembers) / sizeof(kMembers[0]))];
   const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
   FuzzValues first, second;
-  if (!first.SetMemberText(member, text.c_str())) return 0;
+  const Member* found = first.GetClassInfo()->FindMember(member);
+  const bool whole = found->ReadsWhole(text.c_str());
+  if (!first.SetMemberText(member, text.c_str())) {
+    if (whole) __builtin_trap();  // a text the member refuses never reads whole
+    return 0;
+  }
   InlineString written, again;
   if (!first.GetMemberText(member, written)) __builtin_trap();
+  if (!found->ReadsWhole(written.c_str())) {  // what a member writes it reads whole
+    std::fprintf(stderr, "%s: written \"%s\" does not read whole\n", member, written.c_str());
+    __builtin_trap();
+  }
   if (!second.SetMemberText(member, written.c_str()) || !second.GetMemberText(member, again) ||
       !(written == again)) {
     std::fprintf(stderr, "%s: set \"%s\"\nwritten \"%s\"\nagain   \"%s\"\n", member, text.c_str(), written.c_str(),

@@ -40,6 +40,16 @@ class PersistInterface {
   // The path of the file the object was loaded from as the root of its tree; empty when it was
   // not (built in code, a child of a file's root, or loaded from a stream).
   virtual std::string LoadedFrom(const JObject* object) const { (void)object; return {}; }
+  // Why the last Load of a file of that name (extension and case aside) built nothing: "its
+  // file library.tjml did not load", "no object file of that name is among the media"; empty
+  // when it built a tree or was never asked for.
+  virtual std::string WhyNotLoaded(const char* name) const { (void)name; return {}; }
+  // Where a text file connected the object to a member of that name at the other end
+  // ("Unpress = >>game.Save" gives "named in page.tjml on line 8" for "Save"); empty for none.
+  virtual std::string WhereConnected(const JObject* object, const char* member) const {
+    (void)object, (void)member;
+    return {};
+  }
 };
 
 extern PersistInterface* g_persist_interface;  // null until the persist server exists

@@ -43,3 +43,5 @@ bool Member::GetValueNames(StringList&) const { return false; }
 bool Member::Invoke(JObject*, int32_t) const { return false; }
 int32_t Member::TypeId() const { return -1; }
 int32_t Member::ValueSize() const { return 0; }
+bool Member::ReadsWhole(const char*) const { return true; }
+bool Member::TookWhole(const char*) const { return true; }

@@ -35,6 +35,13 @@ class Member {
   virtual bool Invoke(JObject* object, int32_t argument) const;  // calls a method member
   virtual int32_t TypeId() const;                            // the value type's number; -1 for methods
   virtual int32_t ValueSize() const;                         // size of the boxed value; 0 for methods
+  // Whether the member's text form takes all of the text, whatever its setter then does:
+  // false for a text it refuses and for one it reads only in part ("0xff60zz18" as a dword
+  // reads 0xff60, three numbers for a rectangle read none). True by default.
+  virtual bool ReadsWhole(const char* text) const;
+  // Of a text FromString took: whether it took all of it (ReadsWhole without reading the
+  // text again where the form takes whole texts or none). True by default.
+  virtual bool TookWhole(const char* text) const;
   virtual ~Member();
 
   // Name = text before the first ':' (all of it without one); a 'd' or 'D' among the flag

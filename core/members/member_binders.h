@@ -105,6 +105,22 @@ class ValueMember : public Member {
       return false;
     }
   }
+  bool ReadsWhole(const char* text) const override {
+    Type value{};
+    if (!Traits::FromText(text ? text : "", value)) return false;
+    if constexpr (requires { Traits::ReadsWhole(text); }) {
+      return Traits::ReadsWhole(text ? text : "");
+    } else {
+      return true;
+    }
+  }
+  bool TookWhole(const char* text) const override {
+    if constexpr (requires { Traits::ReadsWhole(text); }) {
+      return Traits::ReadsWhole(text ? text : "");
+    } else {
+      return true;
+    }
+  }
   int32_t TypeId() const override { return MemberTypeId<Traits>(); }
   int32_t ValueSize() const override { return static_cast<int32_t>(sizeof(Type)); }
 

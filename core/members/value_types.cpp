@@ -50,6 +50,29 @@ bool TextToFloats(const char* text, float* values, int count) {
   return true;
 }
 
+// The length of the decimal number written at p as ParseListFloat reads one (a sign, digits
+// with an optional '.', an exponent, an 'f'), found without working out its value; 0 for none.
+size_t DecimalLength(const char* p) {
+  const char* q = p + (*p == '+' || *p == '-');
+  const char* digits = q;
+  while (IsDigit(*q)) ++q;
+  bool any = q != digits;
+  if (*q == '.') {
+    const char* fraction = ++q;
+    while (IsDigit(*q)) ++q;
+    any = any || q != fraction;
+  }
+  if (!any) return 0;
+  if (*q == 'e' || *q == 'E') {
+    const char* exponent = q + 1 + (q[1] == '+' || q[1] == '-');
+    const char* end = exponent;
+    while (IsDigit(*end)) ++end;
+    if (end != exponent) q = end;
+  }
+  if (*q == 'f' || *q == 'F') ++q;
+  return static_cast<size_t>(q - p);
+}
+
 }  // namespace
 
 void FloatToText(float value, InlineString& out) { FormatFloat(value, true, out); }
@@ -212,6 +235,31 @@ bool ScanNumberList(const char* text, int32_t group, const ListNumberReader& rea
   }
   // "{}" alone is the empty list; a pair without a number among numbers stands where one is due.
   return slot == 0 && depth == 0 && !(empty_pair && numbers);
+}
+
+bool DwordTraits::ReadsWhole(const char* text) {
+  uint32_t value = 0;
+  const char* end = nullptr;
+  if (!ParseDwordPrefix(text, value, end)) return false;
+  while (std::isspace(static_cast<unsigned char>(*end))) ++end;
+  return *end == 0;
+}
+
+bool NumbersFillText(const char* text, int32_t least, int32_t most) {
+  // Braces and commas are gaps here, as the vector forms read them. The numbers were read
+  // already: only their count and their ends are looked at.
+  const auto gap = [](char c) { return c == '{' || c == '}' || IsVectorGap(c); };
+  int32_t count = 0;
+  for (const char* p = text; *p;) {
+    if (gap(*p)) {
+      ++p;
+      continue;
+    }
+    const size_t length = DecimalLength(p);
+    if (++count > most || length == 0 || (p[length] && !gap(p[length]))) return false;
+    p += length;
+  }
+  return count >= least;
 }
 
 int32_t DwordTraits::Write(OutStream& out, const uint32_t& value) { return out.WriteU32(value) ? 4 : 0; }

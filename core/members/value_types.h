@@ -62,6 +62,10 @@ bool ParseListFloat(const char* text, float& out, const char*& end);
 // leaves its value as it was.
 using ListNumberReader = std::function<bool(const char* text, int32_t slot, const char*& end)>;
 bool ScanNumberList(const char* text, int32_t group, const ListNumberReader& read);
+// Whether a vector text holds from least to most numbers between braces, commas and blanks,
+// and nothing else: of a text a vector form takes, whether it took all of it. It looks at
+// where each number ends, not at its value (a text no vector form takes may pass).
+bool NumbersFillText(const char* text, int32_t least, int32_t most);
 
 // "float": f32.
 template <>
@@ -82,6 +86,7 @@ struct DwordTraits {
   static constexpr const char* kName = "dword";
   static bool ToText(const uint32_t& value, InlineString& out);
   static bool FromText(const char* text, uint32_t& out);
+  static bool ReadsWhole(const char* text);  // of a text FromText takes: blanks alone after the digits
   static int32_t Write(OutStream& out, const uint32_t& value);
   static int32_t Read(InStream& in, uint32_t& value);
 };
@@ -93,6 +98,7 @@ struct ValueTraits<Vec2> {
   static constexpr const char* kName = "Vec2";
   static bool ToText(const Vec2& value, InlineString& out);
   static bool FromText(const char* text, Vec2& out);
+  static bool ReadsWhole(const char* text) { return NumbersFillText(text, 2, 2); }
   static int32_t Write(OutStream& out, const Vec2& value);
   static int32_t Read(InStream& in, Vec2& value);
 };
@@ -104,6 +110,7 @@ struct ValueTraits<Rect> {
   static constexpr const char* kName = "Frame";
   static bool ToText(const Rect& value, InlineString& out);
   static bool FromText(const char* text, Rect& out);
+  static bool ReadsWhole(const char* text) { return NumbersFillText(text, 4, 4); }
   static int32_t Write(OutStream& out, const Rect& value);
   static int32_t Read(InStream& in, Rect& value);
 };

@@ -35,6 +35,7 @@ struct ValueTraits<Vec3> {
   static constexpr const char* kName = "Vec3";
   static bool ToText(const Vec3& value, InlineString& out);
   static bool FromText(const char* text, Vec3& out);
+  static bool ReadsWhole(const char* text) { return NumbersFillText(text, 1, 3); }
   static int32_t Write(OutStream& out, const Vec3& value);
   static int32_t Read(InStream& in, Vec3& value);
 };
@@ -47,6 +48,7 @@ struct ValueTraits<Mat3> {
   static constexpr const char* kName = "Mat3";
   static bool ToText(const Mat3& value, InlineString& out);
   static bool FromText(const char* text, Mat3& out);
+  static bool ReadsWhole(const char* text) { return NumbersFillText(text, 9, 9); }
   static int32_t Write(OutStream& out, const Mat3& value);
   static int32_t Read(InStream& in, Mat3& value);
 };
@@ -58,6 +60,7 @@ struct ValueTraits<Mat4> {
   static constexpr const char* kName = "Mat4";
   static bool ToText(const Mat4& value, InlineString& out);
   static bool FromText(const char* text, Mat4& out);
+  static bool ReadsWhole(const char* text) { return NumbersFillText(text, 16, 16); }
   static int32_t Write(OutStream& out, const Mat4& value);
   static int32_t Read(InStream& in, Mat4& value);
 };

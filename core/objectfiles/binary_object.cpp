@@ -455,14 +455,21 @@ void NameLooseEnd(const PendingConnection& pending, const Connection* made, bool
 
 }  // namespace
 
-void NameRefusedValue(const Member& member, const JObject& object, const char* text, const std::string& where) {
-  StringList names;
-  if (!member.GetValueNames(names) || names.empty()) return;  // not an enumeration: as far as it reads
-  std::string allowed;
-  for (const InlineString& name : names) allowed += (allowed.empty() ? "" : ", ") + std::string(name.c_str());
+void NameValueNotWhole(const Member& member, JObject& object, const char* text, bool taken, const std::string& where) {
   const std::string shown = ShownObject(object, !where.empty());
-  LogWarning("Could not set %s of <%s> to <%s>: it is one of %s%s", member.Name().c_str(), shown.c_str(), text,
-             allowed.c_str(), where.empty() ? "" : (" (" + where + ")").c_str());
+  const std::string at = where.empty() ? std::string() : " (" + where + ")";
+  StringList names;
+  if (!taken && member.GetValueNames(names) && !names.empty()) {
+    std::string allowed;
+    for (const InlineString& name : names) allowed += (allowed.empty() ? "" : ", ") + std::string(name.c_str());
+    LogWarning("Could not set %s of <%s> to <%s>: it is one of %s%s", member.Name().c_str(), shown.c_str(), text,
+               allowed.c_str(), at.c_str());
+    return;
+  }
+  InlineString now;
+  if (!member.ToString(&object, now, -1)) now = "";
+  LogWarning("Could not read <%s> whole as %s of <%s>: %s is %s%s", text, member.Name().c_str(), shown.c_str(),
+             member.Name().c_str(), now.c_str(), at.c_str());
 }
 
 void MakeConnections(const std::vector<PendingConnection>& pending) {

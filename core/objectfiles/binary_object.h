@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/base/inline_string.h"
+#include "core/members/member.h"
 #include "core/objectfiles/object_depth.h"
 #include "core/objects/weak_handle.h"
 
@@ -92,10 +93,33 @@ struct PendingConnection {
 };
 void MakeConnections(const std::vector<PendingConnection>& pending);  // in order
 
-// A text file's value that the member refused: a name that is none of an enumeration's (a
-// misspelt TextXAlign = Centre) is named, with the allowed names and where it was written
-// (empty: the object's path says it); other values are taken as far as they read, unnamed.
-void NameRefusedValue(const Member& member, const JObject& object, const char* text, const std::string& where);
+// The line SetValueText logs; taken tells whether FromString took the text at all.
+void NameValueNotWhole(const Member& member, JObject& object, const char* text, bool taken, const std::string& where);
+// Gives the member a text file's value. One it refuses or takes only in part is named, with
+// where it was written (empty: the object's path says it): a name that is none of an
+// enumeration's (a misspelt TextXAlign = Centre) with the names it can be, any other value
+// (three numbers for a rectangle, 0xff60zz18 for a colour) with what the member holds after
+// it, which is what it took as far as the text read, or else its value before. False when refused.
+// where () gives the text of where, asked for only when there is something to name; so does
+// shown (), the value as the file wrote it when that is more than the text (empty: the text).
+// ran_on tells that what was written is more than the value read: it is named even when the
+// text reads whole.
+template <class Where, class Shown>
+bool SetValueText(const Member& member, JObject& object, const char* text, const Where& where, const Shown& shown,
+                  bool ran_on) {
+  const bool taken = member.FromString(&object, text, -1);
+  // A member without a setter refuses a text its form reads: nothing to name.
+  const bool whole = taken ? member.TookWhole(text) : member.ReadsWhole(text);
+  if (ran_on || !whole) {
+    const std::string written = shown();
+    NameValueNotWhole(member, object, written.empty() ? text : written.c_str(), taken, where());
+  }
+  return taken;
+}
+template <class Where>
+bool SetValueText(const Member& member, JObject& object, const char* text, const Where& where) {
+  return SetValueText(member, object, text, where, [] { return std::string(); }, false);
+}
 // An object as a line about its file names it: by its name when the line says where it was
 // written (while its tree is built its path is not yet the one it will have), else its path.
 std::string ShownObject(const JObject& object, bool with_line);

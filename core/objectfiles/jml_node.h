@@ -4,6 +4,7 @@
 // the writer composes one from objects. A node owns its whole subtree; nothing in it points
 // back into the text it was read from.
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +28,9 @@ struct JmlAttribute {
   InlineString value;  // the value text; the values of a braced list joined by ", "
   int32_t line = 0;    // line of the name in the text; 0 when not read from text
   bool braced = false; // the value was a braced list: data, never a connection
+  // The value as written when it ran on into other characters ("0xff60zz18", of which the
+  // value is 0xff60); empty when the value is all that was written.
+  std::string written{};
 
   // The kind declared by the value's first two characters; None for a braced list, so a
   // string list whose first item begins with "<<" or ">>" stays a list.

@@ -18,6 +18,10 @@ bool IsValueToken(JmlTokenType type) {
          type == JmlTokenType::tNumber || type == JmlTokenType::tHexNumber;
 }
 
+bool IsRunOnToken(JmlTokenType type) {
+  return type == JmlTokenType::tID || type == JmlTokenType::tNumber || type == JmlTokenType::tHexNumber;
+}
+
 }  // namespace
 
 void JmlBuilder::BeginBlock(std::string_view class_name, std::string_view name, int32_t line) {
@@ -58,6 +62,10 @@ void JmlBuilder::AddValue(std::string_view text) {
 
 void JmlBuilder::MarkBraced() {
   if (attribute_) attribute_->braced = true;
+}
+
+void JmlBuilder::MarkWritten(std::string_view text) {
+  if (attribute_) attribute_->written.assign(text);
 }
 
 void JmlBuilder::Finish() {
@@ -118,7 +126,13 @@ bool JmlParser::Attribute(const JmlToken& name) {
   Advance();  // past '='
   if (IsValueToken(token_.type)) {
     builder_.AddValue(token_.value);
+    // A word or number that runs on from the value without a gap ("0xff60zz18", "1.5x") was
+    // written as part of it: the value stays what it read, and what follows is read as before.
+    const std::string_view value = token_.text;
     Advance();
+    if (IsRunOnToken(token_.type) && token_.text.data() == value.data() + value.size()) {
+      builder_.MarkWritten(std::string_view(value.data(), value.size() + token_.text.size()));
+    }
   } else if (token_.type == JmlTokenType::tLeftBracket) {
     builder_.MarkBraced();
     if (!List()) return false;

@@ -48,6 +48,7 @@ class JmlBuilder {
   void AddAttribute(std::string_view name, int32_t line);  // new last attribute of the open block
   void AddValue(std::string_view text);  // appends to the current attribute's value, ", " between
   void MarkBraced();                     // the current attribute's value is a braced list
+  void MarkWritten(std::string_view text);  // the current value ran on: all that was written
   void Finish();  // completes the current attribute; call once the parse is over
   size_t Depth() const { return open_.size(); }  // blocks open now
 

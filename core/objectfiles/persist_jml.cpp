@@ -209,6 +209,43 @@ JObject* JPersistServer::BuildBlock(const JmlNode& node, JObject* target) {
   return object;
 }
 
+void JPersistServer::NoteConnectionSite(const JObject& object, const PendingConnection& made) {
+  std::vector<ConnectionSite>& sites = connection_sites_[&object];
+  if (!sites.empty() && sites.front().object.Get() != &object) sites.clear();  // of an object gone before
+  sites.push_back({WeakHandle(const_cast<JObject*>(&object)), made.path, made.where});
+}
+
+std::string JPersistServer::WhereConnected(const JObject* object, const char* member) const {
+  const auto found = object && member ? connection_sites_.find(object) : connection_sites_.end();
+  if (found == connection_sites_.end()) return {};
+  for (const ConnectionSite& site : found->second) {
+    if (site.object.Get() != object) return {};
+    const std::string_view path = site.path.View();
+    const size_t dot = path.rfind('.');
+    if (TextEqualsNoCase(std::string(dot == std::string_view::npos ? path : path.substr(dot + 1)).c_str(), member)) {
+      return std::string(site.where.c_str());
+    }
+  }
+  return {};
+}
+
+void JPersistServer::SetFileValue(JObject& object, const Member& member, const char* text, int32_t line,
+                                  const JmlAttribute* attribute) {
+  const int32_t outer_line = std::exchange(applying_line_, line);  // a setter may load a file
+  // A value that does not read whole is shown as written: with what ran on, a list in its braces.
+  const auto shown = [attribute] {
+    if (!attribute) return std::string();
+    if (!attribute->written.empty()) return attribute->written;
+    return attribute->braced ? "{" + std::string(attribute->value.View()) + "}" : std::string();
+  };
+  SetValueText(member, object, text, [this, line] { return WrittenOn(line); }, shown,
+               attribute && !attribute->written.empty());
+  if (text[0] == '#' && member.Name().EqualsNoCase("text")) {
+    keyed_texts_[&object] = {WrittenOn(line), false};  // named should its key be missing
+  }
+  applying_line_ = outer_line;
+}
+
 JObject* JPersistServer::CreateOfClassWord(const InlineString& word) {
   if (!build_cache_) return ClassRegistry::Instance().CreateObject(word.c_str());
   // As CreateObject: one leading J dropped here, the lookup drops another.
@@ -221,6 +258,7 @@ JObject* JPersistServer::CreateOfClassWord(const InlineString& word) {
 void JPersistServer::ApplyAttributes(JObject* object, const JmlNode& node) {
   const ClassInfo* info = object->GetClassInfo();
   if (!info) return;
+  if (!connection_sites_.empty()) connection_sites_.erase(object);  // built again: its old ones are gone
   for (size_t position = 0; position < node.attributes.size(); ++position) {
     const JmlAttribute& attribute = node.attributes[position];
     const Member* member =
@@ -238,23 +276,18 @@ void JPersistServer::ApplyAttributes(JObject* object, const JmlNode& node) {
       continue;
     }
     if (connection == JmlConnection::None) {
-      const int32_t outer_line = std::exchange(applying_line_, attribute.line);  // a setter may load a file
       if (attribute.braced && member->TypeId() == MemberTypeId<ValueTraits<StringList>>()) {
         // The list's items come joined; given back their braces, a first item that begins
         // with a brace keeps it (the list reader takes one opening brace away).
         std::string list = "{";
         list += attribute.value.View();
         list += '}';  // no blank before it: the last item would take it
+        const int32_t outer_line = std::exchange(applying_line_, attribute.line);  // a setter may load a file
         member->FromString(object, list.c_str(), -1);
+        applying_line_ = outer_line;
       } else {
-        if (!member->FromString(object, attribute.value.c_str(), -1)) {
-          NameRefusedValue(*member, *object, attribute.value.c_str(), WrittenOn(attribute.line));
-        }
-        if (attribute.value.c_str()[0] == '#' && member->Name().EqualsNoCase("text")) {
-          keyed_texts_[object] = {WrittenOn(attribute.line), false};  // named should its key be missing
-        }
+        SetFileValue(*object, *member, attribute.value.c_str(), attribute.line, &attribute);
       }
-      applying_line_ = outer_line;
       continue;
     }
     if (!g_signal_server) {
@@ -266,6 +299,7 @@ void JPersistServer::ApplyAttributes(JObject* object, const JmlNode& node) {
     PendingConnection made{WeakHandle(object), member, static_cast<int32_t>(connection),
                            InlineString(attribute.ConnectionPath()), true,
                            InlineString(WrittenOn(attribute.line).c_str())};
+    NoteConnectionSite(*object, made);
     if (pending_connections_) {
       pending_connections_->push_back(std::move(made));
     } else {

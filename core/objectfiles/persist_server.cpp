@@ -1,8 +1,10 @@
 #include "core/objectfiles/persist_server.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -120,6 +122,24 @@ std::vector<uint8_t> ReadAll(InStream& in) {
 // The bytes of a load, from the stream's position on: a stream that lies in memory lends its
 // own (a large file is not copied once more, into memory that each load would take fresh from
 // the system); any other is read whole into buffer. The position moves past them either way.
+// The encoding of a text that is not one byte a character, told by its first bytes (a byte
+// order mark, or a zero byte beside the first character); null for a text read as it is.
+const char* WideEncodingOf(std::span<const uint8_t> bytes) {
+  const auto starts = [bytes](std::initializer_list<uint8_t> mark) {
+    return bytes.size() >= mark.size() && std::equal(mark.begin(), mark.end(), bytes.begin());
+  };
+  if (starts({0xFF, 0xFE, 0x00, 0x00}) || starts({0x00, 0x00, 0xFE, 0xFF})) return "UTF-32 (it begins with its byte order mark)";
+  if (starts({0xFF, 0xFE}) || starts({0xFE, 0xFF})) return "UTF-16 (it begins with its byte order mark)";
+  if (bytes.size() >= 2 && (bytes[0] == 0) != (bytes[1] == 0)) return "UTF-16 (every other byte is zero)";
+  return nullptr;
+}
+
+std::string LowerKey(std::string_view name) {
+  std::string key(name);
+  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return key;
+}
+
 std::span<const uint8_t> TakeAll(InStream& in, std::vector<uint8_t>& buffer) {
   const int32_t wanted = in.Remaining();
   if (const uint8_t* direct = wanted > 0 ? in.PeekDirect(wanted) : nullptr) {
@@ -273,6 +293,7 @@ std::string JPersistServer::ApplyingAt() const {
 }
 
 std::string JPersistServer::WrittenOn(int32_t line) const {
+  if (line <= 0) return source_name_.empty() ? std::string() : "named in " + ShownName(source_name_);
   const std::string at = "line " + std::to_string(line);
   return source_name_.empty() ? "named on " + at : "named in " + ShownName(source_name_) + " on " + at;
 }
@@ -290,6 +311,21 @@ void JPersistServer::ReportCycle(std::vector<std::string> ring, const char* path
   if (!reported_rings_.insert(std::move(key)).second) return;
   const std::string where = referring_line > 0 ? " (" + WrittenOn(referring_line) + ")" : "";
   LogError("Could not load script file <%s>: it refers back to itself%s%s", path, through.c_str(), where.c_str());
+}
+
+void JPersistServer::NoteNotLoaded(const FilePath& path, std::string why) {
+  std::string key = LowerKey(path.Name());
+  if (why.empty()) {
+    if (!not_loaded_.empty()) not_loaded_.erase(key);
+  } else {
+    not_loaded_[std::move(key)] = std::move(why);
+  }
+}
+
+std::string JPersistServer::WhyNotLoaded(const char* name) const {
+  if (!name || not_loaded_.empty()) return {};
+  const auto found = not_loaded_.find(LowerKey(FilePath(name).Name()));
+  return found == not_loaded_.end() ? std::string() : found->second;
 }
 
 std::string JPersistServer::LoadedFrom(const JObject* object) const {
@@ -320,6 +356,7 @@ JObject* JPersistServer::Load(const char* name_text, JObject* target) {
   InlineString opened_path;
   if (!OpenScript(path, found, stream, opened_path)) {
     const std::string shown = ShownName(path.NameExt());
+    NoteNotLoaded(path, "no object file of that name is among the media");
     if (referring_line <= 0) {
       LogWarning("Could not open script file: %s", shown.c_str());
       return nullptr;
@@ -364,8 +401,10 @@ JObject* JPersistServer::Load(const char* name_text, JObject* target) {
                                                              : "no object could be built from it";
       LogError("Could not load object file <%s>: %s", opened_path.c_str(), reason);
     }
+    NoteNotLoaded(path, "its file " + ShownName(path.NameExt()) + " did not load");
     return nullptr;
   }
+  NoteNotLoaded(path, {});
 
   // A file read again into the tree it built before (a shader reloaded every frame while its
   // key is held) updates that tree's record instead of adding one per load; a file whose
@@ -426,6 +465,11 @@ JObject* JPersistServer::ReadStream(InStream& in, ObjectFileKind kind, JObject* 
   const std::span<const uint8_t> bytes = TakeAll(in, buffer);
   if (hash) *hash = HashOf(bytes);
   if (bytes.empty() || !IsTextKind(kind)) return nullptr;
+  if (const char* encoding = WideEncodingOf(bytes)) {
+    LogError("Could not load object file <%s>: it is in %s; object files are read as UTF-8 or ASCII",
+             ShownName(source_name_).c_str(), encoding);
+    return nullptr;
+  }
 
   const auto* first = bytes.data();
   const auto* end = first + bytes.size();
@@ -438,7 +482,12 @@ JObject* JPersistServer::ReadStream(InStream& in, ObjectFileKind kind, JObject* 
 }
 
 JObject* JPersistServer::ReadText(std::string_view text, ObjectFileKind kind, JObject* target, bool* complete) {
-  if (kind == ObjectFileKind::Xml) return LoadXmlText(text, target, source_name_.c_str());
+  if (kind == ObjectFileKind::Xml) {
+    return LoadXmlText(text, target, source_name_.c_str(),
+                       [this](JObject& object, const Member& member, const char* value, int32_t line) {
+                         SetFileValue(object, member, value, line);
+                       });
+  }
   return LoadJmlText(text, target, complete);
 }
 

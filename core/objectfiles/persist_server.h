@@ -29,6 +29,7 @@
 #include "core/objects/object.h"
 #include "core/objects/weak_handle.h"
 
+class FilePath;
 struct PendingConnection;
 
 // Blocks nested this deep, counted through reference blocks into other files, are left out.
@@ -48,6 +49,13 @@ struct ScriptRecord {
 ObjectFileKind KindFromExtension(const char* extension);
 
 struct JmlBuildCache;
+
+// Where a text file declared one connection of an object, kept for lines about what it asks.
+struct ConnectionSite {
+  WeakHandle object;   // the object that declared it: an entry of an object gone is stale
+  InlineString path;   // the other end's path as written
+  InlineString where;  // "named in page.tjml on line 12"
+};
 
 // A text set from a file that begins with '#' (a string table key): where it was written, and
 // whether its missing key was named already.
@@ -78,6 +86,8 @@ class JPersistServer : public JObject, public PersistInterface {
   void SaveAll() override;
   std::string ApplyingAt() const override;
   std::string LoadedFrom(const JObject* object) const override;
+  std::string WhyNotLoaded(const char* name) const override;
+  std::string WhereConnected(const JObject* object, const char* member) const override;
 
   // JML. LoadJmlText parses and builds; whole (when given) tells whether the text parsed to
   // its end. BuildFromJml builds one block, into the target when one is given; the
@@ -102,6 +112,11 @@ class JPersistServer : public JObject, public PersistInterface {
   std::string WrittenOn(int32_t line) const;  // "named in page.tjml on line 12" of the file being parsed
   JObject* CreateOfClassWord(const InlineString& word);  // a new object, or null
   void ApplyAttributes(JObject* object, const JmlNode& node);
+  // Gives a member the value a text file wrote on that line (0: not known) through
+  // SetValueText, showing a value that does not read whole as the attribute (when given) wrote
+  // it, and notes a text keyed to the string table.
+  void SetFileValue(JObject& object, const Member& member, const char* text, int32_t line,
+                    const JmlAttribute* attribute = nullptr);
   MakeResult MakeNode(JObject* object, bool top, int32_t depth, JmlNode& out);
   void AddMemberAttributes(JObject* object, JmlNode& node);
   // Saves into a file: composed in memory first, the file created only when there is
@@ -113,6 +128,8 @@ class JPersistServer : public JObject, public PersistInterface {
   // else a new one at the end.
   ScriptRecord& RecordFor(const InlineString& path, const JObject* root);
   void NoteRoot(size_t index);  // enters the record's root in root_records_
+  void NoteNotLoaded(const FilePath& path, std::string why);  // why empty: it loaded
+  void NoteConnectionSite(const JObject& object, const PendingConnection& made);  // for WhereConnected
   // Logs a file met again while it loads (ring: the files from it on, outermost first), once a ring.
   void ReportCycle(std::vector<std::string> ring, const char* path, int32_t referring_line);
   // Bytes of a text file after its first NUL: "RAWD" and the records of the data tail.
@@ -125,6 +142,9 @@ class JPersistServer : public JObject, public PersistInterface {
   std::unordered_map<std::string, std::vector<size_t>> path_records_;
   mutable std::unordered_map<const JObject*, size_t> root_records_;  // mended by lookups
   std::vector<std::string> loading_;   // files being loaded now, outermost first
+  // The connections text files declared, by object; an object's entries go when it is built again.
+  std::unordered_map<const JObject*, std::vector<ConnectionSite>> connection_sites_;
+  std::unordered_map<std::string, std::string> not_loaded_;  // why, by lower-case name, of the last Loads that failed
   std::set<std::string> reported_rings_;  // the files of each ring of references said
   std::string source_name_;            // the file being parsed, for error lines
   int32_t build_depth_ = 0;            // blocks open in BuildFromJml, across files

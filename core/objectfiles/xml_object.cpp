@@ -116,45 +116,98 @@ size_t SkipXmlDeclaration(std::string_view text, size_t i) {
 
 }  // namespace
 
-// Found without parsing, so that a text too deep for the recursive parser never reaches it.
-// It reads markup the way the parser does where that decides what is a tag (comments,
-// character data, declarations, other '<' constructs, quoted attribute values, numeric
-// references), and stops where the parser would stop with an error.
-int32_t XmlNestingDepth(std::string_view text, int32_t limit) {
-  int32_t depth = 0;
-  int32_t deepest = 0;
+namespace {
+
+enum class XmlTag { Open, Close, Empty };
+
+// Calls visit (tag, name, offset of its '<') for each element tag of the text, in order, until
+// it answers false. It reads markup the way the parser does where that decides what is a tag
+// (comments, character data, declarations, other '<' constructs, quoted attribute values,
+// numeric references), and stops where the parser would stop with an error.
+template <class Visit>
+void WalkXmlTags(std::string_view text, Visit&& visit) {
+  const auto name_at = [text](size_t from) {
+    size_t end = from;
+    while (end < text.size() && IsXmlNamePart(text[end])) ++end;
+    return text.substr(from, end - from);
+  };
   size_t i = 0;
-  while (i < text.size() && deepest <= limit) {
+  while (i < text.size()) {
     if (text[i] != '<') {
       i = text[i] == '&' ? SkipXmlReference(text, i) : i + 1;
-      if (i == std::string_view::npos) break;
+      if (i == std::string_view::npos) return;
       continue;
     }
     const std::string_view rest = text.substr(i);
     if (StartsWithNoCase(text, i, "<?xml")) {
       i = SkipXmlDeclaration(text, i);
-      if (i == std::string_view::npos) break;
+      if (i == std::string_view::npos) return;
     } else if (rest.starts_with("<!--")) {
       i = SkipPast(text, i + 4, "-->");
     } else if (rest.starts_with("<![CDATA[")) {
       i = SkipPast(text, i + 9, "]]>");
     } else if (rest.starts_with("</")) {
-      if (depth > 0) --depth;
+      if (!visit(XmlTag::Close, name_at(i + 2), i)) return;
       i = SkipPast(text, i + 2, ">");
     } else if (rest.size() < 2 || !IsXmlNameStart(rest[1])) {
       i = SkipPast(text, i + 1, ">");  // "<!...>", "<?...>" and the like: up to the first '>'
     } else {
-      deepest = std::max(deepest, ++depth);
       size_t j = i + 1;
       while (j < text.size() && text[j] != '>') {
         j = (text[j] == '"' || text[j] == '\'') ? SkipXmlQuoted(text, j) : j + 1;
-        if (j == std::string_view::npos) return deepest;
+        if (j == std::string_view::npos) {
+          visit(XmlTag::Open, name_at(i + 1), i);
+          return;
+        }
       }
-      if (j < text.size() && text[j - 1] == '/') --depth;  // an empty element
+      const bool empty = j < text.size() && text[j - 1] == '/';
+      if (!visit(empty ? XmlTag::Empty : XmlTag::Open, name_at(i + 1), i)) return;
       i = j + 1;
     }
   }
+}
+
+}  // namespace
+
+// Found without parsing, so that a text too deep for the recursive parser never reaches it.
+int32_t XmlNestingDepth(std::string_view text, int32_t limit) {
+  int32_t depth = 0;
+  int32_t deepest = 0;
+  WalkXmlTags(text, [&](XmlTag tag, std::string_view, size_t) {
+    if (tag == XmlTag::Open) deepest = std::max(deepest, ++depth);
+    if (tag == XmlTag::Empty) deepest = std::max(deepest, depth + 1);
+    if (tag == XmlTag::Close && depth > 0) --depth;
+    return deepest <= limit;
+  });
   return deepest;
+}
+
+std::string XmlElementLeftOpen(std::string_view text) {
+  struct Opened {
+    std::string_view name;
+    size_t at;
+  };
+  std::vector<Opened> open;
+  std::string found;
+  const auto line_of = [text](size_t at) { return 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'); };
+  WalkXmlTags(text, [&](XmlTag tag, std::string_view name, size_t at) {
+    if (tag == XmlTag::Open) open.push_back({name, at});
+    if (tag != XmlTag::Close) return true;
+    if (!open.empty() && open.back().name == name) {
+      open.pop_back();
+      return true;
+    }
+    if (!open.empty()) {
+      found = "<" + std::string(open.back().name) + "> begun on line " + std::to_string(line_of(open.back().at)) +
+              " is not closed before </" + std::string(name) + "> on line " + std::to_string(line_of(at));
+    }
+    return false;
+  });
+  if (found.empty() && !open.empty()) {
+    found = "<" + std::string(open.back().name) + "> begun on line " + std::to_string(line_of(open.back().at)) +
+            " is not closed";
+  }
+  return found;
 }
 
 namespace {
@@ -198,8 +251,8 @@ void AddSignal(JObject* object, const ClassInfo& info, const TiXmlElement& eleme
   pending.push_back({WeakHandle(object), member, kind, InlineString(path ? path : ""), true, InlineString()});
 }
 
-JObject* Build(const TiXmlElement* element, JObject* target, int32_t depth,
-               std::vector<PendingConnection>& pending) {
+JObject* Build(const TiXmlElement* element, JObject* target, int32_t depth, std::vector<PendingConnection>& pending,
+               const XmlValueSetter& set) {
   if (!element) return nullptr;
   const char* class_word = element->Value();
   if (depth > kMaxXmlDepth) {
@@ -228,16 +281,26 @@ JObject* Build(const TiXmlElement* element, JObject* target, int32_t depth,
     if (platform::StopRequested()) break;  // the program is ending: Load drops the tree
     if (TextEqualsNoCase(child->Value(), "signal")) {
       AddSignal(object, *info, *child, pending);
-    } else if (JObject* built = Build(child, nullptr, depth + 1, pending)) {
+    } else if (JObject* built = Build(child, nullptr, depth + 1, pending, set)) {
       object->AddChild(built);
     }
   }
   for (const TiXmlAttribute* attribute = element->FirstAttribute(); attribute; attribute = attribute->Next()) {
     const Member* member = info->FindMember(attribute->Name());
-    if (member && !member->FromString(object, attribute->Value(), -1)) {
-      NameRefusedValue(*member, *object, attribute->Value(), {});  // no line: the object's path says where
+    if (!member) continue;
+    if (set) {
+      set(*object, *member, attribute->Value(), attribute->Row());
+    } else {
+      SetValueText(*member, *object, attribute->Value(), [] { return std::string(); });  // the path says where
     }
   }
+  return object;
+}
+
+JObject* BuildXml(const TiXmlElement* element, JObject* target, const XmlValueSetter& set) {
+  std::vector<PendingConnection> pending;
+  JObject* object = Build(element, target, 1, pending, set);
+  if (object) MakeConnections(pending);
   return object;
 }
 
@@ -290,7 +353,7 @@ bool Print(const TiXmlNode& node, OutStream& out) {
 
 }  // namespace
 
-JObject* LoadXmlText(std::string_view text, JObject* target, const char* source) {
+JObject* LoadXmlText(std::string_view text, JObject* target, const char* source, const XmlValueSetter& set) {
   text = text.substr(0, text.find('\0'));
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a UTF-8 byte order mark
   if (XmlNestingDepth(text, kMaxXmlDepth) > kMaxXmlDepth) {
@@ -312,18 +375,17 @@ JObject* LoadXmlText(std::string_view text, JObject* target, const char* source)
     const std::string at = document.ErrorRow() > 0 ? " (line " + std::to_string(document.ErrorRow()) + ", column " +
                                                          std::to_string(document.ErrorCol()) + ")"
                                                    : std::string();
-    LogError("Error parsing XML in %s: %s%s", source ? source : "", document.ErrorDesc(), at.c_str());
+    // An end tag that closes another element: the one left open is named where it begins.
+    const std::string open =
+        document.ErrorId() == TiXmlBase::TIXML_ERROR_READING_END_TAG ? XmlElementLeftOpen(text) : std::string();
+    LogError("Error parsing XML in %s: %s%s%s", source ? source : "", document.ErrorDesc(), at.c_str(),
+             open.empty() ? "" : ("; " + open).c_str());
     return nullptr;
   }
-  return BuildFromXml(document.FirstChildElement(), target);
+  return BuildXml(document.FirstChildElement(), target, set);
 }
 
-JObject* BuildFromXml(const TiXmlElement* element, JObject* target) {
-  std::vector<PendingConnection> pending;
-  JObject* object = Build(element, target, 1, pending);
-  if (object) MakeConnections(pending);
-  return object;
-}
+JObject* BuildFromXml(const TiXmlElement* element, JObject* target) { return BuildXml(element, target, nullptr); }
 
 std::unique_ptr<TiXmlElement> MakeXmlElement(JObject* object) { return object ? Make(object, 1) : nullptr; }
 

@@ -10,12 +10,15 @@
 // target is refused, before the target is touched, unless the target's class is the class the
 // element names or derives from it. Nothing is thrown.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "core/objectfiles/object_depth.h"
 
 class JObject;
+class Member;
 class OutStream;
 class TiXmlElement;
 
@@ -26,9 +29,18 @@ constexpr int32_t kMaxXmlDepth = kMaxObjectDepth;
 // than the parser's nesting (it may be more); it stops counting once past limit.
 int32_t XmlNestingDepth(std::string_view text, int32_t limit);
 
+// The element an end tag of the text does not close, read as XmlNestingDepth reads: "<hotspot>
+// begun on line 8 is not closed before </location> on line 17", or, when every end tag fits,
+// the last element still open at the end ("... is not closed"); empty when there is none.
+std::string XmlElementLeftOpen(std::string_view text);
+
+// Gives an object's member the value of an attribute written on that line of the document.
+using XmlValueSetter = std::function<void(JObject& object, const Member& member, const char* text, int32_t line)>;
+
 // Parses the text and builds the object of its first element, into the target when given;
-// source names the document in the parse-error line. Null on failure.
-JObject* LoadXmlText(std::string_view text, JObject* target, const char* source);
+// source names the document in the parse-error line. Each attribute's value goes through
+// set when given (else SetValueText without a line). Null on failure.
+JObject* LoadXmlText(std::string_view text, JObject* target, const char* source, const XmlValueSetter& set = nullptr);
 
 // Builds the object of one element and its children, into the target when given.
 JObject* BuildFromXml(const TiXmlElement* element, JObject* target);

@@ -1,11 +1,14 @@
 #include "game/locations/location.h"
 
+#include <string>
 #include <utility>
 
 #include "core/base/log.h"
 #include "core/base/named_at.h"
+#include "core/files/file_path.h"
 #include "core/interfaces/draw_interface.h"
 #include "core/interfaces/model_interface.h"
+#include "core/interfaces/persist_interface.h"
 #include "core/interfaces/render_interface.h"
 #include "core/interfaces/window_interface.h"
 #include "core/members/member_binders.h"
@@ -106,6 +109,26 @@ void JLocation::OnShown() {
   KeepAlive hold(this);
   ObjectTreeIterator walk(this);
   for (JObject* object = walk.Current(); object; object = walk.Next()) object->LoadResources();
+  if (!named_no_area_) NameMissingWalkableArea();
+}
+
+// The character is drawn by the walking control of the page it is on: a page without one
+// shows no character.
+void JLocation::NameMissingWalkableArea() {
+  const JQuestGame* game = JQuestGame::Instance();
+  const JCharacter* walker = game ? game->Character() : nullptr;
+  const JObject* up = GetParent();
+  while (up && up != game) up = up->GetParent();
+  if (!walker || !up) return;  // a page of no game, or of a game without a character
+  ObjectTreeIterator walk(this);
+  for (JObject* object = walk.Current(); object; object = walk.Next()) {
+    if (AsCharControl(object)) return;
+  }
+  named_no_area_ = true;
+  const std::string file = g_persist_interface ? g_persist_interface->LoadedFrom(this) : std::string();
+  const std::string in = file.empty() ? std::string() : std::string(" (") + FilePath(file.c_str()).NameExt() + ")";
+  LogWarning("The character <%s> is not shown on <%s>: the page has no walkable area (an areacontrol)%s",
+             walker->GetName(), GetName(), in.c_str());
 }
 
 void JLocation::OnClosed() {
@@ -214,8 +237,14 @@ void JSetLocation::ChangeLocation() {
     // the page on screen and the character where it is.
     next = FindLocation(location_.c_str(), game);
     if (!next) {
-      LogError("Could not set current location: %s. Please, ensure, that it is in location list. (%s)",
-               location_.c_str(), asker.c_str());
+      // A page in the list whose file built nothing is not missing from the list.
+      const std::string why = g_persist_interface ? g_persist_interface->WhyNotLoaded(location_.c_str()) : std::string();
+      if (!why.empty()) {
+        LogError("Could not set current location: %s: %s (%s)", location_.c_str(), why.c_str(), asker.c_str());
+      } else {
+        LogError("Could not set current location: %s. Please, ensure, that it is in location list. (%s)",
+                 location_.c_str(), asker.c_str());
+      }
       SetVisible(false);
       Stop();
       return;

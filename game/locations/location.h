@@ -41,7 +41,9 @@ class JLocation : public JDialog {
   void Describe(ClassInfo& info) override;
   void Init() override;       // aligned to the parent again
   void PreRender() override;  // the camera, the shadow colour and the light direction
-  void OnShown() override;    // LoadResources over the whole subtree, the page included
+  // LoadResources over the whole subtree, the page included. A page of a game with a character
+  // but without a walkable area (nothing there draws the character) is named once.
+  void OnShown() override;
   void OnClosed() override;   // the game's sound tracks finished; "LocationFadeIn" played
 
   void ApplyCamera();  // projection, view and viewport to the render server
@@ -58,8 +60,11 @@ class JLocation : public JDialog {
   Vec3 light_dir_{0.4f, 0.4f, -0.8f};  // normalised when used
 
  private:
+  void NameMissingWalkableArea();
+
   Mat4 projection_;  // the last perspective built
   WeakHandle fade_in_;
+  bool named_no_area_ = false;  // its want of a walkable area was named
 };
 
 class JSetLocation : public JAnimation {

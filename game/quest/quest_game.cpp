@@ -1,8 +1,11 @@
 #include "game/quest/quest_game.h"
 
 #include <cstdio>
+#include <string>
+#include <unordered_set>
 
 #include "core/base/log.h"
+#include "core/files/file_path.h"
 #include "core/interfaces/lua_interface.h"
 #include "core/interfaces/persist_interface.h"
 #include "core/interfaces/sound_interface.h"
@@ -160,10 +163,12 @@ bool JQuestGame::StartNewGame() {
   if (!g_persist_interface) return false;
   KeepAlive hold(this);
   const InlineString name = Name();  // the load renames the game as its file says
+  const InlineString waiting_title = game_title_;  // what the title's Load and options read by
   if (!g_persist_interface->Load(name.c_str(), this)) {
     LogError("Could not start a new game: the game's object file <%s> does not load", name.c_str());
     return false;
   }
+  NameOtherTitle(waiting_title);
   InitTree();
   const InlineString start = cur_location_;
   SetCurLocation(start.c_str());
@@ -182,6 +187,20 @@ bool JQuestGame::StartNewGame() {
     return false;
   }
   return true;
+}
+
+// The title screen finds the slots by its waiting game's title, the game saves by its file's:
+// two titles are two folders, and the title's Load finds none of the saves. Named once a pair.
+void JQuestGame::NameOtherTitle(const InlineString& waiting_title) const {
+  if (waiting_title == game_title_) return;
+  static std::unordered_set<std::string> named;
+  const std::string pair = std::string(waiting_title.c_str()) + '\n' + game_title_.c_str();
+  if (!named.insert(pair).second) return;
+  const std::string file = g_persist_interface ? g_persist_interface->LoadedFrom(this) : std::string();
+  LogWarning("The game <%s> started by the title has GameTitle \"%s\", and its file%s%s says \"%s\": the game saves "
+             "under the file's title, and the title's Load looks under its own",
+             GetName(), waiting_title.c_str(), file.empty() ? "" : " ", file.empty() ? "" : FilePath(file.c_str()).NameExt(),
+             game_title_.c_str());
 }
 
 void JQuestGame::ReloadCurLocation() {

@@ -123,6 +123,7 @@ class JQuestGame : public JWidget {
   void SetGameTitle(const char* title) { game_title_ = title; }
 
  private:
+  void NameOtherTitle(const InlineString& waiting_title) const;  // a file's GameTitle unlike the title's
   void SetPaused(bool paused);
   void SetCurrent(JObject* active);  // the handle follows the switch's active child when it is a page
   static void NameInstance(JQuestGame* game);  // Instance again after a slot check built and dropped games

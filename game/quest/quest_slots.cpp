@@ -11,6 +11,7 @@
 
 #include "core/base/log.h"
 #include "core/files/stream.h"
+#include "core/interfaces/persist_interface.h"
 #include "core/interfaces/signal_interface.h"
 #include "core/interfaces/sound_interface.h"
 #include "core/interfaces/window_interface.h"
@@ -114,9 +115,12 @@ bool IsSlotNumber(int32_t slot, const char* deed) {
   if (sender) sender->GetFullPath(asker);
   if (!reported.insert(std::string(deed) + " " + asker.c_str()).second) return false;
   if (sender) {
+    // The line that connected it says where to give it one.
+    const char* member = std::string_view(deed) == "save" ? "Save" : "Load";
+    const std::string where = g_persist_interface ? g_persist_interface->WhereConnected(sender, member) : std::string();
     LogError("Could not %s the game: slot %d is no slot, slots are numbered from 0; <%s> asked for it: give it a Tag "
-             "with the slot's number",
-             deed, static_cast<int>(slot), asker.c_str());
+             "with the slot's number%s",
+             deed, static_cast<int>(slot), asker.c_str(), where.empty() ? "" : (" (" + where + ")").c_str());
   } else {
     LogError("Could not %s the game: slot %d is no slot, slots are numbered from 0", deed, static_cast<int>(slot));
   }

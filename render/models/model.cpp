@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/base/log.h"
+#include "core/files/file_path.h"
 #include "core/files/stream.h"
 #include "core/interfaces/render_interface.h"
 #include "core/members/value_types_text.h"
@@ -270,29 +271,32 @@ bool JModel::ReadBinaryData(InStream& in) {
   std::vector<uint8_t> vertices = vertex_data_;
   if (!AtEnd(in)) {
     if (!ReadBlob(in, indices)) {
-      RefuseGeometry("its index data runs past the end of the data");
+      RefuseGeometry("its index data runs past the end of the data", in);
       return false;
     }
     if (indices.size() % 2 != 0) {
-      RefuseGeometry("its index data is not a whole number of 16-bit indices");
+      RefuseGeometry("its index data is not a whole number of 16-bit indices", in);
       return false;
     }
   }
   if (!AtEnd(in) && !ReadBlob(in, vertices)) {
-    RefuseGeometry("its vertex data runs past the end of the data");
+    RefuseGeometry("its vertex data runs past the end of the data", in);
     return false;
   }
   SetGeometry(std::move(indices), std::move(vertices));
   std::string why;
   if (FindGeometryFault(&why)) {
-    RefuseGeometry(why.c_str());
+    RefuseGeometry(why.c_str(), in);
     return false;
   }
   return true;
 }
 
-void JModel::RefuseGeometry(const char* why) {
-  LogError("Model <%s>: %s; its geometry is refused", GetName(), why);
+void JModel::RefuseGeometry(const char* why, const InStream& in) {
+  // A stream of a file names it (one of memory names its kind, without an extension).
+  const FilePath file(in.Name() ? in.Name() : "");
+  const std::string from = *file.Extension() ? std::string(" (read from ") + file.NameExt() + ")" : std::string();
+  LogError("Model <%s>: %s; its geometry is refused%s", GetName(), why, from.c_str());
   index_data_.clear();
   vertex_data_.clear();
   geometry_refused_ = true;

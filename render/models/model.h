@@ -81,7 +81,7 @@ class JModel : public JObject {
  private:
   void BuildBoneList();
   void AddBones(JBone* bone, int32_t parent);
-  void RefuseGeometry(const char* why);
+  void RefuseGeometry(const char* why, const InStream& in);  // named with the file read from
 
   std::vector<uint8_t> index_data_;   // u16 indices
   std::vector<uint8_t> vertex_data_;

@@ -137,7 +137,7 @@ class SilentProbe : public JObject {
         break;
       case 3:
       case 4:
-        for (const char* name : {"door1", "door2", "door3", "door4", "save"}) {
+        for (const char* name : {"door1", "door2", "door3", "door4", "save", "load"}) {
           if (auto* button = ObjectCast<JButton>(registry.FindObject(name, nullptr, this))) {
             button->Press();
             button->Unpress();
@@ -172,6 +172,33 @@ class SilentProbe : public JObject {
     g_notes.push_back(what + std::string(where));
   }
 };
+
+std::vector<std::string> g_doors;  // the tracks DoorProbe plays, one every three frames
+
+// Sits in the game: plays each door of g_doors in turn, noting the page shown after each; ends
+// the run after the last.
+class DoorProbe : public JObject {
+  ENGINE_CLASS(DoorProbe)
+  void Describe(ClassInfo& info) override { info.SetBaseClassName("object"); }
+  void PreRender() override {
+    KeepAlive hold(this);
+    JQuestGame* game = AsQuestGame(GetParent());
+    if (!game || ++g_frame % 3 != 0) return;
+    const size_t door = static_cast<size_t>(g_frame / 3 - 1);
+    if (door > 0) {
+      const JLocation* page = game->CurrentLocation();
+      g_notes.push_back(page && page->IsVisible() ? page->GetName() : "no page");
+    }
+    if (door >= g_doors.size()) {
+      if (g_window_interface) g_window_interface->Exit();
+      return;
+    }
+    if (JObject* found = ClassRegistry::Instance().FindObject(g_doors[door].c_str(), nullptr, this)) {
+      found->InvokeMember("Play", -1);
+    }
+  }
+};
+
 
 // One triangle whose material names a texture that is not there, for --convert.
 void WriteBeacon(const TempFolder& folder) {
@@ -516,6 +543,7 @@ constexpr const char* kYardPage =
     "    SkinFrame = 7; Position = {100, 200, 0}; }\n"
     "  glyph \"moon\" { SkinPack = \"puzzle_pieces\"; SkinFrame = 2; Position = {200, 200, 0}; }\n"
     "  setlocation \"to_top\" { Location = \"top\"; }\n"
+    "  button \"load\" { Extents = {360, 10, 60, 20}; Unpress = >>tower.Load; }\n"
     "}\n";
 
 TEST_F(NamedMistakesTest, MistakesThatShowNothingAreNamedOnceWhereTheyStand) {
@@ -552,15 +580,17 @@ TEST_F(NamedMistakesTest, MistakesThatShowNothingAreNamedOnceWhereTheyStand) {
            "The character put at {400, 100, 0} on <yard> stands outside every walkable area of the page (the track "
            "<core.srv.wnd.tower.SetLocationDelegate>, named in tower.tjml on line 6)",
            "Could not save the game: slot -1 is no slot, slots are numbered from 0; <" + yard + "save> asked for it: "
-           "give it a Tag with the slot's number",
+           "give it a Tag with the slot's number (named in yard.tjml on line 8)",
+           "Could not load the game: slot -1 is no slot, slots are numbered from 0; <" + yard + "load> asked for it: "
+           "give it a Tag with the slot's number (named in yard.tjml on line 16)",
        }) {
     EXPECT_EQ(Count(lines, expected), 1u) << expected << "\n" << all;
   }
   for (const char* name : {"to_towr", "Plya", "Unpres =", "SPOT_DOR", "Centre", "TOWER_TITLE", "frame 7", "{400, 100",
-                           "slot -1"}) {
+                           "save the game: slot -1", "load the game: slot -1"}) {
     EXPECT_EQ(Containing(lines, name), 1u) << name << " named once, not at every frame or press\n" << all;
   }
-  for (const char* right : {"made_later", "SPOT_DOOR", "moon", "door4"}) {
+  for (const char* right : {"made_later", "SPOT_DOOR", "moon", "door4", "GameTitle", "walkable area (an"}) {
     EXPECT_EQ(Containing(lines, right), 0u) << right << " is no mistake\n" << all;
   }
   // Put off the area, the character is walked onto it by a click, and on to where it points.
@@ -647,6 +677,137 @@ TEST_F(NamedMistakesTest, AScriptsMistakesAreNamedWithTheScriptAndLineAndTheScri
   }
   EXPECT_EQ(Containing(lines, "Could not call method 'Greet'"), 0u) << all;
   EXPECT_EQ(Containing(lines, "Could not call method 'Plya' for object 'helper'"), 0u) << "named once\n" << all;
+}
+
+// A page saved as UTF-16, as a text editor may save it: its byte order mark, then two bytes a
+// character.
+std::string Utf16(const std::string& text) {
+  std::string wide = "\xFF\xFE";
+  for (const char c : text) wide += std::string{c, '\0'};
+  return wide;
+}
+
+constexpr const char* kDoorGame =
+    "questgame \"keep\" {\n"
+    "  GameTitle = \"Keep\"; XAlign = Parent; YAlign = Parent;\n"
+    "  switch \"Locations\" { ActiveIdx = -1;\n"
+    "    location \"gate\"; location \"library\"; location \"attic\"; location \"garden\"; location \"yard\"; }\n"
+    "  widget \"cast\" { Visible = false; character \"Char\" { Position = {400, 450, 0}; } }\n"
+    "  setlocation \"SetLocationDelegate\" { AutoPlay = true; Visible = true; Location = \"gate\"; CharPos = {400, 450, 0}; }\n"
+    "  doorprobe \"probe\" {}\n"
+    "}\n";
+
+constexpr const char* kDoorGate =
+    "location \"gate\" {\n"
+    "  areacontrol \"ground\" { Char = \"Char\"; Contour = {{20, 300}, {780, 300}, {780, 590}, {20, 590}}; }\n"
+    "  button \"start\" { Extents = {300, 280, 200}; Text = \"Start\"; }\n"
+    "  label \"sign\" { Text = \"Gate\"; BgColor = 0xff60zz18; Extents = {10, 10, 100, 20}; }\n"
+    "  setlocation \"to_library\" { Location = \"library\"; }\n"
+    "  setlocation \"to_attic\" { Location = \"attic\"; }\n"
+    "  setlocation \"to_garden\" { Location = \"garden\"; }\n"
+    "  setlocation \"to_yard\" { Location = \"yard\"; CharPos = {400, 450, 0}; }\n"
+    "}\n";
+
+// An XML page without a walkable area, whose values and text key are named by their own lines.
+constexpr const char* kDoorYard =
+    "<location name=\"yard\">\n"
+    "  <label name=\"plate\" text=\"#YARD_PLATE\"\n"
+    "    extents=\"{10, 10, 200}\"/>\n"
+    "  <setlocation name=\"back\" location=\"gate\" charpos=\"{400, 450, 0}\"/>\n"
+    "</location>\n";
+
+// Pages that build nothing are told at their doors to be pages whose files did not load, and
+// their files are named once with why (an encoding, an element left open with the line it
+// begins on); a value that does not read whole is named once with its file and line (JML
+// and XML alike) and keeps what was taken of it; a text key of an XML page is named with its
+// line; a page without a walkable area is named once, however often it is shown.
+TEST_F(NamedMistakesTest, PagesThatBuildNothingAndValuesThatDoNotReadWholeAreNamedWhereTheyStand) {
+  RegisterClassOf<DoorProbe>("DoorProbe");
+  TempFolder folder;
+  const std::string script = folder.WriteFile("media/keep.tjml", kDoorGame);
+  folder.WriteFile("media/gate.tjml", kDoorGate);
+  folder.WriteFile("media/yard.txml", kDoorYard);
+  struct Damaged {
+    const char* page;
+    const char* file;
+    std::string bytes;
+    int door_line;        // of the door to it, in gate.tjml
+    std::string first;    // the line that names the file
+  };
+  const std::vector<Damaged> damaged = {
+      {"library", "library.tjml", Utf16("location \"library\" { }\n"), 5,
+       "Could not load object file <library.tjml>: it is in UTF-16 (it begins with its byte order mark); object "
+       "files are read as UTF-8 or ASCII"},
+      {"attic", "attic.tjml", "", 6, "attic.tjml>: it is empty"},
+      {"garden", "garden.txml",
+       "<location name=\"garden\">\n  <hotspot name=\"well\">\n  <label name=\"note\" text=\"Deep\"/>\n\n</location>\n", 7,
+       "Error parsing XML in garden.txml: Error reading end tag. (line 5, column 1); <hotspot> begun on line 2 is not "
+       "closed before </location> on line 5"},
+  };
+  for (const Damaged& page : damaged) folder.WriteFile(std::string("media/") + page.file, page.bytes);
+  g_doors = {"to_library", "to_attic", "to_garden", "to_yard", "back", "to_yard", "back"};
+  g_notes.clear();
+  g_frame = 0;
+  LogCapture log;
+  ASSERT_EQ(RunEngine(("--script=" + script + " --media=" + ENGINE_MEDIA_DIR).c_str()), 0);
+  const std::vector<std::string> lines = log.Messages();
+  const std::string all = Joined(lines);
+  for (const Damaged& page : damaged) {
+    EXPECT_EQ(Containing(lines, page.first), 1u) << page.first << "\n" << all;
+    EXPECT_EQ(Count(lines, std::string("Could not set current location: ") + page.page + ": its file " + page.file +
+                               " did not load (the track <core.srv.wnd.keep.Locations.gate.to_" + page.page +
+                               ">, named in gate.tjml on line " + std::to_string(page.door_line) + ")"),
+              1u)
+        << page.page << "\n" << all;
+    EXPECT_EQ(Containing(lines, page.file), 2u) << page.file << ": its own line and its door's\n" << all;
+  }
+  EXPECT_EQ(Containing(lines, "ensure, that it is in location list"), 0u) << "every page is in the list\n" << all;
+  for (const char* expected : {
+           "Could not read <{300, 280, 200}> whole as Extents of <start>: Extents is { 0, 0, 0, 0 } (named in gate.tjml "
+           "on line 3)",
+           "Could not read <0xff60zz18> whole as BgColor of <sign>: BgColor is 0xff60 (named in gate.tjml on line 4)",
+           "Could not read <{10, 10, 200}> whole as Extents of <plate>: Extents is { 0, 0, 0, 0 } (named in yard.txml "
+           "on line 3)",
+           "The character <Char> is not shown on <yard>: the page has no walkable area (an areacontrol) (yard.txml)",
+       }) {
+    EXPECT_EQ(Count(lines, expected), 1u) << expected << "\n" << all;
+  }
+  EXPECT_EQ(Containing(lines, "Could not find the text of <#YARD_PLATE> for <plate>: "), 1u) << all;
+  EXPECT_EQ(Containing(lines, "(named in yard.txml on line 2)"), 1u) << "the key's own line\n" << all;
+  EXPECT_EQ(Containing(lines, "walkable area"), 1u) << "the gate has one; the yard is named once\n" << all;
+  // The doors to the damaged pages leave the gate on screen; the yard's go there and back.
+  EXPECT_EQ(g_notes, (std::vector<std::string>{"gate", "gate", "gate", "yard", "gate", "yard", "gate"})) << all;
+}
+
+// The title's waiting game and the game's own file under two titles: the saves would go to one
+// folder and the title's Load look in the other. Named once, with both titles.
+TEST_F(NamedMistakesTest, AGameWhoseTitleIsNotItsTitleScreensIsNamedWithBoth) {
+  RegisterClassOf<DoorProbe>("DoorProbe");
+  TempFolder folder;
+  std::string title = kTitle;
+  title.replace(title.find("GameTitle = \"Tower\""), 19, "GameTitle = \"The Star Tower\"");
+  const std::string script = folder.WriteFile("media/title.tjml", title);
+  folder.WriteFile("media/start.lua", kStart);
+  folder.WriteFile("media/tower.tjml",
+                   "questgame \"tower\" {\n"
+                   "  GameTitle = \"My Game\"; XAlign = Parent; YAlign = Parent;\n"
+                   "  switch \"Locations\" { ActiveIdx = -1; location \"top\"; }\n"
+                   "  setlocation \"SetLocationDelegate\" { AutoPlay = true; Visible = true; Location = \"top\"; }\n"
+                   "  doorprobe \"probe\" {}\n"
+                   "}\n");
+  folder.WriteFile("media/top.tjml", "location \"top\" { }\n");
+  g_doors.clear();
+  g_notes.clear();
+  g_frame = 0;
+  LogCapture log;
+  ASSERT_EQ(RunEngine(("--script=" + script + " --media=" + ENGINE_MEDIA_DIR).c_str()), 0);
+  const std::vector<std::string> lines = log.Messages();
+  EXPECT_EQ(Count(lines, "The game <tower> started by the title has GameTitle \"The Star Tower\", and its file tower.tjml "
+                         "says \"My Game\": the game saves under the file's title, and the title's Load looks under "
+                         "its own"),
+            1u)
+      << Joined(lines);
+  EXPECT_EQ(Containing(lines, "GameTitle"), 1u) << Joined(lines);
 }
 
 }  // namespace

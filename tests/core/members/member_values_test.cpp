@@ -367,4 +367,34 @@ TEST_F(MemberValues, OnlyEnumerationsNameTheirValues) {
   }
 }
 
+// A text is whole when its member's text form takes all of it: refused texts are not, nor are
+// those a form takes in part (the digits before other characters, the first numbers of more);
+// what each member writes is, and a member without a setter still tells of its form.
+TEST_F(MemberValues, TextsThatDoNotReadWholeAreTold) {
+  const struct {
+    const char* member;
+    const char* text;
+    bool whole;
+  } cases[] = {
+      {"Dword", "0xff60ff18", true},  {"Dword", "0xff60zz18", false}, {"Dword", " 0xff \t", true},
+      {"Dword", "zz", false},         {"Int", "12", true},            {"Int", "12x", false},
+      {"Float", "1.5f", true},        {"Float", "many", false},       {"Vec2", "{ 1.5, 2 }", true},
+      {"Vec2", "{1x, 2}", false},     {"Vec2", "1", false},           {"Vec3", "{1, 2}", true},
+      {"Vec3", "{1, 2, 3, 4}", false}, {"Frame", "{300, 280, 200, 32}", true},
+      {"Frame", "{300, 280, 200}", false}, {"Frame", "300, 280, 200, 32, 5", false},
+      {"Mat3A", "{ 1, 2, 3, 4, 5, 6, 7, 8, 9 }", true}, {"Mat3A", "{ 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 }", false},
+      {"Align", "Right", true},       {"Align", "Rigth", false},      {"String", "any text", true},
+      {"ReadOnly", "1.5", true},      {"ReadOnly", "x", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(M(c.member).ReadsWhole(c.text), c.whole) << c.member << " " << c.text;
+  Sample filled;
+  Fill(filled);
+  for (const Member* member : ValueMembers()) {
+    InlineString written;
+    if (member->ToString(&filled, written, -1)) {
+      EXPECT_TRUE(member->ReadsWhole(written.c_str())) << member->Name().c_str() << " " << written.c_str();
+    }
+  }
+}
+
 }  // namespace

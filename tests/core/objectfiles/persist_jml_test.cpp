@@ -27,8 +27,12 @@ TEST_F(PersistTest, BuildsTreesFromText) {
        R"(widget "w"(3,1.5,hello there,Right))", {}},
       // Members match without regard to case; unknown ones are ignored; unnamed objects get a name.
       {"widget { COUNT = 4 nothing = 5 }", R"(widget "widget00"(4,1,,Left))", {}},
-      // A value the member refuses leaves it alone; the other attributes still apply.
-      {R"(widget "w" { count = many; text = "t" })", R"(widget "w"(0,1,t,Left))", {}},
+      // A value the member refuses leaves it alone, and is named; the other attributes still apply.
+      {R"(widget "w" { count = many; text = "t" })", R"(widget "w"(0,1,t,Left))",
+       {"Could not read <many> whole as Count of <w>: Count is 0 (named on line 1)"}},
+      // One that runs on into other characters is taken as far as it reads, and named as written.
+      {R"(widget "w" { count = 3x; text = "t" })", R"(widget "w"(3,1,t,Left))",
+       {"Could not read <3x> whole as Count of <w>: Count is 3 (named on line 1)"}},
       // Children in order, built before the parent's members; an unknown class is left out.
       {R"(panel "p" { title = "T" widget "a" {} gadget "x" { count = 1 } widget "b" { count = 2 } })",
        R"(panel "p"(0,1,,Left)title=T[widget "a"(0,1,,Left) widget "b"(2,1,,Left)])",

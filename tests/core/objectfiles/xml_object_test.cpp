@@ -71,13 +71,13 @@ TEST_F(XmlTest, BuildsTreesFromText) {
       {R"(<item name="a")", "null", {"Error parsing XML in test.txml: Error parsing Element. (line 1, column 7)"}},
       // The line and column where the reader stood, on a later line too.
       {"<box name=\"b\">\n  <item name=\"a\"/>\n  <item name=\"c\"></box>\n</box>", "null",
-       {"Error parsing XML in test.txml: Error reading end tag. (line 3, column 18)"}},
+       {"Error parsing XML in test.txml: Error reading end tag. (line 3, column 18); <item> begun on line 3 is not closed before </box> on line 3"}},
       {"", "null", {"Error parsing XML in test.txml: Error document empty."}},
       // A text that ends inside a multi-byte character after a UTF-8 declaration.
       {"<?xml version=\"1.0\"?><item name=\"a\xed", "null",
        {"Error parsing XML in test.txml: Error parsing Element. (line 1, column 28)"}},
       {R"(<item name="a"><item></box></item>)", "null",
-       {"Error parsing XML in test.txml: Error reading end tag. (line 1, column 22)"}},
+       {"Error parsing XML in test.txml: Error reading end tag. (line 1, column 22); <item> begun on line 1 is not closed before </box> on line 1"}},
       {Nested(kMaxXmlDepth), nullptr, {}},
       {Nested(kMaxXmlDepth + 1), "null",
        {"Error parsing XML in test.txml: elements are nested too deeply"}},
@@ -94,7 +94,7 @@ TEST_F(XmlTest, BuildsTreesFromText) {
       {"<1 \">" + Nested(kMaxXmlDepth + 1), "null",
        {"Error parsing XML in test.txml: elements are nested too deeply"}},
       {Nested(kMaxXmlDepth + 1, "\xF0</a>"), "null",  // the byte does not take the end tag along
-       {"Error parsing XML in test.txml: Error reading end tag. (line 1, column 8)"}},
+       {"Error parsing XML in test.txml: Error reading end tag. (line 1, column 8); <item> begun on line 1 is not closed before </a> on line 1"}},
       // Texts are bytes, also after a declaration: a value may end in a byte above 127.
       {"<?xml version=\"1.0\"?><item name=\"a\" label=\"gr\xFC\xDF\" count=\"2\"/>",
        "item \"a\"(2,1,gr\xFC\xDF,Left,dark)", {}},
@@ -107,6 +107,12 @@ TEST_F(XmlTest, BuildsTreesFromText) {
       {R"(<item name="s" side="Rigth" count="2"/>)", R"(item "s"(2,1,,Left,dark))",
        {"Could not set Side of <s> to <Rigth>: it is one of Left, Right"}},
       {R"(<item name="n" side="7"/>)", nullptr, {}},
+      {R"(<item name="m" count="many"/>)", R"(item "m"(0,1,,Left,dark))",
+       {"Could not read <many> whole as Count of <m>: Count is 0"}},
+      // An element left open is named where it begins, before the end tag that does not fit.
+      {"<box name=\"b\">\n  <item name=\"a\">\n  <item name=\"c\"/>\n\n</box>", "null",
+       {"Error parsing XML in test.txml: Error reading end tag. (line 5, column 1); <item> begun on line 2 is not "
+        "closed before </box> on line 5"}},
       {R"(<item name="g"><signal attr="nothing" path="g.count" dir="out"/></item>)", R"(item "g"(0,1,,Left,dark))",
        {"Could not connect nothing of <g> to <g.count>: a item has no member nothing"}},
   };

@@ -174,6 +174,8 @@ TEST_F(ConverterTest, RefusedInputLeavesTheEarlierOutputAlone) {
     std::memcpy(bytes.data() + vertex_count_at + 4 + at, &value, 4);
     return bytes;
   };
+  std::string index_past = Text(figure.tbg);  // the first index names a vertex no mesh has
+  index_past.replace(4, 2, "\xff\xff");
   std::string bad_magic = Text(figure.walk);
   bad_magic[3] = 'X';
   std::string cut_anim = Text(figure.walk);
@@ -193,14 +195,16 @@ TEST_F(ConverterTest, RefusedInputLeavesTheEarlierOutputAlone) {
     const char* log;
   };
   const Case cases[] = {
-      {"geometry cut short", figure.tbm, cut_geometry, "", "Model <figure>: its vertex data runs past the end"},
+      {"geometry cut short", figure.tbm, cut_geometry, "", "Model <figure>: its vertex data runs past the end of the data; its geometry is refused (read from figure.tbg)"},
       {"a mesh past the vertices", figure.tbm, short_geometry, "", "Model <figure>: mesh <leg_r> has vertices outside"},
+      {"an index past the vertices", figure.tbm, index_past, "",
+       "has an index past its 24 vertices; its geometry is refused (read from figure.tbg)"},
       {"a position of NaN", figure.tbm, first_vertex_with(4, std::nanf("")), "",
-       "has a vertex (0) whose position is no real number; its geometry is refused"},
+       "has a vertex (0) whose position is no real number; its geometry is refused (read from figure.tbg)"},
       {"an infinite normal", figure.tbm, first_vertex_with(12, -INFINITY), "",
-       "has a vertex (0) whose normal is no real number; its geometry is refused"},
+       "has a vertex (0) whose normal is no real number; its geometry is refused (read from figure.tbg)"},
       {"a texture coordinate of NaN", figure.tbm, first_vertex_with(28, std::nanf("")), "",
-       "has a vertex (0) whose texture coordinate is no real number; its geometry is refused"},
+       "has a vertex (0) whose texture coordinate is no real number; its geometry is refused (read from figure.tbg)"},
       {"no geometry file", figure.tbm, "", "", "figure.tbg> cannot be opened"},
       {"a tree that is no model", "JMaterial \"figure\" { }\n", Text(figure.tbg), "", "holds a material, not a model"},
       {"an object file cut at byte 100", figure.tbm.substr(0, 100), Text(figure.tbg), "", "figure.tbm"},

@@ -20,7 +20,13 @@
 
 namespace {
 
-JLuaServer* Server(lua_State* state) { return static_cast<JLuaServer*>(lua_touserdata(state, lua_upvalueindex(1))); }
+// The server is the state's allocator data, which no script can reach or change (a value the
+// functions held in the state, an upvalue, could be set to anything by debug.setupvalue).
+JLuaServer* Server(lua_State* state) {
+  void* server = nullptr;
+  lua_getallocf(state, &server);
+  return static_cast<JLuaServer*>(server);
+}
 
 JObject* ContextOf(lua_State* state) {
   const JLuaThread* thread = Server(state)->ThreadOf(state);
@@ -86,21 +92,18 @@ void RefuseArgument(lua_State* state, const char* function, int index, const cha
 constexpr const char* kObjectOrName = "an object or an object's name";
 constexpr const char* kReference = "an object reference";
 
-// A name (string or number) found from the context, else a live object reference; nil gives
-// none. A value of another kind is refused with its line, and gives none with *refused set.
-JObject* ObjectArg(lua_State* state, int index, const char* function, JObject* context, bool* refused = nullptr) {
+// A name (string or number) found from the calling thread's context, else a live object
+// reference; nil gives none. A value of another kind is refused with its line, and gives none
+// with *refused set.
+JObject* ObjectArg(lua_State* state, int index, const char* function, bool* refused = nullptr) {
   const int type = lua_type(state, index);
-  if (IsName(type)) return ClassRegistry::Instance().FindObject(Text(state, index), nullptr, context);
+  if (IsName(type)) return ClassRegistry::Instance().FindObject(Text(state, index), nullptr, ContextOf(state));
   if (type != LUA_TLIGHTUSERDATA && type != LUA_TNIL && type != LUA_TNONE) {
     RefuseArgument(state, function, index, kObjectOrName);
     if (refused) *refused = true;
     return nullptr;
   }
   return Server(state)->ToObject(state, index, function);
-}
-
-JObject* ObjectArg(lua_State* state, int index, const char* function, bool* refused = nullptr) {
-  return ObjectArg(state, index, function, ContextOf(state), refused);
 }
 
 // An object reference; nil gives none without a word, another kind is refused with its line.
@@ -549,7 +552,7 @@ int Timed(lua_State* state) {
 
 }  // namespace
 
-void RegisterLuaGlobals(lua_State* state, JLuaServer* server) {
+void RegisterLuaGlobals(lua_State* state) {
   static const struct {
     const char* name;
     lua_CFunction function;
@@ -561,9 +564,7 @@ void RegisterLuaGlobals(lua_State* state, JLuaServer* server) {
       {"connect", Timed<LuaConnect>},     {"require", Timed<LuaRequire>}, {"dumpstack", LuaDumpStack},
   };
   for (const auto& global : kGlobals) {
-    lua_pushstring(state, global.name);
-    lua_pushlightuserdata(state, server);
-    lua_pushcclosure(state, global.function, 1);
-    lua_settable(state, LUA_GLOBALSINDEX);
+    lua_pushcfunction(state, global.function);
+    lua_setfield(state, LUA_GLOBALSINDEX, global.name);
   }
 }

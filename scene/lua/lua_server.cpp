@@ -376,7 +376,7 @@ bool JLuaServer::CreateState() {
     lua_setfield(state_, -2, "sethook");
   }
   lua_settop(state_, 0);
-  RegisterLuaGlobals(state_, this);
+  RegisterLuaGlobals(state_);
   lua_settop(state_, 0);
   return true;
 }

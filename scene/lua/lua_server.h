@@ -234,5 +234,6 @@ class JLuaServer : public JObject, public LuaInterface {
   uint64_t functions_asked_ = 0;
 };
 
-// The engine's fifteen global functions, set in the state's globals table.
-void RegisterLuaGlobals(lua_State* state, JLuaServer* server);
+// The engine's fifteen global functions, set in the state's globals table. They find their
+// server as the state's allocator data, as CreateState makes it.
+void RegisterLuaGlobals(lua_State* state);

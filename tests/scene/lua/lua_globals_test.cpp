@@ -243,3 +243,44 @@ TEST_F(LuaGlobalsTest, AnArgumentOfAKindTheFunctionCannotTakeIsNamed) {
   EXPECT_FALSE(lua->UpdateThread(thread, 0.0f));
   EXPECT_EQ(log.Messages(), (std::vector<std::string>{"LUA: on"}));
 }
+
+// The functions do not rest on anything a script can change: a script that tries to set each
+// one's upvalue to a number, a text, a table, an object reference or nil goes on, and the
+// function does what it always does.
+TEST_F(LuaGlobalsTest, AScriptSettingAFunctionsUpvalueChangesNothingItDoes) {
+  folder.WriteFile("media/lib/helpers.lua", "function Helper() return 'helped' end log('loaded')");
+  Rescan();
+  const struct {
+    const char* function;
+    const char* then;  // run after the change
+    const char* result;
+    std::vector<std::string> logged;  // also after a's "Visible" is sent
+  } cases[] = {
+      {"obj", "return get(obj('a'), 'Name')", "a", {}},
+      {"create", "return get(parent(create('object', 'made')), 'Name')", "track", {}},
+      {"delete", "local o = create('object', 'gone', obj('b')) delete(o) return #children('b')", "0", {}},
+      {"call", "call('track', 'Play') return get('track', 'Playing')", "true", {}},
+      {"get", "return get('a', 'Name')", "a", {}},
+      {"set", "set('b', 'Tag', 7) return get('b', 'Tag')", "7", {}},
+      {"children", "return #children('root')", "3", {}},
+      {"parent", "return get(parent('a'), 'Name')", "root", {}},
+      {"setparent", "local o = create('object', 'moved') setparent(o, obj('a')) return get(parent(o), 'Name')", "a",
+       {}},
+      {"log", "log('said') return 1", "1", {"LUA: said"}},
+      {"wait", "wait(0) log('never')", "", {}},
+      {"fork", "function Forked() log('forked') end fork('Forked') return 2", "2", {"LUA: forked"}},
+      {"connect", "function Heard() log('heard') end connect('a', 'Visible', 'Heard') wait(1)", "", {"LUA: heard"}},
+      {"require", "require('helpers') return Helper()", "helped", {"LUA: loaded"}},
+      {"dumpstack", "dumpstack(1, 'shown') return 3", "3", {"LUA: Error in lua script: shown"}},
+  };
+  for (const char* value : {"0", "'x'", "{}", "obj('b')", "nil"}) {
+    for (const auto& c : cases) {
+      const std::string text = std::string("debug.setupvalue(") + c.function + ", 1, " + value + ") " + c.then;
+      LogCapture log;
+      EXPECT_EQ(Run(text.c_str()), c.result) << text;
+      root->GetChild(1)->Emit("Visible");
+      EXPECT_EQ(log.Messages(), c.logged) << text;
+      lua->KillAllThreads();
+    }
+  }
+}

@@ -2,6 +2,8 @@
 # Each boundary of the engine has one home: only that home calls what the boundary guards, so a
 # later change cannot go around it. This check fails, naming every file and line, when code
 # outside a rule's home calls what the rule guards. Run by ctest from the source tree's root.
+# What scripts reach around these boundaries through Lua's standard libraries is listed, each
+# function guarded or left reachable with why, in tests/scene/lua/lua_reach_test.cpp.
 #
 # The rules, one a line: name | pattern (extended regular expression, matched against C++ source
 # lines with comments and string literals left in) | home (paths, space-separated, a folder ending

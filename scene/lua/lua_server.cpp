@@ -313,17 +313,30 @@ void JLuaServer::EndFrameTime() {
              frame_longest_script_.c_str(), static_cast<double>(frame_longest_) / frequency);
 }
 
-int JLuaServer::RefuseSetHook(lua_State* state) {
+void JLuaServer::RefuseToScript(lua_State* state, const char* what) {
   void* data = nullptr;
   lua_getallocf(state, &data);
   auto* self = static_cast<JLuaServer*>(data);
   const JLuaThread* thread = self->ThreadOf(state);
   if (!thread) thread = self->running_;
   const LogPlace place = self->LogPlaceOf(state, thread);
-  LogErrorAt(place, "LUA: Script <%s>, line %d: debug.sethook is not for scripts: the script clock stays",
-             thread ? thread->GetScriptName() : "command line", place.line);
+  LogErrorAt(place, "LUA: Script <%s>, line %d: %s", thread ? thread->GetScriptName() : "command line", place.line,
+             what);
   lua_settop(state, 0);
+}
+
+int JLuaServer::RefuseSetHook(lua_State* state) {
+  RefuseToScript(state, "debug.sethook is not for scripts: the script clock stays");
   return 0;
+}
+
+// The registry holds the threads and chunks the server keeps: a script that let go of one
+// there would have the server resume a thread Lua has freed. The script gets a table of its
+// own instead.
+int JLuaServer::RefuseGetRegistry(lua_State* state) {
+  RefuseToScript(state, "debug.getregistry is not for scripts: the engine keeps its threads there");
+  lua_newtable(state);
+  return 1;
 }
 
 // Once the time is up every instruction raises the error again, so a pcall or a
@@ -369,11 +382,14 @@ bool JLuaServer::CreateState() {
   lua_atpanic(state_, &JLuaServer::PanicHandler);
   log_source::Set(&JLuaServer::ScriptPlace, this);  // it answers while a script runs
   luaL_openlibs(state_);
-  // The script clock's hook is the server's: a script may not take it off or put its own.
+  // The script clock's hook is the server's: a script may not take it off or put its own; nor
+  // reach the registry, where the server keeps its threads.
   lua_getglobal(state_, "debug");
   if (lua_istable(state_, -1)) {
     lua_pushcfunction(state_, &JLuaServer::RefuseSetHook);
     lua_setfield(state_, -2, "sethook");
+    lua_pushcfunction(state_, &JLuaServer::RefuseGetRegistry);
+    lua_setfield(state_, -2, "getregistry");
   }
   lua_settop(state_, 0);
   RegisterLuaGlobals(state_);

@@ -176,6 +176,8 @@ class JLuaServer : public JObject, public LuaInterface {
   static int PanicHandler(lua_State* state);
   static void BudgetHook(lua_State* state, lua_Debug* event);  // stops code that ran out of budget
   static int RefuseSetHook(lua_State* state);  // debug.sethook, for scripts: the clock stays
+  static int RefuseGetRegistry(lua_State* state);  // debug.getregistry, for scripts: a table of their own
+  static void RefuseToScript(lua_State* state, const char* what);  // names the script, its line and what
   static bool ScriptPlace(void* server, LogPlace& place);  // where the running script stands
   LogPlace LogPlaceOf(lua_State* coroutine, const JLuaThread* thread);  // its script and current line
   void RefuseBlock(size_t bytes);  // names the script that asked for a block past the bound

@@ -40,7 +40,7 @@ const Around kAround[] = {
     {"package.loadlib", Kept::Reachable, "the package library loads a native library"},
     {"package.loaders[3]", Kept::Reachable, "the package library's loader of native modules by package.cpath"},
     {"package.loaders[4]", Kept::Reachable, "the package library's loader of native submodules by package.cpath"},
-    {"debug.getregistry", Kept::Reachable, "the debug library's registry, where the server keeps its threads"},
+    {"debug.getregistry", Kept::Guarded, "the registry keeps the server's threads: a script gets a table of its own"},
 };
 
 // The rest, by where the state holds them: they read, compute, or change only what the script
@@ -125,6 +125,8 @@ TEST_F(LuaTest, TheGuardedFunctionsLeaveTheEngineAsItWas) {
       {"debug.sethook", "debug.sethook() return tostring(debug.gethook() ~= nil)", "true",
        ": debug.sethook is not for scripts: the script clock stays"},
       {"debug.setupvalue", "debug.setupvalue(get, 1, 0) return get(obj('a'), 'Name')", "a", nullptr},
+      {"debug.getregistry", "return tostring(next(debug.getregistry()) == nil)", "true",
+       ": debug.getregistry is not for scripts: the engine keeps its threads there"},
   };
   size_t guarded = 0;
   for (const Around& around : kAround) guarded += around.kept == Kept::Guarded ? 1 : 0;

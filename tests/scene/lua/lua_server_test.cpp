@@ -577,3 +577,27 @@ TEST_F(LuaTest, EachScriptLineHasItsOwnBoundInTheLog) {
     EXPECT_LE(messages.size(), Log::kPlaceBurst + 3);
   }
 }
+
+// The threads the server keeps (a waiting fork, the script itself) are its own: a script that
+// takes the registry and lets go of every thread in it, then collects, leaves them waiting, and
+// they go on when their time comes.
+TEST_F(LuaTest, AScriptCannotLetGoOfTheThreadsTheServerKeeps) {
+  LogCapture log;
+  int32_t id = 0;
+  Run("function Later() wait(1) log('fork went on') end fork('Later') "
+      "local registry = debug.getregistry() "
+      "for key, value in pairs(registry) do if type(value) == 'thread' or type(value) == 'function' then "
+      "registry[key] = nil end end "
+      "collectgarbage() collectgarbage() wait(10) log('script went on')",
+      &id);
+  ASSERT_GT(id, 0);
+  EXPECT_TRUE(lua->UpdateThread(id, 1.0f));
+  EXPECT_FALSE(lua->UpdateThread(id, 10.0f));
+  const std::vector<std::string> said = Said(log);
+  EXPECT_NE(std::find(said.begin(), said.end(), "fork went on"), said.end()) << ::testing::PrintToString(said);
+  EXPECT_NE(std::find(said.begin(), said.end(), "script went on"), said.end()) << ::testing::PrintToString(said);
+  const auto refused = [](const std::string& line) {
+    return line.find("debug.getregistry is not for scripts") != std::string::npos;
+  };
+  EXPECT_EQ(std::count_if(said.begin(), said.end(), refused), 1) << "said once";
+}

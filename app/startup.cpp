@@ -120,10 +120,16 @@ JWindowServer* FindWindowServer(JCore* core) {
 // Set, under the log's writer, once the main thread writes its last lines: a stop that came
 // too late to end the program for it leaves them to it.
 std::atomic<bool> g_last_lines{false};
+// The code the program ends with: a stop's 0 until the main thread begins to end with its own,
+// which a request during the end then keeps; and whether its exit line is written.
+volatile std::sig_atomic_t g_exit_code = 0;
+volatile std::sig_atomic_t g_exit_written = 0;
 
 // Shuts the tree down: the core's destruction takes every server and the root with it. The
 // counts the log still holds come before the exit line, which is the last.
 int Finish(JCore* core, int exit_code) {
+  g_exit_code = exit_code;
+  platform::StopEnding();
   core->AddRef();
   core->Release();
   {
@@ -132,6 +138,7 @@ int Finish(JCore* core, int exit_code) {
   }
   Log::Instance().SayRepeats();
   LogInfo("Exit code %d", exit_code);
+  g_exit_written = 1;
   return exit_code;
 }
 
@@ -158,15 +165,18 @@ void EndOverdue(int seconds) {
                   seconds);
     log.AddLine(LogSeverity::Warning, line, LogPlace{__FILE__, __LINE__});
     log.SayRepeats();
-    log.AddLine(LogSeverity::Info, "Exit code 0", LogPlace{__FILE__, __LINE__});
+    char exit_line[32];
+    std::snprintf(exit_line, sizeof(exit_line), "Exit code %d", static_cast<int>(g_exit_code));
+    log.AddLine(LogSeverity::Info, exit_line, LogPlace{__FILE__, __LINE__});
   }
-  ::_exit(0);
+  ::_exit(g_exit_code);
 }
 
-// A second request to end: the exit line, and the program ends at once.
+// A second request to end: the exit line, unless the main thread wrote it, and the program ends
+// at once with the code it was ending with.
 void EndAtOnce() {
-  Log::WriteExitLineNow(0);
-  ::_exit(0);
+  if (!g_exit_written) Log::WriteExitLineNow(g_exit_code);
+  ::_exit(g_exit_code);
 }
 
 }  // namespace
@@ -196,6 +206,8 @@ int RunEngine(const char* command_line, bool whole_process) {
   // Whatever the main thread is doing then, the program ends a few seconds after the request,
   // and at once at a second one.
   g_last_lines = false;
+  g_exit_code = 0;
+  g_exit_written = 0;
   const platform::StopSignals stop_signals(whole_process ? platform::StopEnds{EndOverdue, EndAtOnce}
                                                          : platform::StopEnds{});
   RegisterCoreClasses();

@@ -97,6 +97,8 @@ StopSignals::~StopSignals() {
   g_stop_requested = 0;
 }
 
+void StopEnding() { g_seen = true; }
+
 bool StopRequested() {
   if (g_stop_requested == 0) return false;
   if (!g_seen.load(std::memory_order_relaxed) && std::this_thread::get_id() == g_main_thread) g_seen = true;

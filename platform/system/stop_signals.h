@@ -39,6 +39,10 @@ class StopSignals {
   std::thread watchdog_;
 };
 
+// The main thread begins to end (its last work, the tree's release): a request from now on
+// counts as seen, so the program has the time for ending, not the grace, before it is ended.
+void StopEnding();
+
 // Whether one of the signals came while a StopSignals lives; cheap enough for a loop to ask at
 // each turn. Asked on the thread that made the StopSignals, a yes tells the StopSignals that
 // the request was seen.

@@ -57,17 +57,20 @@ TEST(StopSignals, ARequestTheMainThreadDoesNotAnswerIsEndedForIt) {
     const char* what;
     int requests;
     bool seen;    // the main thread asks StopRequested after the request
+    bool ending;  // the main thread began to end before the request
     bool wait_for_overdue;
     int overdue;  // times the overdue end is called
     int seconds;  // it is given
     bool at_once;
   };
   const Case cases[] = {
-      {"no request", 0, false, false, 0, 0, false},
-      {"a request answered at once", 1, true, false, 0, 0, false},
-      {"a request never seen", 1, false, true, 1, platform::kStopGraceMs / 1000, false},
-      {"a request seen and not ended", 1, true, true, 1, platform::kStopEndingMs / 1000, false},
-      {"a second request", 2, false, false, 0, 0, true},
+      {"no request", 0, false, false, false, 0, 0, false},
+      {"a request answered at once", 1, true, false, false, 0, 0, false},
+      {"a request never seen", 1, false, false, true, 1, platform::kStopGraceMs / 1000, false},
+      {"a request seen and not ended", 1, true, false, true, 1, platform::kStopEndingMs / 1000, false},
+      {"a request while the main thread ends, not ended", 1, false, true, true, 1, platform::kStopEndingMs / 1000,
+       false},
+      {"a second request", 2, false, false, false, 0, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -75,6 +78,7 @@ TEST(StopSignals, ARequestTheMainThreadDoesNotAnswerIsEndedForIt) {
     g_at_once = 0;
     {
       const platform::StopSignals signals({RecordOverdue, RecordAtOnce});
+      if (c.ending) platform::StopEnding();
       for (int i = 0; i < c.requests; ++i) std::raise(i == 0 ? SIGTERM : SIGINT);
       if (c.seen) {
         EXPECT_TRUE(platform::StopRequested());

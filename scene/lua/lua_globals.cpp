@@ -545,8 +545,10 @@ int LuaDumpStack(lua_State* state) {
 // are counted by the instructions around them.
 template <lua_CFunction function>
 int Timed(lua_State* state) {
+  JLuaServer* server = Server(state);
+  server->EngineCalling();
   const int results = function(state);
-  Server(state)->EngineCalled(state);
+  server->EngineCalled(state);
   return results;
 }
 

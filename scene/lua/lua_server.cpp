@@ -489,6 +489,9 @@ JLuaThread* JLuaServer::NewThread(JObject* context, int32_t script_id, JLuaThrea
   const Unbounded engine(this);
   lua_State* coroutine = lua_newthread(state_);
   if (!coroutine) return nullptr;
+  // The clock from the first instruction: a thread runs script code (a raising or looping
+  // __index of the globals) before its first resume, when its function is looked up.
+  lua_sethook(coroutine, &JLuaServer::BudgetHook, LUA_MASKCOUNT, kHookEvery);
   auto* thread = new JLuaThread;
   thread->server = this;
   thread->coroutine = coroutine;

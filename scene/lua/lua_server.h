@@ -102,6 +102,11 @@ class JLuaServer : public JObject, public LuaInterface {
   static constexpr size_t kMemoryBound = size_t{256} << 20;  // bytes the state may hold for scripts
   static constexpr size_t kLargeBlock = size_t{64} << 10;    // blocks the allocator may refuse
 
+  // Before each engine call that may take long: the clock of the resume under way starts, if
+  // it has not, so the call's own time is counted in.
+  void EngineCalling() {
+    if (!timing_ && nesting_ > 0) StartFrameTime();
+  }
   // After each engine call a script makes: every kClockEvery calls the time the calling code
   // has run (and whether a stop was asked) is looked at.
   void EngineCalled(lua_State* state) {

@@ -601,3 +601,21 @@ TEST_F(LuaTest, AScriptCannotLetGoOfTheThreadsTheServerKeeps) {
   };
   EXPECT_EQ(std::count_if(said.begin(), said.end(), refused), 1) << "said once";
 }
+
+// A new thread runs script code before its first resume (its function looked up through a
+// looping __index of the globals): the clock stops it there too, with the script that forked
+// it, and the program goes on.
+TEST_F(LuaTest, AThreadIsTimedFromItsFirstInstruction) {
+  const StepClock clock;
+  lua->SetTimeBudget(0.1);
+  LogCapture log;
+  int32_t id = 0;
+  Run("setmetatable(_G, { __index = function(t, k) if k == 'Spin' then while true do end end end }) "
+      "fork('Spin') wait(10)",
+      &id);
+  const std::vector<std::string> messages = log.Messages();
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages[0],
+            "LUA: Script <command line> ran 0.1 seconds without waiting: stopped (script <command line>, line 1)");
+  EXPECT_EQ(Run("return 1 + 1"), "2");
+}

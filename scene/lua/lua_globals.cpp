@@ -15,6 +15,8 @@
 #include "core/base/named_at.h"
 #include "core/files/file_path.h"
 #include "core/interfaces/persist_interface.h"
+#include "core/objectfiles/binary_object.h"
+#include "core/objects/class_registry.h"
 #include "scene/lua/lua_server.h"
 #include "scene/lua/lua_state.h"
 
@@ -339,13 +341,18 @@ int LuaSet(lua_State* state) {
     RefuseArgument(state, "set", 3, "the value, as text, a number or a boolean");
     return Nothing(state);
   }
+  const bool as_text = lua_type(state, 3) == LUA_TSTRING;  // a number or a boolean reads whole
   const InlineString name = member_name;
   const InlineString text = value;  // copies: the change may run Lua code
   const int32_t tag = TagArg(state, 4, "set");
   KeepAlive hold(object);
-  if (!object->SetMemberText(name.c_str(), text.c_str(), tag)) {
+  const Member* member = ClassRegistry::Instance().FindMember(object->GetClassName(), name.c_str());
+  if (!member || !member->FromString(object, text.c_str(), tag)) {
     LogError("LUA: Could not set property '%s' for object '%s' of type '%s'.%s", name.c_str(), object->GetName(),
              object->GetClassName(), CallerPlace(state).c_str());
+  } else if (as_text && !member->TookWhole(text.c_str())) {
+    // Taken as far as it reads, as a file's value is, and named as such a value is.
+    NameValueNotWhole(*member, *object, text.c_str(), true, Server(state)->WhereOf(state));
   }
   return Nothing(state);
 }

@@ -228,6 +228,9 @@ TEST_F(LuaGlobalsTest, AnArgumentOfAKindTheFunctionCannotTakeIsNamed) {
       {"wait({})", "", usage + "<wait>. Argument 1 is a number of seconds; it was given a table" + where},
       {"wait('1 s')", "", usage + "<wait>. Argument 1 is a number of seconds; it was given the text \"1 s\"" + where},
       {"set('a', 'Tag', '7', '2') return get('a', 'Tag', '1')", "7", ""},  // numbers written as text
+      {"local f = create('fade', 'f', obj('root')) set(f, 'Color', '0xff60zz18') local c = get(f, 'Color') "
+       "delete(f) return c",
+       "0xff60", "Could not read <0xff60zz18> whole as Color of <f>: Color is 0xff60 (script <command line>, line 1)"},
   };
   for (const auto& c : cases) {
     LogCapture log;
